@@ -1,0 +1,32 @@
+#ifndef ENGINE_DIAGNOSTICS_MEMORY_H
+#define ENGINE_DIAGNOSTICS_MEMORY_H
+
+#include <Engine/Includes/Standard.h>
+
+#include <vector>
+
+// Every engine allocation goes through here. With tracking on, each block is
+// recorded with its size and an optional static label, so the blocks still
+// held at exit can be listed.
+class Memory {
+public:
+    static bool IsTracking;
+    static size_t MemoryUsage;
+    static std::vector<void*> TrackedMemory;
+    static std::vector<size_t> TrackedSizes;
+    static std::vector<const char*> TrackedMemoryNames;
+
+    static void* Malloc(size_t size);
+    static void* Calloc(size_t count, size_t size);
+    static void* Realloc(void* block, size_t size);
+    static void* TrackedMalloc(const char* identifier, size_t size);
+    static void* TrackedCalloc(const char* identifier, size_t count, size_t size);
+    static void Track(void* block, const char* identifier);
+    static const char* GetName(void* block);
+    static void Remove(void* block);
+    static void Free(void* block);
+    static void PrintLeak();
+    static void Memset4(void* destination, uint32 value, size_t count);
+};
+
+#endif /* ENGINE_DIAGNOSTICS_MEMORY_H */

@@ -1,0 +1,7 @@
+#include <Engine/Platforms/Platform.h>
+
+// Linux has no application-support folder for the engine: the log and
+// "save://" files live in the working directory.
+bool MacOS_GetApplicationSupportDirectory(char* buffer, int size) {
+    return false;
+}

@@ -1,0 +1,57 @@
+#ifndef TESTS_TESTUTILS_H
+#define TESTS_TESTUTILS_H
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+// A fresh folder under the test working directory, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "tmp-XXXXXX";
+        char* made = mkdtemp(pattern);
+        if (made)
+            Path = std::string(getcwd(Cwd, sizeof Cwd)) + "/" + made;
+    }
+    ~TempDir() {
+        if (!Path.empty())
+            std::system(("rm -rf '" + Path + "'").c_str());
+    }
+    std::string File(const std::string& name) const { return Path + "/" + name; }
+    std::string Path;
+
+private:
+    char Cwd[4096];
+};
+
+static inline std::string ReadTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+static inline void WriteTextFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// Folder of the shared test files made by others; tests that need it skip
+// with a message when it is absent.
+static inline std::string TestDataDir() {
+    return ZAVEL_TESTDATA_DIR;
+}
+
+#define SKIP_WITHOUT_TESTDATA(sub)                                                           \
+    do {                                                                                     \
+        if (access((TestDataDir() + "/" + (sub)).c_str(), R_OK) != 0)                        \
+            GTEST_SKIP() << "test data folder " << TestDataDir() << "/" << (sub) << " absent"; \
+    } while (0)
+
+#endif /* TESTS_TESTUTILS_H */
