@@ -126,3 +126,23 @@ BENCHMARK(BM_HashMapPut)->MAP_SIZES;
 BENCHMARK(BM_UnorderedMapPut)->MAP_SIZES;
 BENCHMARK(BM_HashMapRemovePut)->MAP_SIZES;
 BENCHMARK(BM_UnorderedMapRemovePut)->MAP_SIZES;
+
+// Misses in a map that has seen long add/remove churn at a steady size.
+static void BM_HashMapGetMissAfterChurn(benchmark::State& state) {
+    size_t size = state.range(0);
+    std::vector<uint32> keys = RandomKeys(size * 64, 5);
+    std::vector<uint32> misses = RandomKeys(4096, 6);
+    HashMap<uint32> map(NULL, 16);
+    for (size_t i = 0; i < size; i++)
+        map.Put(keys[i], 1);
+    for (size_t i = size; i < keys.size(); i++) {
+        map.Remove(keys[i - size]);
+        map.Put(keys[i], 1);
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(map.Get(misses[i]));
+        i = (i + 1) & 4095;
+    }
+}
+BENCHMARK(BM_HashMapGetMissAfterChurn)->MAP_SIZES;

@@ -51,9 +51,10 @@ struct HashMapElement {
     uint32 PrevKey;
     uint32 NextKey;
     bool Used;
-    // Set when the entry was removed, cleared by Clear and growth. A lookup
-    // goes on past such a slot and stops at the first slot that was never
-    // used since, which keeps misses short; a removed slot is reused by Put.
+    // Set when the entry was removed, cleared by Clear and by re-laying the
+    // slots. A lookup goes on past such a slot and stops at the first slot
+    // that was never used since, which keeps misses short; a removed slot is
+    // reused by Put.
     bool Removed;
     T Data;
 };
@@ -69,7 +70,7 @@ public:
     HashMapElement<T>* Data; // Capacity slots, owned
     HashFunction Hash;
     int32 CapacityMask;     // Capacity - 1
-    int32 ChainLength;      // probe window; 64 unless a pathological cluster lengthened it
+    int32 ChainLength;      // probe window: 64, longer only after a pathological cluster; never shortened
     uint32 FirstKey;        // oldest entry; meaningful only while Count > 0
     uint32 LastKey;         // newest entry; meaningful only while Count > 0
 
@@ -91,8 +92,9 @@ public:
     uint32 FindKey(uint32 key) const;
 
     // Stores or replaces. A replaced entry keeps its place in insertion order.
-    // Growth replaces the slot array, so pointers into Data do not survive a
-    // Put of a new key.
+    // A Put of a new key may re-lay the slots (growth, or tidying away
+    // removed slots), so slot indices and pointers into Data do not survive
+    // it.
     void Put(uint32 key, T value);
     void Put(const char* text, T value) { Put(HashText(text), value); }
 
@@ -167,6 +169,10 @@ private:
         ~OrderedWalk() { Map->Walks = Outer; }
     };
     OrderedWalk* Walks;
+    // Slots left by Remove and not reused yet. Under steady churn every free
+    // slot would end up so, and each miss would scan the whole window; the
+    // slots are re-laid at the same capacity before that.
+    int32 RemovedCount;
 
     uint32 Window() const { return (uint32)(ChainLength < Capacity ? ChainLength : Capacity); }
     void AppendKey(uint32 slot);
@@ -189,6 +195,7 @@ HashMap<T>::HashMap(HashFunction hash, int capacity) {
     FirstKey = 0;
     LastKey = 0;
     Walks = NULL;
+    RemovedCount = 0;
     Data = Allocate("HashMap::Data", slots);
 }
 
@@ -265,6 +272,13 @@ void HashMap<T>::Put(uint32 key, T value) {
         }
 
         HashMapElement<T>& slot = Data[freeSlot];
+        if (slot.Removed)
+            RemovedCount--;
+        else if (Count + 1 + RemovedCount >= Capacity - Capacity / 4) {
+            if (!Rebuild(Capacity, ChainLength))
+                Resize();
+            continue;
+        }
         slot.Key = key;
         AppendKey(freeSlot);
         Count++;
@@ -366,6 +380,7 @@ bool HashMap<T>::Remove(uint32 key) {
     Count--;
     Data[index].Used = false;
     Data[index].Removed = true;
+    RemovedCount++;
     return true;
 }
 
@@ -376,6 +391,7 @@ void HashMap<T>::Clear() {
         Data[i].Removed = false;
     }
     Count = 0;
+    RemovedCount = 0;
     FirstKey = 0;
     LastKey = 0;
     for (OrderedWalk* walk = Walks; walk; walk = walk->Outer)
@@ -496,8 +512,9 @@ int HashMap<T>::Resize() {
     return Capacity;
 }
 
-// Moves every entry into a fresh array of `capacity` slots, slot by slot in
-// the old order, with keys, links and values unchanged. False, with the map
+// Moves every entry into a fresh array of `capacity` slots (double for
+// growth, the same to tidy away removed slots), slot by slot in the old
+// order, with keys, links and values unchanged. False, with the map
 // untouched, when a key finds no free slot within `chainLength`.
 template <typename T>
 bool HashMap<T>::Rebuild(int32 capacity, int32 chainLength) {
@@ -526,6 +543,7 @@ bool HashMap<T>::Rebuild(int32 capacity, int32 chainLength) {
     Capacity = capacity;
     CapacityMask = capacity - 1;
     ChainLength = chainLength;
+    RemovedCount = 0;
     return true;
 }
 

@@ -90,8 +90,9 @@ TEST(MurmurTest, MurmurHash2WithEngineSeed) {
     for (const HashCase& c : cases) {
         EXPECT_EQ(Murmur::EncryptData(c.data.data(), c.data.size()), c.expected) << c.data;
         EXPECT_EQ(Murmur::EncryptData(c.data.data(), c.data.size(), 0xDEADBEEF), c.expected) << c.data;
-        if (c.data.find('\0') == std::string::npos)
+        if (c.data.find('\0') == std::string::npos) {
             EXPECT_EQ(Murmur::EncryptString(c.data.c_str()), c.expected) << c.data;
+        }
     }
 }
 

@@ -494,6 +494,32 @@ TEST(HashMapTest, OrderedWalksNestAndSurviveClear) {
     EXPECT_EQ(OrderedKeys(map), (Keys{10}));
 }
 
+// Adding keys from a walk is against the rules, but even a growth of the map
+// under a walk must not touch freed memory or lose entries.
+TEST(HashMapTest, AddingDuringAWalkStaysSafe) {
+    HashMap<uint32> map(NULL, 4);
+    map.Put(1u, 1u);
+    Keys visited;
+    map.WithAllOrdered([&](uint32 key, uint32) {
+        visited.push_back(key);
+        if (key == 1)
+            for (uint32 added = 100; added < 140; added++)
+                map.Put(added, added);
+    });
+    ASSERT_FALSE(visited.empty());
+    EXPECT_EQ(visited[0], 1u);
+    EXPECT_EQ(map.Count, 41);
+
+    int calls = 0;
+    map.WithAll([&](uint32, uint32) {
+        if (calls++ == 0)
+            for (uint32 added = 200; added < 300; added++)
+                map.Put(added, added);
+    });
+    EXPECT_EQ(map.Count, 141);
+    EXPECT_TRUE(Whole(map));
+}
+
 TEST(HashMapTest, FullProbeWindowGrowsTheMap) {
     // 65 keys with one home slot in 256: the window of the 65th holds 64
     // other keys although the map is only a quarter full.
@@ -534,6 +560,34 @@ TEST(HashMapTest, KeysThatCollideAtEverySizeLengthenTheWindow) {
     map.Resize();
     for (uint32 key : keys)
         EXPECT_EQ(map.Get(key), key + 1);
+    EXPECT_TRUE(Whole(map));
+}
+
+// Under steady add/remove churn the removed slots, which misses must probe
+// past, are tidied away before they fill the map; the capacity stays.
+TEST(HashMapTest, ChurnNeitherGrowsTheMapNorFillsItWithRemovedSlots) {
+    HashMap<uint32> map(NULL, 64);
+    std::mt19937 random(3);
+    std::list<uint32> live;
+    for (int i = 0; i < 20; i++) {
+        uint32 key = random();
+        map.Put(key, key);
+        live.push_back(key);
+    }
+    for (int step = 0; step < 20000; step++) {
+        map.Remove(live.front());
+        live.pop_front();
+        uint32 key = random();
+        map.Put(key, key);
+        live.push_back(key);
+
+        int taken = 0;
+        for (int32 i = 0; i < map.Capacity; i++)
+            taken += map.Data[i].Used || map.Data[i].Removed;
+        ASSERT_LT(taken, map.Capacity - map.Capacity / 4) << step;
+    }
+    EXPECT_EQ(map.Capacity, 64);
+    EXPECT_EQ(OrderedKeys(map), Keys(live.begin(), live.end()));
     EXPECT_TRUE(Whole(map));
 }
 
@@ -765,8 +819,9 @@ TEST(ChainedHashMapTest, AgreesWithAReference) {
             uint32 out = 0;
             auto found = values.find(key);
             ASSERT_EQ(map.GetIfExists(key, &out), found != values.end());
-            if (found != values.end())
+            if (found != values.end()) {
                 ASSERT_EQ(out, found->second);
+            }
         }
     }
     int heads = 0;
