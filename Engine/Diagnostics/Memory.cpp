@@ -53,21 +53,22 @@ void* Memory::Calloc(size_t count, size_t size) {
 }
 
 void* Memory::Realloc(void* block, size_t size) {
-    void* grown = realloc(block, size);
     if (!IsTracking)
-        return grown;
+        return realloc(block, size);
+
+    // Hold the lock across the call so no other thread can be handed the
+    // old address and record it before this entry moves on.
+    std::lock_guard<std::mutex> lock(TrackMutex);
+    long entry = block ? FindEntry(block) : -1;
+    void* grown = realloc(block, size);
     if (!grown) {
         Log::Print(Log::LOG_ERROR, "Could not allocate memory for Realloc!");
         return NULL;
     }
-    if (block) {
-        std::lock_guard<std::mutex> lock(TrackMutex);
-        long entry = FindEntry(block);
-        if (entry >= 0) {
-            MemoryUsage += size - TrackedSizes[entry];
-            TrackedMemory[entry] = grown;
-            TrackedSizes[entry] = size;
-        }
+    if (entry >= 0) {
+        MemoryUsage += size - TrackedSizes[entry];
+        TrackedMemory[entry] = grown;
+        TrackedSizes[entry] = size;
     }
     return grown;
 }
