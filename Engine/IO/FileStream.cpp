@@ -4,12 +4,20 @@
 #include <Engine/Platforms/Platform.h>
 
 #include <new>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 FILE* FileStream::OpenMeasured(const char* path, const char* access, uint64* size) {
     FILE* file = fopen(path, access);
     if (!file)
         return NULL;
+    // A folder opens for reading here, and then claims a length of 2^63 - 1
+    // bytes that no read delivers.
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        fclose(file);
+        return NULL;
+    }
     off_t length = 0;
     if (fseeko(file, 0, SEEK_END) == 0)
         length = ftello(file);

@@ -18,7 +18,7 @@ public:
     uint64 Size = 0; // the file's length when it was opened; writes do not change it
 
     // Bits 0 to 3 of mode choose the access; any other value there gives
-    // null. With SAVEGAME_ACCESS the file is first looked for in the
+    // null, as does a folder. With SAVEGAME_ACCESS the file is first looked for in the
     // platform's save folder (made when missing); where the platform has
     // none, or that open fails, path itself is opened.
     static FileStream* New(const char* path, uint32 mode);
@@ -32,8 +32,8 @@ public:
     size_t ReadBytes(void* data, size_t n) override;
     size_t WriteBytes(void* data, size_t n) override;
 
-    // Opens path with the C library mode and measures its length; shared
-    // with NetworkStream.
+    // Opens path with the C library mode and measures its length; null for
+    // a folder. Shared with NetworkStream.
     static FILE* OpenMeasured(const char* path, const char* access, uint64* size);
 };
 

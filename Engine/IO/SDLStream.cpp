@@ -2,10 +2,16 @@
 
 #include <SDL.h>
 #include <new>
+#include <sys/stat.h>
 
 SDLStream* SDLStream::New(const char* path, uint32 mode) {
     const char* modes[] = {"rb", "wb", "ab"};
     if (!path || mode > 2)
+        return NULL;
+    // A folder opens for reading, and then claims a length of 2^63 - 1
+    // bytes that no read delivers.
+    struct stat info;
+    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
         return NULL;
     SDL_RWops* handle = SDL_RWFromFile(path, modes[mode]);
     if (!handle)

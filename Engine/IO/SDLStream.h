@@ -11,7 +11,7 @@ public:
     SDL_RWops* Handle = NULL;
 
     // mode 0 reads ("rb"), 1 writes ("wb"), 2 appends ("ab"); any other
-    // value, or a file that does not open, gives null.
+    // value, a folder, or a file that does not open, gives null.
     static SDLStream* New(const char* path, uint32 mode);
 
     void Close() override;

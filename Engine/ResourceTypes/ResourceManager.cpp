@@ -5,6 +5,7 @@
 #include <Engine/Utilities/StringUtils.h>
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 bool ResourceManager::UsingDataFolder = true;
 bool ResourceManager::UsingModPack = false;
@@ -42,7 +43,8 @@ static bool StaysInsideFolder(const char* normal) {
 }
 
 // The folder path of a resource name into buffer; false (with a warning
-// for a name that leaves the folder) when there is none.
+// for a name that leaves the folder) when there is none or it names a
+// folder.
 static bool FolderPath(const char* name, char* buffer, size_t size) {
     if (!name)
         return false;
@@ -59,7 +61,12 @@ static bool FolderPath(const char* name, char* buffer, size_t size) {
         fits = length >= 0 && (size_t)length < size;
     }
     Memory::Free(normal);
-    return inside && fits;
+    if (!inside || !fits)
+        return false;
+    // A folder opens for reading, and then claims a length of 2^63 - 1
+    // bytes that no read delivers.
+    struct stat info;
+    return !(stat(buffer, &info) == 0 && S_ISDIR(info.st_mode));
 }
 
 bool ResourceManager::LoadResource(const char* name, uint8** data, size_t* size) {

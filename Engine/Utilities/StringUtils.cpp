@@ -85,12 +85,13 @@ char* StringUtils::StrCaseStr(const char* haystack, const char* needle) {
 // match(i, j) = the text from i matches the pattern from j, defined as:
 //   both at their end: true;
 //   text at its end and the pattern at "*" with more after it: false;
+//   "*": match(i, j + 1) or match(i + 1, j);
 //   "?" over a character, or equal characters: match(i + 1, j + 1);
-//   any other non-"*": false;
-//   "*": match(i, j + 1) or match(i + 1, j).
-// Note that a "*" facing a "*" in the text takes the equal-characters rule.
-// Computed bottom-up over one row per text position, so a pattern of many
-// stars costs length x length steps rather than exponential time.
+//   anything else: false.
+// "*" is tested before equality so that it stays a wildcard where the text
+// itself holds a "*". Computed bottom-up over one row per text position,
+// so a pattern of many stars costs length x length steps rather than
+// exponential time.
 bool StringUtils::WildcardMatch(const char* text, const char* pattern) {
     if (!text || !pattern)
         return false;
@@ -114,12 +115,12 @@ bool StringUtils::WildcardMatch(const char* text, const char* pattern) {
                 match = true;
             else if (!tc && pc == '*' && j + 1 < m)
                 match = false;
+            else if (pc == '*')
+                match = here[j + 1] || (tc && next[j]);
             else if ((pc == '?' && tc) || pc == tc)
                 match = next[j + 1];
-            else if (pc != '*')
-                match = false;
             else
-                match = here[j + 1] || (tc && next[j]);
+                match = false;
             here[j] = match;
         }
         std::swap(here, next);
