@@ -4,6 +4,7 @@
 #include <Engine/Utilities/StringUtils.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -56,6 +57,20 @@ TEST(StringUtilsNormalizePath, LexicalNormalForm) {
     for (const Case& c : cases)
         EXPECT_EQ(Own(StringUtils::NormalizePath(c.Path)), c.Normal) << c.Path;
     EXPECT_EQ(StringUtils::NormalizePath(NULL), nullptr);
+}
+
+// Without backslashes the normal form is the standard library's lexical
+// one, and normalising twice changes nothing.
+TEST(StringUtilsNormalizePath, AgreesWithTheStandardLexicalForm) {
+    std::mt19937 random(11);
+    for (int i = 0; i < 20000; i++) {
+        std::string path;
+        for (int n = random() % 13; n > 0; n--)
+            path += "a/."[random() % 3];
+        std::string normal = Own(StringUtils::NormalizePath(path.c_str()));
+        ASSERT_EQ(normal, std::filesystem::path(path).lexically_normal().generic_string()) << path;
+        ASSERT_EQ(Own(StringUtils::NormalizePath(normal.c_str())), normal) << path;
+    }
 }
 
 TEST(StringUtilsWildcardMatch, Patterns) {
