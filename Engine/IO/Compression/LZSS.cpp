@@ -1,0 +1,5 @@
+#include <Engine/IO/Compression/LZSS.h>
+
+bool LZSS::Decompress(uint8* src, size_t srcSize, uint8* dst, size_t dstSize) {
+    return true;
+}
