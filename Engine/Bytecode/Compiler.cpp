@@ -1,0 +1,9 @@
+#include <Engine/Bytecode/Compiler.h>
+
+Compiler::ParserState Compiler::parser;
+
+Compiler::Compiler() {
+}
+
+Compiler::~Compiler() {
+}
