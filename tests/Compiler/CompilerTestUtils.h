@@ -1,10 +1,15 @@
 #ifndef TESTS_COMPILER_COMPILERTESTUTILS_H
 #define TESTS_COMPILER_COMPILERTESTUTILS_H
 
+#include "Bytecode/ScriptTestUtils.h"
 #include "TestUtils.h"
+
+#include <Engine/Bytecode/Bytecode.h>
+#include <Engine/Filesystem/File.h>
 
 #include <Engine/Bytecode/Compiler.h>
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Diagnostics/Log.h>
 #include <Engine/Hashing/Murmur.h>
 
 #include <map>
@@ -157,6 +162,27 @@ protected:
         SCOPED_TRACE(source);
         EXPECT_TRUE(Compile(source)) << Error();
         EXPECT_TRUE(Reports().empty()) << Error();
+        ExpectFileLoads();
+    }
+    // The written file passes the module reader and its verifier.
+    void ExpectFileLoads() {
+        char* data = NULL;
+        size_t size = File::ReadAllBytes(Output.c_str(), &data);
+        ASSERT_TRUE(data) << "no compiled file";
+        Obj* before = GarbageCollector::RootObject;
+        size_t sizeBefore = GarbageCollector::GarbageSize;
+        {
+            Bytecode bytecode;
+            EXPECT_TRUE(bytecode.Read(BytecodeContainer{(uint8*)data, size}, NULL));
+            EXPECT_EQ(bytecode.Functions.size(), Compiler::Functions.size());
+        }
+        while (GarbageCollector::RootObject != before) {
+            Obj* object = GarbageCollector::RootObject;
+            GarbageCollector::RootObject = object->Next;
+            FreeObjectForTest(object);
+        }
+        GarbageCollector::GarbageSize = sizeBefore;
+        Memory::Free(data);
     }
 
     ObjFunction* Fn(size_t index) {
@@ -187,6 +213,50 @@ protected:
     Compiler::SyntaxErrorHandler SavedHandler;
     Compiler::SettingReader SavedReader;
     Obj* ObjectsBefore;
+};
+
+// Opens the log into a scratch file and captures standard output, where
+// Log::Print and Log::PrintSimple write; restores the logger afterwards.
+class LogCapture {
+public:
+    LogCapture() {
+        SavedLevel = Log::LogLevel;
+        SavedName = Log::LogFilename;
+        SavedInitialized = Log::Initialized;
+        Path = Dir.File("capture.log");
+        Log::Close();
+        Log::Initialized = false;
+        Log::LogFilename = Path.c_str();
+        Log::Init();
+        Log::LogLevel = -1;
+        testing::internal::CaptureStdout();
+        Capturing = true;
+    }
+    ~LogCapture() {
+        if (Capturing)
+            testing::internal::GetCapturedStdout();
+        Log::Close();
+        Log::Initialized = SavedInitialized;
+        Log::LogFilename = SavedName;
+        Log::LogLevel = SavedLevel;
+    }
+    // What reached standard output; ends the capture.
+    std::string Text() {
+        if (Capturing) {
+            Captured = testing::internal::GetCapturedStdout();
+            Capturing = false;
+        }
+        return Captured;
+    }
+
+private:
+    TempDir Dir;
+    std::string Path;
+    std::string Captured;
+    bool Capturing = false;
+    int SavedLevel;
+    const char* SavedName;
+    bool SavedInitialized;
 };
 
 // Readable failure output for code comparisons.
