@@ -151,7 +151,7 @@ protected:
     }
     // Compiles and expects the error whose message ends with `message`.
     void ExpectError(const std::string& source, const std::string& message) {
-        SCOPED_TRACE(source);
+        SCOPED_TRACE(source.substr(0, 200));
         EXPECT_FALSE(Compile(source));
         ASSERT_EQ(Reports().size(), 1u) << "one report, then silence";
         std::string got = Message();
@@ -159,7 +159,7 @@ protected:
             << "got: " << got << "\nwanted: " << message;
     }
     void ExpectCompiles(const std::string& source) {
-        SCOPED_TRACE(source);
+        SCOPED_TRACE(source.substr(0, 200));
         EXPECT_TRUE(Compile(source)) << Error();
         EXPECT_TRUE(Reports().empty()) << Error();
         ExpectFileLoads();
