@@ -1,0 +1,58 @@
+#include "CompilerTestUtils.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+
+namespace {
+
+// The feature scripts under tests/scripts: <feature>.zsl with the output it
+// must print in <feature>.expected.
+std::vector<std::string> ScriptNames() {
+    std::vector<std::string> names;
+    std::string folder = std::string(ZAVEL_SOURCE_DIR) + "/tests/scripts";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (struct dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".zsl") == 0)
+            names.push_back(name.substr(0, name.size() - 4));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ScriptPath(const std::string& name, const char* extension) {
+    return std::string(ZAVEL_SOURCE_DIR) + "/tests/scripts/" + name + extension;
+}
+
+class FeatureScripts : public CompilerTest, public ::testing::WithParamInterface<std::string> {};
+
+// Every feature script compiles, folded and not, into a module that loads.
+TEST_P(FeatureScripts, Compile) {
+    std::string source = ReadTextFile(ScriptPath(GetParam(), ".zsl"));
+    ASSERT_FALSE(source.empty());
+    ASSERT_FALSE(ReadTextFile(ScriptPath(GetParam(), ".expected")).empty());
+    for (bool fold : {false, true}) {
+        SetOption("compiler/optimizations", fold);
+        ExpectCompiles(source);
+    }
+}
+
+TEST_P(FeatureScripts, Run) {
+    GTEST_SKIP() << "running scripts needs the interpreter, which is not in this tree yet";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, FeatureScripts, ::testing::ValuesIn(ScriptNames()),
+    [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(FeatureScriptList, HoldsEveryFeature) {
+    std::vector<std::string> names = ScriptNames();
+    for (const char* feature : {"operators", "printing", "classes", "loops", "switch", "foreach", "repeat",
+             "enumerations", "modulelocals", "optional", "runtime_errors", "stackbalance"})
+        EXPECT_NE(std::find(names.begin(), names.end(), feature), names.end()) << feature;
+}
+
+} // namespace
