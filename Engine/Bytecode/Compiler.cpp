@@ -276,7 +276,8 @@ void Compiler::WarningInFunction(const char* format, ...) {
 }
 
 void Compiler::WarnVariablesUnused() {
-    if (!UnusedVariables || UnusedVariables->empty())
+    // After a reported error the locals of a half-read file mean nothing.
+    if (!UnusedVariables || UnusedVariables->empty() || parser.HadSyntaxError)
         return;
 
     std::string message;

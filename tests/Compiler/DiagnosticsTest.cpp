@@ -15,6 +15,8 @@ TEST_F(CompilerDiagnostics, ReportsNameFileLinePositionAndToken) {
         {"x = \"abc", "In file 'test.zsl' on line 1, position 8:\n    Unterminated string.\n\n"},
         {"x = 1 @ 2;", "In file 'test.zsl' on line 1, position 7:\n    Unexpected character.\n\n"},
         {"\n\n  var 5;", "In file 'test.zsl' on line 3, position 7:\n     at '5': Expected variable name.\n\n"},
+        // A string across lines: the line where it ends, the column where it starts.
+        {"x = 1 \"a\nbc\";", "In file 'test.zsl' on line 2, position 7:\n     at '\"a\nbc\"': Expected \";\" after expression.\n\n"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(Compile(c.Source));
