@@ -65,10 +65,19 @@ void Compiler::EmitStringHash(const char* text) {
     EmitStringHash(token);
 }
 
+// Constants are shared by identity. Decimals count as the same only with
+// the same bits: 0.0 and -0.0 compare equal, yet print and divide
+// differently, so sharing one for the other would change what code does.
+static bool SameConstant(VMValue a, VMValue b) {
+    if (IS_DECIMAL(a) && IS_DECIMAL(b))
+        return memcmp(&a.as.Decimal, &b.as.Decimal, sizeof(float32)) == 0;
+    return ValuesEqual(a, b);
+}
+
 int Compiler::GetConstantIndex(VMValue value) {
     std::vector<VMValue>* constants = CurrentChunk()->Constants;
     for (size_t i = 0; i < constants->size(); i++) {
-        if (ValuesEqual((*constants)[i], value))
+        if (SameConstant((*constants)[i], value))
             return (int)i;
     }
     return CurrentChunk()->AddConstant(value);

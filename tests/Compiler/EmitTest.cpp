@@ -1,5 +1,7 @@
 #include "CompilerTestUtils.h"
 
+#include <cmath>
+
 namespace {
 
 typedef CompilerTest CompilerEmission;
@@ -12,6 +14,15 @@ TEST_F(CompilerEmission, EqualNumbersShareAConstantAndStringsNever) {
     // An integer and a decimal of one value are two constants.
     ExpectCompiles("x = 1; y = 1.0;");
     EXPECT_EQ(Constants().size(), 2u);
+}
+
+TEST_F(CompilerEmission, ZeroAndNegativeZeroAreDifferentConstants) {
+    // They compare equal, yet -0.0 prints and divides as itself.
+    SetOption("compiler/optimizations", true);
+    ExpectCompiles("x = 0.0; y = -0.0; z = 0.0;");
+    ASSERT_EQ(Constants().size(), 2u);
+    EXPECT_FALSE(std::signbit(AS_DECIMAL(Constants()[0])));
+    EXPECT_TRUE(std::signbit(AS_DECIMAL(Constants()[1])));
 }
 
 TEST_F(CompilerEmission, LineEntriesCarryTheTokenConsumedLast) {
