@@ -687,6 +687,24 @@ bool DelaunayTriangulator::Classify() {
     return true;
 }
 
+// Position of the grid cell (x, y), 16 bits each, along a Hilbert curve.
+static uint64 HilbertIndex(uint32 x, uint32 y) {
+    uint64 d = 0;
+    for (uint32 s = 1u << 15; s > 0; s >>= 1) {
+        uint32 rx = (x & s) ? 1 : 0;
+        uint32 ry = (y & s) ? 1 : 0;
+        d += (uint64)s * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = 0xFFFFu - x;
+                y = 0xFFFFu - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
 // ---------------------------------------------------------------------------
 
 bool DelaunayTriangulator::Triangulate(const std::vector<std::vector<Point>>& rings) {
@@ -746,7 +764,36 @@ bool DelaunayTriangulator::Triangulate(const std::vector<std::vector<Point>>& ri
     VertTri[NumInput] = VertTri[NumInput + 1] = VertTri[NumInput + 2] = 0;
     LastTri = 0;
 
+    // Insertion order: ring points come in along lines and circles, the
+    // order in which each new point flips a whole fan of edges, while a plain
+    // shuffle makes every point walk across the mesh to find its triangle.
+    // So the points are shuffled, split into rounds of doubling size, and
+    // each round is sorted along a Hilbert curve: few flips and short walks.
+    // The shuffle is our own, so the result is the same on every platform.
+    std::vector<int> order(NumInput);
     for (int p = 0; p < NumInput; p++)
+        order[p] = p;
+    uint32 state = 0x9E3779B9u;
+    for (int p = NumInput - 1; p > 0; p--) {
+        state = state * 1664525u + 1013904223u;
+        int other = (int)((uint64)(state >> 8) * (uint64)(p + 1) >> 24);
+        std::swap(order[p], order[other]);
+    }
+    std::vector<uint64> curve(NumInput);
+    double spanX = maxX - minX, spanY = maxY - minY;
+    for (int p = 0; p < NumInput; p++) {
+        uint32 x = spanX > 0 ? SaturateCast<uint32>((Points[p].X - minX) / spanX * 65535.0) : 0;
+        uint32 y = spanY > 0 ? SaturateCast<uint32>((Points[p].Y - minY) / spanY * 65535.0) : 0;
+        curve[p] = HilbertIndex(x, y);
+    }
+    for (size_t end = order.size(); end > 0; end /= 2) {
+        size_t begin = end / 2 < 16 ? 0 : end / 2;
+        std::sort(order.begin() + begin, order.begin() + end,
+            [&](int a, int b) { return curve[a] < curve[b]; });
+        if (begin == 0)
+            break;
+    }
+    for (int p : order)
         if (!InsertPoint(p))
             return false;
 

@@ -12,7 +12,8 @@
 // circumcircle holds a vertex that it can see). The area kept is the
 // outline's interior under the even-odd rule minus the holes' interior under
 // the same rule, so holes may touch the outline or each other, share
-// vertices or edges, and lie partly outside; such parts simply fall away.
+// vertices or edges, or lie outside the outline (and then take nothing away);
+// rings may also touch themselves at a vertex.
 //
 // How it works: every point goes into a Delaunay triangulation inside a
 // large enclosing triangle (incremental insertion with Lawson flips); each
