@@ -3,6 +3,7 @@
 
 #include <Engine/Includes/Standard.h>
 
+#include <utility>
 #include <vector>
 
 // Constrained Delaunay triangulation of a polygon with holes.
