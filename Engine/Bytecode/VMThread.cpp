@@ -280,15 +280,16 @@ const char* VMThread::GetClassNameText(ObjClass* klass) {
 
 // ---------------------------------------------------------------- run entry points
 
+// The fast executor hands over (result 1 or 2) when another VM thread has
+// started or when a frame's code could not be rewritten; the locked one
+// then runs the rest of this run.
 void VMThread::RunInstructionSet() {
+    bool locked = ScriptManager::ThreadCount.load(std::memory_order_relaxed) > 1;
     for (;;) {
-        int result;
-        if (ScriptManager::ThreadCount.load(std::memory_order_relaxed) > 1)
-            result = Execute<EXECUTE_LOCKED>();
-        else
-            result = Execute<EXECUTE_FAST>();
+        int result = locked ? Execute<EXECUTE_LOCKED>() : Execute<EXECUTE_FAST>();
         if (result < 0)
             return;
+        locked = true;
     }
 }
 
