@@ -898,16 +898,23 @@ void VMThread::OpGetProperty(uint32 hash) {
         if (!GetProperty(object, (ObjClass*)object, hash))
             ThrowRuntimeError(false, "Could not find %s in class!", GetVariableOrMethodName(hash));
         return;
-    case OBJ_NAMESPACE: {
+    case OBJ_NAMESPACE:
+    case OBJ_ENUM: {
+        // An enumeration's members are read like a namespace's fields;
+        // without this no script could read `Color.Red`.
         VMValue value;
         if (!ScriptManager::Lock())
             return;
-        bool found = ((ObjNamespace*)object)->Fields->GetIfExists(hash, &value);
+        HashMap<VMValue>* fields =
+            object->Type == OBJ_NAMESPACE ? ((ObjNamespace*)object)->Fields : ((ObjEnum*)object)->Fields;
+        bool found = fields->GetIfExists(hash, &value);
         ScriptManager::Unlock();
         if (found)
             StackTop[-1] = ScriptManager::DelinkValue(value);
         else {
-            ThrowRuntimeError(false, "Could not find %s in namespace!", GetVariableOrMethodName(hash));
+            ThrowRuntimeError(false, object->Type == OBJ_NAMESPACE ? "Could not find %s in namespace!"
+                                                                   : "Could not find %s in enumeration!",
+                GetVariableOrMethodName(hash));
             StackTop[-1] = NULL_VAL;
         }
         return;
@@ -999,9 +1006,11 @@ void VMThread::OpHasProperty(uint32 hash) {
             result = HasProperty(object, (ObjClass*)object, hash);
             break;
         case OBJ_NAMESPACE:
+        case OBJ_ENUM:
             if (!ScriptManager::Lock())
                 return;
-            result = ((ObjNamespace*)object)->Fields->Exists(hash);
+            result = (object->Type == OBJ_NAMESPACE ? ((ObjNamespace*)object)->Fields : ((ObjEnum*)object)->Fields)
+                         ->Exists(hash);
             ScriptManager::Unlock();
             break;
         default:
