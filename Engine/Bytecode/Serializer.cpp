@@ -456,8 +456,8 @@ bool Serializer::LoadData() {
         Fail("Unexpected end of serialized data!");
         return false;
     }
-    // Text copies may reach several times the data (strings made by
-    // concatenation share one stored text), but not without bound.
+    // Text copies may reach several times the data (distinct strings with
+    // equal texts share one stored text), but not without bound.
     CopiedTextBudget = std::max(CopiedTextLimit, DataSize * 4);
     return true;
 }
@@ -480,7 +480,7 @@ VMValue Serializer::Retrieve() {
     else {
         TargetStream->Seek((int64)(Base + DataSize));
     }
-    FreeTexts();
+    Strings.clear(); // the texts point into Data
     Objects.clear();
     Chunks.clear();
     Memory::Free(Data);
@@ -546,11 +546,6 @@ VMValue Serializer::ReadChunksAndRoot() {
     if (!Failed && !TakeEndMarker())
         Log::Print(Log::LOG_ERROR, "Did not read end of file marker where it was expected to be!");
     return root;
-}
-
-void Serializer::FreeTexts() {
-    // The texts point into Data, which goes with it.
-    Strings.clear();
 }
 
 bool Serializer::ReadTextChunk() {

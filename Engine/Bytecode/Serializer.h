@@ -54,8 +54,7 @@ public:
     struct String {
         uint32 Length;
         // Storing: the script string's or map key's own bytes, not owned.
-        // Reading: a block owned until Retrieve ends; null when it could
-        // not be allocated.
+        // Reading: points into the data Retrieve loaded, valid until it ends.
         char* Chars;
     };
 
@@ -145,7 +144,6 @@ private:
     void ReadMapBody(ObjMap* map, uint64 bodyEnd);
     bool LoadData();
     VMValue ReadChunksAndRoot();
-    void FreeTexts();
     // Logs an error that leaves the data unparseable; every read after it
     // fails, and Retrieve gives null.
     void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
