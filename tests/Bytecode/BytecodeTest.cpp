@@ -336,4 +336,16 @@ TEST_F(BytecodeTest, WriterRefusesConstantsTheFormatCannotHold) {
     stream->Close();
 }
 
+TEST_F(BytecodeTest, TheFuzzSeedsAreSoundModules) {
+    for (const char* name : {"debug_source", "plain", "version0"}) {
+        std::string bytes = ReadTextFile(std::string(ZAVEL_SOURCE_DIR) + "/fuzz/corpus/bytecode_read/" + name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        HashMap<char*> names(NULL, 8);
+        Bytecode reader;
+        EXPECT_TRUE(reader.Read({(uint8*)&bytes[0], bytes.size()}, &names)) << name;
+        TakeNames(names);
+        FreeAllObjectsForTest();
+    }
+}
+
 } // namespace

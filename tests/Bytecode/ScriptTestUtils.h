@@ -6,7 +6,7 @@
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Diagnostics/Memory.h>
 
-#include <gtest/gtest.h>
+#include "TestUtils.h"
 
 #include <string>
 
