@@ -626,6 +626,7 @@ void Compiler::FinishCompiling() {
 
 void Compiler::Dispose() {
     FreeOwnedObjects();
+    DisposeFolding();
     Memory::Free(Rules);
     Rules = NULL;
 }

@@ -398,6 +398,8 @@ public:
     // ---- constant folding
     int32 CheckPrefixOptimize(int32 position, int32 constantCount, ParseFn prefixRule);
     int32 CheckInfixOptimize(int32 position, int32 constantCount, ParseFn infixRule);
+    // Frees the interpreter thread that folding computes on.
+    static void DisposeFolding();
 
     // ---- statements
     void GetStatement();

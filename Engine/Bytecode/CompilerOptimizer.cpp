@@ -1,16 +1,24 @@
 // Constant folding. After each prefix and infix rule the expression parser
 // offers the code just emitted to these rewriters; an operator applied to
-// literal operands is replaced by its result, computed here, and the
-// integer literals 0 and 1 shrink to one-byte instructions. They never
-// parse: they look only at the bytes from the expression's start to the end
-// of the code, at most two instructions and an operator.
+// literal operands is replaced by its result, and the integer literals 0
+// and 1 shrink to one-byte instructions. They never parse: they look only
+// at the bytes from the expression's start to the end of the code, at most
+// two instructions and an operator.
+//
+// A folded expression must give exactly what running it gives, so results
+// come from the interpreter's own value operators, run on a private VM
+// thread, and from the script manager's loose equality. What decides here
+// is only whether an operator folds at all: never when running it would
+// raise an error (a non-number operand, a division by zero), so that the
+// error still happens at run time.
 
 #include <Engine/Bytecode/Compiler.h>
 
-#include <Engine/Bytecode/CompilerFolding.h>
+#include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/VMThread.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -68,14 +76,26 @@ void RemoveConstants(Chunk* chunk, int constantCount, int a, int b) {
     }
 }
 
-int32 WrapAdd(int32 a, int32 b) {
-    return (int32)((uint32)a + (uint32)b);
-}
-int32 WrapSubtract(int32 a, int32 b) {
-    return (int32)((uint32)a - (uint32)b);
-}
-int32 WrapMultiply(int32 a, int32 b) {
-    return (int32)((uint32)a * (uint32)b);
+typedef VMValue (VMThread::*ValueOperator)();
+
+// The operator's stack holds at most two operands; it never runs code.
+VMThread* FoldingThread = NULL;
+
+// The result of the operator on the operands, as the interpreter computes
+// it. Strings it makes on the way (the string forms of concatenated
+// operands, the result) become the compiler's.
+VMValue Apply(ValueOperator apply, const VMValue* operands, int count) {
+    if (!FoldingThread)
+        FoldingThread = new VMThread();
+    Obj* newest = GarbageCollector::RootObject;
+    FoldingThread->ResetStack();
+    for (int i = 0; i < count; i++)
+        FoldingThread->Push(operands[i]);
+    VMValue result = (FoldingThread->*apply)();
+    FoldingThread->ResetStack();
+    while (GarbageCollector::RootObject && GarbageCollector::RootObject != newest)
+        Compiler::KeepObject(GarbageCollector::RootObject);
+    return result;
 }
 
 } // namespace
@@ -114,39 +134,30 @@ int32 Compiler::CheckPrefixOptimize(int32 position, int32 constantCount, ParseFn
 
     uint8 op = chunk->Code[position + operand.Size];
     VMValue a = operand.Value;
-    VMValue result;
+    ValueOperator apply;
     switch (op) {
     case OP_LG_NOT:
-        if (IS_DECIMAL(a)) {
-            // As at run time: the logical not of a decimal is a decimal.
-            result = DECIMAL_VAL(AS_DECIMAL(a) == 0.0f ? 1.0f : 0.0f);
-            break;
-        }
-        chunk->Count = position;
-        RemoveConstants(chunk, constantCount, operand.ConstantIndex, -1);
-        if (IS_NULL(a) || (IS_INTEGER(a) && AS_INTEGER(a) == 0))
-            EmitByte(OP_TRUE);
-        else
-            EmitByte(OP_FALSE);
-        return constantCount;
+        apply = &VMThread::Values_LogicalNOT;
+        break;
     case OP_NEGATE:
-        if (IS_INTEGER(a))
-            result = INTEGER_VAL(WrapSubtract(0, AS_INTEGER(a)));
-        else if (IS_DECIMAL(a))
-            result = DECIMAL_VAL(-AS_DECIMAL(a));
-        else
-            return constantCount;
+        apply = &VMThread::Values_Negate;
         break;
     case OP_BW_NOT:
-        if (IS_INTEGER(a))
-            result = INTEGER_VAL(~AS_INTEGER(a));
-        else if (IS_DECIMAL(a))
-            result = DECIMAL_VAL((float32)~SaturateCast<int32>(AS_DECIMAL(a)));
-        else
-            return constantCount;
+        apply = &VMThread::Values_BitwiseNOT;
         break;
     default:
         // OP_TYPEOF among them: its text is made at run time.
+        return constantCount;
+    }
+    if (op != OP_LG_NOT && !IsNumber(a))
+        return constantCount;
+    VMValue result = Apply(apply, &a, 1);
+
+    // A logical not giving an integer is OP_TRUE or OP_FALSE outright.
+    if (op == OP_LG_NOT && IS_INTEGER(result)) {
+        chunk->Count = position;
+        RemoveConstants(chunk, constantCount, operand.ConstantIndex, -1);
+        EmitByte(AS_INTEGER(result) ? OP_TRUE : OP_FALSE);
         return constantCount;
     }
 
@@ -159,120 +170,78 @@ int32 Compiler::CheckPrefixOptimize(int32 position, int32 constantCount, ParseFn
     return count;
 }
 
-// The result of `a op b` for two literal values; false when the operator
-// does not fold for these operands (the run time then decides, errors
-// included).
+// Whether `a op b` folds for these two literal values, and its result.
 static bool FoldBinary(uint8 op, VMValue a, VMValue b, VMValue* result) {
     bool numeric = IsNumber(a) && IsNumber(b);
-    bool decimal = IS_DECIMAL(a) || IS_DECIMAL(b);
+    ValueOperator apply;
     switch (op) {
     case OP_ADD:
-        if (CompilerFolding::IsString(a) || CompilerFolding::IsString(b)) {
-            *result = CompilerFolding::Concatenate(a, b);
-            return true;
-        }
-        if (!numeric)
+        // Strings join whatever the other operand is.
+        if (!numeric && !IS_STRING(a) && !IS_STRING(b))
             return false;
-        if (decimal)
-            *result = DECIMAL_VAL(CompilerFolding::AsDecimal(a) + CompilerFolding::AsDecimal(b));
-        else
-            *result = INTEGER_VAL(WrapAdd(AS_INTEGER(a), AS_INTEGER(b)));
-        return true;
-    case OP_SUBTRACT:
-        if (!numeric)
-            return false;
-        if (decimal)
-            *result = DECIMAL_VAL(CompilerFolding::AsDecimal(a) - CompilerFolding::AsDecimal(b));
-        else
-            *result = INTEGER_VAL(WrapSubtract(AS_INTEGER(a), AS_INTEGER(b)));
-        return true;
-    case OP_MULTIPLY:
-        if (!numeric)
-            return false;
-        if (decimal)
-            *result = DECIMAL_VAL(CompilerFolding::AsDecimal(a) * CompilerFolding::AsDecimal(b));
-        else
-            *result = INTEGER_VAL(WrapMultiply(AS_INTEGER(a), AS_INTEGER(b)));
-        return true;
+        apply = &VMThread::Values_Plus;
+        break;
     case OP_DIVIDE:
         // Division by zero is left to the run time, which reports it.
         if (!numeric || (IS_INTEGER(b) && AS_INTEGER(b) == 0) || (IS_DECIMAL(b) && AS_DECIMAL(b) == 0.0f))
             return false;
-        if (decimal)
-            *result = DECIMAL_VAL(CompilerFolding::AsDecimal(a) / CompilerFolding::AsDecimal(b));
-        else if (AS_INTEGER(b) == -1)
-            *result = INTEGER_VAL(WrapSubtract(0, AS_INTEGER(a))); // INT_MIN / -1 stays INT_MIN
-        else
-            *result = INTEGER_VAL(AS_INTEGER(a) / AS_INTEGER(b));
-        return true;
-    case OP_MODULO:
-        if (!numeric)
-            return false;
-        if (decimal)
-            *result = DECIMAL_VAL(fmodf(CompilerFolding::AsDecimal(a), CompilerFolding::AsDecimal(b)));
-        else if (AS_INTEGER(b) == 0)
-            *result = a;
-        else if (AS_INTEGER(b) == -1)
-            *result = INTEGER_VAL(0);
-        else
-            *result = INTEGER_VAL(AS_INTEGER(a) % AS_INTEGER(b));
-        return true;
-    case OP_BITSHIFT_LEFT:
-    case OP_BITSHIFT_RIGHT:
-    case OP_BW_AND:
-    case OP_BW_OR:
-    case OP_BW_XOR: {
-        if (!numeric)
-            return false;
-        int32 x = decimal ? CompilerFolding::TruncateToInteger(a) : AS_INTEGER(a);
-        int32 y = decimal ? CompilerFolding::TruncateToInteger(b) : AS_INTEGER(b);
-        int32 r;
-        switch (op) {
-        case OP_BITSHIFT_LEFT:
-            r = (int32)((uint32)x << (y & 31));
-            break;
-        case OP_BITSHIFT_RIGHT:
-            r = x >> (y & 31);
-            break;
-        case OP_BW_AND:
-            r = x & y;
-            break;
-        case OP_BW_OR:
-            r = x | y;
-            break;
-        default:
-            r = x ^ y;
-            break;
-        }
-        *result = decimal ? DECIMAL_VAL((float32)r) : INTEGER_VAL(r);
-        return true;
-    }
+        apply = &VMThread::Values_Division;
+        break;
     case OP_EQUAL:
     case OP_EQUAL_NOT: {
-        bool equal = CompilerFolding::ValuesSortaEqual(a, b);
+        bool equal = ScriptManager::ValuesSortaEqual(a, b);
         *result = INTEGER_VAL((op == OP_EQUAL) == equal ? 1 : 0);
         return true;
     }
+    case OP_SUBTRACT:
+        apply = &VMThread::Values_Minus;
+        break;
+    case OP_MULTIPLY:
+        apply = &VMThread::Values_Multiply;
+        break;
+    case OP_MODULO:
+        apply = &VMThread::Values_Modulo;
+        break;
+    case OP_BITSHIFT_LEFT:
+        apply = &VMThread::Values_BitwiseLeft;
+        break;
+    case OP_BITSHIFT_RIGHT:
+        apply = &VMThread::Values_BitwiseRight;
+        break;
+    case OP_BW_AND:
+        apply = &VMThread::Values_BitwiseAnd;
+        break;
+    case OP_BW_OR:
+        apply = &VMThread::Values_BitwiseOr;
+        break;
+    case OP_BW_XOR:
+        apply = &VMThread::Values_BitwiseXor;
+        break;
     case OP_GREATER:
+        apply = &VMThread::Values_GreaterThan;
+        break;
     case OP_GREATER_EQUAL:
+        apply = &VMThread::Values_GreaterThanOrEqual;
+        break;
     case OP_LESS:
-    case OP_LESS_EQUAL: {
-        if (!numeric)
-            return false;
-        bool r;
-        if (decimal) {
-            float32 x = CompilerFolding::AsDecimal(a), y = CompilerFolding::AsDecimal(b);
-            r = op == OP_GREATER ? x > y : op == OP_GREATER_EQUAL ? x >= y : op == OP_LESS ? x < y : x <= y;
-        }
-        else {
-            int32 x = AS_INTEGER(a), y = AS_INTEGER(b);
-            r = op == OP_GREATER ? x > y : op == OP_GREATER_EQUAL ? x >= y : op == OP_LESS ? x < y : x <= y;
-        }
-        *result = INTEGER_VAL(r ? 1 : 0);
-        return true;
+        apply = &VMThread::Values_LessThan;
+        break;
+    case OP_LESS_EQUAL:
+        apply = &VMThread::Values_LessThanOrEqual;
+        break;
+    default:
+        return false;
     }
-    }
-    return false;
+    if (op != OP_ADD && !numeric)
+        return false;
+    VMValue operands[2] = {a, b};
+    *result = Apply(apply, operands, 2);
+    return true;
+}
+
+void Compiler::DisposeFolding() {
+    delete FoldingThread;
+    FoldingThread = NULL;
 }
 
 int32 Compiler::CheckInfixOptimize(int32 position, int32 constantCount, ParseFn infixRule) {

@@ -2,6 +2,7 @@
 #define TESTS_COMPILER_COMPILERTESTUTILS_H
 
 #include "Bytecode/ScriptTestUtils.h"
+#include "LogCapture.h"
 #include "TestUtils.h"
 
 #include <Engine/Bytecode/Bytecode.h>
@@ -213,50 +214,6 @@ protected:
     Compiler::SyntaxErrorHandler SavedHandler;
     Compiler::SettingReader SavedReader;
     Obj* ObjectsBefore;
-};
-
-// Opens the log into a scratch file and captures standard output, where
-// Log::Print and Log::PrintSimple write; restores the logger afterwards.
-class LogCapture {
-public:
-    LogCapture() {
-        SavedLevel = Log::LogLevel;
-        SavedName = Log::LogFilename;
-        SavedInitialized = Log::Initialized;
-        Path = Dir.File("capture.log");
-        Log::Close();
-        Log::Initialized = false;
-        Log::LogFilename = Path.c_str();
-        Log::Init();
-        Log::LogLevel = -1;
-        testing::internal::CaptureStdout();
-        Capturing = true;
-    }
-    ~LogCapture() {
-        if (Capturing)
-            testing::internal::GetCapturedStdout();
-        Log::Close();
-        Log::Initialized = SavedInitialized;
-        Log::LogFilename = SavedName;
-        Log::LogLevel = SavedLevel;
-    }
-    // What reached standard output; ends the capture.
-    std::string Text() {
-        if (Capturing) {
-            Captured = testing::internal::GetCapturedStdout();
-            Capturing = false;
-        }
-        return Captured;
-    }
-
-private:
-    TempDir Dir;
-    std::string Path;
-    std::string Captured;
-    bool Capturing = false;
-    int SavedLevel;
-    const char* SavedName;
-    bool SavedInitialized;
 };
 
 // Readable failure output for code comparisons.

@@ -1,4 +1,4 @@
-#include "CompilerTestUtils.h"
+#include "ScriptRunner.h"
 
 #include <dirent.h>
 
@@ -28,7 +28,7 @@ std::string ScriptPath(const std::string& name, const char* extension) {
     return std::string(ZAVEL_SOURCE_DIR) + "/tests/scripts/" + name + extension;
 }
 
-class FeatureScripts : public CompilerTest, public ::testing::WithParamInterface<std::string> {};
+class FeatureScripts : public ScriptRunTest, public ::testing::WithParamInterface<std::string> {};
 
 // Every feature script compiles, folded and not, into a module that loads.
 TEST_P(FeatureScripts, Compile) {
@@ -41,8 +41,14 @@ TEST_P(FeatureScripts, Compile) {
     }
 }
 
+// Each prints what its expected file holds, folded or not.
 TEST_P(FeatureScripts, Run) {
-    GTEST_SKIP() << "running scripts needs the interpreter, which is not in this tree yet";
+    std::string source = ReadTextFile(ScriptPath(GetParam(), ".zsl"));
+    if (source.rfind("// needs the built-in array and map classes", 0) == 0 && !HasBuiltinIteration())
+        GTEST_SKIP() << "the built-in array and map classes (iterate, iteratorValue, keys) are not in this tree yet";
+    std::string expected = ReadTextFile(ScriptPath(GetParam(), ".expected"));
+    for (bool fold : {true, false})
+        EXPECT_EQ(Run(source, fold), expected) << (fold ? "folded" : "not folded");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FeatureScripts, ::testing::ValuesIn(ScriptNames()),

@@ -1,0 +1,96 @@
+#ifndef TESTS_COMPILER_SCRIPTRUNNER_H
+#define TESTS_COMPILER_SCRIPTRUNNER_H
+
+#include "CompilerTestUtils.h"
+
+#include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
+#include <Engine/Bytecode/VMThread.h>
+#include <Engine/Hashing/CombinedHash.h>
+
+#include <csignal>
+#include <sstream>
+#include <unistd.h>
+
+// Compiles a script and runs its top-level code on a fresh script manager.
+// What it prints comes back one value per line; each runtime error adds a
+// line "!error: " with its message, and the script goes on as after
+// "Continue" in the error box.
+class ScriptRunTest : public CompilerTest {
+protected:
+    // A script whose stack went out of balance can loop for ever (its loop
+    // counter is read from the wrong slot); such a run fails at once.
+    static void RanTooLong(int) {
+        const char message[] = "\nscript ran past its time limit\n";
+        ssize_t ignored = write(2, message, sizeof message - 1);
+        (void)ignored;
+        _exit(1);
+    }
+
+    static int AnswerBox(const char* title, const char* message, bool fatal) {
+        // The message stands after the location line and a blank line.
+        std::string report = message;
+        size_t at = report.find("\n\n    ");
+        std::string text = at == std::string::npos ? report : report.substr(at + 6);
+        text = text.substr(0, text.find('\n'));
+        // Through the same stream as the log, so the order is kept.
+        fputs(("!error: " + text + "\n").c_str(), stdout);
+        fflush(stdout);
+        return ERROR_RES_CONTINUE;
+    }
+
+    // Whether arrays answer iterate, as foreach needs.
+    static bool HasBuiltinIteration() {
+        ScriptManager::Init();
+        bool has = ArrayImpl::Class && ArrayImpl::Class->Methods->Exists(Murmur::EncryptString("iterate"));
+        ScriptManager::Dispose();
+        FreeAllObjectsForTest();
+        return has;
+    }
+
+    // Output lines of the run, or "!compile error" and the report.
+    std::string Run(const std::string& source, bool fold) {
+        SetOption("compiler/optimizations", fold);
+        if (!Compile(source))
+            return "!compile error: " + Error();
+        char* data = NULL;
+        size_t size = File::ReadAllBytes(Output.c_str(), &data);
+        Finish();
+        if (!data)
+            return "!no compiled file";
+
+        FreeAllObjectsForTest();
+        GarbageCollector::Init();
+        ObjectsBefore = NULL;
+        ScriptManager::Init();
+        VMThread::ShowErrorBox = AnswerBox;
+
+        std::string printed;
+        {
+            LogCapture log;
+            signal(SIGALRM, RanTooLong);
+            alarm(30);
+            bool ran = ScriptManager::RunBytecode(BytecodeContainer{(uint8*)data, size}, 0x5C819700);
+            alarm(0);
+            printed = log.Text();
+            if (!ran)
+                printed += "!unreadable module\n";
+        }
+        ScriptManager::Dispose();
+        VMThread::ShowErrorBox = VMThread::DefaultErrorBox;
+        FreeAllObjectsForTest();
+        Memory::Free(data);
+
+        std::istringstream lines(printed);
+        std::string line, out;
+        while (std::getline(lines, line)) {
+            if (line.rfind("     INFO: ", 0) == 0)
+                out += line.substr(11) + "\n";
+            else if (line.rfind("!", 0) == 0)
+                out += line + "\n";
+        }
+        return out;
+    }
+};
+
+#endif /* TESTS_COMPILER_SCRIPTRUNNER_H */
