@@ -153,3 +153,36 @@ TEST_F(CompilerDriver, TheDefaultSettingReaderAnswersNothingYet) {
 }
 
 } // namespace
+
+namespace {
+
+// Headless, the box cannot show; the program still ends with -1.
+TEST(CompilerSyntaxErrorExit, TheDefaultHandlerEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            Compiler::ShowSyntaxErrorAndExit("In file 'a.zsl' on line 1, position 1:\n    Expected expression.\n\n");
+        },
+        ::testing::ExitedWithCode(255), "");
+}
+
+TEST(CompilerSyntaxErrorExit, ASyntaxErrorEndsTheProgramAfterItsReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            Log::Initialized = true;
+            Log::LogLevel = 0;
+            Compiler::OnSyntaxError = Compiler::ShowSyntaxErrorAndExit;
+            Compiler::Init();
+            Compiler::PrepareCompiling();
+            Compiler compiler;
+            compiler.Compile("bad.zsl", "x = ;", "bad.ibc");
+            fprintf(stderr, "still running\n");
+            exit(0);
+        },
+        ::testing::ExitedWithCode(255), "");
+}
+
+} // namespace
