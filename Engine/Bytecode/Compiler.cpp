@@ -48,6 +48,8 @@ static const char EndOfInput[1] = "";
 
 // ---------------------------------------------------------------- seams
 
+// Until the application's settings document exists, every key is missing
+// and every option keeps its default.
 bool Compiler::ReadApplicationSetting(const char* section, const char* key, bool* value) {
     return false;
 }

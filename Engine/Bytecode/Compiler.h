@@ -215,14 +215,13 @@ public:
     };
 
     // Receives the complete text of a fatal syntax error, after it has been
-    // logged. The default shows the "Syntax Error" box, runs the application
-    // clean-up and ends the program with exit code -1. A handler that
-    // returns (tests, fuzzing) lets the compiler run out the file without
-    // reporting anything more; Compile then writes nothing and returns
-    // false.
+    // logged. The default shows the "Syntax Error" box and ends the program
+    // with exit code -1. A handler that returns (tests, fuzzing) lets the
+    // compiler run out the file without reporting anything more; Compile
+    // then writes nothing and returns false.
     typedef void (*SyntaxErrorHandler)(const char* report);
     // Reads a boolean setting: true, with *value stored, when the key
-    // exists. The default reads the application's settings document.
+    // exists. Init and Compile read every option through it.
     typedef bool (*SettingReader)(const char* section, const char* key, bool* value);
 
     // ---- options and seams
@@ -276,6 +275,10 @@ public:
     std::vector<Local>* UnusedVariables;
 
     // ---- driver
+    // Init once at start-up; per file PrepareCompiling, a new top-level
+    // Compiler, Compile on it, delete it, FinishCompiling (which frees the
+    // file's functions and strings); Dispose once at shutdown. The class
+    // lists of the top-level object stay readable until it is deleted.
     static void Init();
     static void PrepareCompiling();
     bool Compile(const char* sourcePath, const char* text, const char* outputPath);

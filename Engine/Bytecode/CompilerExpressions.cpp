@@ -256,7 +256,7 @@ void Compiler::GetElement(bool assignable) {
     ConsumeToken(TOKEN_RIGHT_SQUARE_BRACE, "Expected matching ']'.");
 
     ClearAccess();
-    Token none = parser.Previous;
+    Token bracket = parser.Previous;
     if (assignable && MatchAssignmentToken()) {
         Token op = parser.Previous;
         switch (op.Type) {
@@ -288,7 +288,7 @@ void Compiler::GetElement(bool assignable) {
 
     int start = CodePointer();
     EmitByte(OP_GET_ELEMENT);
-    RecordAccess(start, CodePointer(), OP_GET_ELEMENT, OP_SET_ELEMENT, 0, none);
+    RecordAccess(start, CodePointer(), OP_GET_ELEMENT, OP_SET_ELEMENT, 0, bracket);
 }
 
 void Compiler::GetPrefixIncrement(Token op, int operandStart) {
