@@ -8,12 +8,6 @@ uint8 InputManager::KeyboardState[KEYBOARD_STATE_SIZE];
 uint8 InputManager::KeyboardStateLast[KEYBOARD_STATE_SIZE];
 uint16 InputManager::KeymodState = 0;
 
-const int32 InputManager::KeyToSDLScancode[NUM_KEYBOARD_KEYS] = {
-#define ZAVEL_KEY_SCANCODE(name) SDL_SCANCODE_##name,
-    ZAVEL_KEY_LIST(ZAVEL_KEY_SCANCODE)
-#undef ZAVEL_KEY_SCANCODE
-};
-
 int32 InputManager::MouseDown = 0;
 int32 InputManager::MousePressed = 0;
 int32 InputManager::MouseReleased = 0;

@@ -27,7 +27,11 @@ public:
     static uint8 KeyboardStateLast[KEYBOARD_STATE_SIZE]; // the previous step's
     static uint16 KeymodState;
     // Engine key code to SDL scancode, made from the key table.
-    static const int32 KeyToSDLScancode[NUM_KEYBOARD_KEYS];
+    static constexpr int32 KeyToSDLScancode[NUM_KEYBOARD_KEYS] = {
+#define ZAVEL_KEY_SCANCODE(name) SDL_SCANCODE_##name,
+        ZAVEL_KEY_LIST(ZAVEL_KEY_SCANCODE)
+#undef ZAVEL_KEY_SCANCODE
+    };
 
     static int32 MouseDown;     // bit n: mouse button n + 1 is down
     static int32 MousePressed;  // went down this step

@@ -48,7 +48,7 @@ void SceneInfo::Dispose() {
 // "scene".
 static bool NameIs(XMLNode* node, const char* name) {
     size_t length = strlen(name);
-    return node->Name.Type == XML_TOKEN_ELEMENT_NAME && node->Name.Length == length &&
+    return node->Name.Type == XML_TOKEN_ELEMENT_NAME && node->Name.Length == (int)length &&
         memcmp(node->Name.Start, name, length) == 0;
 }
 
