@@ -21,13 +21,8 @@ public:
         testing::internal::CaptureStdout();
         Capturing = true;
     }
-    ~LogCapture() {
-        Stop();
-        Log::Initialized = SavedInitialized;
-        Log::LogLevel = SavedLevel;
-        Log::File = SavedFile;
-    }
-    // Everything logged so far; ends the capture.
+    ~LogCapture() { Stop(); }
+    // Everything logged so far; ends the capture and restores the logger.
     const std::string& Text() {
         Stop();
         return Captured;
@@ -47,6 +42,9 @@ private:
         if (Capturing) {
             Captured = testing::internal::GetCapturedStdout();
             Capturing = false;
+            Log::Initialized = SavedInitialized;
+            Log::LogLevel = SavedLevel;
+            Log::File = SavedFile;
         }
     }
     bool SavedInitialized;
