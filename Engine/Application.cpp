@@ -195,7 +195,7 @@ void Application::Init(int argc, char* args[]) {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
 
     if (!InitSDL()) {
-        Log::Print(Log::LOG_ERROR, "Cannot run without video: %s", SDL_GetError());
+        Log::Print(Log::LOG_ERROR, "Cannot run without video!");
         Terminate(-1);
     }
 
@@ -247,7 +247,10 @@ void Application::Init(int argc, char* args[]) {
     Math::Init();
 #endif
     Graphics::Init();
-    ResourceManager::Init(NULL);
+    char modPack[1024] = "";
+    if (Settings)
+        Settings->GetString("game", "modpacks", modPack, sizeof modPack);
+    ResourceManager::Init(NULL, modPack[0] ? modPack : NULL);
     AudioManager::Init();
     InputManager::Init();
     Clock::Init();
@@ -891,7 +894,7 @@ static XMLNode* GetDocumentRoot(XMLNode* document) {
     if (!document)
         return NULL;
     for (XMLNode* child : document->Children) {
-        if (child && child->Name.Type == XML_TOKEN_ELEMENT_NAME)
+        if (child && child->Name.Type == XML_TOKEN_ELEMENT)
             return child;
     }
     return NULL;

@@ -16,21 +16,20 @@ cmake --build build -j"$(nproc)" --target zavel
 SECONDS_TO_RUN=${DEMO_SECONDS:-5}
 cd "$ROOT/Demo"
 
-# Runs the engine for SECONDS_TO_RUN, then asks it to quit as Ctrl+C would.
-run_for_a_while() {
-  "$@" &
-  local pid=$!
-  sleep "$SECONDS_TO_RUN"
-  kill -INT "$pid" 2>/dev/null || true
-  wait "$pid"
-}
+# Runs a command for SECONDS_TO_RUN, then asks it to quit. SIGTERM, not
+# SIGINT: a script's background jobs start with SIGINT ignored, and the
+# engine then never hears it.
+RUN_FOR_A_WHILE='"$@" & pid=$!; sleep "$SECONDS_TO_RUN"; kill -TERM "$pid" 2>/dev/null; wait "$pid"'
+export SECONDS_TO_RUN
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "== running the demo in a window (close it to quit)"
   exec "$ROOT/build/zavel"
 elif command -v xvfb-run >/dev/null 2>&1; then
   echo "== no display: running the demo under xvfb-run for ${SECONDS_TO_RUN}s"
-  run_for_a_while xvfb-run -a "$ROOT/build/zavel"
+  # No sound card on such a machine: the dummy audio driver keeps SDL quiet.
+  SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} xvfb-run -a -s "-screen 0 1280x720x24" \
+    bash -c "$RUN_FOR_A_WHILE" run-demo "$ROOT/build/zavel"
 else
   echo "== no display and no xvfb-run: running the demo headless for ${SECONDS_TO_RUN}s"
   # The dummy video driver has no OpenGL, so the SDL2 renderer is chosen in
@@ -45,5 +44,6 @@ else
   }
   trap restore EXIT
   printf '[dev]\nrenderer = sdl2\n' > config.ini
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software run_for_a_while "$ROOT/build/zavel"
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
+    bash -c "$RUN_FOR_A_WHILE" run-demo "$ROOT/build/zavel"
 fi

@@ -44,12 +44,8 @@ void SceneInfo::Dispose() {
     NewCategory("global");
 }
 
-// Element and attribute names are compared whole here: "scenes" is no
-// "scene".
 static bool NameIs(XMLNode* node, const char* name) {
-    size_t length = strlen(name);
-    return node->Name.Type == XML_TOKEN_ELEMENT_NAME && node->Name.Length == (int)length &&
-        memcmp(node->Name.Start, name, length) == 0;
+    return node->Name.Type == XML_TOKEN_ELEMENT && XMLParser::MatchToken(node->Name, name);
 }
 
 // A new text of the attribute's value, or null when it is absent.
