@@ -770,8 +770,12 @@ void Application::InitSettings(const char* filename) {
     int logLevel = 0;
     Settings->GetInteger("dev", "logLevel", &logLevel);
     Log::SetLogLevel(logLevel);
-    Settings->GetBool("dev", "trackMemory", &Memory::IsTracking);
-    Settings->GetBool("dev", "autoPerfSnapshots", &AutomaticPerformanceSnapshots);
+    bool trackMemory = false;
+    Settings->GetBool("dev", "trackMemory", &trackMemory);
+    Memory::IsTracking = trackMemory;
+    bool automaticSnapshots = false;
+    Settings->GetBool("dev", "autoPerfSnapshots", &automaticSnapshots);
+    AutomaticPerformanceSnapshots = automaticSnapshots;
     int minFrameTime = 20;
     Settings->GetInteger("dev", "apsMinFrameTime", &minFrameTime);
     AutomaticPerformanceSnapshotFrameTimeThreshold = minFrameTime;
