@@ -969,7 +969,8 @@ static void CopyConfigText(char* destination, size_t size, char* text) {
 
 void Application::LoadGameConfig() {
     StartingScene[0] = '\0';
-    GameConfig = NULL;
+    // A document left from an earlier reading would be lost.
+    DisposeGameConfig();
 
     if (!ResourceManager::ResourceExists("GameConfig.xml"))
         return;

@@ -200,8 +200,14 @@ TEST_F(Program, RealWindowUnderXvfbWithOpenGL) {
     // with SIGTERM (its own background job cannot hear SIGINT) once the
     // test drops the file "stop".
     std::string script = "\"$0\" & pid=$!; while [ ! -f stop ]; do sleep 0.05; done; kill -TERM $pid; wait $pid";
+    // The OpenGL driver is unloaded before a sanitizer build's leak check
+    // runs, so the blocks it keeps show up as leaks of an unknown module
+    // that no suppression can name; the headless runs check the engine's
+    // own leaks.
+    const char* sanitizer = getenv("ASAN_OPTIONS");
+    std::string asanOptions = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
     ProgramRunner run(Dir.Path, {xvfbRun, "-a", "-s", "-screen 0 1024x768x24", "/bin/sh", "-c", script, ZAVEL_BINARY},
-        {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER="});
+        {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=", asanOptions});
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.WaitForOutput("Current Platform: Linux")) << run.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
