@@ -24,20 +24,20 @@
 #include <strings.h>
 
 #if defined(_WIN32)
-const int Application::Platform = Application::PLATFORM_WINDOWS;
+int Application::Platform = Application::PLATFORM_WINDOWS;
 #elif defined(__APPLE__)
 #include <TargetConditionals.h>
 #if TARGET_OS_IPHONE
-const int Application::Platform = Application::PLATFORM_IOS;
+int Application::Platform = Application::PLATFORM_IOS;
 #else
-const int Application::Platform = Application::PLATFORM_MACOS;
+int Application::Platform = Application::PLATFORM_MACOS;
 #endif
 #elif defined(__ANDROID__)
-const int Application::Platform = Application::PLATFORM_ANDROID;
+int Application::Platform = Application::PLATFORM_ANDROID;
 #elif defined(__SWITCH__)
-const int Application::Platform = Application::PLATFORM_SWITCH;
+int Application::Platform = Application::PLATFORM_SWITCH;
 #else
-const int Application::Platform = Application::PLATFORM_LINUX;
+int Application::Platform = Application::PLATFORM_LINUX;
 #endif
 
 bool Application::Running = false;

@@ -12,21 +12,21 @@ class INI;
 struct XMLNode;
 
 // The engine's twelve key binds, in index order: BIND(constant, name,
-// default key). The index is the script constant KeyBind_<constant>; the name is
-// the key of the [keys] section and of the game configuration's keys
-// element; the default is the engine key code (Key_<default>).
-#define ZAVEL_KEYBIND_LIST(BIND)                                  \
-    BIND(Fullscreen, "fullscreen", F4)                            \
-    BIND(DevRestartApp, "devRestartApp", F1)                      \
-    BIND(DevRestartScene, "devRestartScene", F6)                  \
-    BIND(DevRecompile, "devRecompile", F5)                        \
-    BIND(DevPerfSnapshot, "devPerfSnapshot", F3)                  \
-    BIND(DevLayerInfo, "devLogLayerInfo", F2)                     \
-    BIND(DevFastForward, "devFastForward", BACKSPACE)             \
-    BIND(DevFrameStepper, "devToggleFrameStepper", F9)            \
-    BIND(DevStepFrame, "devStepFrame", F10)                       \
-    BIND(DevTileCol, "devShowTileCol", F7)                        \
-    BIND(DevObjectRegions, "devShowObjectRegions", F8)            \
+// default key). The index is the script constant KeyBind_<constant>; the
+// name is the key of the [keys] section and of the game configuration's
+// keys element; the default is the engine key code Key_<default>.
+#define ZAVEL_KEYBIND_LIST(BIND)                             \
+    BIND(Fullscreen, "fullscreen", F4)                       \
+    BIND(DevRestartApp, "devRestartApp", F1)                 \
+    BIND(DevRestartScene, "devRestartScene", F6)             \
+    BIND(DevRecompile, "devRecompile", F5)                   \
+    BIND(DevPerfSnapshot, "devPerfSnapshot", F3)             \
+    BIND(DevLayerInfo, "devLogLayerInfo", F2)                \
+    BIND(DevFastForward, "devFastForward", BACKSPACE)        \
+    BIND(DevFrameStepper, "devToggleFrameStepper", F9)       \
+    BIND(DevStepFrame, "devStepFrame", F10)                  \
+    BIND(DevTileCol, "devShowTileCol", F7)                   \
+    BIND(DevObjectRegions, "devShowObjectRegions", F8)       \
     BIND(DevQuit, "devQuit", ESCAPE)
 
 enum {
@@ -39,8 +39,8 @@ enum {
 // The clock the frame loop paces itself and times its stages by. Tests put
 // a made-up one in place to make pacing and timings deterministic.
 struct FrameClock {
-    double (*GetTicks)();                 // milliseconds
-    void (*Delay)(double milliseconds);   // sleep
+    double (*GetTicks)();               // milliseconds
+    void (*Delay)(double milliseconds); // sleep
 };
 
 // The application shell: start-up, the frame loop and shutdown, the one
@@ -59,8 +59,9 @@ public:
         PLATFORM_IOS,
     };
 
-    // The platform this build is made for (a PLATFORM_ value).
-    static const int Platform;
+    // The platform this build is made for (a PLATFORM_ value); fixed per
+    // build, never changed at run time.
+    static int Platform;
     static bool Running;
     static bool GameStart;
     static SDL_Window* Window;

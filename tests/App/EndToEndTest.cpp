@@ -139,6 +139,22 @@ TEST_F(Program, WithoutVideoItEndsWithExitStatusMinusOne) {
     EXPECT_EQ(Log().find("Current Platform"), std::string::npos);
 }
 
+TEST_F(Program, WithoutAudioItRunsSilent) {
+    // Starting every SDL part at once fails as a whole when one part does;
+    // the parts that start are kept.
+    Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
+    std::vector<std::string> environment = Headless();
+    environment[1] = "SDL_AUDIODRIVER=nosuchdriver";
+    EXPECT_EQ(RunUntilSignal(SIGINT, environment), 0);
+    ExpectInOrder(Log(), {
+        "     INFO: SDL_Init failed with error: ",
+        "  WARNING: Could not start SDL audio: ",
+        "  VERBOSE: Window Size: 848 x 480\n",
+        "    ERROR: Could not open audio device!\n",
+        "     INFO: Current Platform: Linux\n",
+    });
+}
+
 TEST_F(Program, WindowThatCannotBeMadeEndsWithExitStatusMinusOne) {
     // The dummy video driver has no OpenGL, the default renderer.
     Write("config.ini", "[dev]\nlogLevel = -1\n");
