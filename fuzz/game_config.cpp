@@ -1,16 +1,18 @@
 // Reads outside bytes as a game's configuration and scene list, as start-up
 // does: the bytes before the first zero byte are "GameConfig.xml", the rest
-// "SceneConfig.xml". Whatever they hold, the chosen start scene and texts
-// stay within their fields and the scene-list position is a valid one or 0.
+// "SceneConfig.xml", both served from a resource pack made in memory.
+// Whatever they hold, the chosen start scene and texts stay within their
+// fields and the scene-list position is a valid one or 0.
 
 #include <Engine/Application.h>
+#include <Engine/Hashing/CRC32.h>
+#include <Engine/IO/MemoryStream.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 #include <Engine/Scene.h>
 #include <Engine/Scene/SceneInfo.h>
 
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 #define FUZZ_CHECK(cond)                                                      \
     do {                                                                      \
@@ -20,31 +22,43 @@
         }                                                                     \
     } while (0)
 
-static void WriteFile(const char* path, const uint8_t* data, size_t size) {
-    FILE* file = fopen(path, "wb");
-    FUZZ_CHECK(file);
-    if (size)
-        fwrite(data, 1, size, file);
-    fclose(file);
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    char folder[] = "/tmp/zavel-game-config-XXXXXX";
-    FUZZ_CHECK(mkdtemp(folder));
-    FUZZ_CHECK(chdir(folder) == 0);
-    mkdir("Resources", 0777);
-    ResourceManager::Init(NULL, NULL);
-    return 0;
+// A pack of plain entries: "ZAVEL", three bytes, the count, the table,
+// then the data.
+static MemoryStream* MakePack(const std::vector<std::pair<std::string, std::string>>& entries) {
+    MemoryStream* pack = MemoryStream::New((size_t)0);
+    FUZZ_CHECK(pack);
+    pack->WriteBytes((void*)"ZAVEL\0\0\0", 8);
+    pack->WriteUInt16((uint16)entries.size());
+    uint64 offset = 10 + 32 * entries.size();
+    for (const auto& entry : entries) {
+        pack->WriteUInt32(CRC32::EncryptData(entry.first.data(), entry.first.size()));
+        pack->WriteUInt64(offset);
+        pack->WriteUInt64(entry.second.size());
+        pack->WriteUInt32(0);
+        pack->WriteUInt64(entry.second.size());
+        offset += entry.second.size();
+    }
+    for (const auto& entry : entries) {
+        if (!entry.second.empty())
+            pack->WriteBytes((void*)entry.second.data(), entry.second.size());
+    }
+    pack->Seek(0);
+    return pack;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const uint8_t* split = (const uint8_t*)memchr(data, 0, size);
+    const uint8_t* split = size ? (const uint8_t*)memchr(data, 0, size) : NULL;
     size_t configSize = split ? (size_t)(split - data) : size;
-    WriteFile("Resources/GameConfig.xml", data, configSize);
+    std::vector<std::pair<std::string, std::string>> entries;
+    entries.push_back({"GameConfig.xml", std::string((const char*)data, configSize)});
     if (split)
-        WriteFile("Resources/SceneConfig.xml", split + 1, size - configSize - 1);
-    else
-        unlink("Resources/SceneConfig.xml");
+        entries.push_back({"SceneConfig.xml", std::string((const char*)split + 1, size - configSize - 1)});
+
+    // Names the pack lacks would go to a "Resources" folder, which the
+    // fuzzer's working directory does not have.
+    ResourceManager::Init(NULL, NULL);
+    ResourceManager::UsingDataFolder = false;
+    FUZZ_CHECK(ResourceManager::Load(MakePack(entries), "fuzz pack"));
 
     Application::LoadGameConfig();
     Application::LoadGameInfo();
@@ -64,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(Application::GetKeyBind(bind) >= -1 && Application::GetKeyBind(bind) < 103);
 
     SceneInfo::Dispose();
+    ResourceManager::Dispose();
     return 0;
 }
