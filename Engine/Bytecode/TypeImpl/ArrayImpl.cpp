@@ -1,0 +1,3 @@
+#include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
+
+ObjClass* ArrayImpl::Class = NULL;

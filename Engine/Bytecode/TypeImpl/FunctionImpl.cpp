@@ -1,0 +1,3 @@
+#include <Engine/Bytecode/TypeImpl/FunctionImpl.h>
+
+ObjClass* FunctionImpl::Class = NULL;

@@ -1,0 +1,3 @@
+#include <Engine/Bytecode/TypeImpl/MapImpl.h>
+
+ObjClass* MapImpl::Class = NULL;

@@ -1,0 +1,3 @@
+#include <Engine/Bytecode/TypeImpl/MaterialImpl.h>
+
+ObjClass* MaterialImpl::Class = NULL;

@@ -1,0 +1,3 @@
+#include <Engine/Bytecode/TypeImpl/StringImpl.h>
+
+ObjClass* StringImpl::Class = NULL;

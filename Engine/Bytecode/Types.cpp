@@ -1,0 +1,363 @@
+#include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
+#include <Engine/Bytecode/TypeImpl/FunctionImpl.h>
+#include <Engine/Bytecode/TypeImpl/MapImpl.h>
+#include <Engine/Bytecode/TypeImpl/MaterialImpl.h>
+#include <Engine/Bytecode/TypeImpl/StringImpl.h>
+#include <Engine/Bytecode/Types.h>
+#include <Engine/Diagnostics/Log.h>
+#include <Engine/Diagnostics/Memory.h>
+#include <Engine/Hashing/FNV1A.h>
+
+// Script objects are the runtime's core structures: callers never check for
+// null, so running out of memory for one ends the program.
+[[noreturn]] static void OutOfMemory() {
+    Log::Print(Log::LOG_ERROR, "Out of memory!");
+    exit(-1);
+}
+
+Obj* AllocateObject(size_t size, ObjType type) {
+    Obj* object = (Obj*)Memory::TrackedMalloc("AllocateObject", size);
+    if (!object)
+        OutOfMemory();
+    // Records are filled field by field by their allocators; zeroing first
+    // keeps any field an allocator forgets (and the padding) deterministic.
+    memset((void*)object, 0, size);
+    object->Type = type;
+    object->Marked = false;
+    object->Class = NULL;
+
+    // The list head and the count are shared by every VM thread.
+    bool locked = ScriptManager::Lock();
+    object->Next = GarbageCollector::RootObject;
+    GarbageCollector::RootObject = object;
+    GarbageCollector::GarbageSize += size;
+    if (locked)
+        ScriptManager::Unlock();
+    return object;
+}
+
+#define ALLOCATE_OBJ(type, kind, label) ((type*)Rename(AllocateObject(sizeof(type), kind), label))
+
+static Obj* Rename(Obj* object, const char* label) {
+    Memory::Track(object, label);
+    return object;
+}
+
+ObjBoundMethod* NewBoundMethod(VMValue receiver, ObjFunction* method) {
+    ObjBoundMethod* bound = ALLOCATE_OBJ(ObjBoundMethod, OBJ_BOUND_METHOD, "NewBoundMethod");
+    bound->Receiver = receiver;
+    bound->Method = method;
+    return bound;
+}
+
+ObjClass* NewClass(uint32 hash) {
+    ObjClass* klass = ALLOCATE_OBJ(ObjClass, OBJ_CLASS, "NewClass");
+    klass->Name = NULL;
+    klass->Hash = hash;
+    klass->Methods = new HashMap<VMValue>(NULL, 4);
+    klass->Fields = new HashMap<VMValue>(NULL, 16);
+    klass->PropertyGet = NULL;
+    klass->PropertySet = NULL;
+    klass->ElementGet = NULL;
+    klass->ElementSet = NULL;
+    klass->Initializer = NULL_VAL;
+    klass->NewFn = NULL;
+    klass->Type = 0;
+    klass->ParentHash = 0;
+    klass->Parent = NULL;
+    return klass;
+}
+
+ObjClosure* NewClosure(ObjFunction* function) {
+    int32 count = function->UpvalueCount > 0 ? function->UpvalueCount : 0;
+    ObjUpvalue** upvalues =
+        (ObjUpvalue**)Memory::TrackedMalloc("ObjUpvalue*", sizeof(ObjUpvalue*) * (count ? count : 1));
+    if (!upvalues)
+        OutOfMemory();
+    for (int32 i = 0; i < count; i++)
+        upvalues[i] = NULL;
+
+    ObjClosure* closure = (ObjClosure*)AllocateObject(sizeof(ObjClosure), OBJ_CLOSURE);
+    closure->Function = function;
+    closure->Upvalues = upvalues;
+    closure->UpvalueCount = function->UpvalueCount;
+    return closure;
+}
+
+ObjFunction* NewFunction() {
+    ObjFunction* function = ALLOCATE_OBJ(ObjFunction, OBJ_FUNCTION, "NewFunction");
+    function->Object.Class = FunctionImpl::Class;
+    function->Arity = 0;
+    function->MinArity = 0;
+    function->UpvalueCount = 0;
+    function->Chunk.Failsafe = NULL;
+    function->Chunk.OwnsMemory = false;
+    function->Chunk.Init();
+    function->Module = NULL;
+    function->Name = NULL;
+    function->ClassName = NULL;
+    // Compiled functions carry no hash until the module reader sets one;
+    // a stale one would name them wrongly in traces.
+    function->NameHash = 0;
+    return function;
+}
+
+ObjInstance* NewInstance(ObjClass* klass) {
+    ObjInstance* instance = ALLOCATE_OBJ(ObjInstance, OBJ_INSTANCE, "NewInstance");
+    instance->Object.Class = klass;
+    instance->Fields = new HashMap<VMValue>(NULL, 16);
+    instance->BoundEntity = NULL;
+    instance->PropertyGet = NULL;
+    instance->PropertySet = NULL;
+    return instance;
+}
+
+ObjNative* NewNative(NativeFn function) {
+    ObjNative* native = ALLOCATE_OBJ(ObjNative, OBJ_NATIVE, "NewNative");
+    native->Function = function;
+    return native;
+}
+
+ObjUpvalue* NewUpvalue(VMValue* slot) {
+    ObjUpvalue* upvalue = (ObjUpvalue*)AllocateObject(sizeof(ObjUpvalue), OBJ_UPVALUE);
+    upvalue->Value = slot;
+    upvalue->Closed = NULL_VAL;
+    upvalue->Next = NULL;
+    return upvalue;
+}
+
+ObjArray* NewArray() {
+    ObjArray* array = ALLOCATE_OBJ(ObjArray, OBJ_ARRAY, "NewArray");
+    array->Object.Class = ArrayImpl::Class;
+    array->Values = new std::vector<VMValue>();
+    return array;
+}
+
+ObjMap* NewMap() {
+    ObjMap* map = ALLOCATE_OBJ(ObjMap, OBJ_MAP, "NewMap");
+    map->Object.Class = MapImpl::Class;
+    map->Values = new HashMap<VMValue>(NULL, 4);
+    map->Keys = new HashMap<char*>(NULL, 4);
+    return map;
+}
+
+ObjStream* NewStream(Stream* stream, bool writable) {
+    ObjStream* object = ALLOCATE_OBJ(ObjStream, OBJ_STREAM, "NewStream");
+    object->EngineStream = stream;
+    object->Writable = writable;
+    object->Closed = false;
+    return object;
+}
+
+ObjNamespace* NewNamespace(uint32 hash) {
+    ObjNamespace* ns = ALLOCATE_OBJ(ObjNamespace, OBJ_NAMESPACE, "NewNamespace");
+    ns->Name = NULL;
+    ns->Hash = hash;
+    ns->Fields = new HashMap<VMValue>(NULL, 16);
+    ns->InUse = false;
+    return ns;
+}
+
+ObjEnum* NewEnum(uint32 hash) {
+    ObjEnum* enumeration = ALLOCATE_OBJ(ObjEnum, OBJ_ENUM, "NewEnum");
+    enumeration->Name = NULL;
+    enumeration->Hash = hash;
+    enumeration->Fields = new HashMap<VMValue>(NULL, 16);
+    return enumeration;
+}
+
+ObjModule* NewModule() {
+    ObjModule* module = ALLOCATE_OBJ(ObjModule, OBJ_MODULE, "NewModule");
+    module->Functions = new std::vector<ObjFunction*>();
+    module->Locals = new std::vector<VMValue>();
+    module->SourceFilename = NULL;
+    return module;
+}
+
+ObjMaterial* NewMaterial(Material* material) {
+    ObjMaterial* object = ALLOCATE_OBJ(ObjMaterial, OBJ_MATERIAL, "NewMaterial");
+    object->Object.Class = MaterialImpl::Class;
+    object->EngineMaterial = material;
+    return object;
+}
+
+// ---------------------------------------------------------------- strings
+
+ObjString* AllocateString(char* chars, size_t length, uint32 hash) {
+    ObjString* string = ALLOCATE_OBJ(ObjString, OBJ_STRING, "NewString");
+    string->Object.Class = StringImpl::Class;
+    string->Length = length;
+    string->Chars = chars;
+    string->Hash = hash;
+    return string;
+}
+
+ObjString* TakeString(char* chars, size_t length) {
+    return AllocateString(chars, length, FNV1A::EncryptData(chars, length));
+}
+
+ObjString* TakeString(char* chars) {
+    return TakeString(chars, strlen(chars));
+}
+
+static char* CopyChars(const char* text, size_t length) {
+    if (length == SIZE_MAX)
+        OutOfMemory();
+    char* chars = (char*)Memory::TrackedMalloc("char", length + 1);
+    if (!chars)
+        OutOfMemory();
+    if (length)
+        memcpy(chars, text, length);
+    chars[length] = '\0';
+    return chars;
+}
+
+ObjString* CopyString(const char* text, size_t length) {
+    uint32 hash = FNV1A::EncryptData(text, length);
+    return AllocateString(CopyChars(text, length), length, hash);
+}
+
+ObjString* CopyString(const char* text) {
+    return CopyString(text, strlen(text));
+}
+
+ObjString* CopyString(ObjString* source) {
+    return AllocateString(CopyChars(source->Chars, source->Length), source->Length, source->Hash);
+}
+
+ObjString* AllocString(size_t length) {
+    if (length == SIZE_MAX)
+        OutOfMemory();
+    char* chars = (char*)Memory::TrackedMalloc("char", length + 1);
+    if (!chars)
+        OutOfMemory();
+    chars[length] = '\0';
+    return AllocateString(chars, length, 0);
+}
+
+// ---------------------------------------------------------------- chunks
+
+void Chunk::Init() {
+    Count = 0;
+    Capacity = 0;
+    Code = NULL;
+    Lines = NULL;
+    Constants = new std::vector<VMValue>();
+}
+
+void Chunk::Write(uint8 byte, int line) {
+    if (Capacity < Count + 1) {
+        if (Capacity >= (1 << 30))
+            OutOfMemory(); // 2 GiB of code: doubling again would overflow
+        Capacity = Capacity < 8 ? 8 : Capacity * 2;
+        Alloc();
+    }
+    Code[Count] = byte;
+    Lines[Count] = line;
+    Count++;
+}
+
+void Chunk::Alloc() {
+    uint8* code = Code ? (uint8*)Memory::Realloc(Code, (size_t)Capacity)
+                       : (uint8*)Memory::TrackedMalloc("Chunk::Code", (size_t)Capacity);
+    if (!code)
+        OutOfMemory();
+    Code = code;
+    int32* lines = Lines ? (int32*)Memory::Realloc(Lines, (size_t)Capacity * sizeof(int32))
+                         : (int32*)Memory::TrackedMalloc("Chunk::Lines", (size_t)Capacity * sizeof(int32));
+    if (!lines)
+        OutOfMemory();
+    Lines = lines;
+    OwnsMemory = true;
+}
+
+int Chunk::AddConstant(VMValue value) {
+    Constants->push_back(value);
+    return (int)Constants->size() - 1;
+}
+
+void Chunk::Free() {
+    if (OwnsMemory) {
+        Memory::Free(Code);
+        Code = NULL;
+        Count = 0;
+        Capacity = 0;
+        Memory::Free(Lines);
+        Lines = NULL;
+    }
+    if (Constants) {
+        Constants->clear();
+        delete Constants;
+        Constants = NULL;
+    }
+}
+
+// ---------------------------------------------------------------- names
+
+bool ValuesEqual(VMValue a, VMValue b) {
+    if (a.Type != b.Type)
+        return false;
+    switch (a.Type) {
+    case VAL_NULL:
+        return true;
+    case VAL_INTEGER:
+        return AS_INTEGER(a) == AS_INTEGER(b);
+    case VAL_DECIMAL:
+        return AS_DECIMAL(a) == AS_DECIMAL(b);
+    case VAL_OBJECT:
+        return AS_OBJECT(a) == AS_OBJECT(b);
+    case VAL_LINKED_INTEGER:
+        return a.as.LinkedInteger == b.as.LinkedInteger;
+    case VAL_LINKED_DECIMAL:
+        return a.as.LinkedDecimal == b.as.LinkedDecimal;
+    }
+    return false;
+}
+
+const char* GetTypeString(uint32 type) {
+    switch (type) {
+    case VAL_NULL:
+        return "Null";
+    case VAL_INTEGER:
+    case VAL_LINKED_INTEGER:
+        return "Integer";
+    case VAL_DECIMAL:
+    case VAL_LINKED_DECIMAL:
+        return "Decimal";
+    case VAL_OBJECT:
+        return "Object";
+    }
+    return "Unknown Type";
+}
+
+static const char* const ObjectTypeNames[OBJ_KIND_COUNT] = {
+    "Bound Method",
+    "Class",
+    "Closure",
+    "Function",
+    "Instance",
+    "Native",
+    "String",
+    "Upvalue",
+    "Array",
+    "Map",
+    "Stream",
+    "Namespace",
+    "Enumeration",
+    "Module",
+    "Material",
+};
+
+const char* GetObjectTypeString(uint32 type) {
+    if (type < OBJ_KIND_COUNT)
+        return ObjectTypeNames[type];
+    return "Unknown Object Type";
+}
+
+const char* GetValueTypeString(VMValue value) {
+    if (value.Type == VAL_OBJECT)
+        return GetObjectTypeString(OBJECT_TYPE(value));
+    return GetTypeString(value.Type);
+}

@@ -1,0 +1,244 @@
+#include <Engine/Bytecode/Values.h>
+#include <Engine/Rendering/Material.h>
+
+// Containers open on this thread's current print path, innermost first.
+// Each node lives in the frame of the PrintObject call that printed its
+// container's opening bracket.
+struct OpenContainer {
+    const Obj* Container;
+    const OpenContainer* Outer;
+};
+static thread_local const OpenContainer* OpenContainers = NULL;
+static thread_local int OpenDepth = 0;
+
+static bool IsOpen(const Obj* container) {
+    for (const OpenContainer* open = OpenContainers; open; open = open->Outer) {
+        if (open->Container == container)
+            return true;
+    }
+    return false;
+}
+
+static const char* TextOrNull(const char* text) {
+    return text ? text : "(null)";
+}
+
+static const char* NameOf(const ObjString* string) {
+    return string ? TextOrNull(string->Chars) : "(null)";
+}
+
+static const char* NameOf(const ObjFunction* function) {
+    return function ? NameOf(function->Name) : "(null)";
+}
+
+static int PrintIndent(PrintBuffer* buffer, int levels) {
+    int result = 0;
+    for (int i = 0; i < levels; i++)
+        result = buffer_printf(buffer, "    ");
+    return result;
+}
+
+// A JSON string literal of `length` bytes: quotes, backslashes and control
+// bytes escaped, everything else (UTF-8 included) as it is.
+static int PrintJSONString(PrintBuffer* buffer, const char* text, size_t length) {
+    int result = buffer_write(buffer, "\"", 1);
+    size_t run = 0; // start of the bytes not yet written
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = (unsigned char)text[i];
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        if (i > run)
+            buffer_write(buffer, text + run, i - run);
+        switch (c) {
+        case '"': result = buffer_write(buffer, "\\\"", 2); break;
+        case '\\': result = buffer_write(buffer, "\\\\", 2); break;
+        case '\b': result = buffer_write(buffer, "\\b", 2); break;
+        case '\f': result = buffer_write(buffer, "\\f", 2); break;
+        case '\n': result = buffer_write(buffer, "\\n", 2); break;
+        case '\r': result = buffer_write(buffer, "\\r", 2); break;
+        case '\t': result = buffer_write(buffer, "\\t", 2); break;
+        default: result = buffer_printf(buffer, "\\u%04X", c); break;
+        }
+        run = i + 1;
+    }
+    if (length > run)
+        buffer_write(buffer, text + run, length - run);
+    result = buffer_write(buffer, "\"", 1);
+    return result;
+}
+
+// "<prefix name suffix>"-style descriptions; a JSON string in JSON mode.
+static int PrintDescription(PrintBuffer* buffer, bool json, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+static int PrintDescription(PrintBuffer* buffer, bool json, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int result;
+    if (!json) {
+        result = buffer_vprintf(buffer, format, args);
+    }
+    else {
+        char* text = NULL;
+        va_list measure;
+        va_copy(measure, args);
+        int length = vsnprintf(NULL, 0, format, measure);
+        va_end(measure);
+        if (length >= 0)
+            text = (char*)malloc((size_t)length + 1);
+        if (text) {
+            vsnprintf(text, (size_t)length + 1, format, args);
+            result = PrintJSONString(buffer, text, (size_t)length);
+            free(text);
+        }
+        else
+            result = -1;
+    }
+    va_end(args);
+    return result;
+}
+
+static int PrintArray(PrintBuffer* buffer, ObjArray* array, int indent, bool prettyPrint, bool json) {
+    buffer_printf(buffer, prettyPrint ? "[\n" : "[");
+    std::vector<VMValue>& values = *array->Values;
+    for (size_t i = 0; i < values.size(); i++) {
+        if (i > 0)
+            buffer_printf(buffer, prettyPrint ? ",\n" : ",");
+        if (prettyPrint)
+            PrintIndent(buffer, indent + 1);
+        Values::PrintValue(buffer, values[i], indent + 1, prettyPrint, json);
+    }
+    if (prettyPrint) {
+        buffer_printf(buffer, "\n");
+        PrintIndent(buffer, indent);
+    }
+    return buffer_printf(buffer, "]");
+}
+
+static int PrintMap(PrintBuffer* buffer, ObjMap* map, int indent, bool prettyPrint, bool json) {
+    buffer_printf(buffer, prettyPrint ? "{\n" : "{");
+    bool first = true;
+    // Slot order, not insertion order: this is the text that stored JSON
+    // and printed output have always had.
+    map->Values->WithAll([&](uint32 key, VMValue value) {
+        if (!first)
+            buffer_printf(buffer, prettyPrint ? ",\n" : ",");
+        first = false;
+        if (prettyPrint)
+            PrintIndent(buffer, indent + 1);
+        char* text = NULL;
+        if (map->Keys->GetIfExists(key, &text) && text) {
+            if (json) {
+                PrintJSONString(buffer, text, strlen(text));
+                buffer_printf(buffer, ": ");
+            }
+            else
+                buffer_printf(buffer, "\"%s\": ", text);
+        }
+        else
+            buffer_printf(buffer, json ? "\"0x%08X\": " : "0x%08X: ", key);
+        Values::PrintValue(buffer, value, indent + 1, prettyPrint, json);
+    });
+    if (prettyPrint) {
+        buffer_printf(buffer, "\n");
+        PrintIndent(buffer, indent);
+    }
+    return buffer_printf(buffer, "}");
+}
+
+int Values::PrintValue(VMValue value) {
+    return PrintValue(NULL, value, 0, false, false);
+}
+
+int Values::PrintValue(PrintBuffer* buffer, VMValue value) {
+    return PrintValue(buffer, value, 0, false, false);
+}
+
+int Values::PrintValue(PrintBuffer* buffer, VMValue value, bool prettyPrint) {
+    return PrintValue(buffer, value, 0, prettyPrint, false);
+}
+
+int Values::PrintValue(PrintBuffer* buffer, VMValue value, int indent, bool prettyPrint) {
+    return PrintValue(buffer, value, indent, prettyPrint, false);
+}
+
+int Values::PrintValue(PrintBuffer* buffer, VMValue value, int indent, bool prettyPrint, bool json) {
+    switch (value.Type) {
+    case VAL_NULL:
+        return buffer_printf(buffer, "null");
+    case VAL_INTEGER:
+    case VAL_LINKED_INTEGER:
+        return buffer_printf(buffer, "%d", AS_ANY_INTEGER(value));
+    case VAL_DECIMAL:
+    case VAL_LINKED_DECIMAL: {
+        float32 decimal = AS_ANY_DECIMAL(value);
+        if (json && !std::isfinite(decimal))
+            return buffer_printf(buffer, "null");
+        return buffer_printf(buffer, "%f", (double)decimal);
+    }
+    case VAL_OBJECT:
+        return PrintObject(buffer, value, indent, prettyPrint, json);
+    }
+    return PrintDescription(buffer, json, "<unknown value type 0x%02X>", value.Type);
+}
+
+int Values::PrintObject(PrintBuffer* buffer, VMValue value, int indent, bool prettyPrint) {
+    return PrintObject(buffer, value, indent, prettyPrint, false);
+}
+
+int Values::PrintObject(PrintBuffer* buffer, VMValue value, int indent, bool prettyPrint, bool json) {
+    Obj* object = AS_OBJECT(value);
+    switch (object->Type) {
+    case OBJ_BOUND_METHOD:
+        return PrintDescription(buffer, json, "<bound method %s>", NameOf(((ObjBoundMethod*)object)->Method));
+    case OBJ_CLASS:
+        return PrintDescription(buffer, json, "<class %s>", NameOf(((ObjClass*)object)->Name));
+    case OBJ_CLOSURE:
+        return PrintDescription(buffer, json, "<closure %s>", NameOf(((ObjClosure*)object)->Function));
+    case OBJ_FUNCTION:
+        return PrintDescription(buffer, json, "<fn %s>", NameOf(((ObjFunction*)object)->Name));
+    case OBJ_INSTANCE: {
+        ObjClass* klass = object->Class;
+        return PrintDescription(buffer, json, "<class %s> instance", klass ? NameOf(klass->Name) : "(null)");
+    }
+    case OBJ_NATIVE:
+        return PrintDescription(buffer, json, "<native fn>");
+    case OBJ_STRING: {
+        ObjString* string = (ObjString*)object;
+        if (json)
+            return PrintJSONString(buffer, string->Chars ? string->Chars : "", string->Chars ? string->Length : 0);
+        return buffer_printf(buffer, "\"%s\"", TextOrNull(string->Chars));
+    }
+    case OBJ_UPVALUE:
+        return PrintDescription(buffer, json, "<upvalue>");
+    case OBJ_ARRAY:
+    case OBJ_MAP: {
+        bool isArray = object->Type == OBJ_ARRAY;
+        if (OpenDepth >= MaxDepth || IsOpen(object)) {
+            if (json)
+                return buffer_printf(buffer, "null");
+            return buffer_printf(buffer, isArray ? "[...]" : "{...}");
+        }
+        OpenContainer open = {object, OpenContainers};
+        OpenContainers = &open;
+        OpenDepth++;
+        int result = isArray ? PrintArray(buffer, (ObjArray*)object, indent, prettyPrint, json)
+                             : PrintMap(buffer, (ObjMap*)object, indent, prettyPrint, json);
+        OpenDepth--;
+        OpenContainers = open.Outer;
+        return result;
+    }
+    case OBJ_STREAM:
+        return PrintDescription(buffer, json, "<stream>");
+    case OBJ_NAMESPACE:
+        return PrintDescription(buffer, json, "<namespace %s>", NameOf(((ObjNamespace*)object)->Name));
+    case OBJ_MODULE:
+        return PrintDescription(buffer, json, "<module %s>", NameOf(((ObjModule*)object)->SourceFilename));
+    case OBJ_MATERIAL: {
+        Material* material = ((ObjMaterial*)object)->EngineMaterial;
+        return PrintDescription(buffer, json, "<material %s>", material ? TextOrNull(material->Name) : "(null)");
+    }
+    default:
+        break;
+    }
+    return PrintDescription(buffer, json, "<unknown object type 0x%02X>", object->Type);
+}

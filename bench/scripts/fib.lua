@@ -1,0 +1,9 @@
+-- Recursive calls: a global function calling itself.
+function fib(n)
+    if n < 2 then
+        return n
+    end
+    return fib(n - 1) + fib(n - 2)
+end
+
+print(fib(34))
