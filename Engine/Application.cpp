@@ -1,23 +1,21 @@
 #include <Engine/Application.h>
 
 #include <Engine/Audio/AudioManager.h>
+#include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Diagnostics/MemoryPools.h>
 #include <Engine/Graphics.h>
 #include <Engine/InputManager.h>
+#include <Engine/Math/Math.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 #include <Engine/Scene.h>
 #include <Engine/Scene/SceneInfo.h>
 #include <Engine/TextFormats/INI/INI.h>
 #include <Engine/TextFormats/XML/XMLParser.h>
 #include <Engine/Utilities/StringUtils.h>
-
-#if __has_include(<Engine/Math/Math.h>)
-#include <Engine/Math/Math.h>
-#define ZAVEL_HAVE_MATH 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -119,11 +117,6 @@ static const int KeyBindDefaults[NUM_KEYBINDS] = {
 
 static double Now() {
     return Application::PacingClock.GetTicks();
-}
-
-// No garbage collector runs yet, so no garbage is ever waiting.
-static unsigned GetGarbageSize() {
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -243,9 +236,7 @@ void Application::Init(int argc, char* args[]) {
             CmdLineArgs.push_back(copy);
     }
 
-#ifdef ZAVEL_HAVE_MATH
     Math::Init();
-#endif
     Graphics::Init();
     char modPack[1024] = "";
     if (Settings)
@@ -732,7 +723,7 @@ void Application::GetPerformanceSnapshot() {
     Log::Print(Log::LOG_WARN, "Total Render: %8.3f mcs / %1.3f ms", totalRender, totalRender / 1000.0);
 
     Log::Print(Log::LOG_IMPORTANT, "Garbage Size:");
-    Log::Print(Log::LOG_INFO, "%u", GetGarbageSize());
+    Log::Print(Log::LOG_INFO, "%u", (unsigned)GarbageCollector::GarbageSize);
 }
 
 // ---------------------------------------------------------------------------
@@ -985,7 +976,7 @@ void Application::LoadGameConfig() {
         ParseGameConfigInt(engine, "framerate", &framerate);
         SetTargetFrameRate(framerate);
         ParseGameConfigBool(engine, "allowCmdLineSceneLoad", &AllowCmdLineSceneLoad);
-        ParseGameConfigBool(engine, "loadAllClasses", &Scene::LoadAllClasses);
+        ParseGameConfigBool(engine, "loadAllClasses", &ScriptManager::LoadAllClasses);
         ParseGameConfigBool(engine, "useSoftwareRenderer", &Graphics::UseSoftwareRenderer);
         ParseGameConfigBool(engine, "enablePaletteUsage", &Graphics::UsePalettes);
     }

@@ -1,6 +1,7 @@
 #include <Engine/Scene.h>
 
 #include <Engine/Application.h>
+#include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/CombinedHash.h>
@@ -22,7 +23,6 @@ bool Scene::DoRestart = false;
 int Scene::ShowTileCollisionFlag = 0;
 bool Scene::DEV_NoTiles = false;
 bool Scene::DEV_NoObjectRender = false;
-bool Scene::LoadAllClasses = false;
 
 HashMap<ObjectList*>* Scene::ObjectLists = NULL;
 HashMap<ObjectList*>* Scene::StaticObjectLists = NULL;
@@ -53,7 +53,7 @@ void Scene::Init() {
         settings->GetBool("dev", "notiles", &DEV_NoTiles);
         settings->GetBool("dev", "noobjectrender", &DEV_NoObjectRender);
         settings->GetInteger("dev", "viewCollision", &ShowTileCollisionFlag);
-        settings->GetBool("dev", "loadAllClasses", &LoadAllClasses);
+        settings->GetBool("dev", "loadAllClasses", &ScriptManager::LoadAllClasses);
     }
 
     InitViews();

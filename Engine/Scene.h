@@ -29,8 +29,6 @@ public:
     static int ShowTileCollisionFlag; // 0 off, 1 plane A, 2 plane B
     static bool DEV_NoTiles;        // tile layers are not drawn
     static bool DEV_NoObjectRender; // entities are not drawn
-    // Every script class is loaded at start instead of on first use.
-    static bool LoadAllClasses;
 
     static HashMap<ObjectList*>* ObjectLists;       // by CombinedHash of the class name; null before a scene exists
     static HashMap<ObjectList*>* StaticObjectLists; // the same for static classes

@@ -5,6 +5,7 @@
 
 #include <Engine/Application.h>
 #include <Engine/Audio/AudioManager.h>
+#include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -41,7 +42,7 @@ static inline void ResetApplicationState() {
     Graphics::MultisamplingEnabled = 0;
     Graphics::UseSoftwareRenderer = false;
     Graphics::UsePalettes = false;
-    Scene::LoadAllClasses = false;
+    ScriptManager::LoadAllClasses = false;
     Scene::ActiveCategory = 0;
     Scene::CurrentSceneInList = 0;
     Scene::NextScene[0] = '\0';

@@ -66,7 +66,7 @@ TEST_F(GameConfiguration, EveryEntryReachesItsTarget) {
     ASSERT_NE(Application::GameConfig, nullptr);
     EXPECT_EQ(Application::TargetFPS, 30);
     EXPECT_TRUE(Application::AllowCmdLineSceneLoad);
-    EXPECT_TRUE(Scene::LoadAllClasses);
+    EXPECT_TRUE(ScriptManager::LoadAllClasses);
     EXPECT_TRUE(Graphics::UseSoftwareRenderer);
     EXPECT_TRUE(Graphics::UsePalettes);
     EXPECT_EQ(Application::WindowWidth, 1280);

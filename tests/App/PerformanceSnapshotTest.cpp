@@ -2,6 +2,7 @@
 #include "FakeFrameClock.h"
 #include "LogCapture.h"
 
+#include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Hashing/CombinedHash.h>
 
 #include <string>
@@ -84,8 +85,11 @@ TEST_F(PerformanceSnapshot, ReportsStageTimesViewsAndHeaviestObjectsFirst) {
     ObjectList* decoration = AddList("Decoration");
     Set(decoration->Performance.Render, 0.01, 2);
 
+    size_t savedGarbage = GarbageCollector::GarbageSize;
+    GarbageCollector::GarbageSize = 4096;
     LogCapture log;
     Application::GetPerformanceSnapshot();
+    GarbageCollector::GarbageSize = savedGarbage;
     EXPECT_EQ(log.Text(),
         "IMPORTANT: General Performance Snapshot:\n"
         "     INFO: Event Polling:            0.250 ms\n"
@@ -144,7 +148,7 @@ TEST_F(PerformanceSnapshot, ReportsStageTimesViewsAndHeaviestObjectsFirst) {
         "  WARNING: Total Update Late:    5.000 mcs / 0.005 ms\n"
         "  WARNING: Total Render:   80.000 mcs / 0.080 ms\n"
         "IMPORTANT: Garbage Size:\n"
-        "     INFO: 0\n");
+        "     INFO: 4096\n");
 }
 
 TEST_F(PerformanceSnapshot, OnlyTheFirst32LayersAreListed) {
