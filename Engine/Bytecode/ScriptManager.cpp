@@ -1,5 +1,15 @@
+#include <cassert>
+
+#include <Engine/Bytecode/Bytecode.h>
+#include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/PrintBuffer.h>
 #include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/Values.h>
 #include <Engine/Diagnostics/Log.h>
+#include <Engine/Diagnostics/Memory.h>
+#include <Engine/Hashing/CombinedHash.h>
+#include <Engine/IO/ResourceStream.h>
+#include <Engine/ResourceTypes/ResourceManager.h>
 
 #include <system_error>
 
@@ -20,4 +30,549 @@ bool ScriptManager::LockMutex() {
     if (MutexDepth == 0)
         MutexDepth = LockDepth;
     return true;
+}
+
+// ---------------------------------------------------------------- tables and threads
+
+HashMap<VMValue>* ScriptManager::Globals = NULL;
+HashMap<VMValue>* ScriptManager::Constants = NULL;
+HashMap<BytecodeContainer>* ScriptManager::Sources = NULL;
+HashMap<ObjClass*>* ScriptManager::Classes = NULL;
+HashMap<char*>* ScriptManager::Tokens = NULL;
+std::vector<ObjModule*> ScriptManager::ModuleList;
+std::vector<ObjClass*> ScriptManager::ClassImplList;
+std::vector<ObjNamespace*> ScriptManager::AllNamespaces;
+std::set<Obj*> ScriptManager::FreedGlobals;
+VMThread ScriptManager::Threads[THREAD_COUNT_MAX];
+bool ScriptManager::LoadAllClasses = false;
+
+void ScriptManager::Init() {
+    if (!Globals)
+        Globals = new HashMap<VMValue>(NULL, 8);
+    if (!Constants)
+        Constants = new HashMap<VMValue>(NULL, 8);
+    if (!Sources)
+        Sources = new HashMap<BytecodeContainer>(NULL, 8);
+    if (!Classes)
+        Classes = new HashMap<ObjClass*>(NULL, 8);
+    if (!Tokens)
+        Tokens = new HashMap<char*>(NULL, 64);
+
+    memset(VMThread::InstructionIgnoreMap, 0, sizeof(VMThread::InstructionIgnoreMap));
+    VMThread::MarkMainThread();
+
+    for (uint32 i = 0; i < THREAD_COUNT_MAX; i++) {
+        VMThread& thread = Threads[i];
+        memset((void*)thread.StackStorage, 0, sizeof(thread.StackStorage));
+        thread.SavedValue = NULL_VAL;
+        memset((void*)thread.Frames, 0, sizeof(thread.Frames));
+        for (uint32 f = 0; f < FRAMES_MAX; f++) {
+            thread.Frames[f].WithReceiverStackTop = thread.Frames[f].WithReceiverStack;
+            thread.Frames[f].WithIteratorStackTop = thread.Frames[f].WithIteratorStack;
+        }
+        memset(thread.Name, 0, sizeof(thread.Name));
+        thread.FrameCount = 0;
+        thread.ReturnFrame = 0;
+        thread.FunctionToInvoke = NULL_VAL;
+        thread.ReturnValue = NULL_VAL;
+        thread.ID = i;
+        thread.DebugInfo = false;
+        thread.BranchLimit = VMThread::VMBranchLimit;
+        thread.StackTop = thread.Stack;
+    }
+    ThreadCount = 1;
+}
+
+void ScriptManager::ResetStack() {
+    Threads[0].ResetStack();
+}
+
+// Shutdown release of the classes, natives, namespaces and enumerations
+// held by the global tables. The objects are first gathered (each once,
+// however many names or tables hold it), then taken off the list of all
+// objects in one pass and freed, so the list never keeps a freed record.
+static std::vector<std::pair<Obj*, size_t>> ReleasedObjects;
+
+static void GatherRelease(Obj* object, size_t size) {
+    if (ScriptManager::FreedGlobals.count(object))
+        return;
+    ScriptManager::FreedGlobals.insert(object);
+    ReleasedObjects.push_back(std::make_pair(object, size));
+}
+
+static void ReleaseGlobalValue(VMValue value) {
+    if (!IS_OBJECT(value))
+        return;
+    Obj* object = AS_OBJECT(value);
+    if (ScriptManager::FreedGlobals.count(object))
+        return;
+    ObjString* name = NULL;
+    switch (object->Type) {
+    case OBJ_CLASS: {
+        ObjClass* klass = (ObjClass*)object;
+        GatherRelease(object, sizeof(ObjClass));
+        klass->Methods->WithAll([](uint32, VMValue method) {
+            if (IS_NATIVE(method))
+                GatherRelease(AS_OBJECT(method), sizeof(ObjNative));
+        });
+        name = klass->Name;
+        break;
+    }
+    case OBJ_NATIVE:
+        GatherRelease(object, sizeof(ObjNative));
+        break;
+    case OBJ_NAMESPACE:
+        GatherRelease(object, sizeof(ObjNamespace));
+        name = ((ObjNamespace*)object)->Name;
+        break;
+    case OBJ_ENUM:
+        GatherRelease(object, sizeof(ObjEnum));
+        name = ((ObjEnum*)object)->Name;
+        break;
+    default:
+        break;
+    }
+    if (name)
+        GatherRelease((Obj*)name, sizeof(ObjString));
+}
+
+static void FreeReleasedObjects() {
+    if (ReleasedObjects.empty())
+        return;
+    std::set<Obj*> doomed;
+    for (auto& entry : ReleasedObjects)
+        doomed.insert(entry.first);
+    Obj** link = &GarbageCollector::RootObject;
+    while (*link) {
+        if (doomed.count(*link))
+            *link = (*link)->Next;
+        else
+            link = &(*link)->Next;
+    }
+    for (auto& entry : ReleasedObjects) {
+        Obj* object = entry.first;
+        assert(GarbageCollector::GarbageSize >= entry.second);
+        GarbageCollector::GarbageSize -= entry.second;
+        switch (object->Type) {
+        case OBJ_CLASS:
+            delete ((ObjClass*)object)->Methods;
+            delete ((ObjClass*)object)->Fields;
+            break;
+        case OBJ_NAMESPACE:
+            delete ((ObjNamespace*)object)->Fields;
+            break;
+        case OBJ_ENUM:
+            delete ((ObjEnum*)object)->Fields;
+            break;
+        case OBJ_STRING:
+            Memory::Free(((ObjString*)object)->Chars);
+            break;
+        default:
+            break;
+        }
+        Memory::Free(object);
+    }
+    ReleasedObjects.clear();
+}
+
+void ScriptManager::Dispose() {
+    if (Globals) {
+        std::vector<uint32> dropped;
+        Globals->WithAll([&](uint32 key, VMValue value) {
+            if (!IS_OBJECT(value))
+                return;
+            switch (OBJECT_TYPE(value)) {
+            case OBJ_CLASS:
+            case OBJ_FUNCTION:
+            case OBJ_NATIVE:
+            case OBJ_NAMESPACE:
+            case OBJ_ENUM:
+            case OBJ_MODULE:
+                return;
+            default:
+                dropped.push_back(key);
+            }
+        });
+        for (uint32 key : dropped)
+            Globals->Remove(key);
+    }
+    ClassImplList.clear();
+    AllNamespaces.clear();
+
+    Log::Print(Log::LOG_VERBOSE, "Freeing %d modules...", (int)ModuleList.size());
+    for (ObjModule* module : ModuleList) {
+        delete module->Functions;
+        delete module->Locals;
+        module->Functions = NULL;
+        module->Locals = NULL;
+    }
+    ModuleList.clear();
+    Log::Print(Log::LOG_VERBOSE, "Done!");
+    VMThread::ForgetFunctionRuntimes();
+
+    Threads[0].FrameCount = 0;
+    Threads[0].ResetStack();
+
+    ForceGarbageCollection();
+    FreedGlobals.clear();
+
+    if (Globals) {
+        Log::Print(Log::LOG_VERBOSE, "Freeing values in Globals list...");
+        Globals->WithAll([](uint32, VMValue value) { ReleaseGlobalValue(value); });
+        Globals->Clear();
+        delete Globals;
+        Globals = NULL;
+        Log::Print(Log::LOG_VERBOSE, "Done!");
+    }
+    if (Constants) {
+        Log::Print(Log::LOG_VERBOSE, "Freeing values in Constants list...");
+        Constants->WithAll([](uint32, VMValue value) { ReleaseGlobalValue(value); });
+        Constants->Clear();
+        delete Constants;
+        Constants = NULL;
+        Log::Print(Log::LOG_VERBOSE, "Done!");
+    }
+    FreeReleasedObjects();
+    FreedGlobals.clear();
+    if (Sources) {
+        Sources->WithAll([](uint32, BytecodeContainer container) { Memory::Free(container.Data); });
+        Sources->Clear();
+        delete Sources;
+        Sources = NULL;
+    }
+    if (Classes) {
+        Classes->Clear();
+        delete Classes;
+        Classes = NULL;
+    }
+    if (Tokens) {
+        Tokens->WithAll([](uint32, char* text) { Memory::Free(text); });
+        Tokens->Clear();
+        delete Tokens;
+        Tokens = NULL;
+    }
+}
+
+void ScriptManager::RequestGarbageCollection() {
+    if (GarbageCollector::GarbageSize > GarbageCollector::NextGC)
+        ForceGarbageCollection();
+}
+
+void ScriptManager::ForceGarbageCollection() {
+    if (!Lock())
+        return;
+    // The collector itself arrives with the script runtime; until then there
+    // is nothing to run here.
+    Unlock();
+}
+
+// ---------------------------------------------------------------- loading
+
+uint32 ScriptManager::MakeFilenameHash(const char* name) {
+    const char* dot = strrchr(name, '.');
+    size_t length = dot ? (size_t)(dot - name) : strlen(name);
+    return CombinedHash::EncryptData(name, length);
+}
+
+BytecodeContainer ScriptManager::GetBytecodeFromFilenameHash(uint32 hash) {
+    BytecodeContainer container = {NULL, 0};
+    if (Sources && Sources->GetIfExists(hash, &container))
+        return container;
+    container.Data = NULL;
+    container.Size = 0;
+    char path[64];
+    snprintf(path, sizeof path, "Objects/%08X.ibc", hash);
+    if (!ResourceManager::ResourceExists(path))
+        return container;
+    ResourceStream* stream = ResourceStream::New(path);
+    if (!stream)
+        return container;
+    size_t size = stream->Length();
+    uint8* data = (uint8*)Memory::TrackedMalloc("Bytecode::Data", size ? size : 1);
+    if (!data) {
+        stream->Close();
+        return container;
+    }
+    stream->ReadBytes(data, size);
+    stream->Close();
+    container.Data = data;
+    container.Size = size;
+    if (Sources)
+        Sources->Put(hash, container);
+    return container;
+}
+
+bool ScriptManager::RunBytecode(BytecodeContainer bytecode, uint32 hash) {
+    Bytecode* reader = new Bytecode();
+    if (!reader->Read(bytecode, Tokens)) {
+        delete reader;
+        return false;
+    }
+    ObjModule* module = NewModule();
+    for (ObjFunction* function : reader->Functions) {
+        function->Module = module;
+        module->Functions->push_back(function);
+    }
+    if (reader->SourceFilename)
+        module->SourceFilename = CopyString(reader->SourceFilename);
+    else {
+        char name[16];
+        snprintf(name, sizeof name, "%08X", hash);
+        module->SourceFilename = CopyString(name);
+    }
+    ModuleList.push_back(module);
+    delete reader;
+    if (module->Functions->empty())
+        return true;
+    Threads[0].RunFunction((*module->Functions)[0], 0);
+    return true;
+}
+
+bool ScriptManager::LoadScript(const char* name) {
+    if (!name || !*name)
+        return false;
+    return LoadScript(MakeFilenameHash(name));
+}
+
+bool ScriptManager::LoadScript(uint32 hash) {
+    if (Sources && Sources->Exists(hash))
+        return true;
+    BytecodeContainer bytecode = GetBytecodeFromFilenameHash(hash);
+    if (!bytecode.Data)
+        return false;
+    return RunBytecode(bytecode, hash);
+}
+
+ObjClass* ScriptManager::GetObjectClass(const char* name) {
+    VMValue value;
+    if (Globals && Globals->GetIfExists(name, &value) && IS_CLASS(value))
+        return AS_CLASS(value);
+    return NULL;
+}
+
+bool ScriptManager::CallFunction(const char* name) {
+    VMValue value;
+    if (!Globals || !Globals->GetIfExists(name, &value) || !IS_FUNCTION(value))
+        return false;
+    Threads[0].RunEntityFunction(AS_FUNCTION(value), 0);
+    return true;
+}
+
+// ---------------------------------------------------------------- registration
+
+void ScriptManager::DefineMethod(VMThread* thread, ObjFunction* function, uint32 hash) {
+    VMValue top = thread->Peek(0);
+    if (!IS_CLASS(top))
+        return;
+    ObjClass* klass = AS_CLASS(top);
+    klass->Methods->Put(hash, OBJECT_VAL(function));
+    if (hash == klass->Hash)
+        klass->Initializer = OBJECT_VAL(function);
+    if (klass->Name)
+        function->ClassName = CopyString(klass->Name);
+    thread->Pop();
+}
+
+void ScriptManager::DefineNative(ObjClass* klass, const char* name, NativeFn function) {
+    if (!klass || !name || !function)
+        return;
+    if (klass->Methods->Exists(name))
+        return;
+    klass->Methods->Put(name, OBJECT_VAL(NewNative(function)));
+}
+
+void ScriptManager::GlobalLinkInteger(ObjClass* klass, const char* name, int* value) {
+    if (!name)
+        return;
+    (klass ? klass->Methods : Globals)->Put(name, LINKED_INTEGER_VAL(value));
+}
+
+void ScriptManager::GlobalLinkDecimal(ObjClass* klass, const char* name, float* value) {
+    if (!name)
+        return;
+    (klass ? klass->Methods : Globals)->Put(name, LINKED_DECIMAL_VAL(value));
+}
+
+void ScriptManager::GlobalConstInteger(ObjClass* klass, const char* name, int value) {
+    if (!name)
+        return;
+    (klass ? klass->Methods : Constants)->Put(name, INTEGER_VAL(value));
+}
+
+void ScriptManager::GlobalConstDecimal(ObjClass* klass, const char* name, float value) {
+    if (!name)
+        return;
+    (klass ? klass->Methods : Constants)->Put(name, DECIMAL_VAL(value));
+}
+
+ObjClass* ScriptManager::GetClassParent(ObjClass* klass) {
+    if (!klass->Parent && klass->ParentHash && Globals) {
+        VMValue parent;
+        if (Globals->GetIfExists(klass->ParentHash, &parent) && IS_CLASS(parent))
+            klass->Parent = AS_CLASS(parent);
+    }
+    return klass->Parent;
+}
+
+VMValue ScriptManager::GetClassMethod(ObjClass* klass, uint32 hash) {
+    // Iterative, with a bound: a class chain that loops back on itself (two
+    // classes naming each other as parent) must not hang the lookup.
+    for (int depth = 0; klass && depth < 256; depth++) {
+        VMValue method;
+        if (klass->Methods->GetIfExists(hash, &method))
+            return method;
+        klass = GetClassParent(klass);
+    }
+    return NULL_VAL;
+}
+
+void ScriptManager::LinkStandardLibrary() {
+    // The standard library registers itself through the calls above; it
+    // arrives with the script API.
+}
+
+void ScriptManager::LinkExtensions() {}
+
+// ---------------------------------------------------------------- value operations
+
+VMValue ScriptManager::CastValueAsString(VMValue value, bool prettyPrint) {
+    if (IS_STRING(value))
+        return value;
+    char* text = (char*)malloc(512);
+    if (!text)
+        return OBJECT_VAL(CopyString(""));
+    PrintBuffer buffer;
+    buffer.Buffer = &text;
+    buffer.WriteIndex = 0;
+    buffer.BufferSize = 512;
+    text[0] = 0;
+    Values::PrintValue(&buffer, value, prettyPrint);
+    ObjString* string = CopyString(text, (size_t)buffer.WriteIndex);
+    free(text);
+    return OBJECT_VAL(string);
+}
+
+VMValue ScriptManager::CastValueAsInteger(VMValue value) {
+    switch (value.Type) {
+    case VAL_INTEGER:
+        return value;
+    case VAL_DECIMAL:
+        return INTEGER_VAL(SaturateCast<int32>(AS_DECIMAL(value)));
+    case VAL_LINKED_INTEGER:
+        return INTEGER_VAL(AS_LINKED_INTEGER(value));
+    case VAL_LINKED_DECIMAL:
+        return INTEGER_VAL(SaturateCast<int32>(AS_LINKED_DECIMAL(value)));
+    default:
+        return NULL_VAL;
+    }
+}
+
+VMValue ScriptManager::CastValueAsDecimal(VMValue value) {
+    switch (value.Type) {
+    case VAL_INTEGER:
+        return DECIMAL_VAL((float32)AS_INTEGER(value));
+    case VAL_DECIMAL:
+        return value;
+    case VAL_LINKED_INTEGER:
+        return DECIMAL_VAL((float32)AS_LINKED_INTEGER(value));
+    case VAL_LINKED_DECIMAL:
+        return DECIMAL_VAL(AS_LINKED_DECIMAL(value));
+    default:
+        return NULL_VAL;
+    }
+}
+
+VMValue ScriptManager::Concatenate(VMValue a, VMValue b) {
+    ObjString* left = AS_STRING(a);
+    ObjString* right = AS_STRING(b);
+    ObjString* result = AllocString(left->Length + right->Length);
+    memcpy(result->Chars, left->Chars, left->Length);
+    memcpy(result->Chars + left->Length, right->Chars, right->Length);
+    result->Chars[left->Length + right->Length] = 0;
+    return OBJECT_VAL(result);
+}
+
+VMValue ScriptManager::DelinkValue(VMValue value) {
+    if (IS_LINKED_INTEGER(value))
+        return INTEGER_VAL(AS_LINKED_INTEGER(value));
+    if (IS_LINKED_DECIMAL(value))
+        return DECIMAL_VAL(AS_LINKED_DECIMAL(value));
+    return value;
+}
+
+bool ScriptManager::ValuesEqual(VMValue a, VMValue b) {
+    a = DelinkValue(a);
+    b = DelinkValue(b);
+    if (a.Type != b.Type)
+        return false;
+    switch (a.Type) {
+    case VAL_NULL:
+        return true;
+    case VAL_INTEGER:
+        return AS_INTEGER(a) == AS_INTEGER(b);
+    case VAL_DECIMAL:
+        return AS_DECIMAL(a) == AS_DECIMAL(b);
+    case VAL_OBJECT:
+        return AS_OBJECT(a) == AS_OBJECT(b);
+    }
+    return false;
+}
+
+bool ScriptManager::ValuesSortaEqual(VMValue a, VMValue b) {
+    a = DelinkValue(a);
+    b = DelinkValue(b);
+    if ((IS_INTEGER(a) && IS_DECIMAL(b)) || (IS_DECIMAL(a) && IS_INTEGER(b)))
+        return AS_DECIMAL(CastValueAsDecimal(a)) == AS_DECIMAL(CastValueAsDecimal(b));
+    if (IS_STRING(a) && IS_STRING(b)) {
+        ObjString* x = AS_STRING(a);
+        ObjString* y = AS_STRING(b);
+        return x->Length == y->Length && memcmp(x->Chars, y->Chars, x->Length) == 0;
+    }
+    if (IS_BOUND_METHOD(a) && IS_BOUND_METHOD(b)) {
+        ObjBoundMethod* x = AS_BOUND_METHOD(a);
+        ObjBoundMethod* y = AS_BOUND_METHOD(b);
+        return ValuesEqual(x->Receiver, y->Receiver) && x->Method == y->Method;
+    }
+    return ValuesEqual(a, b);
+}
+
+bool ScriptManager::ValueFalsey(VMValue value) {
+    switch (value.Type) {
+    case VAL_NULL:
+        return true;
+    case VAL_INTEGER:
+        return AS_INTEGER(value) == 0;
+    case VAL_DECIMAL:
+        return AS_DECIMAL(value) == 0.0f;
+    case VAL_LINKED_INTEGER:
+        return AS_LINKED_INTEGER(value) == 0;
+    case VAL_LINKED_DECIMAL:
+        return AS_LINKED_DECIMAL(value) == 0.0f;
+    default:
+        return false;
+    }
+}
+
+bool ScriptManager::DoIntegerConversion(VMValue& value, uint32 threadID) {
+    VMValue result = CastValueAsInteger(value);
+    if (!IS_NULL(result)) {
+        value = result;
+        return true;
+    }
+    if (threadID < THREAD_COUNT_MAX)
+        Threads[threadID].ThrowRuntimeError(false, "Expected value to be of type %s; value was of type %s.",
+            GetTypeString(VAL_INTEGER), GetValueTypeString(value));
+    return false;
+}
+
+bool ScriptManager::DoDecimalConversion(VMValue& value, uint32 threadID) {
+    VMValue result = CastValueAsDecimal(value);
+    if (!IS_NULL(result)) {
+        value = result;
+        return true;
+    }
+    if (threadID < THREAD_COUNT_MAX)
+        Threads[threadID].ThrowRuntimeError(false, "Expected value to be of type %s; value was of type %s.",
+            GetTypeString(VAL_DECIMAL), GetValueTypeString(value));
+    return false;
 }

@@ -1,18 +1,81 @@
 #ifndef ENGINE_BYTECODE_SCRIPTMANAGER_H
 #define ENGINE_BYTECODE_SCRIPTMANAGER_H
 
-// The static registry and entry point of the script runtime. For now this
-// holds the thread count and the global lock that object allocation and the
-// shared tables depend on; the tables, loading and the value operations
-// join it with the interpreter.
+// The static registry and entry point of the script runtime: the tables
+// every script sees (globals, constants, loaded classes, compiled sources,
+// identifier texts), the loaded modules, the eight VM threads and the
+// global lock; registration of natives, linked engine variables and
+// constants; and the value operations (casts, equality, truthiness,
+// conversion with error) that the interpreter, constant folding and the
+// natives share.
 
+#include <Engine/Bytecode/Types.h>
+#include <Engine/Bytecode/VMThread.h>
 #include <Engine/Includes/Standard.h>
+#include <Engine/Utilities/HashMap.h>
 
 #include <atomic>
 #include <mutex>
+#include <set>
+#include <vector>
+
+#define THREAD_COUNT_MAX 8
 
 class ScriptManager {
 public:
+    static HashMap<VMValue>* Globals;   // by name hash; created by Init
+    static HashMap<VMValue>* Constants; // named constants, standard library classes; read after Globals
+    static HashMap<BytecodeContainer>* Sources; // compiled files fetched, by file-name hash
+    static HashMap<ObjClass*>* Classes; // entity classes LoadObjectClass finished
+    static HashMap<char*>* Tokens;      // identifier texts by hash, for messages
+    static std::vector<ObjModule*> ModuleList;
+    static std::vector<ObjClass*> ClassImplList;
+    static std::vector<ObjNamespace*> AllNamespaces;
+    static std::set<Obj*> FreedGlobals;
+    static VMThread Threads[THREAD_COUNT_MAX];
+    static bool LoadAllClasses;
+
+    static void Init();
+    static void Dispose();
+    static void ResetStack();
+    static void RequestGarbageCollection();
+    static void ForceGarbageCollection();
+
+    // Loading and running compiled files.
+    static uint32 MakeFilenameHash(const char* name);
+    static BytecodeContainer GetBytecodeFromFilenameHash(uint32 hash);
+    static bool RunBytecode(BytecodeContainer bytecode, uint32 hash);
+    static bool LoadScript(const char* name);
+    static bool LoadScript(char* name) { return LoadScript((const char*)name); }
+    static bool LoadScript(uint32 hash);
+    static ObjClass* GetObjectClass(const char* name);
+    static bool CallFunction(const char* name);
+
+    // Registration; a null class means the global tables.
+    static void DefineMethod(VMThread* thread, ObjFunction* function, uint32 hash);
+    static void DefineNative(ObjClass* klass, const char* name, NativeFn function);
+    static void GlobalLinkInteger(ObjClass* klass, const char* name, int* value);
+    static void GlobalLinkDecimal(ObjClass* klass, const char* name, float* value);
+    static void GlobalConstInteger(ObjClass* klass, const char* name, int value);
+    static void GlobalConstDecimal(ObjClass* klass, const char* name, float value);
+    static ObjClass* GetClassParent(ObjClass* klass);
+    static VMValue GetClassMethod(ObjClass* klass, uint32 hash);
+    static void LinkStandardLibrary();
+    static void LinkExtensions();
+
+    // Value operations.
+    static VMValue CastValueAsString(VMValue value, bool prettyPrint);
+    static VMValue CastValueAsString(VMValue value) { return CastValueAsString(value, false); }
+    static VMValue CastValueAsInteger(VMValue value);
+    static VMValue CastValueAsDecimal(VMValue value);
+    static VMValue Concatenate(VMValue a, VMValue b);
+    static bool ValuesEqual(VMValue a, VMValue b);
+    static bool ValuesSortaEqual(VMValue a, VMValue b);
+    static bool ValueFalsey(VMValue value);
+    static VMValue DelinkValue(VMValue value);
+    static bool DoIntegerConversion(VMValue& value, uint32 threadID);
+    static bool DoDecimalConversion(VMValue& value, uint32 threadID);
+
     // VM threads in use, 1 while only the main thread runs scripts. The
     // thread native takes slot ThreadCount and increments it before its SDL
     // thread starts, and decrements it when that thread ends; never above 8.

@@ -22,6 +22,8 @@
 #include <Engine/Hashing/Murmur.h>
 #include <Engine/Includes/Standard.h>
 
+#include <atomic>
+
 // Hash used by the text overloads; Murmur::EncryptData unless the owner
 // chooses another (resource packs use CRC32, object lists CombinedHash).
 typedef uint32 (*HashFunction)(const void* data, size_t size);
@@ -39,6 +41,14 @@ static inline uint32 TranslateHashMapIndex(uint32 key) {
     key += key << 7;
     key ^= key >> 12;
     return (key >> 3) * 0x9E3779B1u;
+}
+
+// Source of HashMap::Version stamps. One counter for every map, so a stamp
+// names one state of one map: a cache that remembered (map, stamp) can never
+// match a different map, nor the same map after a structural change.
+inline uint64 NextHashMapVersion() {
+    static std::atomic<uint64> counter(1);
+    return counter.fetch_add(1, std::memory_order_relaxed);
 }
 
 template <typename T>
@@ -73,6 +83,12 @@ public:
     int32 ChainLength;      // probe window: 64, longer only after a pathological cluster; never shortened
     uint32 FirstKey;        // oldest entry; meaningful only while Count > 0
     uint32 LastKey;         // newest entry; meaningful only while Count > 0
+    // Changes whenever an entry appears, disappears or moves to another slot
+    // (new key, Remove, Clear, growth or re-laying); replacing the value of an
+    // existing key keeps it. While it is unchanged, a slot index found for a
+    // key stays the slot of that key and a miss stays a miss, which is what
+    // lookup caches rely on. Stamps come from NextHashMapVersion.
+    uint64 Version;
 
     // `hash` null means Murmur::EncryptData. `capacity` should be a power of
     // two; another value is rounded up to one (at least 2).
@@ -194,6 +210,7 @@ HashMap<T>::HashMap(HashFunction hash, int capacity) {
     ChainLength = DefaultChainLength;
     FirstKey = 0;
     LastKey = 0;
+    Version = NextHashMapVersion();
     Walks = NULL;
     RemovedCount = 0;
     Data = Allocate("HashMap::Data", slots);
@@ -282,6 +299,7 @@ void HashMap<T>::Put(uint32 key, T value) {
         slot.Key = key;
         AppendKey(freeSlot);
         Count++;
+        Version = NextHashMapVersion();
         slot.Used = true;
         slot.Removed = false;
         slot.Data = value;
@@ -378,6 +396,7 @@ bool HashMap<T>::Remove(uint32 key) {
         return false;
     RemoveKey(index);
     Count--;
+    Version = NextHashMapVersion();
     Data[index].Used = false;
     Data[index].Removed = true;
     RemovedCount++;
@@ -394,6 +413,7 @@ void HashMap<T>::Clear() {
     RemovedCount = 0;
     FirstKey = 0;
     LastKey = 0;
+    Version = NextHashMapVersion();
     for (OrderedWalk* walk = Walks; walk; walk = walk->Outer)
         walk->AtEnd = true;
 }
@@ -544,6 +564,7 @@ bool HashMap<T>::Rebuild(int32 capacity, int32 chainLength) {
     CapacityMask = capacity - 1;
     ChainLength = chainLength;
     RemovedCount = 0;
+    Version = NextHashMapVersion();
     return true;
 }
 

@@ -1,0 +1,261 @@
+#ifndef ENGINE_BYTECODE_VMTHREAD_H
+#define ENGINE_BYTECODE_VMTHREAD_H
+
+// One interpreter thread: a fixed value stack, a fixed stack of call frames
+// and a few registers, all inside the record, so running code allocates
+// nothing. ScriptManager::Threads holds eight; the index is the thread ID
+// that natives receive.
+//
+// The interpreter loop is one templated executor (VMExecute.h) used three
+// ways: RunInstruction steps one instruction of the original code;
+// RunInstructionSet runs the function's private, rewritten copy of its code
+// (FunctionRuntime.h) with threaded dispatch while a single VM thread runs,
+// and the original code one locked instruction at a time while several do.
+// Frame, instruction pointer and stack top live in locals of the executor
+// and are written back to the frame only where something else may look at
+// them: calls, returns, natives and errors. Frame fields always hold
+// pointers into the function's original code.
+
+#include <Engine/Bytecode/Types.h>
+#include <Engine/Includes/Standard.h>
+
+class ObjectRegistry;
+struct PrintBuffer;
+struct FunctionRuntime;
+
+#define STACK_SIZE_MAX 16384
+#define FRAMES_MAX 64
+#define WITH_STACK_MAX 16
+// Slots of the stack storage below the first stack slot: a top-level run on
+// an empty stack has its frame window start one slot below the stack.
+#define STACK_GUARD_SLOTS 1
+// Slots past the last stack slot. Local slot operands are not bounds-tested
+// (compiled code names only slots of its frame), so a frame near the top of
+// the stack may name up to 255 slots above its window; they stay in memory.
+#define STACK_SLACK_SLOTS 260
+
+struct WithIter {
+    Entity* Current;        // current entity of a class list walk
+    Entity* Next;           // the entity after Current, taken when it became current
+    int32 Index;            // position of a registry walk
+    ObjectRegistry* Registry;
+    uint8 ReceiverSlot;     // frame slot that receives each receiver
+};
+
+struct CallFrame {
+    ObjFunction* Function;
+    uint8* IP;       // next byte to read
+    uint8* IPLast;   // first byte of the instruction being executed
+    uint8* IPStart;  // the function's first code byte
+    VMValue* Slots;  // slot 0 is the callee or receiver, then parameters, then locals
+    ObjModule* Module;
+    VMValue WithReceiverStack[WITH_STACK_MAX];
+    VMValue* WithReceiverStackTop;
+    WithIter WithIteratorStack[WITH_STACK_MAX];
+    WithIter* WithIteratorStackTop;
+    // The function's rewritten code and caches; found by Call, null until a
+    // run needs it.
+    FunctionRuntime* Runtime;
+};
+
+// Answers of the "Script Error" box, as its button ids.
+enum {
+    ERROR_RES_CONTINUE = 0,
+    ERROR_RES_EXIT = 1,
+    ERROR_RES_IGNORE_ALL = 2,
+};
+
+class VMThread {
+public:
+    // Storage of the value stack with its guard below and slack above;
+    // Stack points at the first real slot.
+    VMValue StackStorage[STACK_GUARD_SLOTS + STACK_SIZE_MAX + STACK_SLACK_SLOTS];
+    VMValue* Stack;
+    VMValue* StackTop;
+    VMValue SavedValue;
+    CallFrame Frames[FRAMES_MAX];
+    uint32 FrameCount;
+    uint32 ReturnFrame;
+    VMValue FunctionToInvoke;
+    VMValue ReturnValue;
+    char Name[64];
+    uint32 ID;
+    bool DebugInfo;
+    uint32 BranchLimit;
+
+    // Byte 0 set: "Ignore All" was chosen; no more boxes this run.
+    static uint8 InstructionIgnoreMap[256];
+    static uint32 VMBranchLimit;
+
+    // Shows the "Script Error" box and returns the chosen button id, or -1
+    // when no box can be shown (no display, or a headless video driver).
+    // Tests replace it; the default asks SDL.
+    typedef int (*ErrorBoxFn)(const char* title, const char* message, bool fatal);
+    static ErrorBoxFn ShowErrorBox;
+    static int DefaultErrorBox(const char* title, const char* message, bool fatal);
+    // What "Exit Game" runs before the process ends with -1.
+    static void (*ExitGame)();
+
+    VMThread();
+
+    // Value stack.
+    void Push(VMValue value);
+    VMValue Pop();
+    void Pop(unsigned amount);
+    VMValue Peek(int distance) { return StackTop[-1 - distance]; }
+    int StackSize() { return (int)(StackTop - Stack); }
+    void ResetStack() { StackTop = Stack; }
+
+    // Operand readers: little-endian, unaligned, advancing IP.
+    static uint8 ReadByte(CallFrame* frame) { return *frame->IP++; }
+    static uint16 ReadUInt16(CallFrame* frame) {
+        uint16 v = (uint16)(frame->IP[0] | (frame->IP[1] << 8));
+        frame->IP += 2;
+        return v;
+    }
+    static uint32 ReadUInt32(CallFrame* frame) {
+        const uint8* p = frame->IP;
+        frame->IP += 4;
+        return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24);
+    }
+    static int16 ReadSInt16(CallFrame* frame) { return (int16)ReadUInt16(frame); }
+    static int32 ReadSInt32(CallFrame* frame) { return (int32)ReadUInt32(frame); }
+    static VMValue ReadConstant(CallFrame* frame) {
+        return (*frame->Function->Chunk.Constants)[ReadUInt32(frame)];
+    }
+
+    // Execution.
+    int RunInstruction();
+    void RunInstructionSet();
+    void RunFunction(ObjFunction* function, int argCount);
+    void RunValue(VMValue callable, int argCount);
+    void InvokeForEntity(VMValue callable, int argCount);
+    VMValue RunEntityFunction(ObjFunction* function, int argCount);
+    void CallInitializer(VMValue initializer);
+    void ReturnFromNative() {}
+
+    // Calls and invocation.
+    bool CallValue(VMValue callee, int argCount);
+    bool CallBoundMethod(ObjBoundMethod* bound, int argCount);
+    bool Call(ObjFunction* function, int argCount);
+    bool CallForObject(VMValue callee, int argCount);
+    bool InvokeForInstance(uint32 hash, int argCount, bool fromSuper);
+    bool InvokeFromClass(ObjClass* klass, uint32 hash, int argCount);
+    bool InstantiateClass(VMValue klass, int argCount);
+    bool BindMethod(VMValue receiver, VMValue method);
+    bool Import(VMValue name);
+    bool ImportModule(VMValue name);
+
+    // Properties.
+    bool GetProperty(Obj* object, ObjClass* klass, uint32 hash, bool checkFields, PropertyGetFn getter);
+    bool GetProperty(Obj* object, ObjClass* klass, uint32 hash, bool checkFields);
+    bool GetProperty(Obj* object, ObjClass* klass, uint32 hash);
+    bool HasProperty(Obj* object, ObjClass* klass, uint32 hash, bool checkFields, PropertyGetFn getter);
+    bool HasProperty(Obj* object, ObjClass* klass, uint32 hash, bool checkFields);
+    bool HasProperty(Obj* object, ObjClass* klass, uint32 hash);
+    bool SetProperty(HashMap<VMValue>* fields, uint32 hash, VMValue existing, VMValue value);
+
+    // Classes.
+    static bool DoClassExtension(VMValue added, VMValue existing, bool clear);
+
+    // Errors.
+    int ThrowRuntimeError(bool fatal, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void MakeErrorMessage(PrintBuffer* buffer, const char* text);
+    void PrintStackTrace(PrintBuffer* buffer, const char* text);
+    void PrintStack();
+    std::string GetFunctionName(ObjFunction* function);
+    const char* GetToken(uint32 hash);
+    const char* GetVariableOrMethodName(uint32 hash);
+
+    // Value operators: operands come off the stack, the result is returned.
+    VMValue Values_Plus();
+    VMValue Values_Minus();
+    VMValue Values_Multiply();
+    VMValue Values_Division();
+    VMValue Values_Modulo();
+    VMValue Values_Negate();
+    VMValue Values_Increment();
+    VMValue Values_Decrement();
+    VMValue Values_BitwiseLeft();
+    VMValue Values_BitwiseRight();
+    VMValue Values_BitwiseNOT();
+    VMValue Values_BitwiseAnd();
+    VMValue Values_BitwiseOr();
+    VMValue Values_BitwiseXor();
+    VMValue Values_LogicalNOT();
+    VMValue Values_LogicalAND();
+    VMValue Values_LogicalOR();
+    VMValue Values_LessThan();
+    VMValue Values_GreaterThan();
+    VMValue Values_LessThanOrEqual();
+    VMValue Values_GreaterThanOrEqual();
+    VMValue Value_TypeOf();
+
+    // Forgets every function's rewritten code and caches (the script
+    // manager calls it when it disposes its modules).
+    static void ForgetFunctionRuntimes();
+
+private:
+    // Per-thread buffers of GetToken and GetVariableOrMethodName, so that
+    // threads raising errors at once never share one.
+    char TokenBuffer[16];
+    char VariableNameBuffer[256];
+
+    // Front cache of the function -> runtime lookup, per thread.
+    struct RuntimeSlot {
+        ObjFunction* Function;
+        FunctionRuntime* Runtime;
+    };
+    RuntimeSlot RuntimeCache[256];
+    FunctionRuntime* GetRuntime(ObjFunction* function);
+
+    template <int Mode>
+    int Execute();
+
+    // Handlers too large to inline into the executor. Each works on the
+    // written-back thread state (StackTop, the active frame's IP).
+    void RaiseMissingHandler(uint8 op);
+    void OpNewArray(uint32 count);
+    void OpNewMap(uint32 count);
+    void OpGetGlobal(uint32 hash);
+    void OpSetGlobal(uint32 hash);
+    void OpDefineGlobal(uint32 hash);
+    void OpGetModuleLocal(CallFrame* frame, uint16 index);
+    void OpSetModuleLocal(CallFrame* frame, uint16 index);
+    void OpDefineModuleLocal(CallFrame* frame);
+    void OpGetProperty(uint32 hash);
+    void OpSetProperty(uint32 hash);
+    void OpHasProperty(uint32 hash);
+    void OpGetElement();
+    void OpSetElement();
+    void OpCall(int argCount);
+    void OpInvoke(int argCount, uint32 hash, bool fromSuper);
+    void OpNew(int argCount);
+    void OpImport(CallFrame* frame, VMValue name);
+    void OpImportModule(VMValue name);
+    void OpPrint();
+    void OpFailsafe(CallFrame* frame, uint16 offset);
+    void OpSwitchTable(CallFrame* frame);
+    void OpSwitch(CallFrame* frame);
+    void OpClass(uint32 hash, uint8 flag);
+    void OpInherit(uint32 hash);
+    void OpMethod(CallFrame* frame, uint8 index, uint32 hash);
+    void OpEvent(CallFrame* frame, uint8 index);
+    void OpGetSuperclass(CallFrame* frame);
+    void OpNewEnum(uint32 hash);
+    void OpEnumNext();
+    void OpAddEnum(uint32 hash);
+    void OpUseNamespace(uint32 hash);
+    void OpWith(CallFrame* frame, uint8 mode, uint8 slot, uint16 distance);
+    VMValue GetGlobalOrConstant(uint32 hash, bool* found);
+    ObjClass* GetMethodClass(ObjFunction* function);
+    ObjClass* GetSuperFor(CallFrame* frame, ObjClass* fallback);
+    bool CallNative(NativeFn native, int argCount, VMValue* args, VMValue* result);
+    void ReplaceCallWithNull(int argCount);
+    const char* GetClassNameText(ObjClass* klass);
+
+    friend struct FunctionRuntime;
+    friend class VMThreadTestAccess;
+};
+
+#endif /* ENGINE_BYTECODE_VMTHREAD_H */
