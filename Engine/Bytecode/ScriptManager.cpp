@@ -343,6 +343,29 @@ bool ScriptManager::LoadScript(uint32 hash) {
     return RunBytecode(bytecode, hash);
 }
 
+// The class map that names the files declaring each class arrives with the
+// source file map; until then no class is known to it, so imports of a name
+// load it as a module, and loading a class only registers one that an
+// already-run script defined.
+bool ScriptManager::ClassExists(const char* name) {
+    return false;
+}
+
+bool ScriptManager::LoadObjectClass(const char* name, bool addNatives) {
+    if (!name || !*name)
+        return false;
+    if (Classes && Classes->Exists(name))
+        return true;
+    ObjClass* klass = GetObjectClass(name);
+    if (!klass) {
+        Log::Print(Log::LOG_ERROR, "Could not find class of %s!", name);
+        return false;
+    }
+    if (Classes)
+        Classes->Put(name, klass);
+    return true;
+}
+
 ObjClass* ScriptManager::GetObjectClass(const char* name) {
     VMValue value;
     if (Globals && Globals->GetIfExists(name, &value) && IS_CLASS(value))

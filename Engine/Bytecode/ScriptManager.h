@@ -48,6 +48,8 @@ public:
     static bool LoadScript(const char* name);
     static bool LoadScript(char* name) { return LoadScript((const char*)name); }
     static bool LoadScript(uint32 hash);
+    static bool ClassExists(const char* name);
+    static bool LoadObjectClass(const char* name, bool addNatives);
     static ObjClass* GetObjectClass(const char* name);
     static bool CallFunction(const char* name);
 

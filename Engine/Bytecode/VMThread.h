@@ -19,6 +19,8 @@
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Includes/Standard.h>
 
+#include <string>
+
 class ObjectRegistry;
 struct PrintBuffer;
 struct FunctionRuntime;
@@ -58,6 +60,13 @@ struct CallFrame {
     FunctionRuntime* Runtime;
 };
 
+// The three uses of the executor.
+enum {
+    EXECUTE_STEP,   // one instruction of the original code
+    EXECUTE_LOCKED, // the original code, shared-table instructions under the script lock
+    EXECUTE_FAST,   // the rewritten copy, threaded dispatch, no locking
+};
+
 // Answers of the "Script Error" box, as its button ids.
 enum {
     ERROR_RES_CONTINUE = 0,
@@ -95,6 +104,10 @@ public:
     static int DefaultErrorBox(const char* title, const char* message, bool fatal);
     // What "Exit Game" runs before the process ends with -1.
     static void (*ExitGame)();
+    // Boxes are shown only on the main thread: the one that ran
+    // ScriptManager::Init.
+    static void MarkMainThread();
+    static bool OnMainThread();
 
     VMThread();
 
@@ -207,6 +220,7 @@ private:
         FunctionRuntime* Runtime;
     };
     RuntimeSlot RuntimeCache[256];
+    uint32 RuntimeCacheGeneration = 0;
     FunctionRuntime* GetRuntime(ObjFunction* function);
 
     template <int Mode>

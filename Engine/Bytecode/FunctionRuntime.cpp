@@ -1,0 +1,235 @@
+#include <Engine/Bytecode/FunctionRuntime.h>
+
+#include <Engine/Diagnostics/Memory.h>
+
+FunctionRuntime::~FunctionRuntime() {
+    Memory::Free(Code);
+}
+
+namespace {
+
+// One instruction of the original code.
+struct Instruction {
+    int32 Offset;
+    int32 Size;
+    uint8 Op;
+};
+
+class Rewriter {
+public:
+    Rewriter(const uint8* source, uint8* code, std::vector<Instruction>& list, FunctionRuntime* runtime)
+        : Source(source), Code(code), List(list), Runtime(runtime) {}
+
+    // Standalone forms: the four instructions whose name-hash operand
+    // becomes a cache index.
+    void RewriteCached() {
+        for (const Instruction& ins : List) {
+            switch (ins.Op) {
+            case OP_GET_GLOBAL:
+                Cache(ins, OPQ_GET_GLOBAL, 1);
+                break;
+            case OP_GET_PROPERTY:
+                Cache(ins, OPQ_GET_PROPERTY, 1);
+                break;
+            case OP_SET_PROPERTY:
+                Cache(ins, OPQ_SET_PROPERTY, 1);
+                break;
+            case OP_INVOKE:
+                Cache(ins, OPQ_INVOKE, 2);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // Fused forms: only the first instruction's opcode byte changes, so
+    // every later member of a group is still there for jumps that land on
+    // it, and a fused form that cannot take its fast case runs the first
+    // member alone.
+    void Fuse() {
+        for (size_t i = 0; i < List.size(); i++) {
+            uint8 fused = Match(i);
+            if (fused)
+                Code[List[i].Offset] = fused;
+        }
+    }
+
+private:
+    const uint8* Source;
+    uint8* Code;
+    std::vector<Instruction>& List;
+    FunctionRuntime* Runtime;
+
+    void Cache(const Instruction& ins, uint8 op, int hashAt) {
+        InlineCache cache;
+        memset((void*)&cache, 0, sizeof cache);
+        cache.Hash = CodeReadUInt32(Source + ins.Offset + hashAt);
+        cache.FieldsCapacity = -1;
+        Runtime->Caches.push_back(cache);
+        Code[ins.Offset] = op;
+        CodeWriteUInt32(Code + ins.Offset + hashAt, (uint32)(Runtime->Caches.size() - 1));
+    }
+
+    uint8 Op(size_t i) const { return i < List.size() ? List[i].Op : (uint8)OP_COUNT; }
+    uint8 Byte(size_t i, int at) const { return Source[List[i].Offset + at]; }
+
+    bool Is(size_t i, std::initializer_list<uint8> ops) const {
+        for (uint8 op : ops) {
+            if (Op(i++) != op)
+                return false;
+        }
+        return true;
+    }
+
+    uint8 Match(size_t i) const {
+        switch (Op(i)) {
+        case OP_GET_LOCAL:
+            if (Is(i, {OP_GET_LOCAL, OP_COPY, OP_SAVE_VALUE, OP_INCREMENT, OP_SET_LOCAL, OP_POP, OP_LOAD_VALUE, OP_POP}) &&
+                Byte(i + 1, 1) == 1 && Byte(i, 1) == Byte(i + 4, 1))
+                return OPQ_INC_LOCAL_POP;
+            if (Is(i, {OP_GET_LOCAL, OP_COPY, OP_SAVE_VALUE, OP_DECREMENT, OP_SET_LOCAL, OP_POP, OP_LOAD_VALUE, OP_POP}) &&
+                Byte(i + 1, 1) == 1 && Byte(i, 1) == Byte(i + 4, 1))
+                return OPQ_DEC_LOCAL_POP;
+            if (Op(i + 1) == OP_CONSTANT) {
+                if (Op(i + 3) == OP_JUMP_IF_FALSE && Op(i + 4) == OP_POP) {
+                    switch (Op(i + 2)) {
+                    case OP_LESS:
+                        return OPQ_LOCAL_CONST_LESS_JIF;
+                    case OP_LESS_EQUAL:
+                        return OPQ_LOCAL_CONST_LESS_EQUAL_JIF;
+                    case OP_GREATER:
+                        return OPQ_LOCAL_CONST_GREATER_JIF;
+                    case OP_GREATER_EQUAL:
+                        return OPQ_LOCAL_CONST_GREATER_EQUAL_JIF;
+                    case OP_EQUAL:
+                        return OPQ_LOCAL_CONST_EQUAL_JIF;
+                    default:
+                        break;
+                    }
+                }
+                switch (Op(i + 2)) {
+                case OP_ADD:
+                    return OPQ_LOCAL_CONST_ADD;
+                case OP_SUBTRACT:
+                    return OPQ_LOCAL_CONST_SUBTRACT;
+                case OP_BW_AND:
+                    return OPQ_LOCAL_CONST_BW_AND;
+                default:
+                    break;
+                }
+            }
+            if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_LESS, OP_JUMP_IF_FALSE, OP_POP}))
+                return OPQ_LOCAL_LOCAL_LESS_JIF;
+            if (Op(i + 1) == OP_RETURN)
+                return OPQ_RETURN_LOCAL;
+            if (Op(i + 1) == OP_GET_PROPERTY)
+                return OPQ_LOCAL_GET_PROPERTY;
+            if (Op(i + 1) == OP_ADD)
+                return OPQ_LOCAL_ADD;
+            if (Op(i + 1) == OP_GET_LOCAL)
+                return OPQ_GET_LOCAL2;
+            return 0;
+        case OP_CONSTANT:
+            if (Op(i + 1) == OP_RETURN)
+                return OPQ_CONST_RETURN;
+            return 0;
+        case OP_LESS:
+            if (Is(i, {OP_LESS, OP_JUMP_IF_FALSE, OP_POP}))
+                return OPQ_LESS_JIF;
+            return 0;
+        case OP_EQUAL:
+            if (Is(i, {OP_EQUAL, OP_JUMP_IF_FALSE, OP_POP}))
+                return OPQ_EQUAL_JIF;
+            return 0;
+        case OP_ADD:
+            if (Is(i, {OP_ADD, OP_SET_LOCAL, OP_POP}))
+                return OPQ_ADD_SET_LOCAL_POP;
+            return 0;
+        case OP_SET_LOCAL:
+            if (Op(i + 1) == OP_POP)
+                return OPQ_SET_LOCAL_POP;
+            return 0;
+        case OP_SET_PROPERTY:
+            if (Op(i + 1) == OP_POP)
+                return OPQ_SET_PROPERTY_POP;
+            return 0;
+        default:
+            return 0;
+        }
+    }
+};
+
+} // namespace
+
+FunctionRuntime* FunctionRuntime::Create(ObjFunction* function) {
+    const uint8* source = function->Chunk.Code;
+    int32 count = function->Chunk.Count;
+    if (!source || count <= 0)
+        return NULL;
+
+    // Walk the instructions; every byte must be where the walk expects it.
+    std::vector<Instruction> list;
+    std::vector<uint8> starts((size_t)count, 0);
+    for (int32 at = 0; at < count;) {
+        int size = GetTotalOpcodeSize(source + at, count - at);
+        if (size <= 0 || (int64)at + size > count)
+            return NULL;
+        uint8 op = source[at];
+        // The switch tables are never compiled; their targets are not
+        // walked here, so functions holding them run unrewritten.
+        if (op == OP_SWITCH || op == OP_SWITCH_TABLE)
+            return NULL;
+        starts[at] = 1;
+        list.push_back({at, size, op});
+        at += size;
+    }
+    // Every jump must land on an instruction, or a rewritten operand byte
+    // could be run as an opcode.
+    for (const Instruction& ins : list) {
+        int64 target = -1;
+        switch (ins.Op) {
+        case OP_JUMP:
+        case OP_JUMP_IF_FALSE:
+            target = (int64)ins.Offset + 3 + CodeReadUInt16(source + ins.Offset + 1);
+            break;
+        case OP_JUMP_BACK:
+            target = (int64)ins.Offset + 3 - CodeReadUInt16(source + ins.Offset + 1);
+            break;
+        case OP_WITH: {
+            uint8 mode = source[ins.Offset + 1];
+            uint16 distance = CodeReadUInt16(source + ins.Offset + ins.Size - 2);
+            if (mode == WITH_MODE_START || mode == WITH_MODE_START_SLOT)
+                target = (int64)ins.Offset + ins.Size + distance;
+            else if (mode == WITH_MODE_STEP)
+                target = (int64)ins.Offset + ins.Size - distance;
+            else
+                continue;
+            break;
+        }
+        default:
+            continue;
+        }
+        if (target < 0 || target >= count || !starts[(size_t)target])
+            return NULL;
+    }
+
+    FunctionRuntime* runtime = new FunctionRuntime();
+    runtime->Function = function;
+    runtime->Source = source;
+    runtime->Count = count;
+    // One byte more than the code: falling off the end meets OP_ERROR,
+    // which ends the run with an error instead of reading past the copy.
+    runtime->Code = (uint8*)Memory::TrackedMalloc("FunctionRuntime::Code", (size_t)count + 1);
+    if (!runtime->Code) {
+        delete runtime;
+        return NULL;
+    }
+    memcpy(runtime->Code, source, (size_t)count);
+    runtime->Code[count] = OP_ERROR;
+
+    Rewriter rewriter(source, runtime->Code, list, runtime);
+    rewriter.RewriteCached();
+    rewriter.Fuse();
+    return runtime;
+}

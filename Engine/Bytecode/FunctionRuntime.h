@@ -1,0 +1,122 @@
+#ifndef ENGINE_BYTECODE_FUNCTIONRUNTIME_H
+#define ENGINE_BYTECODE_FUNCTIONRUNTIME_H
+
+// What the fast interpreter keeps per script function: a private copy of
+// its code in which instructions are rewritten into specialised and fused
+// forms, and the inline caches those forms use.
+//
+// The rewrite keeps every instruction at its byte offset and changes only
+// opcode bytes, plus the 32-bit name-hash operand of the cached forms,
+// which becomes an index into Caches (the cache entry keeps the hash). So
+// jump distances, line tables and error offsets mean the same in both
+// copies, and a jump that lands inside a fused group finds the original
+// instruction there. A fused form whose fast case does not apply (an
+// operand that is not an integer, a cache that does not match) runs only
+// its first instruction the ordinary way and carries on from there.
+//
+// Cache validity:
+// - A global read remembers the slot of the name in ScriptManager::Globals
+//   or Constants together with both maps' HashMap::Version. Any key added
+//   to or removed from either map changes a version, so a global defined
+//   later that shadows a constant, or a removed global, is seen at once;
+//   assigning a global replaces the value in its slot, which the cache
+//   reads afresh on every use.
+// - An instance field remembers a slot index only; a hit is a slot that
+//   holds the name's key in the receiver's own field table, which is proof
+//   in any table, so the cache needs no version and serves every instance
+//   of a class (they lay out their fields alike).
+// - A method call remembers the receiver's class, the class in its parent
+//   chain that holds the method, the slot there, and the Methods versions
+//   of every class from the receiver's up to the holder. Adding, removing
+//   or merging methods anywhere on that path (DefineMethod, DefineNative,
+//   class extension) changes a version; replacing a method in place keeps
+//   the slot, whose value is read afresh. Parents are bound once and never
+//   rebound. The receiver's own fields are still tested first (a field
+//   holding a function wins over a method), through a remembered home
+//   slot that answers most misses with one read.
+
+#include <Engine/Bytecode/Opcodes.h>
+#include <Engine/Bytecode/Types.h>
+
+#include <vector>
+
+// Rewritten forms, numbered after the real opcodes. They exist only in
+// rewritten copies; original code holding such a byte is refused.
+#define QUICK_OPCODE_LIST(X)     \
+    X(OPQ_GET_GLOBAL)            \
+    X(OPQ_GET_PROPERTY)          \
+    X(OPQ_SET_PROPERTY)          \
+    X(OPQ_INVOKE)                \
+    X(OPQ_GET_LOCAL2)            \
+    X(OPQ_LOCAL_ADD)             \
+    X(OPQ_LOCAL_CONST_ADD)       \
+    X(OPQ_LOCAL_CONST_SUBTRACT)  \
+    X(OPQ_LOCAL_CONST_BW_AND)    \
+    X(OPQ_LOCAL_CONST_LESS_JIF)  \
+    X(OPQ_LOCAL_CONST_LESS_EQUAL_JIF) \
+    X(OPQ_LOCAL_CONST_GREATER_JIF) \
+    X(OPQ_LOCAL_CONST_GREATER_EQUAL_JIF) \
+    X(OPQ_LOCAL_CONST_EQUAL_JIF) \
+    X(OPQ_LOCAL_LOCAL_LESS_JIF)  \
+    X(OPQ_LESS_JIF)              \
+    X(OPQ_EQUAL_JIF)             \
+    X(OPQ_INC_LOCAL_POP)         \
+    X(OPQ_DEC_LOCAL_POP)         \
+    X(OPQ_SET_LOCAL_POP)         \
+    X(OPQ_ADD_SET_LOCAL_POP)     \
+    X(OPQ_RETURN_LOCAL)          \
+    X(OPQ_LOCAL_GET_PROPERTY)    \
+    X(OPQ_SET_PROPERTY_POP)      \
+    X(OPQ_CONST_RETURN)
+
+enum QuickOpCode : uint8 {
+    OPQ_FIRST = OP_COUNT - 1,
+#define QUICK_ENUM(name) name,
+    QUICK_OPCODE_LIST(QUICK_ENUM)
+#undef QUICK_ENUM
+    OPQ_END
+};
+
+static_assert(OPQ_END <= 256, "rewritten forms must fit in an opcode byte");
+
+struct FunctionRuntime;
+
+// One inline cache. Every cached form uses the fields it needs.
+struct InlineCache {
+    uint32 Hash;
+    // Globals: slot in Map, with the versions of Globals and Constants.
+    HashMap<VMValue>* Map;
+    uint64 GlobalsVersion;
+    uint64 ConstantsVersion;
+    // Fields: slot of the name in the receiver's table.
+    uint32 Slot;
+    // Methods: receiver class, holder, and the path's versions.
+    ObjClass* Class;
+    HashMap<VMValue>* Holder;
+    uint32 HolderSlot;
+    int32 Depth; // classes on the path, receiver's first; 0 = empty cache
+    ObjClass* Path[4];
+    uint64 Versions[4];
+    // Home slot of Hash in a field table of FieldsCapacity slots.
+    int32 FieldsCapacity;
+    uint32 FieldsHome;
+    // Runtime of the last function called through this cache.
+    ObjFunction* Callee;
+    FunctionRuntime* CalleeRuntime;
+};
+
+struct FunctionRuntime {
+    ObjFunction* Function;
+    const uint8* Source; // the code this copy was made from
+    int32 Count;
+    uint8* Code;         // the rewritten copy, Count bytes
+    std::vector<InlineCache> Caches;
+
+    // Null when the code cannot be walked soundly (a byte that is no
+    // opcode, operands past the end, a jump into an instruction's
+    // operands); such functions run on the original code.
+    static FunctionRuntime* Create(ObjFunction* function);
+    ~FunctionRuntime();
+};
+
+#endif /* ENGINE_BYTECODE_FUNCTIONRUNTIME_H */
