@@ -178,7 +178,9 @@ TEST_F(BuiltinClassesTest, BindMakesABoundMethodWithAnyReceiver) {
         VMValue bound = CallNative(FunctionImpl::VM_Bind, {OBJECT_VAL(function), receiver});
         ASSERT_TRUE(IS_BOUND_METHOD(bound));
         EXPECT_EQ(AS_BOUND_METHOD(bound)->Method, function);
-        EXPECT_TRUE(memcmp(&AS_BOUND_METHOD(bound)->Receiver, &receiver, sizeof receiver) == 0);
+        VMValue kept = AS_BOUND_METHOD(bound)->Receiver;
+        EXPECT_EQ(kept.Type, receiver.Type);
+        EXPECT_EQ(kept.as.Object, receiver.as.Object);
     }
 }
 

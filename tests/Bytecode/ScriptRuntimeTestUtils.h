@@ -38,6 +38,14 @@ inline int RecordErrorBox(const char*, const char* message, bool) {
     return ERROR_RES_CONTINUE;
 }
 
+// Functions made by ScriptCode. A collection takes an unreachable function
+// off the object list without freeing it (functions belong to modules),
+// so the fixture frees these itself.
+inline std::vector<ObjFunction*>& TestFunctions() {
+    static std::vector<ObjFunction*> functions;
+    return functions;
+}
+
 // A function written opcode by opcode. Slot 0 of its frame is the callee
 // slot; the first value the code pushes is slot 1.
 class ScriptCode {
@@ -46,6 +54,7 @@ public:
 
     explicit ScriptCode(int arity = 0) {
         Function = NewFunction();
+        TestFunctions().push_back(Function);
         Function->Arity = arity;
         Function->MinArity = arity;
         Function->NameHash = Murmur::EncryptString("test");
@@ -141,6 +150,13 @@ protected:
         VMThread::ShowErrorBox = VMThread::DefaultErrorBox;
         VMThread::ForgetFunctionRuntimes();
         ClearTables();
+        for (ObjFunction* function : TestFunctions()) {
+            if (!OnObjectList((Obj*)function)) {
+                function->Chunk.Free();
+                Memory::Free(function);
+            }
+        }
+        TestFunctions().clear();
         std::vector<Material*> materials = Material::List;
         for (Material* material : materials)
             delete material;
@@ -160,6 +176,11 @@ protected:
         ScriptManager::ModuleList.clear();
         ScriptManager::Threads[0].ResetStack();
         ScriptManager::Threads[0].ReturnValue = NULL_VAL;
+        memset((void*)ScriptManager::Threads[0].Frames, 0, sizeof(ScriptManager::Threads[0].Frames));
+        for (CallFrame& frame : ScriptManager::Threads[0].Frames) {
+            frame.WithReceiverStackTop = frame.WithReceiverStack;
+            frame.WithIteratorStackTop = frame.WithIteratorStack;
+        }
     }
 
     static bool OnObjectList(Obj* object) {
