@@ -71,6 +71,22 @@ private:
         CodeWriteUInt32(Code + ins.Offset + hashAt, (uint32)(Runtime->Caches.size() - 1));
     }
 
+    static constexpr size_t NotAnInstruction = (size_t)-1;
+
+    // The index of the instruction at a byte offset (jump targets have been
+    // checked to be instruction starts).
+    size_t IndexAt(int64 offset) const {
+        size_t low = 0, high = List.size();
+        while (low < high) {
+            size_t mid = (low + high) / 2;
+            if (List[mid].Offset < offset)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low < List.size() && List[low].Offset == offset ? low : NotAnInstruction;
+    }
+
     uint8 Op(size_t i) const { return i < List.size() ? List[i].Op : (uint8)OP_COUNT; }
     uint8 Byte(size_t i, int at) const { return Source[List[i].Offset + at]; }
 
@@ -95,6 +111,10 @@ private:
                 if (Op(i + 3) == OP_JUMP_IF_FALSE && Op(i + 4) == OP_POP) {
                     switch (Op(i + 2)) {
                     case OP_LESS:
+                        // A for loop's condition, whose true branch jumps
+                        // over the step to the body.
+                        if (Op(i + 5) == OP_JUMP)
+                            return OPQ_LOCAL_CONST_LESS_JIF_JUMP;
                         return OPQ_LOCAL_CONST_LESS_JIF;
                     case OP_LESS_EQUAL:
                         return OPQ_LOCAL_CONST_LESS_EQUAL_JIF;
@@ -127,9 +147,27 @@ private:
                 return OPQ_LOCAL_GET_PROPERTY;
             if (Op(i + 1) == OP_ADD)
                 return OPQ_LOCAL_ADD;
-            if (Op(i + 1) == OP_GET_LOCAL)
+            // c = a + (b op k);
+            if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_CONSTANT, OP_BW_AND, OP_ADD, OP_SET_LOCAL, OP_POP}))
+                return OPQ_ACCUMULATE_LOCAL_CONST_BW_AND;
+            if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_CONSTANT, OP_ADD, OP_ADD, OP_SET_LOCAL, OP_POP}))
+                return OPQ_ACCUMULATE_LOCAL_CONST_ADD;
+            // Two reads, unless the second starts a group of its own.
+            if (Op(i + 1) == OP_GET_LOCAL && !(Op(i + 2) == OP_CONSTANT))
                 return OPQ_GET_LOCAL2;
             return 0;
+        case OP_JUMP_BACK: {
+            // The end of a for loop's body, jumping to a step that is
+            // `local++;` followed by the jump back to the condition.
+            int64 target = (int64)List[i].Offset + 3 - CodeReadUInt16(Source + List[i].Offset + 1);
+            size_t t = IndexAt(target);
+            if (t != NotAnInstruction &&
+                Is(t, {OP_GET_LOCAL, OP_COPY, OP_SAVE_VALUE, OP_INCREMENT, OP_SET_LOCAL, OP_POP, OP_LOAD_VALUE, OP_POP,
+                          OP_JUMP_BACK}) &&
+                Byte(t + 1, 1) == 1 && Byte(t, 1) == Byte(t + 4, 1))
+                return OPQ_JUMP_BACK_INC_LOCAL;
+            return 0;
+        }
         case OP_CONSTANT:
             if (Op(i + 1) == OP_RETURN)
                 return OPQ_CONST_RETURN;

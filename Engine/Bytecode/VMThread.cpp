@@ -280,15 +280,16 @@ const char* VMThread::GetClassNameText(ObjClass* klass) {
 
 // ---------------------------------------------------------------- run entry points
 
+// The fast executor hands over (result 1 or 2) when another VM thread has
+// started or when a frame's code could not be rewritten; the locked one
+// then runs the rest of this run.
 void VMThread::RunInstructionSet() {
+    bool locked = ScriptManager::ThreadCount.load(std::memory_order_relaxed) > 1;
     for (;;) {
-        int result;
-        if (ScriptManager::ThreadCount.load(std::memory_order_relaxed) > 1)
-            result = Execute<EXECUTE_LOCKED>();
-        else
-            result = Execute<EXECUTE_FAST>();
+        int result = locked ? Execute<EXECUTE_LOCKED>() : Execute<EXECUTE_FAST>();
         if (result < 0)
             return;
+        locked = true;
     }
 }
 
@@ -897,16 +898,23 @@ void VMThread::OpGetProperty(uint32 hash) {
         if (!GetProperty(object, (ObjClass*)object, hash))
             ThrowRuntimeError(false, "Could not find %s in class!", GetVariableOrMethodName(hash));
         return;
-    case OBJ_NAMESPACE: {
+    case OBJ_NAMESPACE:
+    case OBJ_ENUM: {
+        // An enumeration's members are read like a namespace's fields;
+        // without this no script could read `Color.Red`.
         VMValue value;
         if (!ScriptManager::Lock())
             return;
-        bool found = ((ObjNamespace*)object)->Fields->GetIfExists(hash, &value);
+        HashMap<VMValue>* fields =
+            object->Type == OBJ_NAMESPACE ? ((ObjNamespace*)object)->Fields : ((ObjEnum*)object)->Fields;
+        bool found = fields->GetIfExists(hash, &value);
         ScriptManager::Unlock();
         if (found)
             StackTop[-1] = ScriptManager::DelinkValue(value);
         else {
-            ThrowRuntimeError(false, "Could not find %s in namespace!", GetVariableOrMethodName(hash));
+            ThrowRuntimeError(false, object->Type == OBJ_NAMESPACE ? "Could not find %s in namespace!"
+                                                                   : "Could not find %s in enumeration!",
+                GetVariableOrMethodName(hash));
             StackTop[-1] = NULL_VAL;
         }
         return;
@@ -998,9 +1006,11 @@ void VMThread::OpHasProperty(uint32 hash) {
             result = HasProperty(object, (ObjClass*)object, hash);
             break;
         case OBJ_NAMESPACE:
+        case OBJ_ENUM:
             if (!ScriptManager::Lock())
                 return;
-            result = ((ObjNamespace*)object)->Fields->Exists(hash);
+            result = (object->Type == OBJ_NAMESPACE ? ((ObjNamespace*)object)->Fields : ((ObjEnum*)object)->Fields)
+                         ->Exists(hash);
             ScriptManager::Unlock();
             break;
         default:
@@ -2478,6 +2488,60 @@ opq_OPQ_LOCAL_CONST_GREATER_EQUAL_JIF:
 
 opq_OPQ_LOCAL_CONST_EQUAL_JIF:
     LOCAL_CONST_COMPARE_JIF(==);
+
+opq_OPQ_LOCAL_CONST_LESS_JIF_JUMP: {
+    // GET_LOCAL a; CONSTANT k; LESS; JUMP_IF_FALSE d; POP; JUMP e
+    VMValue a = slots[ip[0]];
+    VMValue b = constants[ReadU32(ip + 2)];
+    if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && sp < stackEnd)) {
+        if (a.as.Integer < b.as.Integer)
+            ip += 14 + ReadU16(ip + 12);
+        else {
+            *sp++ = INTEGER_VAL(0);
+            ip += 10 + ReadU16(ip + 8);
+        }
+        DISPATCH();
+    }
+    goto op_OP_GET_LOCAL;
+}
+
+opq_OPQ_JUMP_BACK_INC_LOCAL: {
+    // JUMP_BACK to `s++;` (8 instructions, 11 bytes) and its JUMP_BACK:
+    // both jumps and the step in one.
+    uint8* step = ip + 2 - ReadU16(ip);
+    VMValue* local = &slots[step[1]];
+    if (LIKELY(local->Type == VAL_INTEGER)) {
+        SavedValue = *local;
+        local->as.Integer = WrapAdd(local->as.Integer, 1);
+        ip = step + 14 - ReadU16(step + 12);
+        DISPATCH();
+    }
+    goto op_OP_JUMP_BACK;
+}
+
+// GET_LOCAL a; GET_LOCAL b; CONSTANT k; <op>; ADD; SET_LOCAL c; POP: the
+// statement c = a + (b op k), typically an accumulation in a loop.
+#define ACCUMULATE(expr)                                                                       \
+    do {                                                                                       \
+        VMValue a = slots[ip[0]];                                                              \
+        VMValue b = slots[ip[2]];                                                              \
+        VMValue k = constants[ReadU32(ip + 4)];                                                \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && k.Type == VAL_INTEGER)) { \
+            int32 x = b.as.Integer, y = k.as.Integer;                                          \
+            slots[ip[11]] = INTEGER_VAL(WrapAdd(a.as.Integer, (expr)));                        \
+            ip += 13;                                                                          \
+            DISPATCH();                                                                        \
+        }                                                                                      \
+        goto op_OP_GET_LOCAL;                                                                  \
+    } while (0)
+
+opq_OPQ_ACCUMULATE_LOCAL_CONST_BW_AND:
+    ACCUMULATE(x & y);
+
+opq_OPQ_ACCUMULATE_LOCAL_CONST_ADD:
+    ACCUMULATE(WrapAdd(x, y));
+
+#undef ACCUMULATE
 
 opq_OPQ_LOCAL_LOCAL_LESS_JIF: {
     // GET_LOCAL a; GET_LOCAL b; LESS; JUMP_IF_FALSE d; POP

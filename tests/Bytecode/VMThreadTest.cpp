@@ -1,0 +1,467 @@
+#include "VMTestUtils.h"
+
+#include <Engine/Bytecode/FunctionRuntime.h>
+
+#include <climits>
+#include <cmath>
+#include <thread>
+
+std::vector<std::string> VMTest::Reports;
+std::vector<bool> VMTest::Fatal;
+int VMTest::Answer = ERROR_RES_CONTINUE;
+
+namespace {
+
+#define EXPECT_INT(value, expected)           \
+    do {                                      \
+        VMValue v_ = (value);                 \
+        ASSERT_EQ(v_.Type, (uint32)VAL_INTEGER); \
+        EXPECT_EQ(v_.as.Integer, (expected)); \
+    } while (0)
+
+// fib(n) as an event: if (n < 2) return n; return fib(n - 1) + fib(n - 2);
+ObjFunction* MakeFib(ObjModule* module) {
+    Assembler a(1);
+    Assembler::Label recurse = a.NewLabel();
+    a.GetLocal(1).Int(2).Op(OP_LESS).Jump(OP_JUMP_IF_FALSE, recurse).Op(OP_POP);
+    a.GetLocal(1).Return();
+    a.Bind(recurse).Op(OP_POP);
+    a.Named(OP_GET_GLOBAL, "fib").GetLocal(1).Int(1).Op(OP_SUBTRACT).Call(1);
+    a.Named(OP_GET_GLOBAL, "fib").GetLocal(1).Int(2).Op(OP_SUBTRACT).Call(1);
+    a.Op(OP_ADD).Return();
+    return a.Finish(module, "fib");
+}
+
+// The shape the compiler gives `for (var i = 0; i < n; i++) sum = sum + (i & 7);`
+ObjFunction* MakeLoop(ObjModule* module, int n) {
+    Assembler a(0);
+    a.Int(0);          // slot 1: sum
+    a.Int(0);          // slot 2: i
+    Assembler::Label start = a.NewLabel(), body = a.NewLabel(), step = a.NewLabel(), exit = a.NewLabel();
+    a.Bind(start).GetLocal(2).Int(n).Op(OP_LESS).Jump(OP_JUMP_IF_FALSE, exit).Op(OP_POP);
+    a.Jump(OP_JUMP, body);
+    a.Bind(step).GetLocal(2).Op(OP_COPY).U8(1).Op(OP_SAVE_VALUE).Op(OP_INCREMENT).SetLocal(2).Op(OP_POP);
+    a.Op(OP_LOAD_VALUE).Op(OP_POP).JumpBack(start);
+    a.Bind(body).GetLocal(1).GetLocal(2).Int(7).Op(OP_BW_AND).Op(OP_ADD).SetLocal(1).Op(OP_POP).JumpBack(step);
+    a.Bind(exit).Op(OP_POP).GetLocal(1).Return();
+    return a.Finish(module, "run");
+}
+
+TEST_F(VMTest, RecursiveEventRunsOnEveryPath) {
+    ObjFunction* fib = MakeFib(Module);
+    DefineGlobal("fib", OBJECT_VAL(fib));
+    for (int n : {0, 1, 2, 10, 20}) {
+        Thread->Push(INTEGER_VAL(n));
+        VMValue result = Thread->RunEntityFunction(fib, 1);
+        Thread->Pop();
+        int expected[] = {0, 1, 1, 55, 6765};
+        int index = n == 0 ? 0 : n == 1 ? 1 : n == 2 ? 2 : n == 10 ? 3 : 4;
+        EXPECT_INT(result, expected[index]);
+    }
+    EXPECT_EQ(Thread->StackSize(), 0);
+    EXPECT_EQ(Thread->FrameCount, 0u);
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+TEST_F(VMTest, LoopMatchesOnFastLockedAndSteppedPaths) {
+    ObjFunction* loop = MakeLoop(Module, 1000);
+    int expected = 0;
+    for (int i = 0; i < 1000; i++)
+        expected += i & 7;
+    EXPECT_INT(Run(loop), expected);
+
+    // The same code under the lock path (another VM thread counted).
+    ScriptManager::ThreadCount = 2;
+    EXPECT_INT(Run(loop), expected);
+    ScriptManager::ThreadCount = 1;
+
+    // And one instruction at a time.
+    Thread->ReturnFrame = 0;
+    ASSERT_TRUE(Thread->Call(loop, 0));
+    int steps = 0;
+    while (Thread->RunInstruction() >= 0)
+        steps++;
+    EXPECT_GT(steps, 1000 * 10);
+    EXPECT_INT(Thread->ReturnValue, expected);
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+TEST_F(VMTest, SteppingExecutesExactlyOneInstruction) {
+    Assembler a;
+    a.Int(1).Int(2).Op(OP_ADD).Return();
+    ObjFunction* function = a.Finish(Module, "main");
+    Thread->ReturnFrame = 0;
+    ASSERT_TRUE(Thread->Call(function, 0));
+    EXPECT_EQ(Thread->RunInstruction(), 0);
+    EXPECT_EQ(Thread->StackSize(), 1);
+    EXPECT_EQ(Thread->Frames[0].IP - Thread->Frames[0].IPStart, 5);
+    EXPECT_EQ(Thread->RunInstruction(), 0);
+    EXPECT_EQ(Thread->StackSize(), 2);
+    EXPECT_EQ(Thread->RunInstruction(), 0);
+    EXPECT_INT(Thread->Peek(0), 3);
+    EXPECT_EQ(Thread->RunInstruction(), -1);
+    EXPECT_INT(Thread->ReturnValue, 3);
+}
+
+// ---------------------------------------------------------------- operators
+
+struct BinaryCase {
+    uint8 Op;
+    VMValue A, B;
+    VMValue Expected;
+    const char* Error; // substring of the report, or null for none
+};
+
+class OperatorTest : public VMTest, public ::testing::WithParamInterface<BinaryCase> {};
+
+TEST_P(OperatorTest, GivesTheTableResult) {
+    const BinaryCase& c = GetParam();
+    Assembler a;
+    a.Constant(c.A).Constant(c.B).Op(c.Op).Return();
+    VMValue result = Run(a.Finish(Module, "main"));
+    ASSERT_EQ(result.Type, c.Expected.Type) << opcodeNames[c.Op];
+    if (c.Expected.Type == VAL_INTEGER)
+        EXPECT_EQ(result.as.Integer, c.Expected.as.Integer) << opcodeNames[c.Op];
+    else if (std::isnan(c.Expected.as.Decimal))
+        EXPECT_TRUE(std::isnan(result.as.Decimal));
+    else
+        EXPECT_FLOAT_EQ(result.as.Decimal, c.Expected.as.Decimal) << opcodeNames[c.Op];
+    if (c.Error)
+        EXPECT_TRUE(Reported(c.Error)) << AllReports();
+    else
+        EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+#define I INTEGER_VAL
+#define D DECIMAL_VAL
+INSTANTIATE_TEST_SUITE_P(Arithmetic, OperatorTest,
+    ::testing::Values(BinaryCase{OP_DIVIDE, I(7), I(2), I(3), NULL}, BinaryCase{OP_DIVIDE, I(-7), I(2), I(-3), NULL},
+        BinaryCase{OP_MODULO, I(-7), I(2), I(-1), NULL}, BinaryCase{OP_MODULO, I(7), I(-2), I(1), NULL},
+        BinaryCase{OP_MODULO, I(5), I(0), I(5), NULL},
+        BinaryCase{OP_DIVIDE, I(5), I(0), I(0), "Cannot divide integer by zero."},
+        BinaryCase{OP_DIVIDE, D(5.0f), I(0), D(0.0f), "Cannot divide decimal by zero."},
+        BinaryCase{OP_DIVIDE, D(5.0f), D(-0.0f), D(0.0f), "Cannot divide decimal by zero."},
+        BinaryCase{OP_MODULO, D(5.5f), I(0), D(NAN), NULL},
+        BinaryCase{OP_ADD, I(INT_MAX), I(1), I(INT_MIN), NULL},
+        BinaryCase{OP_SUBTRACT, I(INT_MIN), I(1), I(INT_MAX), NULL},
+        BinaryCase{OP_MULTIPLY, I(INT_MAX), I(2), I(-2), NULL},
+        BinaryCase{OP_DIVIDE, I(INT_MIN), I(-1), I(INT_MIN), NULL},
+        BinaryCase{OP_MODULO, I(INT_MIN), I(-1), I(0), NULL}, BinaryCase{OP_ADD, I(1), D(2.5f), D(3.5f), NULL},
+        BinaryCase{OP_MULTIPLY, I(3), D(1.0f), D(3.0f), NULL},
+        BinaryCase{OP_ADD, NULL_VAL, I(1), D(1.0f), "\"plus\" operation on non-number value of type Null"},
+        BinaryCase{OP_LESS, NULL_VAL, I(1), I(1), "\"less than\""},
+        BinaryCase{OP_LG_AND, D(2.0f), I(1), I(0), NULL}, BinaryCase{OP_LG_OR, I(0), I(3), I(1), NULL}));
+
+INSTANTIATE_TEST_SUITE_P(Bitwise, OperatorTest,
+    ::testing::Values(BinaryCase{OP_BITSHIFT_LEFT, I(1), I(33), I(2), NULL},
+        BinaryCase{OP_BITSHIFT_LEFT, I(1), I(-1), I(INT_MIN), NULL},
+        BinaryCase{OP_BITSHIFT_LEFT, I(0x40000000), I(1), I(INT_MIN), NULL},
+        BinaryCase{OP_BITSHIFT_RIGHT, I(-8), I(1), I(-4), NULL},
+        BinaryCase{OP_BITSHIFT_RIGHT, I(-1), I(31), I(-1), NULL}, BinaryCase{OP_BW_AND, D(6.7f), I(3), D(2.0f), NULL},
+        BinaryCase{OP_BITSHIFT_LEFT, D(1.5f), I(2), D(4.0f), NULL},
+        BinaryCase{OP_BW_OR, D(1e20f), I(0), D((float)INT_MAX), NULL},
+        BinaryCase{OP_BW_XOR, D(NAN), I(5), D(5.0f), NULL},
+        BinaryCase{OP_BITSHIFT_LEFT, NULL_VAL, I(1), I(0), "\"bitwise left\""}));
+
+INSTANTIATE_TEST_SUITE_P(Comparisons, OperatorTest,
+    ::testing::Values(BinaryCase{OP_LESS, D(NAN), I(1), I(0), NULL},
+        BinaryCase{OP_LESS_EQUAL, D(0.0f), D(-0.0f), I(1), NULL}, BinaryCase{OP_GREATER, I(2), D(1.5f), I(1), NULL},
+        BinaryCase{OP_EQUAL, I(1), D(1.0f), I(1), NULL}, BinaryCase{OP_EQUAL_NOT, I(1), D(1.0f), I(0), NULL},
+        BinaryCase{OP_EQUAL, NULL_VAL, NULL_VAL, I(1), NULL}, BinaryCase{OP_EQUAL, I(0), NULL_VAL, I(0), NULL}));
+#undef I
+#undef D
+
+TEST_F(VMTest, UnaryOperatorsFollowTheirTables) {
+    struct Case {
+        uint8 Op;
+        VMValue X;
+        VMValue Expected;
+    } cases[] = {
+        {OP_NEGATE, INTEGER_VAL(INT_MIN), INTEGER_VAL(INT_MIN)},
+        {OP_NEGATE, DECIMAL_VAL(2.0f), DECIMAL_VAL(-2.0f)},
+        {OP_INCREMENT, INTEGER_VAL(INT_MAX), INTEGER_VAL(INT_MIN)},
+        {OP_DECREMENT, INTEGER_VAL(INT_MIN), INTEGER_VAL(INT_MAX)},
+        {OP_BW_NOT, INTEGER_VAL(0), INTEGER_VAL(-1)},
+        {OP_BW_NOT, DECIMAL_VAL(0.5f), DECIMAL_VAL(-1.0f)},
+        {OP_LG_NOT, INTEGER_VAL(0), INTEGER_VAL(1)},
+        {OP_LG_NOT, DECIMAL_VAL(0.0f), DECIMAL_VAL(1.0f)},
+        {OP_LG_NOT, DECIMAL_VAL(2.5f), DECIMAL_VAL(0.0f)},
+        {OP_LG_NOT, NULL_VAL, INTEGER_VAL(1)},
+    };
+    for (const Case& c : cases) {
+        Assembler a;
+        a.Constant(c.X).Op(c.Op).Return();
+        VMValue result = Run(a.Finish(Module, "main"));
+        ASSERT_EQ(result.Type, c.Expected.Type) << opcodeNames[c.Op];
+        EXPECT_EQ(memcmp(&result.as, &c.Expected.as, 4), 0) << opcodeNames[c.Op];
+    }
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+TEST_F(VMTest, PlusJoinsStringsAndTypeofNamesKinds) {
+    Assembler a;
+    a.Str("a").Int(1).Op(OP_ADD);
+    a.Int(1).Str("a").Op(OP_ADD).Op(OP_ADD);
+    a.Str("x").Dec(1.5f).Op(OP_ADD).Op(OP_ADD);
+    a.Str("").Op(OP_NULL).Op(OP_ADD).Op(OP_ADD);
+    a.Return();
+    VMValue result = Run(a.Finish(Module, "main"));
+    ASSERT_TRUE(IS_STRING(result));
+    EXPECT_STREQ(AS_CSTRING(result), "a11ax1.500000null");
+
+    const char* expected[] = {"null", "integer", "decimal", "string"};
+    VMValue operands[] = {NULL_VAL, INTEGER_VAL(1), DECIMAL_VAL(1), OBJECT_VAL(CopyString("s"))};
+    for (int i = 0; i < 4; i++) {
+        Assembler t;
+        t.Constant(operands[i]).Op(OP_TYPEOF).Return();
+        VMValue name = Run(t.Finish(Module, "main"));
+        ASSERT_TRUE(IS_STRING(name));
+        EXPECT_STREQ(AS_CSTRING(name), expected[i]);
+    }
+}
+
+TEST_F(VMTest, LinkedGlobalsReadThroughAndConvertOnAssignment) {
+    int engineInt = 5;
+    float engineDec = 1.0f;
+    ScriptManager::GlobalLinkInteger(NULL, "lives", &engineInt);
+    ScriptManager::GlobalLinkDecimal(NULL, "speed", &engineDec);
+    Assembler a;
+    a.Named(OP_GET_GLOBAL, "lives").Int(1).Op(OP_ADD).Op(OP_POP);
+    a.Dec(2.7f).Named(OP_SET_GLOBAL, "lives").Op(OP_POP);
+    a.Int(3).Named(OP_SET_GLOBAL, "speed").Op(OP_POP);
+    a.Str("no").Named(OP_SET_GLOBAL, "lives").Op(OP_POP);
+    a.Named(OP_GET_GLOBAL, "lives").Return();
+    VMValue result = Run(a.Finish(Module, "main"));
+    EXPECT_INT(result, 2);
+    EXPECT_EQ(engineInt, 2);
+    EXPECT_FLOAT_EQ(engineDec, 3.0f);
+    EXPECT_TRUE(Reported("Expected value to be of type Integer instead of String.")) << AllReports();
+}
+
+TEST_F(VMTest, GlobalErrorsNameTheVariable) {
+    ScriptManager::GlobalConstInteger(NULL, "MAX", 9);
+    Assembler a;
+    a.Named(OP_GET_GLOBAL, "missing").Op(OP_POP);
+    a.Op(OP_GET_GLOBAL).U32(0x1234ABCD).Op(OP_POP);
+    a.Int(1).Named(OP_SET_GLOBAL, "MAX").Op(OP_POP);
+    a.Int(1).Named(OP_SET_GLOBAL, "nothing").Op(OP_POP);
+    a.Named(OP_GET_GLOBAL, "MAX").Return();
+    EXPECT_INT(Run(a.Finish(Module, "main")), 9);
+    EXPECT_TRUE(Reported("Variable \"missing\" does not exist.")) << AllReports();
+    EXPECT_TRUE(Reported("Variable $[1234ABCD] does not exist.")) << AllReports();
+    EXPECT_TRUE(Reported("Cannot redefine constant \"MAX\"!")) << AllReports();
+    EXPECT_TRUE(Reported("Global variable \"nothing\" does not exist.")) << AllReports();
+}
+
+// The cached global read must see every later change: a new global that
+// shadows a constant, an assignment, a removal.
+TEST_F(VMTest, GlobalCacheFollowsChanges) {
+    ScriptManager::GlobalConstInteger(NULL, "value", 1);
+    Assembler a;
+    a.Named(OP_GET_GLOBAL, "value").Return();
+    ObjFunction* read = a.Finish(Module, "main");
+    EXPECT_INT(Run(read), 1);
+    EXPECT_INT(Run(read), 1);
+    DefineGlobal("value", INTEGER_VAL(2));
+    EXPECT_INT(Run(read), 2);
+    DefineGlobal("value", INTEGER_VAL(3));
+    EXPECT_INT(Run(read), 3);
+    for (int i = 0; i < 100; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "other%d", i);
+        DefineGlobal(name, INTEGER_VAL(i)); // grows and re-lays the table
+    }
+    EXPECT_INT(Run(read), 3);
+    ScriptManager::Globals->Remove(NameHash("value"));
+    EXPECT_INT(Run(read), 1);
+}
+
+TEST_F(VMTest, ModuleLocalsAndStackInstructions) {
+    Assembler a;
+    a.Int(10).Op(OP_DEFINE_MODULE_LOCAL);
+    a.Op(OP_GET_MODULE_LOCAL).U16(5).Op(OP_POP); // beyond: null, no error
+    a.Int(7).Op(OP_SET_MODULE_LOCAL).U16(9).Op(OP_POP);
+    a.Int(5).Int(6).Op(OP_COPY).U8(2);        // 5 6 5 6
+    a.Op(OP_SUBTRACT).Op(OP_SUBTRACT);        // 5 - (6 - 1)... 5 6 -1 -> 5 7
+    a.Op(OP_SUBTRACT);                        // -2
+    a.Op(OP_GET_MODULE_LOCAL).U16(0).Op(OP_ADD).Return();
+    EXPECT_INT(Run(a.Finish(Module, "main")), 8);
+    ASSERT_EQ(Module->Locals->size(), 1u);
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+TEST_F(VMTest, LongForwardJumpLands) {
+    Assembler a;
+    Assembler::Label target = a.NewLabel();
+    a.Jump(OP_JUMP, target);
+    for (int i = 0; i < 40000; i++)
+        a.Op(OP_NULL);
+    a.Bind(target).Int(42).Return();
+    EXPECT_INT(Run(a.Finish(Module, "main")), 42);
+}
+
+// ---------------------------------------------------------------- stack and frames
+
+TEST_F(VMTest, StackOverflowAndUnderflowAreFatalAndBounded) {
+    for (int i = 0; i < STACK_SIZE_MAX; i++)
+        Thread->Push(INTEGER_VAL(i));
+    EXPECT_TRUE(Reports.empty());
+    Thread->Push(INTEGER_VAL(-1));
+    EXPECT_EQ(Thread->StackSize(), STACK_SIZE_MAX);
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_TRUE(Fatal[0]);
+    EXPECT_NE(Reports[0].find("Count: 16384"), std::string::npos);
+
+    Thread->ResetStack();
+    Thread->Stack[0] = INTEGER_VAL(77);
+    VMValue bottom = Thread->Pop();
+    EXPECT_INT(bottom, 77);
+    EXPECT_EQ(Thread->StackSize(), 0);
+    EXPECT_TRUE(Reported("Stack underflow!"));
+
+    // An instruction that pops an empty stack.
+    Reports.clear();
+    Assembler a;
+    a.Op(OP_POP).Op(OP_ADD).Int(1).Return();
+    EXPECT_INT(Run(a.Finish(Module, "main")), 1);
+    EXPECT_TRUE(Reported("Stack underflow!"));
+}
+
+TEST_F(VMTest, FrameOverflowIsFatalAtTheSixtyFifthCall) {
+    // event down() { return down(); }
+    Assembler a;
+    a.Named(OP_GET_GLOBAL, "down").Call(0).Return();
+    ObjFunction* down = a.Finish(Module, "down");
+    DefineGlobal("down", OBJECT_VAL(down));
+    Answer = ERROR_RES_IGNORE_ALL;
+    VMValue result = Thread->RunEntityFunction(down, 0);
+    EXPECT_TRUE(IS_NULL(result));
+    ASSERT_GE(Reports.size(), 1u);
+    EXPECT_TRUE(Fatal[0]);
+    EXPECT_NE(Reports[0].find("Frame overflow. (Count 64 / 64)"), std::string::npos);
+    EXPECT_EQ(Thread->FrameCount, 0u);
+    EXPECT_EQ(Thread->StackSize(), 0);
+}
+
+TEST_F(VMTest, ArgumentCountsAndOptionalParameters) {
+    // event f(a, b?) { return b; }
+    Assembler f(2, 1);
+    f.GetLocal(2).Return();
+    DefineGlobal("f", OBJECT_VAL(f.Finish(Module, "f")));
+    Assembler g(1);
+    g.GetLocal(1).Return();
+    DefineGlobal("g", OBJECT_VAL(g.Finish(Module, "g")));
+
+    Assembler a;
+    a.Named(OP_GET_GLOBAL, "f").Int(1).Call(1);                       // b = null
+    a.Named(OP_GET_GLOBAL, "f").Int(1).Int(2).Int(3).Call(3);         // too many
+    a.Named(OP_GET_GLOBAL, "g").Call(0);                              // wrong count
+    a.Int(4).Call(0);                                                 // not callable
+    a.Op(OP_NEW_ARRAY).U32(4).Return();
+    VMValue result = Run(a.Finish(Module, "main"));
+    ASSERT_TRUE(IS_ARRAY(result));
+    std::vector<VMValue>& values = *AS_ARRAY(result)->Values;
+    // Each failed call left exactly one null, so the array holds four.
+    ASSERT_EQ(values.size(), 4u);
+    for (VMValue v : values)
+        EXPECT_TRUE(IS_NULL(v));
+    EXPECT_TRUE(Reported("Expected at most 2 arguments to function call, got 3.")) << AllReports();
+    EXPECT_TRUE(Reported("Expected 1 arguments to function call, got 0.")) << AllReports();
+    EXPECT_TRUE(Reported("Could not call value!")) << AllReports();
+    EXPECT_EQ(Thread->StackSize(), 0);
+}
+
+// A failed call keeps later locals in their slots: the local after it must
+// still read the value stored there.
+TEST_F(VMTest, FailedCallsKeepTheStackBalanced) {
+    Assembler a;
+    a.Int(5).Int(6).Int(7).Call(2); // slot 1: the call's result (null)
+    a.Int(11);                      // slot 2
+    a.Int(0).Op(OP_NULL).Op(OP_NEW).U8(1); // not a class, one argument: one null
+    a.Op(OP_POP);
+    a.Int(3).Invoke(0, "nothing").Op(OP_POP);
+    a.GetLocal(2).Return();
+    EXPECT_INT(Run(a.Finish(Module, "main")), 11);
+    EXPECT_TRUE(Reported("Could not instantiate class!")) << AllReports();
+    EXPECT_TRUE(Reported("Only instances and classes have methods.")) << AllReports();
+}
+
+TEST_F(VMTest, RunEntityFunctionGivesNullWhenNoCallStarted) {
+    Assembler good;
+    good.Int(99).Return();
+    ObjFunction* ok = good.Finish(Module, "ok");
+    EXPECT_INT(Thread->RunEntityFunction(ok, 0), 99);
+    Assembler bad(2);
+    bad.Int(1).Return();
+    ObjFunction* two = bad.Finish(Module, "two");
+    VMValue result = Thread->RunEntityFunction(two, 0);
+    EXPECT_TRUE(IS_NULL(result));
+    EXPECT_TRUE(Reported("Expected 2 arguments to function call, got 0."));
+}
+
+TEST_F(VMTest, OpcodesWithoutHandlersEndTheRun) {
+    for (uint8 op : {(uint8)OP_ERROR, (uint8)OP_SUPER, (uint8)74, (uint8)200, (uint8)255}) {
+        Reports.clear();
+        Assembler a;
+        a.Int(1).Op(op).Int(2).Return();
+        ObjFunction* function = a.Finish(Module, "main");
+        Thread->Push(INTEGER_VAL(123));
+        VMValue result = Thread->RunEntityFunction(function, 0);
+        EXPECT_TRUE(IS_NULL(result)) << (int)op;
+        EXPECT_EQ(Thread->FrameCount, 0u);
+        EXPECT_EQ(Thread->StackSize(), 1);
+        EXPECT_INT(Thread->Pop(), 123);
+        ASSERT_EQ(Reports.size(), 1u) << (int)op;
+        EXPECT_NE(Reports[0].find("Unknown opcode"), std::string::npos);
+    }
+}
+
+// ---------------------------------------------------------------- natives
+
+static VMValue NativeSum(int argCount, VMValue* args, uint32 threadID) {
+    int32 sum = 0;
+    for (int i = 0; i < argCount; i++)
+        sum += args[i].as.Integer;
+    return INTEGER_VAL(sum);
+}
+
+static VMValue NativeThrows(int argCount, VMValue* args, uint32 threadID) {
+    throw "gave up";
+}
+
+TEST_F(VMTest, NativesRunAndAThrownTextBecomesNull) {
+    DefineGlobal("sum", OBJECT_VAL(NewNative(NativeSum)));
+    DefineGlobal("boom", OBJECT_VAL(NewNative(NativeThrows)));
+    Assembler a;
+    a.Named(OP_GET_GLOBAL, "sum").Int(2).Int(3).Int(4).Call(3);
+    a.Named(OP_GET_GLOBAL, "boom").Int(1).Call(1);
+    a.Op(OP_NEW_ARRAY).U32(2).Return();
+    VMValue result = Run(a.Finish(Module, "main"));
+    ASSERT_TRUE(IS_ARRAY(result));
+    EXPECT_INT((*AS_ARRAY(result)->Values)[0], 9);
+    EXPECT_TRUE(IS_NULL((*AS_ARRAY(result)->Values)[1]));
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+// A native that runs script code on the same thread: the inner run ends at
+// its own return and the outer script goes on.
+static ObjFunction* InnerFunction = NULL;
+static VMValue NativeReenters(int argCount, VMValue* args, uint32 threadID) {
+    VMThread* thread = &ScriptManager::Threads[threadID];
+    thread->Push(INTEGER_VAL(20));
+    VMValue inner = thread->RunEntityFunction(InnerFunction, 1);
+    thread->Pop();
+    return INTEGER_VAL(inner.as.Integer + args[0].as.Integer);
+}
+
+TEST_F(VMTest, NestedRunFromANativeReturnsToTheOuterScript) {
+    InnerFunction = MakeFib(Module);
+    DefineGlobal("fib", OBJECT_VAL(InnerFunction));
+    DefineGlobal("outer", OBJECT_VAL(NewNative(NativeReenters)));
+    Assembler a;
+    a.Int(1000).Named(OP_GET_GLOBAL, "outer").Int(5).Call(1).Op(OP_ADD).Return();
+    EXPECT_INT(Run(a.Finish(Module, "main")), 1000 + 6765 + 5);
+    EXPECT_EQ(Thread->FrameCount, 0u);
+}
+
+} // namespace
