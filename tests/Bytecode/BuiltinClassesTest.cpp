@@ -80,22 +80,22 @@ TEST_F(BuiltinClassesTest, ArrayIterateGivesTheNextIndexOrNull) {
         EXPECT_TRUE(ValuesEqual(result, c.Expected) || (IS_NULL(result) && IS_NULL(c.Expected)))
             << "state " << (IS_NULL(c.State) ? -999 : AS_INTEGER(c.State));
     }
-    EXPECT_TRUE(RaisedErrors().empty());
+    EXPECT_TRUE(Reports.empty());
 }
 
 TEST_F(BuiltinClassesTest, ArrayIteratorValueOutsideTheArrayIsAnError) {
     VMValue three = ArrayOf({INTEGER_VAL(7), INTEGER_VAL(8), INTEGER_VAL(9)});
     EXPECT_EQ(AS_INTEGER(CallNative(ArrayImpl::VM_IteratorValue, {three, INTEGER_VAL(2)})), 9);
     EXPECT_TRUE(IS_NULL(CallNative(ArrayImpl::VM_IteratorValue, {three, INTEGER_VAL(-1)})));
-    EXPECT_TRUE(ErrorRaised("Index -1 is out of bounds of array of size 3."));
+    EXPECT_TRUE(Reported("Index -1 is out of bounds of array of size 3."));
     EXPECT_TRUE(IS_NULL(CallNative(ArrayImpl::VM_IteratorValue, {three, INTEGER_VAL(3)})));
-    EXPECT_TRUE(ErrorRaised("Index 3 is out of bounds of array of size 3."));
+    EXPECT_TRUE(Reported("Index 3 is out of bounds of array of size 3."));
 }
 
 TEST_F(BuiltinClassesTest, ForeachOverAnArrayVisitsEachElementInOrder) {
-    EXPECT_EQ(AS_INTEGER(ForeachDigits(ArrayOf({INTEGER_VAL(7), INTEGER_VAL(8), INTEGER_VAL(9)})).Run()), 789);
-    EXPECT_EQ(AS_INTEGER(ForeachDigits(ArrayOf({})).Run()), 0);
-    EXPECT_TRUE(RaisedErrors().empty());
+    EXPECT_EQ(AS_INTEGER(ForeachDigits(ArrayOf({INTEGER_VAL(7), INTEGER_VAL(8), INTEGER_VAL(9)}))), 789);
+    EXPECT_EQ(AS_INTEGER(ForeachDigits(ArrayOf({}))), 0);
+    EXPECT_TRUE(Reports.empty());
 }
 
 // ---------------------------------------------------------------- maps
@@ -106,9 +106,9 @@ TEST_F(BuiltinClassesTest, ForeachOverAMapFollowsFirstInsertion) {
     MapSet(map, "a", INTEGER_VAL(2));
     MapSet(map, "b", INTEGER_VAL(3));
     MapSet(map, "a", INTEGER_VAL(5)); // replaced: keeps its place
-    EXPECT_EQ(AS_INTEGER(ForeachDigits(OBJECT_VAL(map)).Run()), 153);
-    EXPECT_EQ(AS_INTEGER(ForeachDigits(OBJECT_VAL(NewMap())).Run()), 0);
-    EXPECT_TRUE(RaisedErrors().empty());
+    EXPECT_EQ(AS_INTEGER(ForeachDigits(OBJECT_VAL(map))), 153);
+    EXPECT_EQ(AS_INTEGER(ForeachDigits(OBJECT_VAL(NewMap()))), 0);
+    EXPECT_TRUE(Reports.empty());
 }
 
 TEST_F(BuiltinClassesTest, MapIterationStaysSoundWhileEntriesAreRemoved) {
@@ -142,7 +142,7 @@ TEST_F(BuiltinClassesTest, AMapEntryUnderKeyZeroIsVisited) {
     map->Keys->Put(0u, StringUtils::Duplicate("zero"));
     MapSet(map, "x", INTEGER_VAL(2));
     EXPECT_TRUE(IS_INTEGER(CallNative(MapImpl::VM_Iterate, {OBJECT_VAL(map), NULL_VAL})));
-    EXPECT_EQ(AS_INTEGER(ForeachDigits(OBJECT_VAL(map)).Run()), 42);
+    EXPECT_EQ(AS_INTEGER(ForeachDigits(OBJECT_VAL(map))), 42);
 }
 
 TEST_F(BuiltinClassesTest, MapKeysAreNewStringsInInsertionOrder) {
@@ -186,14 +186,14 @@ TEST_F(BuiltinClassesTest, BindMakesABoundMethodWithAnyReceiver) {
 
 TEST_F(BuiltinClassesTest, ABoundFunctionRunsWithItsReceiverInSlotZero) {
     // fn() { return this; }  bound to 42 through `fn.bind(42)`, then called.
-    ScriptCode callee;
-    callee.Local(OP_GET_LOCAL, 0).Op(OP_RETURN);
-    ScriptCode code;
-    code.Constant(OBJECT_VAL(callee.Function)).Integer(42).Invoke("bind", 1).Call(0).Op(OP_RETURN);
-    VMValue result = code.Run();
+    Assembler callee;
+    ObjFunction* function = callee.GetLocal(0).Return().Finish(Module, "fn");
+    VMValue result = RunCode([&](Assembler& code) {
+        code.Constant(OBJECT_VAL(function)).Int(42).Invoke(1, "bind").Call(0);
+    });
     ASSERT_TRUE(IS_INTEGER(result));
     EXPECT_EQ(AS_INTEGER(result), 42);
-    EXPECT_TRUE(RaisedErrors().empty());
+    EXPECT_TRUE(Reports.empty());
 }
 
 // ---------------------------------------------------------------- strings
@@ -216,21 +216,20 @@ TEST_F(BuiltinClassesTest, IndexingAStringGivesOneByteStrings) {
         {NULL_VAL, NULL, "Cannot get value from array using non-Integer value as an index."},
     };
     for (const Case& c : cases) {
-        RaisedErrors().clear();
-        ScriptCode code;
-        code.String("hello").Constant(c.Index).Op(OP_GET_ELEMENT).Op(OP_RETURN);
-        VMValue result = code.Run();
+        Reports.clear();
+        VMValue result =
+            RunCode([&](Assembler& code) { code.Str("hello").Constant(c.Index).Op(OP_GET_ELEMENT); });
         if (c.Expected) {
             ASSERT_TRUE(IS_STRING(result));
             EXPECT_STREQ(AS_CSTRING(result), c.Expected);
             EXPECT_EQ(AS_STRING(result)->Length, (size_t)1);
-            EXPECT_TRUE(RaisedErrors().empty());
+            EXPECT_TRUE(Reports.empty());
         }
         else {
             EXPECT_TRUE(IS_NULL(result));
-            EXPECT_TRUE(ErrorRaised(c.Error)) << c.Error;
+            EXPECT_TRUE(Reported(c.Error)) << c.Error;
             // The hook answered: the instruction adds no message of its own.
-            EXPECT_FALSE(ErrorRaised("non-Array or non-Map"));
+            EXPECT_FALSE(Reported("non-Array or non-Map"));
         }
     }
 }
@@ -254,16 +253,16 @@ TEST_F(BuiltinClassesTest, ElementAccessOnBuiltinObjectsWithoutHooks) {
         {OBJECT_VAL(function), true, "Cannot set value in object that's non-Array or non-Map."},
     };
     for (const Case& c : cases) {
-        RaisedErrors().clear();
-        ScriptCode code;
-        code.Constant(c.Container).Integer(0);
-        if (c.Write)
-            code.String("x").Op(OP_SET_ELEMENT);
-        else
-            code.Op(OP_GET_ELEMENT);
-        code.Op(OP_RETURN);
-        EXPECT_TRUE(IS_NULL(code.Run()));
-        EXPECT_TRUE(ErrorRaised(c.Error)) << c.Error;
+        Reports.clear();
+        VMValue result = RunCode([&](Assembler& code) {
+            code.Constant(c.Container).Int(0);
+            if (c.Write)
+                code.Str("x").Op(OP_SET_ELEMENT);
+            else
+                code.Op(OP_GET_ELEMENT);
+        });
+        EXPECT_TRUE(IS_NULL(result));
+        EXPECT_TRUE(Reported(c.Error)) << c.Error;
     }
 }
 
@@ -286,7 +285,7 @@ TEST_F(BuiltinClassesTest, NativesReturnNullAfterAWrongArgumentCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        RaisedErrors().clear();
+        Reports.clear();
         // The receiver alone, in a block of exactly that size: a native
         // that read an argument it was not given would be caught reading
         // past it.
@@ -297,18 +296,18 @@ TEST_F(BuiltinClassesTest, NativesReturnNullAfterAWrongArgumentCount) {
         EXPECT_TRUE(IS_NULL(result));
         char message[64];
         snprintf(message, sizeof message, "Expected %d arguments but got %d.", c.Expected, given);
-        EXPECT_TRUE(ErrorRaised(message));
+        EXPECT_TRUE(Reported(message));
     }
 }
 
 TEST_F(BuiltinClassesTest, AReceiverOfAnotherKindGivesNull) {
     VMValue map = OBJECT_VAL(NewMap());
     EXPECT_TRUE(IS_NULL(CallNative(ArrayImpl::VM_Iterate, {map, NULL_VAL})));
-    EXPECT_TRUE(ErrorRaised("Expected argument 1 to be of type Array instead of Map."));
+    EXPECT_TRUE(Reported("Expected argument 1 to be of type Array instead of Map."));
     EXPECT_TRUE(IS_NULL(CallNative(MapImpl::VM_GetKeys, {INTEGER_VAL(1)})));
-    EXPECT_TRUE(ErrorRaised("Expected argument 1 to be of type Map instead of Integer."));
+    EXPECT_TRUE(Reported("Expected argument 1 to be of type Map instead of Integer."));
     EXPECT_TRUE(IS_NULL(CallNative(FunctionImpl::VM_Bind, {map, NULL_VAL})));
-    EXPECT_TRUE(ErrorRaised("Expected argument 1 to be of type Function instead of Map."));
+    EXPECT_TRUE(Reported("Expected argument 1 to be of type Function instead of Map."));
 }
 
 TEST_F(BuiltinClassesTest, SettingAPropertyOnABuiltinObjectIsAnErrorNotASharedField) {
@@ -329,20 +328,14 @@ TEST_F(BuiltinClassesTest, SettingAPropertyOnABuiltinObjectIsAnErrorNotASharedFi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Kind);
-        RaisedErrors().clear();
-        ScriptCode write;
-        write.Constant(c.First).Integer(3).Named(OP_SET_PROPERTY, "size").Op(OP_RETURN);
-        write.Run();
-        char message[96];
-        snprintf(message, sizeof message, "Cannot set property $[%08X] on a value of type %s.",
-            Murmur::EncryptString("size"), c.Kind);
-        EXPECT_TRUE(ErrorRaised(message)) << message;
+        Reports.clear();
+        RunCode([&](Assembler& code) { code.Constant(c.First).Int(3).Named(OP_SET_PROPERTY, "size"); });
+        std::string message = std::string("Cannot set property \"size\" on a value of type ") + c.Kind + ".";
+        EXPECT_TRUE(Reported(message)) << AllReports();
         EXPECT_EQ(c.Class->Fields->Count, 0);
 
         // Another object of the kind does not show it.
-        ScriptCode test;
-        test.Constant(c.Second).Named(OP_HAS_PROPERTY, "size").Op(OP_RETURN);
-        VMValue has = test.Run();
+        VMValue has = RunCode([&](Assembler& code) { code.Constant(c.Second).Named(OP_HAS_PROPERTY, "size"); });
         ASSERT_TRUE(IS_INTEGER(has));
         EXPECT_EQ(AS_INTEGER(has), 0);
     }

@@ -112,21 +112,21 @@ TEST_F(GarbageCollectorTest, AStringHeldByARunningLocalSurvives) {
     // var s = "ab" + "cd"; collect(); var t = "x" + "y"; t = null; collect(); return s;
     StringsAfterCollecting.clear();
     Keep("collect", OBJECT_VAL(NewNative(CollectNative)));
-    ScriptCode code;
-    code.String("ab").String("cd").Op(OP_ADD);                       // slot 1
-    code.Named(OP_GET_GLOBAL, "collect").Call(0).Op(OP_POP);
-    code.String("x").String("y").Op(OP_ADD);                         // slot 2
-    code.Op(OP_NULL).Local(OP_SET_LOCAL, 2).Op(OP_POP);
-    code.Named(OP_GET_GLOBAL, "collect").Call(0).Op(OP_POP);
-    code.Local(OP_GET_LOCAL, 1).Op(OP_RETURN);
-    VMValue result = code.Run();
+    VMValue result = RunCode([](Assembler& code) {
+        code.Str("ab").Str("cd").Op(OP_ADD); // slot 1
+        code.Named(OP_GET_GLOBAL, "collect").Call(0).Op(OP_POP);
+        code.Str("x").Str("y").Op(OP_ADD); // slot 2
+        code.Op(OP_NULL).SetLocal(2).Op(OP_POP);
+        code.Named(OP_GET_GLOBAL, "collect").Call(0).Op(OP_POP);
+        code.GetLocal(1);
+    });
     ASSERT_TRUE(IS_STRING(result));
     EXPECT_STREQ(AS_CSTRING(result), "abcd");
     EXPECT_TRUE(OnObjectList(AS_OBJECT(result)));
     // The constants live with the function; "xy" went once nothing held it.
     ASSERT_EQ(StringsAfterCollecting.size(), (size_t)2);
     EXPECT_EQ(StringsAfterCollecting[1], StringsAfterCollecting[0]);
-    EXPECT_TRUE(RaisedErrors().empty());
+    EXPECT_TRUE(Reports.empty());
 }
 
 TEST_F(GarbageCollectorTest, AnArrayThatHoldsItselfIsMarkedOnce) {

@@ -38,25 +38,28 @@ protected:
     }
 
     // `Material(name)` run as a script runs it.
-    static VMValue NewScriptMaterial(VMValue name) {
-        ScriptCode code;
-        code.Named(OP_GET_GLOBAL, "Material").Constant(name).Op(OP_NEW).Byte(1).Op(OP_RETURN);
-        return code.Run();
+    VMValue NewScriptMaterial(VMValue name) {
+        return RunCode([&](Assembler& code) { code.Named(OP_GET_GLOBAL, "Material").Constant(name).Op(OP_NEW).U8(1); });
     }
-    static VMValue Get(VMValue object, const char* property) {
-        ScriptCode code;
-        code.Constant(object).Named(OP_GET_PROPERTY, property).Op(OP_RETURN);
-        return code.Run();
+    // The object reaches the code through a global that is gone again
+    // afterwards, so that no constant of the code keeps it alive.
+    VMValue WithSubject(VMValue object, const std::function<void(Assembler&)>& body) {
+        ScriptManager::Globals->Put("subject", object);
+        VMValue result = RunCode([&](Assembler& code) {
+            code.Named(OP_GET_GLOBAL, "subject");
+            body(code);
+        });
+        ScriptManager::Globals->Remove("subject");
+        return result;
     }
-    static void Set(VMValue object, const char* property, VMValue value) {
-        ScriptCode code;
-        code.Constant(object).Constant(value).Named(OP_SET_PROPERTY, property).Op(OP_RETURN);
-        code.Run();
+    VMValue Get(VMValue object, const char* property) {
+        return WithSubject(object, [&](Assembler& code) { code.Named(OP_GET_PROPERTY, property); });
     }
-    static int Has(VMValue object, const char* property) {
-        ScriptCode code;
-        code.Constant(object).Named(OP_HAS_PROPERTY, property).Op(OP_RETURN);
-        return AS_INTEGER(code.Run());
+    void Set(VMValue object, const char* property, VMValue value) {
+        WithSubject(object, [&](Assembler& code) { code.Constant(value).Named(OP_SET_PROPERTY, property); });
+    }
+    int Has(VMValue object, const char* property) {
+        return AS_INTEGER(WithSubject(object, [&](Assembler& code) { code.Named(OP_HAS_PROPERTY, property); }));
     }
     static size_t CountHandles() {
         size_t count = 0;
@@ -84,25 +87,23 @@ TEST_F(MaterialImplTest, ScriptMaterialHasOneHandleAndTheDefaults) {
     }
     for (const char* slot : {"DiffuseTexture", "SpecularTexture", "AmbientTexture"})
         EXPECT_TRUE(IS_NULL(Get(handle, slot))) << slot;
-    EXPECT_TRUE(RaisedErrors().empty());
+    EXPECT_TRUE(Reports.empty());
 }
 
 TEST_F(MaterialImplTest, TheInitializerNeedsOneStringName) {
     // Wrong count: an error and a null result; the material made for it is
     // the collector's to end.
-    ScriptCode code;
-    code.Named(OP_GET_GLOBAL, "Material").Op(OP_NEW).Byte(0).Op(OP_RETURN);
-    EXPECT_TRUE(IS_NULL(code.Run()));
-    EXPECT_TRUE(ErrorRaised("Expected 2 arguments but got 1."));
+    EXPECT_TRUE(IS_NULL(RunCode([](Assembler& code) { code.Named(OP_GET_GLOBAL, "Material").Op(OP_NEW).U8(0); })));
+    EXPECT_TRUE(Reported("Expected 2 arguments but got 1."));
     GarbageCollector::Collect();
     EXPECT_TRUE(Material::List.empty());
 
     // A name that is no string: the type error, and the material stays
     // unnamed; its Name reads as null.
-    RaisedErrors().clear();
+    Reports.clear();
     VMValue handle = NewScriptMaterial(INTEGER_VAL(5));
     ASSERT_TRUE(IS_MATERIAL(handle));
-    EXPECT_TRUE(ErrorRaised("Expected argument 2 to be of type String instead of Integer."));
+    EXPECT_TRUE(Reported("Expected argument 2 to be of type String instead of Integer."));
     EXPECT_EQ(AS_MATERIAL(handle)->EngineMaterial->Name, nullptr);
     EXPECT_TRUE(IS_NULL(Get(handle, "Name")));
 }
@@ -127,16 +128,16 @@ TEST_F(MaterialImplTest, ColourChannelsTakeNumbersAsDecimals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Property);
-        RaisedErrors().clear();
+        Reports.clear();
         Set(handle, c.Property, c.Written);
         EXPECT_EQ(*c.Channel, c.Expected);
         VMValue read = Get(handle, c.Property);
         ASSERT_TRUE(IS_DECIMAL(read));
         EXPECT_EQ(AS_DECIMAL(read), c.Expected);
         if (c.Error)
-            EXPECT_TRUE(ErrorRaised(c.Error));
+            EXPECT_TRUE(Reported(c.Error));
         else
-            EXPECT_TRUE(RaisedErrors().empty());
+            EXPECT_TRUE(Reports.empty());
     }
 }
 
@@ -170,9 +171,9 @@ TEST_F(MaterialImplTest, TextureSlotsHoldOneReferenceOnTheirImage) {
         {Str("a.png"), "Expected value to be of type Integer; value was of type String."},
     };
     for (const Refused& r : refusals) {
-        RaisedErrors().clear();
+        Reports.clear();
         Set(handle, "DiffuseTexture", r.Index);
-        EXPECT_TRUE(ErrorRaised(r.Error)) << r.Error;
+        EXPECT_TRUE(Reported(r.Error)) << r.Error;
         EXPECT_EQ(material->TextureDiffuse, first); // kept
     }
 
@@ -192,7 +193,7 @@ TEST_F(MaterialImplTest, NameIsReadOnlyAndReadAsANewString) {
     EXPECT_STREQ(AS_CSTRING(first), "Wood");
     EXPECT_NE(AS_OBJECT(first), AS_OBJECT(second));
     Set(handle, "Name", Str("Stone"));
-    EXPECT_TRUE(ErrorRaised("Field cannot be written to!"));
+    EXPECT_TRUE(Reported("Field cannot be written to!"));
     EXPECT_STREQ(AS_MATERIAL(handle)->EngineMaterial->Name, "Wood");
 }
 
@@ -205,16 +206,16 @@ TEST_F(MaterialImplTest, HasAnswersForTheProperties) {
     size_t before = CountObjectsForTest();
     EXPECT_TRUE(MaterialImpl::VM_PropertyGet(AS_OBJECT(handle), MaterialImpl::Hash_Name, NULL, 0));
     EXPECT_EQ(CountObjectsForTest(), before);
-    EXPECT_TRUE(RaisedErrors().empty());
+    EXPECT_TRUE(Reports.empty());
 }
 
 TEST_F(MaterialImplTest, UnknownPropertiesAreNeitherReadNorStoredOnTheClass) {
     VMValue handle = NewScriptMaterial(Str("m"));
     EXPECT_TRUE(IS_NULL(Get(handle, "Shininess")));
-    EXPECT_TRUE(ErrorRaised("Could not find $["));
-    RaisedErrors().clear();
+    EXPECT_TRUE(Reported("Could not find \"Shininess\" in object!"));
+    Reports.clear();
     Set(handle, "Shininess", INTEGER_VAL(3));
-    EXPECT_TRUE(ErrorRaised("on a value of type Material."));
+    EXPECT_TRUE(Reported("on a value of type Material."));
     EXPECT_EQ(MaterialImpl::Class->Fields->Count, 0);
     EXPECT_EQ(Has(NewScriptMaterial(Str("other")), "Shininess"), 0);
 }
@@ -223,8 +224,8 @@ TEST_F(MaterialImplTest, TheClassItselfIsNotReadAsAMaterial) {
     // `Material.DiffuseRed` reaches the hooks with the class as the object.
     VMValue klass = OBJECT_VAL(MaterialImpl::Class);
     EXPECT_TRUE(IS_NULL(Get(klass, "DiffuseRed")));
-    EXPECT_TRUE(ErrorRaised("Could not find $["));
-    EXPECT_FALSE(ErrorRaised("Material is no longer valid!"));
+    EXPECT_TRUE(Reported("Could not find \"DiffuseRed\" in class!"));
+    EXPECT_FALSE(Reported("Material is no longer valid!"));
     EXPECT_EQ(Has(klass, "DiffuseRed"), 0);
     // A static field of the class is an ordinary one.
     Set(klass, "Count", INTEGER_VAL(4));
@@ -267,10 +268,10 @@ TEST_F(MaterialImplTest, AHandleOfADestroyedMaterialIsNoLongerValid) {
     EXPECT_EQ(SceneImages[0]->References, 1u);
 
     EXPECT_TRUE(IS_NULL(Get(handle, "DiffuseRed")));
-    EXPECT_TRUE(ErrorRaised("Material is no longer valid!"));
-    RaisedErrors().clear();
+    EXPECT_TRUE(Reported("Material is no longer valid!"));
+    Reports.clear();
     Set(handle, "DiffuseRed", INTEGER_VAL(0));
-    EXPECT_TRUE(ErrorRaised("Material is no longer valid!"));
+    EXPECT_TRUE(Reported("Material is no longer valid!"));
     EXPECT_EQ(MaterialImpl::Class->Fields->Count, 0);
 
     ScriptManager::Globals->Remove("held");

@@ -20,14 +20,14 @@ TEST_F(StandardLibraryTest, CountChecksReportAndAnswer) {
         {true, 1, 2, "Expected at least 2 arguments but got 1."},
     };
     for (const Case& c : cases) {
-        RaisedErrors().clear();
+        Reports.clear();
         bool accepted = c.AtLeast ? StandardLibrary::CheckAtLeastArgCount(c.Given, c.Expected)
                                   : StandardLibrary::CheckArgCount(c.Given, c.Expected);
         EXPECT_EQ(accepted, c.Error == NULL);
         if (c.Error)
-            EXPECT_TRUE(ErrorRaised(c.Error)) << c.Error;
+            EXPECT_TRUE(Reported(c.Error)) << c.Error;
         else
-            EXPECT_TRUE(RaisedErrors().empty());
+            EXPECT_TRUE(Reports.empty());
     }
 }
 
@@ -70,17 +70,17 @@ TEST_F(StandardLibraryTest, GettersAcceptTheirKindAndNameTheOthers) {
     for (const Getter& getter : getters) {
         for (int i = 0; i < (int)(sizeof values / sizeof values[0]); i++) {
             SCOPED_TRACE(std::string(getter.Type) + " getter given " + typeNames[i]);
-            RaisedErrors().clear();
+            Reports.clear();
             VMValue args[2] = {NULL_VAL, values[i]};
             bool accepted = std::find(getter.Accepts.begin(), getter.Accepts.end(), i) != getter.Accepts.end();
             EXPECT_EQ(getter.Succeeds(args), accepted);
             if (accepted) {
-                EXPECT_TRUE(RaisedErrors().empty());
+                EXPECT_TRUE(Reports.empty());
                 continue;
             }
             std::string message = std::string("Expected argument 2 to be of type ") + getter.Type + " instead of " +
                                   (IS_OBJECT(values[i]) ? GetValueTypeString(values[i]) : typeNames[i]) + ".";
-            EXPECT_TRUE(ErrorRaised(message)) << message;
+            EXPECT_TRUE(Reported(message)) << message;
         }
     }
 }
@@ -96,7 +96,7 @@ TEST_F(StandardLibraryTest, NumberGettersReadLinkedValuesThroughTheirPointers) {
     // A decimal is no integer: no silent truncation.
     VMValue decimal[] = {DECIMAL_VAL(2.9f)};
     EXPECT_EQ(StandardLibrary::GetInteger(decimal, 0, 0), 0);
-    EXPECT_TRUE(ErrorRaised("Expected argument 1 to be of type Integer instead of Decimal."));
+    EXPECT_TRUE(Reported("Expected argument 1 to be of type Integer instead of Decimal."));
 }
 
 // A scene sprite list of three slots, the middle one empty.
@@ -113,14 +113,14 @@ TEST_F(StandardLibraryTest, SpriteAndSoundGettersCheckTheSceneLists) {
     VMValue args[] = {INTEGER_VAL(0), INTEGER_VAL(1), INTEGER_VAL(3), INTEGER_VAL(-1)};
     EXPECT_NE(StandardLibrary::GetSprite(args, 0, 0), nullptr);
     EXPECT_EQ(StandardLibrary::GetSprite(args, 1, 0), nullptr); // empty slot: no error
-    EXPECT_TRUE(RaisedErrors().empty());
+    EXPECT_TRUE(Reports.empty());
     EXPECT_EQ(StandardLibrary::GetSprite(args, 2, 0), nullptr);
-    EXPECT_TRUE(ErrorRaised("Sprite index \"3\" outside bounds of list."));
+    EXPECT_TRUE(Reported("Sprite index \"3\" outside bounds of list."));
     EXPECT_EQ(StandardLibrary::GetSprite(args, 3, 0), nullptr);
-    EXPECT_TRUE(ErrorRaised("Sprite index \"-1\" outside bounds of list."));
+    EXPECT_TRUE(Reported("Sprite index \"-1\" outside bounds of list."));
     // No sound list installed: every index is outside it.
     EXPECT_EQ(StandardLibrary::GetSound(args, 0, 0), nullptr);
-    EXPECT_TRUE(ErrorRaised("Sound index \"0\" outside bounds of list."));
+    EXPECT_TRUE(Reported("Sound index \"0\" outside bounds of list."));
 }
 
 TEST_F(StandardLibraryTest, LinkRegistersTheKeyBindConstants) {
