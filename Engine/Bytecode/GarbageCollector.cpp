@@ -50,11 +50,19 @@ static void GrayValues(const std::vector<VMValue>* values) {
         GarbageCollector::GrayValue(value);
 }
 
-// Everything a thread holds: its stack (the guard slot below it included,
-// slot 0 of a top-level frame), the functions and modules of its frames,
-// the receivers that its `with` loops have set aside, and its registers.
+// Everything a thread holds: its stack, the functions and modules of its
+// frames, the receivers that its `with` loops have set aside, and its
+// registers. A top-level frame on an empty stack has its slot 0 in the
+// guard slot below the stack; that slot counts only while such a frame
+// runs, since outside a run it may hold anything.
 static void GrayThread(VMThread& thread) {
-    for (VMValue* slot = thread.StackStorage; slot < thread.StackTop; slot++)
+    VMValue* bottom = thread.Stack;
+    for (uint32 i = 0; i < thread.FrameCount && i < FRAMES_MAX; i++) {
+        VMValue* slots = thread.Frames[i].Slots;
+        if (slots && slots < bottom && slots >= thread.StackStorage)
+            bottom = slots;
+    }
+    for (VMValue* slot = bottom; slot < thread.StackTop; slot++)
         GarbageCollector::GrayValue(*slot);
     for (uint32 i = 0; i < thread.FrameCount && i < FRAMES_MAX; i++) {
         CallFrame& frame = thread.Frames[i];

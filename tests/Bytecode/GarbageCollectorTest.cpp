@@ -279,6 +279,24 @@ TEST_F(GarbageCollectorTest, WhatAThreadSetAsideSurvives) {
     thread.SavedValue = NULL_VAL;
 }
 
+TEST_F(GarbageCollectorTest, TheSlotBelowTheStackCountsOnlyForTheFrameThatUsesIt) {
+    VMThread& thread = ScriptManager::Threads[0];
+    VMValue* guard = thread.Stack - 1;
+    ObjString* stale = CopyString("left over");
+    *guard = OBJECT_VAL(stale); // from a run that has ended
+    GarbageCollector::Collect();
+    EXPECT_FALSE(OnObjectList((Obj*)stale));
+
+    ObjString* receiver = CopyString("slot 0");
+    *guard = OBJECT_VAL(receiver);
+    thread.FrameCount = 1;
+    thread.Frames[0].Slots = guard; // a top-level frame on the empty stack
+    GarbageCollector::Collect();
+    EXPECT_TRUE(OnObjectList((Obj*)receiver));
+    thread.FrameCount = 0;
+    *guard = NULL_VAL;
+}
+
 TEST_F(GarbageCollectorTest, ThreadsNotInUseAreNoRoots) {
     ObjString* onIdleThread = CopyString("idle");
     ScriptManager::Threads[1].Push(OBJECT_VAL(onIdleThread));
