@@ -1,3 +1,6 @@
+#include <Engine/Application.h>
+
 int main(int argc, char* argv[]) {
+    Application::Run(argc, argv);
     return 0;
 }

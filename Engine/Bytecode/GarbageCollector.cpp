@@ -1,10 +1,294 @@
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Diagnostics/Clock.h>
+#include <Engine/Diagnostics/Log.h>
+#include <Engine/Diagnostics/Memory.h>
+#include <Engine/IO/Stream.h>
+#include <Engine/Rendering/Material.h>
+
+#include <cassert>
 
 Obj* GarbageCollector::RootObject = NULL;
 size_t GarbageCollector::GarbageSize = 0;
 size_t GarbageCollector::NextGC = 1024 * 1024;
+std::vector<Obj*> GarbageCollector::GrayList;
+void (*GarbageCollector::GraySceneRoots)() = NULL;
+void (*GarbageCollector::DeleteRemovedEntity)(Entity* entity) = NULL;
+
+#define GC_THRESHOLD_STEP ((size_t)1024 * 1024)
 
 void GarbageCollector::Init() {
     RootObject = NULL;
-    NextGC = 1024 * 1024;
+    NextGC = GC_THRESHOLD_STEP;
+}
+
+// ---------------------------------------------------------------- marking
+
+void GarbageCollector::GrayValue(VMValue value) {
+    if (IS_OBJECT(value))
+        GrayObject(AS_OBJECT(value));
+}
+
+void GarbageCollector::GrayObject(void* object) {
+    Obj* header = (Obj*)object;
+    if (!header || header->Marked)
+        return;
+    header->Marked = true;
+    GrayList.push_back(header);
+}
+
+void GarbageCollector::GrayHashMap(void* map) {
+    if (!map)
+        return;
+    ((HashMap<VMValue>*)map)->WithAll([](uint32, VMValue value) { GrayValue(value); });
+}
+
+static void GrayValues(const std::vector<VMValue>* values) {
+    if (!values)
+        return;
+    for (const VMValue& value : *values)
+        GarbageCollector::GrayValue(value);
+}
+
+// Everything a thread holds: its stack, the functions and modules of its
+// frames, the receivers that its `with` loops have set aside, and its
+// registers. A top-level frame on an empty stack has its slot 0 in the
+// guard slot below the stack; that slot counts only while such a frame
+// runs, since outside a run it may hold anything.
+static void GrayThread(VMThread& thread) {
+    VMValue* bottom = thread.Stack;
+    for (uint32 i = 0; i < thread.FrameCount && i < FRAMES_MAX; i++) {
+        VMValue* slots = thread.Frames[i].Slots;
+        if (slots && slots < bottom && slots >= thread.StackStorage)
+            bottom = slots;
+    }
+    for (VMValue* slot = bottom; slot < thread.StackTop; slot++)
+        GarbageCollector::GrayValue(*slot);
+    for (uint32 i = 0; i < thread.FrameCount && i < FRAMES_MAX; i++) {
+        CallFrame& frame = thread.Frames[i];
+        GarbageCollector::GrayObject(frame.Module);
+        GarbageCollector::GrayObject(frame.Function);
+        for (VMValue* saved = frame.WithReceiverStack; saved < frame.WithReceiverStackTop; saved++)
+            GarbageCollector::GrayValue(*saved);
+    }
+    GarbageCollector::GrayValue(thread.SavedValue);
+    GarbageCollector::GrayValue(thread.ReturnValue);
+    GarbageCollector::GrayValue(thread.FunctionToInvoke);
+}
+
+void GarbageCollector::CollectResources() {
+    for (Material* material : Material::List) {
+        if (!material->ScriptOwned)
+            GrayObject(material->Object);
+    }
+}
+
+void GarbageCollector::BlackenObject(Obj* object) {
+    GrayObject(object->Class);
+    switch (object->Type) {
+    case OBJ_BOUND_METHOD: {
+        ObjBoundMethod* bound = (ObjBoundMethod*)object;
+        GrayValue(bound->Receiver);
+        GrayObject(bound->Method);
+        break;
+    }
+    case OBJ_CLASS: {
+        ObjClass* klass = (ObjClass*)object;
+        GrayObject(klass->Name);
+        GrayHashMap(klass->Methods);
+        GrayHashMap(klass->Fields);
+        // A parent bound once stays this class's parent even when its
+        // global is replaced, and the class's lookups keep reaching its
+        // fields and methods; a native initializer (the material class's)
+        // is in no table.
+        GrayObject(klass->Parent);
+        GrayValue(klass->Initializer);
+        break;
+    }
+    case OBJ_FUNCTION: {
+        ObjFunction* function = (ObjFunction*)object;
+        GrayObject(function->Name);
+        GrayObject(function->ClassName);
+        GrayValues(function->Chunk.Constants);
+        break;
+    }
+    case OBJ_INSTANCE:
+        GrayHashMap(((ObjInstance*)object)->Fields);
+        break;
+    case OBJ_ARRAY:
+        GrayValues(((ObjArray*)object)->Values);
+        break;
+    case OBJ_MAP:
+        // The key texts are plain memory of the map.
+        GrayHashMap(((ObjMap*)object)->Values);
+        break;
+    case OBJ_NAMESPACE: {
+        ObjNamespace* space = (ObjNamespace*)object;
+        GrayObject(space->Name);
+        GrayHashMap(space->Fields);
+        break;
+    }
+    case OBJ_ENUM: {
+        ObjEnum* enumeration = (ObjEnum*)object;
+        GrayObject(enumeration->Name);
+        GrayHashMap(enumeration->Fields);
+        break;
+    }
+    case OBJ_MODULE: {
+        ObjModule* module = (ObjModule*)object;
+        GrayObject(module->SourceFilename);
+        GrayValues(module->Locals);
+        if (module->Functions) {
+            for (ObjFunction* function : *module->Functions)
+                GrayObject(function);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- releasing
+
+// Every release checks the count first: a record counted out twice is a
+// fault in whoever released it, not something to wrap around.
+#define UNCOUNT(record)                                          \
+    do {                                                         \
+        assert(GarbageCollector::GarbageSize >= sizeof(record)); \
+        UncountSize(sizeof(record));                             \
+    } while (0)
+
+static void UncountSize(size_t size) {
+    GarbageCollector::GarbageSize -= size < GarbageCollector::GarbageSize ? size : GarbageCollector::GarbageSize;
+}
+
+// The handle goes; the material goes with it only when a script made it
+// and this is its handle. An engine material outlives a handle of its own
+// that was taken off the root set, merely losing the handle.
+static void ReleaseMaterialHandle(ObjMaterial* handle) {
+    Material* material = handle->EngineMaterial;
+    if (!material || material->Object != handle)
+        return;
+    material->Object = NULL;
+    if (material->ScriptOwned)
+        delete material; // releases its images' references and leaves Material::List
+}
+
+void GarbageCollector::ReleaseObject(Obj* object) {
+    switch (object->Type) {
+    case OBJ_BOUND_METHOD:
+        UNCOUNT(ObjBoundMethod);
+        break;
+    case OBJ_INSTANCE:
+        UNCOUNT(ObjInstance);
+        delete ((ObjInstance*)object)->Fields;
+        break;
+    case OBJ_STRING:
+        UNCOUNT(ObjString);
+        Memory::Free(((ObjString*)object)->Chars);
+        break;
+    case OBJ_ARRAY:
+        UNCOUNT(ObjArray);
+        delete ((ObjArray*)object)->Values;
+        break;
+    case OBJ_MAP: {
+        UNCOUNT(ObjMap);
+        ObjMap* map = (ObjMap*)object;
+        map->Keys->WithAll([](uint32, char* text) { Memory::Free(text); });
+        delete map->Keys;
+        delete map->Values;
+        break;
+    }
+    case OBJ_STREAM: {
+        UNCOUNT(ObjStream);
+        ObjStream* stream = (ObjStream*)object;
+        // Close releases the engine stream; a closed one is gone already.
+        if (!stream->Closed && stream->EngineStream)
+            stream->EngineStream->Close();
+        break;
+    }
+    case OBJ_MATERIAL:
+        UNCOUNT(ObjMaterial);
+        ReleaseMaterialHandle((ObjMaterial*)object);
+        break;
+    default:
+        // Owned by the script manager's tables or the module list.
+        return;
+    }
+    Memory::Free(object);
+}
+
+void GarbageCollector::FreeValue(VMValue value) {
+    if (!IS_OBJECT(value))
+        return;
+    Obj* object = AS_OBJECT(value);
+    if (object->Type == OBJ_INSTANCE) {
+        Entity* entity = ((ObjInstance*)object)->BoundEntity;
+        if (entity && DeleteRemovedEntity)
+            DeleteRemovedEntity(entity);
+    }
+    ReleaseObject(object);
+}
+
+// ---------------------------------------------------------------- collection
+
+void GarbageCollector::Collect() {
+    GrayList.clear();
+    double start = Clock::GetTicks();
+
+    uint32 threadCount = ScriptManager::ThreadCount.load();
+    for (uint32 i = 0; i < threadCount && i < THREAD_COUNT_MAX; i++)
+        GrayThread(ScriptManager::Threads[i]);
+    GrayHashMap(ScriptManager::Globals);
+    GrayHashMap(ScriptManager::Constants);
+    if (GraySceneRoots)
+        GraySceneRoots();
+    for (ObjModule* module : ScriptManager::ModuleList)
+        GrayObject(module);
+    for (ObjClass* klass : ScriptManager::ClassImplList)
+        GrayObject(klass);
+    CollectResources();
+
+    double grayed = Clock::GetTicks();
+    // The list grows while it is walked.
+    for (size_t i = 0; i < GrayList.size(); i++)
+        BlackenObject(GrayList[i]);
+    double blackened = Clock::GetTicks();
+
+    int totals[OBJ_KIND_COUNT] = {0};
+    int freed[OBJ_KIND_COUNT] = {0};
+    Obj** link = &RootObject;
+    while (*link) {
+        Obj* object = *link;
+        bool known = object->Type < OBJ_KIND_COUNT;
+        if (known)
+            totals[object->Type]++;
+        if (object->Marked) {
+            link = &object->Next;
+            continue;
+        }
+        if (known)
+            freed[object->Type]++;
+        *link = object->Next;
+        FreeValue(OBJECT_VAL(object));
+    }
+    // Marks are cleared from the work list rather than the object list, so
+    // that an object reached from a root after it left the list (a class
+    // that was unreachable once) never stays marked into the next
+    // collection, which would then skip what it refers to.
+    for (Obj* object : GrayList)
+        object->Marked = false;
+    double swept = Clock::GetTicks();
+
+    Log::Print(Log::LOG_VERBOSE, "Sweep: Graying took %.1f ms", grayed - start);
+    Log::Print(Log::LOG_VERBOSE, "Sweep: Blackening took %.1f ms", blackened - grayed);
+    Log::Print(Log::LOG_VERBOSE, "Sweep: Freeing took %.1f ms", swept - blackened);
+    for (int kind = 0; kind < (int)OBJ_KIND_COUNT; kind++) {
+        if (totals[kind])
+            Log::Print(Log::LOG_VERBOSE, "Freed %d %s objects out of %d.", freed[kind], GetObjectTypeString(kind),
+                totals[kind]);
+    }
+
+    NextGC = GarbageSize + GC_THRESHOLD_STEP;
 }

@@ -1,6 +1,7 @@
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Rendering/Material.h>
+#include <Engine/ResourceTypes/Image.h>
 
 #include <algorithm>
 
@@ -26,10 +27,15 @@ Material::Material(char* name) {
     TextureAmbient = NULL;
     TextureEmissive = NULL;
     Object = NULL;
+    ScriptOwned = false;
 }
 
 Material::~Material() {
     Dispose();
+    if (Object)
+        Object->EngineMaterial = NULL;
+    Object = NULL;
+    Remove(this);
 }
 
 Material* Material::Create(char* name) {
@@ -45,7 +51,17 @@ void Material::Remove(Material* material) {
         List.erase(it);
 }
 
+void Material::ReleaseImage(Image* image) {
+    if (image && image->TakeRef())
+        delete image;
+}
+
 void Material::Dispose() {
+    Image** images[] = {&TextureDiffuse, &TextureSpecular, &TextureAmbient, &TextureEmissive};
+    for (Image** image : images) {
+        ReleaseImage(*image);
+        *image = NULL;
+    }
     char** texts[] = {&Name, &TextureDiffuseName, &TextureSpecularName, &TextureAmbientName,
         &TextureEmissiveName};
     for (char** text : texts) {

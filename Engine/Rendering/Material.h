@@ -3,10 +3,21 @@
 
 // How a model's faces look: colours, texture images, and the script handle
 // through which scripts reach the material. Every material that exists is
-// in Material::List, in creation order.
+// in Material::List, in creation order; deleting one takes it off.
 //
-// Image loading and release (LoadForModel, ReleaseImage) arrive with the
-// image resources; until then a material holds no images.
+// Each material has exactly one script handle (Object), made with it.
+// Who ends a material:
+// - one made by a script (`Material(name)`, ScriptOwned set) ends when the
+//   collector frees its handle: the collector deletes it;
+// - any other belongs to the engine (its model), which deletes it; the
+//   collector keeps such handles alive meanwhile. Code that hands a script
+//   material to a model must clear ScriptOwned, or the collector would
+//   delete it under the model.
+// Deleting a material releases its images' references and clears its
+// handle's EngineMaterial, so a script still holding the handle is told
+// "Material is no longer valid!" instead of reaching freed memory.
+//
+// Image loading for models (LoadForModel) arrives with the model formats.
 
 #include <Engine/Includes/Standard.h>
 
@@ -38,12 +49,14 @@ public:
     Image* TextureAmbient;
     Image* TextureEmissive;
 
-    ObjMaterial* Object; // the script handle, made by Create
+    ObjMaterial* Object; // the script handle, made by Create; null once the collector freed it
+    bool ScriptOwned;    // made by a script; deleted when its handle is collected
 
     static std::vector<Material*> List;
 
     // Takes the name over without copying.
     explicit Material(char* name);
+    // Dispose, then the handle is cleared and the material leaves List.
     ~Material();
     Material(const Material&) = delete;
     Material& operator=(const Material&) = delete;
@@ -54,7 +67,11 @@ public:
     // not freed. Nothing when it is not there.
     static void Remove(Material* material);
 
-    // Frees the name and texture names.
+    // Drops one reference of an image and deletes it when that was the
+    // last; nothing for null.
+    static void ReleaseImage(Image* image);
+
+    // Frees the name and texture names and releases the texture images.
     void Dispose();
 };
 

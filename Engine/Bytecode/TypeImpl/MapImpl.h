@@ -3,12 +3,28 @@
 
 #include <Engine/Bytecode/Types.h>
 
-// The built-in class of script maps: the header Class of every new
-// map object is this pointer as it stands when the object is made
-// (null before Init runs).
+// The built-in class of script maps, "$$MapImpl": the header Class of every
+// map made after Init. `foreach` over a map (see ArrayImpl.h for the
+// protocol) visits the values in the order in which their keys were first
+// put; the state is the current entry's key hash as an Integer.
+//
+// The state names an entry, not a position, so changing the map inside the
+// loop is safe: an entry removed before the loop reaches it is not visited,
+// a replaced value keeps its place, and removing the current entry ends the
+// loop (its successor can no longer be found from it).
 class MapImpl {
 public:
-    static ObjClass* Class;
+    static ObjClass* Class; // null until Init
+
+    static void Init();
+
+    // "keys": a new array of new strings, the key texts in insertion order.
+    static VMValue VM_GetKeys(int argCount, VMValue* args, uint32 threadID);
+    // "iterate": Integer key hash of the entry after the state's (the first
+    // for a null state), or Null at the end or when the state's key is gone.
+    static VMValue VM_Iterate(int argCount, VMValue* args, uint32 threadID);
+    // "iteratorValue": the value under the key hash, or Null.
+    static VMValue VM_IteratorValue(int argCount, VMValue* args, uint32 threadID);
 };
 
 #endif /* ENGINE_BYTECODE_TYPEIMPL_MAPIMPL_H */

@@ -1,0 +1,167 @@
+#include <Engine/Scene.h>
+
+#include <Engine/Application.h>
+#include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Diagnostics/Log.h>
+#include <Engine/Diagnostics/Memory.h>
+#include <Engine/Hashing/CombinedHash.h>
+#include <Engine/ResourceTypes/ResourceManager.h>
+#include <Engine/Scene/SceneInfo.h>
+#include <Engine/TextFormats/INI/INI.h>
+#include <Engine/Utilities/StringUtils.h>
+
+int Scene::ActiveCategory = 0;
+int Scene::CurrentSceneInList = 0;
+char Scene::CurrentScene[256];
+char Scene::CurrentID[256];
+char Scene::CurrentCategory[256];
+char Scene::CurrentFolder[256];
+char Scene::CurrentResourceFolder[256];
+char Scene::NextScene[256];
+bool Scene::DoRestart = false;
+
+int Scene::ShowTileCollisionFlag = 0;
+bool Scene::DEV_NoTiles = false;
+bool Scene::DEV_NoObjectRender = false;
+
+HashMap<ObjectList*>* Scene::ObjectLists = NULL;
+HashMap<ObjectList*>* Scene::StaticObjectLists = NULL;
+View Scene::Views[MAX_SCENE_VIEWS];
+ViewRenderPerformance Scene::PERF_ViewRender[MAX_SCENE_VIEWS];
+std::vector<SceneLayer> Scene::Layers;
+
+int Scene::Frame = 0;
+bool Scene::Paused = false;
+double Scene::Timer = 0.0;
+
+static void InitViews() {
+    for (int i = 0; i < Scene::MAX_SCENE_VIEWS; i++) {
+        View& view = Scene::Views[i];
+        view = View();
+        view.Active = i == 0;
+        view.Width = (float)Application::WindowWidth;
+        view.Height = (float)Application::WindowHeight;
+    }
+    memset(Scene::PERF_ViewRender, 0, sizeof Scene::PERF_ViewRender);
+}
+
+void Scene::Init() {
+    Application::GameStart = true;
+
+    INI* settings = Application::Settings;
+    if (settings) {
+        settings->GetBool("dev", "notiles", &DEV_NoTiles);
+        settings->GetBool("dev", "noobjectrender", &DEV_NoObjectRender);
+        settings->GetInteger("dev", "viewCollision", &ShowTileCollisionFlag);
+        settings->GetBool("dev", "loadAllClasses", &ScriptManager::LoadAllClasses);
+    }
+
+    InitViews();
+}
+
+// The class-list maps exist from the first scene load on.
+static void InitObjectLists() {
+    if (!Scene::ObjectLists)
+        Scene::ObjectLists = new HashMap<ObjectList*>(CombinedHash::EncryptData, 4);
+    if (!Scene::StaticObjectLists)
+        Scene::StaticObjectLists = new HashMap<ObjectList*>(CombinedHash::EncryptData, 4);
+}
+
+void Scene::LoadScene(const char* path) {
+    if (!path)
+        return;
+    char* normal = StringUtils::NormalizePath(path);
+    if (!normal)
+        return;
+
+    Layers.clear();
+    InitObjectLists();
+    StaticObjectLists->Clear();
+
+    StringUtils::Copy(CurrentScene, normal, sizeof CurrentScene);
+    Memory::Free(normal);
+
+    if (!ResourceManager::ResourceExists(CurrentScene))
+        Log::Print(Log::LOG_ERROR, "Could not find scene file \"%s\"!", CurrentScene);
+    else
+        Log::Print(Log::LOG_VERBOSE, "Loaded scene \"%s\"", CurrentScene);
+}
+
+void Scene::Restart() {
+    InitViews();
+    Frame = 0;
+    Timer = 0.0;
+    Paused = false;
+    // The first frame of a restarted scene runs a single update step,
+    // however long the load took.
+    Application::FirstFrame = true;
+}
+
+void Scene::AfterScene() {
+    if (NextScene[0]) {
+        char path[sizeof NextScene];
+        StringUtils::Copy(path, NextScene, sizeof path);
+        NextScene[0] = '\0';
+        LoadScene(path);
+        DoRestart = true;
+    }
+    if (DoRestart) {
+        Restart();
+        DoRestart = false;
+    }
+}
+
+void Scene::Update() {
+    if (!Paused) {
+        Frame++;
+        Timer += 1.0;
+    }
+}
+
+void Scene::Render() {}
+
+void Scene::ResetPerf() {
+    if (!ObjectLists)
+        return;
+    ObjectLists->WithAll([](uint32, ObjectList* list) {
+        if (list)
+            list->ResetPerf();
+    });
+}
+
+void Scene::OnEvent(uint32 type) {}
+
+static void CopyText(char* destination, size_t size, const std::string& text) {
+    StringUtils::Copy(destination, text.c_str(), size);
+}
+
+void Scene::SetInfoFromCurrentID() {
+    if (!SceneInfo::IsEntryValid(ActiveCategory, CurrentSceneInList))
+        return;
+    const SceneListEntry& entry = SceneInfo::Categories[ActiveCategory].Entries[CurrentSceneInList];
+    CopyText(CurrentID, sizeof CurrentID, entry.ID ? entry.ID : "");
+    CopyText(CurrentCategory, sizeof CurrentCategory, SceneInfo::Categories[ActiveCategory].Name);
+    CopyText(CurrentFolder, sizeof CurrentFolder, entry.Folder ? entry.Folder : "");
+    CopyText(CurrentResourceFolder, sizeof CurrentResourceFolder, entry.ResourceFolder ? entry.ResourceFolder : "");
+}
+
+static void DeleteObjectLists(HashMap<ObjectList*>*& map, bool ownsLists) {
+    if (!map)
+        return;
+    if (ownsLists) {
+        map->WithAll([](uint32, ObjectList* list) { delete list; });
+    }
+    delete map;
+    map = NULL;
+}
+
+void Scene::Dispose() {
+    // Static class lists are also entered in ObjectLists, which owns them.
+    DeleteObjectLists(StaticObjectLists, false);
+    DeleteObjectLists(ObjectLists, true);
+    Layers.clear();
+    CurrentScene[0] = '\0';
+    NextScene[0] = '\0';
+    DoRestart = false;
+    SceneInfo::Dispose();
+}

@@ -1,0 +1,41 @@
+#ifndef ENGINE_SCENE_VIEW_H
+#define ENGINE_SCENE_VIEW_H
+
+#include <Engine/Includes/Standard.h>
+
+// A camera on the scene: what part of it is drawn, and where on the window.
+struct View {
+    bool Active = false;
+    bool Visible = true;
+    int32 Priority = 0;
+    float X = 0.0f; // top-left corner in scene pixels
+    float Y = 0.0f;
+    float Z = 0.0f;
+    float Width = 1.0f; // pixels
+    float Height = 1.0f;
+    // Placement on the window when several views are active, in units of
+    // the configured window size.
+    float OutputX = 0.0f;
+    float OutputY = 0.0f;
+    float OutputWidth = 1.0f;
+    float OutputHeight = 1.0f;
+};
+
+// Timings of one view's latest render, in milliseconds; forty 8-byte slots.
+struct ViewRenderPerformance {
+    enum { MAX_TIMED_LAYERS = 32 };
+
+    double RenderSetupTime;
+    bool RecreatedDrawTarget; // the view's draw target was made anew this frame
+    double ProjectionSetupTime;
+    double ObjectRenderEarlyTime;
+    double ObjectRenderTime;
+    double ObjectRenderLateTime;
+    double LayerTileRenderTime[MAX_TIMED_LAYERS]; // by layer index
+    double RenderFinishTime;
+    double RenderTime; // the whole view
+};
+
+static_assert(sizeof(ViewRenderPerformance) == 40 * 8, "a view's timing record is forty 8-byte slots");
+
+#endif /* ENGINE_SCENE_VIEW_H */

@@ -1,0 +1,242 @@
+#include "ProgramRunner.h"
+#include "ResourceTypes/PackWriter.h"
+#include "TestUtils.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const HeadlessDrivers[] = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software"};
+
+std::vector<std::string> Headless() {
+    return std::vector<std::string>(std::begin(HeadlessDrivers), std::end(HeadlessDrivers));
+}
+
+// A game folder for build/zavel in a temporary folder.
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(access(ZAVEL_BINARY, X_OK), 0) << ZAVEL_BINARY; }
+
+    void Write(const std::string& name, const std::string& text) {
+        std::string path = Dir.Path + "/" + name;
+        for (size_t slash = path.find('/', Dir.Path.size() + 1); slash != std::string::npos;
+             slash = path.find('/', slash + 1))
+            mkdir(path.substr(0, slash).c_str(), 0777);
+        WriteTextFile(path, text);
+    }
+    std::string Log() const { return ReadTextFile(Dir.File("Orvanta.log")); }
+
+    // Each line appears in the text, in this order.
+    static void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
+        size_t at = 0;
+        for (const std::string& line : lines) {
+            size_t found = text.find(line, at);
+            EXPECT_NE(found, std::string::npos) << "\"" << line << "\" missing or out of order in:\n" << text;
+            if (found != std::string::npos)
+                at = found + line.size();
+        }
+    }
+
+    // Starts the program, lets it run frames once start-up is done, stops
+    // it with the signal and returns its exit status.
+    int RunUntilSignal(int signal, std::vector<std::string> environment, std::vector<std::string> args = {}) {
+        std::vector<std::string> program = {ZAVEL_BINARY};
+        program.insert(program.end(), args.begin(), args.end());
+        ProgramRunner run(Dir.Path, program, environment);
+        EXPECT_TRUE(run.Started());
+        EXPECT_TRUE(run.WaitForOutput("Current Platform: Linux")) << run.Output();
+        // Start-up ends by entering the frame loop; give it a few frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        run.Signal(signal);
+        int status = run.WaitForExit();
+        Output = run.Output();
+        return status;
+    }
+
+    TempDir Dir;
+    std::string Output;
+};
+
+const char* const GameConfig = R"(<?xml version="1.0"?>
+<game>
+  <gameTitle>Test Game</gameTitle>
+  <display><width>320</width><height>240</height></display>
+  <activeCategory>0</activeCategory>
+</game>
+)";
+
+const char* const SceneConfig = R"(<scenes>
+  <category name="Main"><scene name="Start" fileExtension="tmx"/></category>
+</scenes>
+)";
+
+TEST_F(Program, HeadlessRunStartsUpRunsAndStopsOnSigint) {
+    Write("Resources/GameConfig.xml", GameConfig);
+    Write("Resources/SceneConfig.xml", SceneConfig);
+    Write("Resources/Scenes/Start.tmx", "<map/>");
+    Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
+
+    EXPECT_EQ(RunUntilSignal(SIGINT, Headless()), 0);
+    std::vector<std::string> lines = {
+        "     INFO: Zavel Game Engine 1.3.0-indev\n",
+        "     INFO: System Memory: ",
+        "  VERBOSE: Window Size: 848 x 480\n",
+        "     INFO: VSync: true\n",
+        "  WARNING: Cannot find \"Data.zavel\".\n",
+        "  VERBOSE: Loaded scene list (2 categories, 1 scenes)\n",
+        "     INFO: Current Platform: Linux\n",
+        "  VERBOSE: Loaded scene \"Scenes/Start.tmx\"\n",
+        "  VERBOSE: Printing unfreed memory... (0 count)\n",
+    };
+    ExpectInOrder(Log(), lines);
+    ExpectInOrder(Output, lines);
+    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+}
+
+TEST_F(Program, SigtermStopsItTooAndTheLogStartsFresh) {
+    Write("Orvanta.log", "old log\n");
+    Write("config.ini", "[dev]\nrenderer = sdl2\n");
+    EXPECT_EQ(RunUntilSignal(SIGTERM, Headless()), 0);
+    EXPECT_EQ(Log().rfind("     INFO: Zavel Game Engine 1.3.0-indev\n", 0), 0u) << Log();
+}
+
+TEST_F(Program, GameDataComesFromThePackAndTheModPackOverridesIt) {
+    PackWriter data;
+    data.Add("GameConfig.xml", "<game><startscene>Scenes/FromData.tmx</startscene></game>", PackWriter::Compressed);
+    data.Add("Scenes/FromData.tmx", "<map/>", PackWriter::Compressed);
+    data.Add("Scenes/FromMod.tmx", std::string(2000, 'm'), PackWriter::Compressed | PackWriter::Enciphered);
+    ASSERT_TRUE(data.Write(Dir.File("Data.zavel")));
+    PackWriter mod;
+    mod.Add("GameConfig.xml", "<game><startscene>Scenes/FromMod.tmx</startscene></game>", PackWriter::Compressed);
+    ASSERT_TRUE(mod.Write(Dir.File("Mod.zavel")));
+    Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n[game]\nmodpacks = Mod.zavel\n");
+
+    EXPECT_EQ(RunUntilSignal(SIGINT, Headless()), 0);
+    ExpectInOrder(Log(), {
+        "     INFO: Using \"Data.zavel\"\n",
+        "IMPORTANT: Using \"Mod.zavel\"\n",
+        "     INFO: Current Platform: Linux\n",
+        "  VERBOSE: Loaded scene \"Scenes/FromMod.tmx\"\n",
+    });
+    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+}
+
+TEST_F(Program, WithoutVideoItEndsWithExitStatusMinusOne) {
+    Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
+    std::vector<std::string> environment = Headless();
+    environment[0] = "SDL_VIDEODRIVER=nosuchdriver";
+    ProgramRunner run(Dir.Path, {ZAVEL_BINARY}, environment);
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.WaitForExit(), 255);
+    ExpectInOrder(Log(), {
+        "     INFO: Zavel Game Engine 1.3.0-indev\n",
+        "    ERROR: Cannot run without video!\n",
+        "  VERBOSE: Printing unfreed memory...", // Cleanup ran
+    });
+    EXPECT_EQ(Log().find("Current Platform"), std::string::npos);
+}
+
+TEST_F(Program, WithoutAudioItRunsSilent) {
+    // Starting every SDL part at once fails as a whole when one part does;
+    // the parts that start are kept.
+    Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
+    std::vector<std::string> environment = Headless();
+    environment[1] = "SDL_AUDIODRIVER=nosuchdriver";
+    EXPECT_EQ(RunUntilSignal(SIGINT, environment), 0);
+    ExpectInOrder(Log(), {
+        "     INFO: SDL_Init failed with error: ",
+        "  WARNING: Could not start SDL audio: ",
+        "  VERBOSE: Window Size: 848 x 480\n",
+        "    ERROR: Could not open audio device!\n",
+        "     INFO: Current Platform: Linux\n",
+    });
+}
+
+TEST_F(Program, WindowThatCannotBeMadeEndsWithExitStatusMinusOne) {
+    // The dummy video driver has no OpenGL, the default renderer.
+    Write("config.ini", "[dev]\nlogLevel = -1\n");
+    ProgramRunner run(Dir.Path, {ZAVEL_BINARY}, Headless());
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.WaitForExit(), 255);
+    ExpectInOrder(Log(), {
+        "    ERROR: Could not create window: ",
+        "  VERBOSE: Printing unfreed memory...",
+    });
+    EXPECT_EQ(Log().find("Current Platform"), std::string::npos);
+}
+
+TEST_F(Program, CommandLineSceneOutsideResourcesIsRefused) {
+    Write("Resources/GameConfig.xml",
+        "<game><engine><allowCmdLineSceneLoad>true</allowCmdLineSceneLoad></engine>"
+        "<startscene>Scenes/Configured.tmx</startscene></game>");
+    Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
+    EXPECT_EQ(RunUntilSignal(SIGINT, Headless(), {"/tmp/Elsewhere/a.tmx"}), 0);
+    EXPECT_NE(Log().find("  WARNING: Map file \"/tmp/Elsewhere/a.tmx\" not inside Resources folder!\n"),
+        std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("Loaded scene \""), std::string::npos) << "no scene instead of the configured one";
+}
+
+TEST_F(Program, CommandLineSceneInsideResourcesIsLoaded) {
+    Write("Resources/GameConfig.xml",
+        "<game><engine><allowCmdLineSceneLoad>true</allowCmdLineSceneLoad></engine>"
+        "<startscene>Scenes/Configured.tmx</startscene></game>");
+    Write("Resources/Scenes/Given.tmx", "<map/>");
+    Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
+    EXPECT_EQ(RunUntilSignal(SIGINT, Headless(), {Dir.Path + "/Resources/Scenes/Given.tmx"}), 0);
+    EXPECT_NE(Log().find("  VERBOSE: Loaded scene \"Scenes/Given.tmx\"\n"), std::string::npos) << Log();
+}
+
+// Finds a program on the PATH.
+std::string FindOnPath(const char* name) {
+    const char* path = getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+TEST_F(Program, RealWindowUnderXvfbWithOpenGL) {
+    std::string xvfbRun = FindOnPath("xvfb-run");
+    if (xvfbRun.empty() || FindOnPath("Xvfb").empty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    Write("Resources/GameConfig.xml", GameConfig);
+    Write("config.ini", "[display]\nvsync = false\n[dev]\nlogLevel = -1\n");
+    // The program runs in a shell under the X server; the shell stops it
+    // with SIGTERM (its own background job cannot hear SIGINT) once the
+    // test drops the file "stop".
+    std::string script = "\"$0\" & pid=$!; while [ ! -f stop ]; do sleep 0.05; done; kill -TERM $pid; wait $pid";
+    // The OpenGL driver is unloaded before a sanitizer build's leak check
+    // runs, so the blocks it keeps show up as leaks of an unknown module
+    // that no suppression can name; the headless runs check the engine's
+    // own leaks.
+    const char* sanitizer = getenv("ASAN_OPTIONS");
+    std::string asanOptions = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    ProgramRunner run(Dir.Path, {xvfbRun, "-a", "-s", "-screen 0 1024x768x24", "/bin/sh", "-c", script, ZAVEL_BINARY},
+        {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=", asanOptions});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitForOutput("Current Platform: Linux")) << run.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Write("stop", "");
+    EXPECT_EQ(run.WaitForExit(), 0) << run.Output();
+    ExpectInOrder(Log(), {
+        "  VERBOSE: Window Size: 848 x 480\n",
+        "     INFO: VSync: false\n",
+        "  VERBOSE: Max Texture Size: ",
+        "     INFO: Current Platform: Linux\n",
+        "  VERBOSE: Printing unfreed memory...",
+    });
+    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+}
+
+} // namespace
