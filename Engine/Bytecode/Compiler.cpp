@@ -4,12 +4,14 @@
 
 #include <Engine/Bytecode/Compiler.h>
 
+#include <Engine/Application.h>
 #include <Engine/Bytecode/Bytecode.h>
 #include <Engine/Bytecode/PrintBuffer.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/Murmur.h>
 #include <Engine/IO/FileStream.h>
+#include <Engine/TextFormats/INI/INI.h>
 
 #include <SDL2/SDL.h>
 
@@ -48,23 +50,18 @@ static const char EndOfInput[1] = "";
 
 // ---------------------------------------------------------------- seams
 
-// Until the application's settings document exists, every key is missing
-// and every option keeps its default.
 bool Compiler::ReadApplicationSetting(const char* section, const char* key, bool* value) {
-    return false;
+    return Application::Settings && Application::Settings->GetBool(section, key, value);
 }
 
-// The first syntax error of any file ends the program.
+// The first syntax error of any file ends the program. Without a display
+// the box cannot show, and the program ends all the same.
 void Compiler::ShowSyntaxErrorAndExit(const char* report) {
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Exit"},
     };
-    const SDL_MessageBoxData data = {
-        SDL_MESSAGEBOX_ERROR, NULL, "Syntax Error", report, SDL_arraysize(buttons), buttons, NULL,
-    };
-    int answer;
-    SDL_ShowMessageBox(&data, &answer);
-    exit(-1);
+    Application::ShowMessageBox(SDL_MESSAGEBOX_ERROR, "Syntax Error", report, buttons, SDL_arraysize(buttons), NULL);
+    Application::Terminate(-1);
 }
 
 // ---------------------------------------------------------------- life cycle

@@ -215,13 +215,14 @@ public:
     };
 
     // Receives the complete text of a fatal syntax error, after it has been
-    // logged. The default shows the "Syntax Error" box and ends the program
-    // with exit code -1. A handler that returns (tests, fuzzing) lets the
+    // logged. The default shows the "Syntax Error" box, runs the application
+    // clean-up and ends the program with exit code -1. A handler that returns (tests, fuzzing) lets the
     // compiler run out the file without reporting anything more; Compile
     // then writes nothing and returns false.
     typedef void (*SyntaxErrorHandler)(const char* report);
     // Reads a boolean setting: true, with *value stored, when the key
-    // exists. Init and Compile read every option through it.
+    // exists. Init and Compile read every option through it; the default
+    // reads Application::Settings.
     typedef bool (*SettingReader)(const char* section, const char* key, bool* value);
 
     // ---- options and seams

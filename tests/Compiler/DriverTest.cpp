@@ -1,6 +1,8 @@
 #include "CompilerTestUtils.h"
 
+#include <Engine/Application.h>
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/TextFormats/INI/INI.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,10 +148,35 @@ TEST_F(CompilerDriver, DebugCompilerListsEveryFunctionBeforeWriting) {
     EXPECT_NE(text.find("\nConstants: (0 count)\n\n"), std::string::npos) << text;
 }
 
-TEST_F(CompilerDriver, TheDefaultSettingReaderAnswersNothingYet) {
-    bool value = true;
-    EXPECT_FALSE(Compiler::ReadApplicationSetting("compiler", "log", &value));
-    EXPECT_TRUE(value);
+TEST_F(CompilerDriver, TheDefaultReaderTakesTheOptionsFromTheApplicationSettings) {
+    INI* savedSettings = Application::Settings;
+    Compiler::ReadSetting = Compiler::ReadApplicationSetting;
+
+    // No settings document: every option keeps its default.
+    Application::Settings = NULL;
+    Compiler::Init();
+    EXPECT_TRUE(Compiler::DoOptimizations);
+    EXPECT_FALSE(Compiler::DoLogging);
+
+    INI* settings = INI::New("config.ini");
+    ASSERT_TRUE(settings);
+    settings->SetBool("compiler", "log", true);
+    settings->SetBool("compiler", "showWarnings", true);
+    settings->SetBool("compiler", "optimizations", false);
+    settings->SetString("compiler", "writeDebugInfo", "1");
+    settings->SetString("compiler", "writeSourceFilename", "yes");
+    Application::Settings = settings;
+    Compiler::Init();
+    EXPECT_TRUE(Compiler::DoLogging);
+    EXPECT_TRUE(Compiler::ShowWarnings);
+    EXPECT_FALSE(Compiler::DoOptimizations);
+    EXPECT_TRUE(Compiler::WriteDebugInfo);
+    // Only "true" and "1" are true.
+    EXPECT_FALSE(Compiler::WriteSourceFilename);
+
+    Application::Settings = savedSettings;
+    settings->Dispose();
+    Compiler::ReadSetting = FakeSetting;
 }
 
 } // namespace
@@ -172,6 +199,7 @@ TEST(CompilerSyntaxErrorExit, ASyntaxErrorEndsTheProgramAfterItsReport) {
     EXPECT_EXIT(
         {
             setenv("SDL_VIDEODRIVER", "dummy", 1);
+            dup2(2, 1); // the log's standard output, where the death test reads
             Log::Initialized = true;
             Log::LogLevel = 0;
             Compiler::OnSyntaxError = Compiler::ShowSyntaxErrorAndExit;
@@ -182,7 +210,7 @@ TEST(CompilerSyntaxErrorExit, ASyntaxErrorEndsTheProgramAfterItsReport) {
             fprintf(stderr, "still running\n");
             exit(0);
         },
-        ::testing::ExitedWithCode(255), "");
+        ::testing::ExitedWithCode(255), "ERROR: In file 'bad.zsl' on line 1, position 5:\n     at ';': Expected expression.");
 }
 
 } // namespace

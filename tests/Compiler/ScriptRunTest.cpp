@@ -44,8 +44,6 @@ TEST_P(FeatureScripts, Compile) {
 // Each prints what its expected file holds, folded or not.
 TEST_P(FeatureScripts, Run) {
     std::string source = ReadTextFile(ScriptPath(GetParam(), ".zsl"));
-    if (source.rfind("// needs the built-in array and map classes", 0) == 0 && !HasBuiltinIteration())
-        GTEST_SKIP() << "the built-in array and map classes (iterate, iteratorValue, keys) are not in this tree yet";
     std::string expected = ReadTextFile(ScriptPath(GetParam(), ".expected"));
     for (bool fold : {true, false})
         EXPECT_EQ(Run(source, fold), expected) << (fold ? "folded" : "not folded");
@@ -57,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, FeatureScripts, ::testing::ValuesIn(ScriptName
 TEST(FeatureScriptList, HoldsEveryFeature) {
     std::vector<std::string> names = ScriptNames();
     for (const char* feature : {"operators", "printing", "classes", "loops", "switch", "foreach", "repeat",
-             "enumerations", "modulelocals", "optional", "runtime_errors", "stackbalance"})
+             "foreach_builtins", "enumerations", "modulelocals", "optional", "runtime_errors", "stackbalance"})
         EXPECT_NE(std::find(names.begin(), names.end(), feature), names.end()) << feature;
 }
 

@@ -5,6 +5,10 @@
 
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
+#include <Engine/Bytecode/TypeImpl/FunctionImpl.h>
+#include <Engine/Bytecode/TypeImpl/MapImpl.h>
+#include <Engine/Bytecode/TypeImpl/MaterialImpl.h>
+#include <Engine/Bytecode/TypeImpl/StringImpl.h>
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/Hashing/CombinedHash.h>
 
@@ -39,15 +43,6 @@ protected:
         return ERROR_RES_CONTINUE;
     }
 
-    // Whether arrays answer iterate, as foreach needs.
-    static bool HasBuiltinIteration() {
-        ScriptManager::Init();
-        bool has = ArrayImpl::Class && ArrayImpl::Class->Methods->Exists(Murmur::EncryptString("iterate"));
-        ScriptManager::Dispose();
-        FreeAllObjectsForTest();
-        return has;
-    }
-
     // Output lines of the run, or "!compile error" and the report.
     std::string Run(const std::string& source, bool fold) {
         SetOption("compiler/optimizations", fold);
@@ -63,6 +58,15 @@ protected:
         GarbageCollector::Init();
         ObjectsBefore = NULL;
         ScriptManager::Init();
+        // The classes of arrays, maps, functions, strings and materials, as
+        // the script manager makes them.
+        if (!ArrayImpl::Class) {
+            ArrayImpl::Init();
+            MapImpl::Init();
+            FunctionImpl::Init();
+            StringImpl::Init();
+            MaterialImpl::Init();
+        }
         VMThread::ShowErrorBox = AnswerBox;
 
         std::string printed;
@@ -79,6 +83,7 @@ protected:
         ScriptManager::Dispose();
         VMThread::ShowErrorBox = VMThread::DefaultErrorBox;
         FreeAllObjectsForTest();
+        ArrayImpl::Class = MapImpl::Class = FunctionImpl::Class = StringImpl::Class = MaterialImpl::Class = NULL;
         Memory::Free(data);
 
         std::istringstream lines(printed);
