@@ -1,7 +1,11 @@
 #include <Engine/Scene.h>
 
 #include <Engine/Application.h>
+#include <Engine/Bytecode/Compiler.h>
+#include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/SourceFileMap.h>
+#include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/CombinedHash.h>
@@ -45,8 +49,51 @@ static void InitViews() {
     memset(Scene::PERF_ViewRender, 0, sizeof Scene::PERF_ViewRender);
 }
 
-void Scene::Init() {
+// ---------------------------------------------------------------- the scene's share of the script runtime
+
+// The scene's roots for the collector: each entity's instance and
+// properties, the scene's and each layer's properties. None of these
+// exist before scenes hold entities and properties, so there is nothing to
+// gray yet; the hook is in place so that the collector's callers never
+// change when they do.
+static void GraySceneRoots() {}
+
+// An entity whose instance the collector frees goes with it when it is
+// marked removed; no entity exists yet.
+void Scene::DeleteRemoved(Entity* entity) {}
+
+// The scene's sprite, sound and image lists as the script API reads them;
+// empty until scenes load resources.
+static bool SpriteAt(int index, ISprite** sprite) {
+    return false;
+}
+static bool SoundAt(int index, ISound** sound) {
+    return false;
+}
+static bool ImageAt(int index, Image** image) {
+    return false;
+}
+
+static void StartScriptRuntime() {
+    GarbageCollector::Init();
+    GarbageCollector::GraySceneRoots = GraySceneRoots;
+    GarbageCollector::DeleteRemovedEntity = Scene::DeleteRemoved;
+    StandardLibrary::SpriteAt = SpriteAt;
+    StandardLibrary::SoundAt = SoundAt;
+    StandardLibrary::ImageAt = ImageAt;
+
+    Compiler::Init();
+    SourceFileMap::CheckForUpdate();
     Application::GameStart = true;
+
+    ScriptManager::Init();
+    ScriptManager::ResetStack();
+    ScriptManager::LinkStandardLibrary();
+    ScriptManager::LinkExtensions();
+}
+
+void Scene::Init() {
+    StartScriptRuntime();
 
     INI* settings = Application::Settings;
     if (settings) {
@@ -57,6 +104,10 @@ void Scene::Init() {
     }
 
     InitViews();
+
+    ScriptManager::LoadScript("init.zsl");
+    if (ScriptManager::LoadAllClasses)
+        ScriptManager::LoadClasses();
 }
 
 // The class-list maps exist from the first scene load on.
@@ -81,6 +132,11 @@ void Scene::LoadScene(const char* path) {
     StringUtils::Copy(CurrentScene, normal, sizeof CurrentScene);
     Memory::Free(normal);
 
+    // What the previous scene's scripts left goes before the new scene's
+    // scripts start making their own.
+    ScriptManager::ResetStack();
+    ScriptManager::ForceGarbageCollection();
+
     if (!ResourceManager::ResourceExists(CurrentScene))
         Log::Print(Log::LOG_ERROR, "Could not find scene file \"%s\"!", CurrentScene);
     else
@@ -89,6 +145,8 @@ void Scene::LoadScene(const char* path) {
 
 void Scene::Restart() {
     InitViews();
+    ScriptManager::RequestGarbageCollection();
+    ScriptManager::ResetStack();
     Frame = 0;
     Timer = 0.0;
     Paused = false;
@@ -98,7 +156,10 @@ void Scene::Restart() {
 }
 
 void Scene::AfterScene() {
+    ScriptManager::ResetStack();
+    ScriptManager::RequestGarbageCollection();
     if (NextScene[0]) {
+        ScriptManager::ForceGarbageCollection();
         char path[sizeof NextScene];
         StringUtils::Copy(path, NextScene, sizeof path);
         NextScene[0] = '\0';
@@ -164,4 +225,13 @@ void Scene::Dispose() {
     NextScene[0] = '\0';
     DoRestart = false;
     SceneInfo::Dispose();
+
+    ScriptManager::Dispose();
+    SourceFileMap::Dispose();
+    Compiler::Dispose();
+    GarbageCollector::GraySceneRoots = NULL;
+    GarbageCollector::DeleteRemovedEntity = NULL;
+    StandardLibrary::SpriteAt = NULL;
+    StandardLibrary::SoundAt = NULL;
+    StandardLibrary::ImageAt = NULL;
 }

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class Entity;
+
 // The running scene: its views, layers, entity lists and the scene-list
 // position, driven by the frame loop through Init, AfterScene, Update,
 // Render and Dispose.
@@ -50,6 +52,9 @@ public:
     static void ResetPerf();
     static void OnEvent(uint32 type);
     static void SetInfoFromCurrentID();
+    // Disposes of and deletes an entity that is marked removed (the
+    // collector calls it for the entity of an instance it frees).
+    static void DeleteRemoved(Entity* entity);
     static void Dispose();
 };
 

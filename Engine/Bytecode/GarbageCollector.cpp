@@ -12,6 +12,7 @@ Obj* GarbageCollector::RootObject = NULL;
 size_t GarbageCollector::GarbageSize = 0;
 size_t GarbageCollector::NextGC = 1024 * 1024;
 std::vector<Obj*> GarbageCollector::GrayList;
+std::vector<Obj*> GarbageCollector::Orphans;
 void (*GarbageCollector::GraySceneRoots)() = NULL;
 void (*GarbageCollector::DeleteRemovedEntity)(Entity* entity) = NULL;
 
@@ -19,6 +20,7 @@ void (*GarbageCollector::DeleteRemovedEntity)(Entity* entity) = NULL;
 
 void GarbageCollector::Init() {
     RootObject = NULL;
+    Orphans.clear();
     NextGC = GC_THRESHOLD_STEP;
 }
 
@@ -219,6 +221,67 @@ void GarbageCollector::ReleaseObject(Obj* object) {
     Memory::Free(object);
 }
 
+bool GarbageCollector::IsTableOwned(uint32 type) {
+    switch (type) {
+    case OBJ_CLASS:
+    case OBJ_CLOSURE:
+    case OBJ_FUNCTION:
+    case OBJ_NATIVE:
+    case OBJ_UPVALUE:
+    case OBJ_NAMESPACE:
+    case OBJ_ENUM:
+    case OBJ_MODULE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GarbageCollector::ReleaseOrphans(const std::set<Obj*>& keep) {
+    for (Obj* object : Orphans) {
+        if (keep.count(object))
+            continue;
+        switch (object->Type) {
+        case OBJ_CLASS:
+            UNCOUNT(ObjClass);
+            delete ((ObjClass*)object)->Methods;
+            delete ((ObjClass*)object)->Fields;
+            break;
+        case OBJ_CLOSURE:
+            UNCOUNT(ObjClosure);
+            Memory::Free(((ObjClosure*)object)->Upvalues);
+            break;
+        case OBJ_FUNCTION:
+            UNCOUNT(ObjFunction);
+            ((ObjFunction*)object)->Chunk.Free();
+            break;
+        case OBJ_NATIVE:
+            UNCOUNT(ObjNative);
+            break;
+        case OBJ_UPVALUE:
+            UNCOUNT(ObjUpvalue);
+            break;
+        case OBJ_NAMESPACE:
+            UNCOUNT(ObjNamespace);
+            delete ((ObjNamespace*)object)->Fields;
+            break;
+        case OBJ_ENUM:
+            UNCOUNT(ObjEnum);
+            delete ((ObjEnum*)object)->Fields;
+            break;
+        case OBJ_MODULE:
+            UNCOUNT(ObjModule);
+            delete ((ObjModule*)object)->Functions;
+            delete ((ObjModule*)object)->Locals;
+            break;
+        default:
+            continue;
+        }
+        Memory::Free(object);
+    }
+    Orphans.clear();
+}
+
 void GarbageCollector::FreeValue(VMValue value) {
     if (!IS_OBJECT(value))
         return;
@@ -237,9 +300,12 @@ void GarbageCollector::Collect() {
     GrayList.clear();
     double start = Clock::GetTicks();
 
-    uint32 threadCount = ScriptManager::ThreadCount.load();
-    for (uint32 i = 0; i < threadCount && i < THREAD_COUNT_MAX; i++)
-        GrayThread(ScriptManager::Threads[i]);
+    // Slots are handed out wherever one is free, so the threads in use are
+    // not simply the first ThreadCount.
+    for (uint32 i = 0; i < THREAD_COUNT_MAX; i++) {
+        if (ScriptManager::IsThreadInUse(i))
+            GrayThread(ScriptManager::Threads[i]);
+    }
     GrayHashMap(ScriptManager::Globals);
     GrayHashMap(ScriptManager::Constants);
     if (GraySceneRoots)
@@ -268,9 +334,13 @@ void GarbageCollector::Collect() {
             link = &object->Next;
             continue;
         }
+        *link = object->Next;
+        if (IsTableOwned(object->Type)) {
+            Orphans.push_back(object);
+            continue;
+        }
         if (known)
             freed[object->Type]++;
-        *link = object->Next;
         FreeValue(OBJECT_VAL(object));
     }
     // Marks are cleared from the work list rather than the object list, so

@@ -19,11 +19,16 @@
 // time (bound methods, instances, strings, arrays, maps, streams,
 // materials). Classes, functions, natives, namespaces, enumerations,
 // modules, closures and upvalues are owned by the script manager's tables;
-// an unmarked one is only taken off the list, never freed here.
+// an unmarked one is only moved from the list to Orphans, never freed
+// here: engine code may still hold its address (a cached lookup, a class
+// record of an object list), and a freed class whose address came back
+// for a new one would answer for it. Orphans are freed by ReleaseOrphans
+// when the script manager shuts down, so that nothing outlives it.
 
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Includes/Standard.h>
 
+#include <set>
 #include <vector>
 
 class Entity;
@@ -34,6 +39,9 @@ public:
     static size_t GarbageSize; // record bytes of every live object
     static size_t NextGC;      // collection threshold
     static std::vector<Obj*> GrayList; // the mark phase's work list; stale outside Collect
+    // Unreachable objects of the table-owned kinds, taken off the list by
+    // a collection and still counted in GarbageSize (see above).
+    static std::vector<Obj*> Orphans;
 
     // The scene's share of the roots, installed by the scene: for the
     // static then the dynamic entity list, each entity's instance and its
@@ -45,8 +53,8 @@ public:
     // the entity there when it is marked removed (Scene::DeleteRemoved).
     static void (*DeleteRemovedEntity)(Entity* entity);
 
-    // Forgets every object without releasing it; sets the first threshold
-    // of 1 MiB.
+    // Forgets every object (orphans too) without releasing it; sets the
+    // first threshold of 1 MiB.
     static void Init();
     // One full collection; afterwards NextGC is what survived plus 1 MiB.
     static void Collect();
@@ -64,8 +72,17 @@ public:
     // are ignored.
     static void FreeValue(VMValue value);
     // The release by kind behind FreeValue and the sweep. The object must
-    // already be off the list of all objects.
+    // already be off the list of all objects. Objects of the table-owned
+    // kinds are left alone (IsTableOwned).
     static void ReleaseObject(Obj* object);
+    // Classes, functions, natives, namespaces, enumerations, modules,
+    // closures and upvalues.
+    static bool IsTableOwned(uint32 type);
+    // Frees every orphan not in `keep` (objects released elsewhere), with
+    // what its kind owns but never the objects it names (those were swept
+    // or are orphans themselves), and empties Orphans. Only at shutdown:
+    // after it no address of a script function or class may be used.
+    static void ReleaseOrphans(const std::set<Obj*>& keep);
 };
 
 #endif /* ENGINE_BYTECODE_GARBAGECOLLECTOR_H */

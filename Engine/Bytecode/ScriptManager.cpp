@@ -4,16 +4,27 @@
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/PrintBuffer.h>
 #include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/SourceFileMap.h>
+#include <Engine/Bytecode/StandardLibrary.h>
+#include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
+#include <Engine/Bytecode/TypeImpl/FunctionImpl.h>
+#include <Engine/Bytecode/TypeImpl/MapImpl.h>
+#include <Engine/Bytecode/TypeImpl/MaterialImpl.h>
+#include <Engine/Bytecode/TypeImpl/StringImpl.h>
 #include <Engine/Bytecode/Values.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/CombinedHash.h>
 #include <Engine/IO/ResourceStream.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
+#include <Engine/Scene.h>
+#include <Engine/Scene/ObjectList.h>
 
 #include <system_error>
 
 std::atomic<uint32> ScriptManager::ThreadCount(1);
+std::atomic<bool> ScriptManager::ThreadsInUse[THREAD_COUNT_MAX] = {{true}};
+static std::mutex ThreadSlotLock;
 std::recursive_mutex ScriptManager::GlobalLock;
 thread_local uint32 ScriptManager::LockDepth = 0;
 thread_local uint32 ScriptManager::MutexDepth = 0;
@@ -79,8 +90,51 @@ void ScriptManager::Init() {
         thread.DebugInfo = false;
         thread.BranchLimit = VMThread::VMBranchLimit;
         thread.StackTop = thread.Stack;
+        ThreadsInUse[i] = i == 0;
     }
     ThreadCount = 1;
+
+    // Each made only when missing: a second Init without Dispose keeps
+    // the classes every existing array, map and string points at.
+    if (!ArrayImpl::Class)
+        ArrayImpl::Init();
+    if (!MapImpl::Class)
+        MapImpl::Init();
+    if (!FunctionImpl::Class)
+        FunctionImpl::Init();
+    if (!StringImpl::Class)
+        StringImpl::Init();
+    if (!MaterialImpl::Class)
+        MaterialImpl::Init();
+}
+
+int ScriptManager::AcquireThread(uint32 callerThreadID) {
+    {
+        std::lock_guard<std::mutex> guard(ThreadSlotLock);
+        for (uint32 i = 1; i < THREAD_COUNT_MAX; i++) {
+            if (!ThreadsInUse[i]) {
+                ThreadsInUse[i] = true;
+                ThreadCount++;
+                return (int)i;
+            }
+        }
+    }
+    if (callerThreadID < THREAD_COUNT_MAX)
+        Threads[callerThreadID].ThrowRuntimeError(false, "Cannot start another script thread: all %d are in use.",
+            THREAD_COUNT_MAX);
+    return -1;
+}
+
+void ScriptManager::ReleaseThread(uint32 threadID) {
+    std::lock_guard<std::mutex> guard(ThreadSlotLock);
+    if (threadID == 0 || threadID >= THREAD_COUNT_MAX || !ThreadsInUse[threadID])
+        return;
+    ThreadsInUse[threadID] = false;
+    ThreadCount--;
+}
+
+bool ScriptManager::IsThreadInUse(uint32 threadID) {
+    return threadID < THREAD_COUNT_MAX && ThreadsInUse[threadID];
 }
 
 void ScriptManager::ResetStack() {
@@ -115,6 +169,9 @@ static void ReleaseGlobalValue(VMValue value) {
             if (IS_NATIVE(method))
                 GatherRelease(AS_OBJECT(method), sizeof(ObjNative));
         });
+        // A native initializer (the material class's) sits in no table.
+        if (IS_NATIVE(klass->Initializer))
+            GatherRelease(AS_OBJECT(klass->Initializer), sizeof(ObjNative));
         name = klass->Name;
         break;
     }
@@ -196,7 +253,10 @@ void ScriptManager::Dispose() {
         for (uint32 key : dropped)
             Globals->Remove(key);
     }
-    ClassImplList.clear();
+    // The built-in classes stay listed, and so rooted, through the last
+    // collection: they are released with the global tables below, and
+    // their names must not be swept before that.
+    std::vector<ObjClass*> builtins = ClassImplList;
     AllNamespaces.clear();
 
     Log::Print(Log::LOG_VERBOSE, "Freeing %d modules...", (int)ModuleList.size());
@@ -214,7 +274,16 @@ void ScriptManager::Dispose() {
     Threads[0].ResetStack();
 
     ForceGarbageCollection();
+    ClassImplList.clear();
     FreedGlobals.clear();
+
+    for (ObjClass* klass : builtins)
+        ReleaseGlobalValue(OBJECT_VAL(klass));
+    ArrayImpl::Class = NULL;
+    MapImpl::Class = NULL;
+    FunctionImpl::Class = NULL;
+    StringImpl::Class = NULL;
+    MaterialImpl::Class = NULL;
 
     if (Globals) {
         Log::Print(Log::LOG_VERBOSE, "Freeing values in Globals list...");
@@ -233,6 +302,10 @@ void ScriptManager::Dispose() {
         Log::Print(Log::LOG_VERBOSE, "Done!");
     }
     FreeReleasedObjects();
+    // What the collections left without an owner (the functions and modules
+    // of every file, the emptied classes of declarations that extended
+    // another) goes last; what was just released is not released again.
+    GarbageCollector::ReleaseOrphans(FreedGlobals);
     FreedGlobals.clear();
     if (Sources) {
         Sources->WithAll([](uint32, BytecodeContainer container) { Memory::Free(container.Data); });
@@ -254,16 +327,26 @@ void ScriptManager::Dispose() {
 }
 
 void ScriptManager::RequestGarbageCollection() {
-    if (GarbageCollector::GarbageSize > GarbageCollector::NextGC)
-        ForceGarbageCollection();
+    if (GarbageCollector::GarbageSize <= GarbageCollector::NextGC)
+        return;
+    size_t before = GarbageCollector::GarbageSize;
+    ForceGarbageCollection();
+    size_t after = GarbageCollector::GarbageSize;
+    Log::Print(Log::LOG_INFO, "%04X: Freed garbage from %u to %u (%d), next GC at %d", Scene::Frame, (uint32)before,
+        (uint32)after, (int)((int64)after - (int64)before), (int)GarbageCollector::NextGC);
 }
 
 void ScriptManager::ForceGarbageCollection() {
     if (!Lock())
         return;
-    // The collector itself arrives with the script runtime; until then there
-    // is nothing to run here.
+    if (ThreadCount < 2)
+        GarbageCollector::Collect();
     Unlock();
+}
+
+void ScriptManager::FreeValue(VMValue value) {
+    if (IS_OBJECT(value))
+        GarbageCollector::ReleaseObject(AS_OBJECT(value));
 }
 
 // ---------------------------------------------------------------- loading
@@ -293,8 +376,13 @@ BytecodeContainer ScriptManager::GetBytecodeFromFilenameHash(uint32 hash) {
         stream->Close();
         return container;
     }
-    stream->ReadBytes(data, size);
+    size_t read = stream->ReadBytes(data, size);
     stream->Close();
+    if (read != size) {
+        Log::Print(Log::LOG_ERROR, "Could not read \"%s\"! (%u of %u bytes)", path, (uint32)read, (uint32)size);
+        Memory::Free(data);
+        return container;
+    }
     container.Data = data;
     container.Size = size;
     if (Sources)
@@ -334,26 +422,63 @@ bool ScriptManager::LoadScript(const char* name) {
     return LoadScript(MakeFilenameHash(name));
 }
 
-bool ScriptManager::LoadScript(uint32 hash) {
-    if (Sources && Sources->Exists(hash))
+// A file enters Sources when it is fetched, before its top-level code runs,
+// so that a file importing itself (directly or round about) does not run
+// again. A file that does not read is taken out again and its bytes freed
+// (no function points into them), so every later try fails the same way
+// rather than reporting the file as run.
+static bool RunFetched(BytecodeContainer bytecode, uint32 hash) {
+    if (ScriptManager::RunBytecode(bytecode, hash))
         return true;
+    BytecodeContainer stored;
+    if (ScriptManager::Sources && ScriptManager::Sources->GetIfExists(hash, &stored) && stored.Data == bytecode.Data)
+        ScriptManager::Sources->Remove(hash);
+    Memory::Free(bytecode.Data);
+    return false;
+}
+
+bool ScriptManager::RunFile(uint32 hash) {
     BytecodeContainer bytecode = GetBytecodeFromFilenameHash(hash);
     if (!bytecode.Data)
         return false;
-    return RunBytecode(bytecode, hash);
+    return RunFetched(bytecode, hash);
 }
 
-// The class map that names the files declaring each class arrives with the
-// source file map; until then no class is known to it, so imports of a name
-// load it as a module, and loading a class only registers one that an
-// already-run script defined.
+bool ScriptManager::LoadScript(uint32 hash) {
+    if (Sources && Sources->Exists(hash))
+        return true;
+    return RunFile(hash);
+}
+
 bool ScriptManager::ClassExists(const char* name) {
-    return false;
+    return name && SourceFileMap::ClassMap && SourceFileMap::ClassMap->Exists(name);
 }
 
 bool ScriptManager::LoadObjectClass(const char* name, bool addNatives) {
     if (!name || !*name)
         return false;
+    std::vector<uint32>* files = NULL;
+    if (!SourceFileMap::ClassMap || !SourceFileMap::ClassMap->GetIfExists(name, &files) || !files) {
+        uint32 hash = SourceFileMap::ClassMap ? SourceFileMap::ClassMap->HashText(name) : 0;
+        Log::Print(Log::LOG_VERBOSE, "Could not find classmap for %s%s%s! (Hash: 0x%08X)", "", name, "", hash);
+        return false;
+    }
+    // The list may grow while its files run (nothing adds to it today, but
+    // a copy costs nothing and keeps the walk valid).
+    std::vector<uint32> list = *files;
+    for (size_t i = 0; i < list.size(); i++) {
+        uint32 fileHash = list[i];
+        if (Sources && Sources->Exists(fileHash))
+            continue;
+        BytecodeContainer bytecode = GetBytecodeFromFilenameHash(fileHash);
+        if (!bytecode.Data) {
+            Log::Print(Log::LOG_WARN, "Code for the object class \"%s\" does not exist!", name);
+            return false;
+        }
+        if (i == 0)
+            Log::Print(Log::LOG_VERBOSE, "Loading class %s%s%s, %d filename(s)...", "", name, "", (int)list.size());
+        RunFetched(bytecode, fileHash);
+    }
     if (Classes && Classes->Exists(name))
         return true;
     ObjClass* klass = GetObjectClass(name);
@@ -361,9 +486,37 @@ bool ScriptManager::LoadObjectClass(const char* name, bool addNatives) {
         Log::Print(Log::LOG_ERROR, "Could not find class of %s!", name);
         return false;
     }
+    if (addNatives && klass->Type != 1)
+        AddNativeObjectFunctions(klass);
     if (Classes)
         Classes->Put(name, klass);
     return true;
+}
+
+void ScriptManager::LoadClasses() {
+    if (SourceFileMap::ClassMap) {
+        // Collected first: running a file must not change the map under a
+        // walk of it.
+        std::vector<uint32> files;
+        SourceFileMap::ClassMap->WithAll([&](uint32, std::vector<uint32>* list) {
+            if (list)
+                files.insert(files.end(), list->begin(), list->end());
+        });
+        for (uint32 fileHash : files) {
+            // A file that already ran (the init script, a class loaded on
+            // demand, a file shared by several classes) must not run again:
+            // its top-level code would define its classes a second time.
+            if (Sources && Sources->Exists(fileHash))
+                continue;
+            BytecodeContainer bytecode = GetBytecodeFromFilenameHash(fileHash);
+            if (!bytecode.Data) {
+                Log::Print(Log::LOG_WARN, "Class %08X does not exist!", fileHash);
+                continue;
+            }
+            RunFetched(bytecode, fileHash);
+        }
+    }
+    ForceGarbageCollection();
 }
 
 ObjClass* ScriptManager::GetObjectClass(const char* name) {
@@ -371,6 +524,18 @@ ObjClass* ScriptManager::GetObjectClass(const char* name) {
     if (Globals && Globals->GetIfExists(name, &value) && IS_CLASS(value))
         return AS_CLASS(value);
     return NULL;
+}
+
+Entity* ScriptManager::SpawnObject(const char* name) {
+    if (!GetObjectClass(name)) {
+        Log::Print(Log::LOG_ERROR, "Could not find class of %s!", name ? name : "");
+        return NULL;
+    }
+    return NULL;
+}
+
+Entity* ScriptManager::ObjectSpawnFunction(ObjectList* list) {
+    return list ? SpawnObject(list->ObjectName) : NULL;
 }
 
 bool ScriptManager::CallFunction(const char* name) {
@@ -450,11 +615,12 @@ VMValue ScriptManager::GetClassMethod(ObjClass* klass, uint32 hash) {
 }
 
 void ScriptManager::LinkStandardLibrary() {
-    // The standard library registers itself through the calls above; it
-    // arrives with the script API.
+    StandardLibrary::Link();
 }
 
 void ScriptManager::LinkExtensions() {}
+
+void ScriptManager::AddNativeObjectFunctions(ObjClass* klass) {}
 
 // ---------------------------------------------------------------- value operations
 

@@ -21,6 +21,9 @@
 
 #define THREAD_COUNT_MAX 8
 
+class Entity;
+class ObjectList;
+
 class ScriptManager {
 public:
     static HashMap<VMValue>* Globals;   // by name hash; created by Init
@@ -35,11 +38,27 @@ public:
     static VMThread Threads[THREAD_COUNT_MAX];
     static bool LoadAllClasses;
 
+    // Init makes the tables (those missing), the threads and the built-in
+    // classes of arrays, maps, functions, strings and materials; Dispose
+    // releases all of it, the built-in classes included.
     static void Init();
     static void Dispose();
     static void ResetStack();
+    // Collects when GarbageSize is above NextGC, and logs what it freed.
     static void RequestGarbageCollection();
+    // Collects now, under the lock, unless two or more VM threads run.
     static void ForceGarbageCollection();
+    // Releases one unreachable object (GarbageCollector::ReleaseObject).
+    static void FreeValue(VMValue value);
+
+    // VM thread slots for the script threads. Acquire takes the lowest free
+    // slot above 0 (slots are handed back in any order, so the running
+    // count says nothing about which are free), counts it in ThreadCount
+    // and returns its ID; with every slot in use it raises a runtime error
+    // on the calling thread and returns -1. Release hands a slot back.
+    static int AcquireThread(uint32 callerThreadID);
+    static void ReleaseThread(uint32 threadID);
+    static bool IsThreadInUse(uint32 threadID);
 
     // Loading and running compiled files.
     static uint32 MakeFilenameHash(const char* name);
@@ -50,7 +69,15 @@ public:
     static bool LoadScript(uint32 hash);
     static bool ClassExists(const char* name);
     static bool LoadObjectClass(const char* name, bool addNatives);
+    // Runs the files of every class of the class map that have not run yet.
+    static void LoadClasses();
     static ObjClass* GetObjectClass(const char* name);
+    // The scene entity of a new instance of the class. Script entities
+    // arrive with the scene; until then this only checks the class and
+    // gives null.
+    static Entity* SpawnObject(const char* name);
+    // The spawner the scene stores in each object list.
+    static Entity* ObjectSpawnFunction(ObjectList* list);
     static bool CallFunction(const char* name);
 
     // Registration; a null class means the global tables.
@@ -64,6 +91,9 @@ public:
     static VMValue GetClassMethod(ObjClass* klass, uint32 hash);
     static void LinkStandardLibrary();
     static void LinkExtensions();
+    // The entity natives of an entity class; they arrive with the script
+    // entities, and until then nothing is added.
+    static void AddNativeObjectFunctions(ObjClass* klass);
 
     // Value operations.
     static VMValue CastValueAsString(VMValue value, bool prettyPrint);
@@ -82,6 +112,7 @@ public:
     // thread native takes slot ThreadCount and increments it before its SDL
     // thread starts, and decrements it when that thread ends; never above 8.
     static std::atomic<uint32> ThreadCount;
+    static std::atomic<bool> ThreadsInUse[THREAD_COUNT_MAX]; // slot 0 always
     // Recursive: natives run while it is held and may re-enter the VM.
     static std::recursive_mutex GlobalLock;
 
@@ -101,6 +132,9 @@ private:
     static thread_local uint32 LockDepth;  // open Locks on this thread
     static thread_local uint32 MutexDepth; // depth of the first that took the mutex; 0 = none
     static bool LockMutex();
+    // Fetches and runs one compiled file; a file that fetched but did not
+    // read is dropped from Sources again, so that it is not taken for run.
+    static bool RunFile(uint32 hash);
 };
 
 inline bool ScriptManager::Lock() {

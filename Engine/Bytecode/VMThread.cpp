@@ -1,5 +1,7 @@
 #include <Engine/Bytecode/VMThread.h>
 
+#include <Engine/Application.h>
+
 #include <Engine/Bytecode/FunctionRuntime.h>
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/Opcodes.h>
@@ -22,7 +24,7 @@
 uint8 VMThread::InstructionIgnoreMap[256];
 uint32 VMThread::VMBranchLimit = 0;
 VMThread::ErrorBoxFn VMThread::ShowErrorBox = VMThread::DefaultErrorBox;
-void (*VMThread::ExitGame)() = NULL;
+void (*VMThread::ExitGame)() = Application::Cleanup;
 
 // The OS thread that may show message boxes: the one that ran static
 // initialisation, and again whichever runs ScriptManager::Init.
@@ -87,12 +89,6 @@ void VMThread::Pop(unsigned amount) {
 // ---------------------------------------------------------------- errors
 
 int VMThread::DefaultErrorBox(const char* title, const char* message, bool fatal) {
-    // A headless video driver has no boxes; SDL would still try to open one
-    // on the X display behind its back, so do not ask it.
-    const char* driver = getenv("SDL_VIDEODRIVER");
-    if (driver && (!strcmp(driver, "dummy") || !strcmp(driver, "offscreen")))
-        return -1;
-
     const SDL_MessageBoxButtonData full[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ERROR_RES_EXIT, "Exit Game"},
         {0, ERROR_RES_IGNORE_ALL, "Ignore All"},
@@ -101,17 +97,11 @@ int VMThread::DefaultErrorBox(const char* title, const char* message, bool fatal
     const SDL_MessageBoxButtonData exitOnly[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ERROR_RES_EXIT, "Exit Game"},
     };
-    SDL_MessageBoxData data;
-    memset(&data, 0, sizeof data);
-    data.flags = SDL_MESSAGEBOX_ERROR;
-    data.window = NULL;
-    data.title = title;
-    data.message = message;
-    data.numbuttons = fatal ? 1 : 3;
-    data.buttons = fatal ? exitOnly : full;
-    data.colorScheme = NULL;
+    // No box without a display (or under a headless video driver): the
+    // caller then stops asking.
     int answer = -1;
-    if (SDL_ShowMessageBox(&data, &answer) < 0)
+    if (!Application::ShowMessageBox(SDL_MESSAGEBOX_ERROR, title, message, fatal ? exitOnly : full, fatal ? 1 : 3,
+            &answer))
         return -1;
     return answer;
 }
@@ -938,6 +928,10 @@ void VMThread::OpSetProperty(uint32 hash) {
     HashMap<VMValue>* fields = NULL;
     PropertySetFn setter = NULL;
     const char* refusal = NULL;
+    // The receiver is an array, map, string, function or material: its
+    // class's fields are shared by every object of the kind, so only the
+    // class's hook may take the write.
+    bool shared = false;
     if (IS_OBJECT(receiver)) {
         Obj* object = AS_OBJECT(receiver);
         switch (object->Type) {
@@ -959,6 +953,7 @@ void VMThread::OpSetProperty(uint32 hash) {
             if (object->Class) {
                 fields = object->Class->Fields;
                 setter = object->Class->PropertySet;
+                shared = true;
             }
             break;
         }
@@ -978,7 +973,14 @@ void VMThread::OpSetProperty(uint32 hash) {
     StackTop--; // the value
     VMValue existing;
     bool stored = true;
-    if (fields->GetIfExists(hash, &existing))
+    if (shared) {
+        if (!(setter && setter(AS_OBJECT(receiver), hash, value, ID))) {
+            ThrowRuntimeError(false, "Cannot set property %s on a value of type %s.", GetVariableOrMethodName(hash),
+                GetValueTypeString(receiver));
+            stored = false;
+        }
+    }
+    else if (fields->GetIfExists(hash, &existing))
         stored = SetProperty(fields, hash, existing, value);
     else if (!(setter && setter(AS_OBJECT(receiver), hash, value, ID)))
         fields->Put(hash, value);

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,17 @@ protected:
         WriteTextFile(path, text);
     }
     std::string Log() const { return ReadTextFile(Dir.File("Orvanta.log")); }
+    // Error lines of the log, less the one every game without compiled
+    // scripts logs (it has no class map).
+    std::string UnexpectedErrors() const {
+        std::string errors, line;
+        std::istringstream lines(Log());
+        while (std::getline(lines, line)) {
+            if (line.find("ERROR:") != std::string::npos && line.find("Could not find ClassMap!") == std::string::npos)
+                errors += line + "\n";
+        }
+        return errors;
+    }
 
     // Each line appears in the text, in this order.
     static void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
@@ -93,7 +105,7 @@ TEST_F(Program, HeadlessRunStartsUpRunsAndStopsOnSigint) {
     };
     ExpectInOrder(Log(), lines);
     ExpectInOrder(Output, lines);
-    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+    EXPECT_EQ(UnexpectedErrors(), "") << Log();
 }
 
 TEST_F(Program, SigtermStopsItTooAndTheLogStartsFresh) {
@@ -121,7 +133,7 @@ TEST_F(Program, GameDataComesFromThePackAndTheModPackOverridesIt) {
         "     INFO: Current Platform: Linux\n",
         "  VERBOSE: Loaded scene \"Scenes/FromMod.tmx\"\n",
     });
-    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+    EXPECT_EQ(UnexpectedErrors(), "") << Log();
 }
 
 TEST_F(Program, WithoutVideoItEndsWithExitStatusMinusOne) {
@@ -236,7 +248,7 @@ TEST_F(Program, RealWindowUnderXvfbWithOpenGL) {
         "     INFO: Current Platform: Linux\n",
         "  VERBOSE: Printing unfreed memory...",
     });
-    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+    EXPECT_EQ(UnexpectedErrors(), "") << Log();
 }
 
 } // namespace

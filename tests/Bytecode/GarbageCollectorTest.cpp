@@ -86,10 +86,10 @@ TEST_F(GarbageCollectorTest, ACollectionFreesEverythingUnreachable) {
     EXPECT_EQ(CountingStream::Closes, 1);
     EXPECT_TRUE(Material::List.empty());
     EXPECT_TRUE(NothingMarked());
-
-    // Functions belong to their module; this one had none.
-    method->Chunk.Free();
-    Memory::Free(method);
+    // The function is an orphan now; the script manager frees it when it
+    // shuts down.
+    EXPECT_NE(std::find(GarbageCollector::Orphans.begin(), GarbageCollector::Orphans.end(), (Obj*)method),
+        GarbageCollector::Orphans.end());
 }
 
 static size_t CountStrings() {

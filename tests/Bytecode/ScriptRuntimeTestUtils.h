@@ -1,8 +1,8 @@
 #ifndef TESTS_BYTECODE_SCRIPTRUNTIMETESTUTILS_H
 #define TESTS_BYTECODE_SCRIPTRUNTIMETESTUTILS_H
 
-// The interpreter fixture with the five built-in classes made as the script
-// manager makes them, and the scene hooks and engine materials cleared
+// The interpreter fixture (whose script manager makes the five built-in
+// classes), and the scene hooks and engine materials cleared
 // again afterwards.
 
 #include "Bytecode/VMTestUtils.h"
@@ -25,12 +25,7 @@
 class ScriptRuntimeTest : public VMTest {
 protected:
     void SetUp() override {
-        VMTest::SetUp();
-        ArrayImpl::Init();
-        MapImpl::Init();
-        FunctionImpl::Init();
-        StringImpl::Init();
-        MaterialImpl::Init();
+        VMTest::SetUp(); // the script manager makes the built-in classes
     }
 
     void TearDown() override {
@@ -43,7 +38,6 @@ protected:
         StandardLibrary::SoundAt = NULL;
         StandardLibrary::ImageAt = NULL;
         VMTest::TearDown();
-        ArrayImpl::Class = MapImpl::Class = FunctionImpl::Class = StringImpl::Class = MaterialImpl::Class = NULL;
     }
 
     // A function that returns what `body` leaves on the stack.

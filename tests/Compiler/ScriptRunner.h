@@ -57,16 +57,7 @@ protected:
         FreeAllObjectsForTest();
         GarbageCollector::Init();
         ObjectsBefore = NULL;
-        ScriptManager::Init();
-        // The classes of arrays, maps, functions, strings and materials, as
-        // the script manager makes them.
-        if (!ArrayImpl::Class) {
-            ArrayImpl::Init();
-            MapImpl::Init();
-            FunctionImpl::Init();
-            StringImpl::Init();
-            MaterialImpl::Init();
-        }
+        ScriptManager::Init(); // with the built-in classes
         VMThread::ShowErrorBox = AnswerBox;
 
         std::string printed;
@@ -83,7 +74,6 @@ protected:
         ScriptManager::Dispose();
         VMThread::ShowErrorBox = VMThread::DefaultErrorBox;
         FreeAllObjectsForTest();
-        ArrayImpl::Class = MapImpl::Class = FunctionImpl::Class = StringImpl::Class = MaterialImpl::Class = NULL;
         Memory::Free(data);
 
         std::istringstream lines(printed);
