@@ -282,6 +282,17 @@ void GarbageCollector::ReleaseOrphans(const std::set<Obj*>& keep) {
     Orphans.clear();
 }
 
+void GarbageCollector::ReleaseAll() {
+    while (RootObject) {
+        Obj* object = RootObject;
+        RootObject = object->Next;
+        if (IsTableOwned(object->Type))
+            Orphans.push_back(object);
+        else
+            ReleaseObject(object); // no entity is left to delete with it
+    }
+}
+
 void GarbageCollector::FreeValue(VMValue value) {
     if (!IS_OBJECT(value))
         return;

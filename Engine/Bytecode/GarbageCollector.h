@@ -83,6 +83,10 @@ public:
     // or are orphans themselves), and empties Orphans. Only at shutdown:
     // after it no address of a script function or class may be used.
     static void ReleaseOrphans(const std::set<Obj*>& keep);
+    // Takes every object off the list: those of the kinds scripts make are
+    // released, the rest become orphans. The script manager's last step,
+    // once no table holds anything.
+    static void ReleaseAll();
 };
 
 #endif /* ENGINE_BYTECODE_GARBAGECOLLECTOR_H */

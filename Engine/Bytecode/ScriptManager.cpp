@@ -302,9 +302,11 @@ void ScriptManager::Dispose() {
         Log::Print(Log::LOG_VERBOSE, "Done!");
     }
     FreeReleasedObjects();
-    // What the collections left without an owner (the functions and modules
-    // of every file, the emptied classes of declarations that extended
-    // another) goes last; what was just released is not released again.
+    // What is left goes last: the functions and modules of every file, the
+    // emptied classes of declarations that extended another, and whatever
+    // the tables just released were the only ones to hold. What was just
+    // released is not released again.
+    GarbageCollector::ReleaseAll();
     GarbageCollector::ReleaseOrphans(FreedGlobals);
     FreedGlobals.clear();
     if (Sources) {
