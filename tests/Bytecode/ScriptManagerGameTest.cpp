@@ -249,3 +249,32 @@ TEST(ScriptErrorBoxTest, DefaultsGoThroughTheApplicationShell) {
 }
 
 } // namespace
+
+namespace {
+
+int ChooseExitGame(const char*, const char*, bool) {
+    return ERROR_RES_EXIT;
+}
+
+// "Exit Game" in the error box runs the application's clean-up and ends the
+// program with -1.
+TEST_F(ScriptManagerGameTest, ExitGameEndsTheProgramThroughTheShell) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Write("Scripts/init.zsl", "");
+    Write("Scripts/fails.zsl", "print \"before\";\nprint 1 / 0;\nprint \"after\";\n");
+    Start();
+    EXPECT_EXIT(
+        {
+            dup2(2, 1); // the log's standard output, where the death test reads
+            Log::Initialized = true;
+            Log::LogLevel = -1;
+            VMThread::ShowErrorBox = ChooseExitGame;
+            ScriptManager::LoadScript("fails.zsl");
+            fprintf(stderr, "still running\n");
+            exit(0);
+        },
+        ::testing::ExitedWithCode(255), "\"before\"(.|\n)*Cannot divide integer by zero(.|\n)*Printing unfreed memory");
+    Stop();
+}
+
+} // namespace
