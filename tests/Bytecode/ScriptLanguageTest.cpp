@@ -1,7 +1,10 @@
 #include "Bytecode/ScriptGameTestUtils.h"
 
+#include <Engine/Bytecode/Serializer.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
+#include <Engine/Bytecode/Values.h>
 #include <Engine/Hashing/Murmur.h>
+#include <Engine/IO/MemoryStream.h>
 
 #include <vector>
 
@@ -318,6 +321,72 @@ TEST_F(ScriptLanguageTest, CollectionFreesWhatScriptsDropped) {
     ScriptManager::ForceGarbageCollection();
     EXPECT_EQ(CountObjectsForTest(), before);
     ScriptManager::ReleaseThread((uint32)slot);
+    Stop();
+}
+
+std::vector<uint8> StoreValue(VMValue value) {
+    MemoryStream* stream = MemoryStream::New((size_t)0);
+    Serializer serializer(stream);
+    EXPECT_TRUE(serializer.Store(value));
+    std::vector<uint8> bytes(stream->PointerStart, stream->PointerStart + stream->Size);
+    stream->Close();
+    return bytes;
+}
+
+VMValue RetrieveValue(std::vector<uint8> bytes) {
+    MemoryStream* stream = MemoryStream::New(bytes.data(), bytes.size());
+    VMValue value = Serializer(stream).Retrieve();
+    stream->Close();
+    return value;
+}
+
+std::string PrintedText(VMValue value) {
+    char* text = (char*)malloc(64);
+    text[0] = 0;
+    PrintBuffer buffer;
+    buffer.Buffer = &text;
+    buffer.WriteIndex = 0;
+    buffer.BufferSize = 64;
+    Values::PrintValue(&buffer, value, false);
+    std::string out(text, (size_t)buffer.WriteIndex);
+    free(text);
+    return out;
+}
+
+// Values that scripts made, written in the serializer's format.
+TEST_F(ScriptLanguageTest, SerializerWritesScriptValuesByteForByte) {
+    Write("Scripts/init.zsl",
+        "var seven = 3 + 4;\n"
+        "var greeting = \"h\" + \"i\";\n"
+        "var data = {\"list\": [1, 2.5, \"x\"], \"name\": \"x\"};\n"
+        "data[\"again\"] = data[\"list\"];\n");
+    Start();
+    const std::vector<uint8> seven = {
+        0xF0, 0x9F, 0x93, 0x9D, 0x01, 0x00, 0x00, 0x00, 0x16, 0x00, 0x00, 0x00, // header, table at 22
+        0x01, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF,             // root 7, marker
+        0x00, 0x00, 0x00, 0x00, 0xFF,                                           // empty table, marker
+    };
+    EXPECT_EQ(StoreValue(ScriptManager::Globals->Get("seven")), seven);
+    const std::vector<uint8> greeting = {
+        0xF0, 0x9F, 0x93, 0x9D, 0x01, 0x00, 0x00, 0x00, 0x2B, 0x00, 0x00, 0x00, // table at 43
+        0x03, 0x00, 0x00, 0x00, 0x00, 0xFF,                                     // root: object 0
+        0x01, 0x00, 0x00, 0x00,                                                 // OBJS: one object
+        0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF,             // a string of text 0
+        0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 'h', 'i', 0xFF,         // TEXT: "hi"
+        0x02, 0x00, 0x00, 0x00,                                                 // two chunks, TEXT first
+        'T', 'E', 'X', 'T', 0x20, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00,
+        'O', 'B', 'J', 'S', 0x12, 0x00, 0x00, 0x00, 0x0D, 0x00, 0x00, 0x00,
+        0xFF,
+    };
+    EXPECT_EQ(StoreValue(ScriptManager::Globals->Get("greeting")), greeting);
+
+    // A map with a shared array comes back whole, the sharing kept.
+    VMValue data = ScriptManager::Globals->Get("data");
+    VMValue back = RetrieveValue(StoreValue(data));
+    ASSERT_TRUE(IS_MAP(back));
+    EXPECT_EQ(PrintedText(back), PrintedText(data));
+    ObjMap* map = AS_MAP(back);
+    EXPECT_EQ(AS_OBJECT(map->Values->Get("list")), AS_OBJECT(map->Values->Get("again")));
     Stop();
 }
 
