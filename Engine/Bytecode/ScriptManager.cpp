@@ -465,8 +465,8 @@ bool ScriptManager::LoadObjectClass(const char* name, bool addNatives) {
         Log::Print(Log::LOG_VERBOSE, "Could not find classmap for %s%s%s! (Hash: 0x%08X)", "", name, "", hash);
         return false;
     }
-    // The list may grow while its files run (nothing adds to it today, but
-    // a copy costs nothing and keeps the walk valid).
+    // A copy: the files run script code, which may load other classes, and
+    // this walk must not rest on the map staying as it was.
     std::vector<uint32> list = *files;
     for (size_t i = 0; i < list.size(); i++) {
         uint32 fileHash = list[i];

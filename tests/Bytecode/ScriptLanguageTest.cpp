@@ -135,6 +135,21 @@ TEST_F(ScriptLanguageTest, BuiltInObjectsRefuseNewProperties) {
     });
 }
 
+// The interpreter's own guard: even a built-in class without a hook that
+// answers for every name never takes a write into its shared fields.
+TEST_F(ScriptLanguageTest, BuiltInClassFieldsAreNeverWrittenThroughAnObject) {
+    Write("Scripts/init.zsl", "");
+    Write("Scripts/writes.zsl",
+        "var a = [1];\n"
+        "print a.size = 3;\n"
+        "print a has size;\n");
+    Start();
+    ArrayImpl::Class->PropertySet = NULL;
+    EXPECT_EQ(Load("writes.zsl"), "!error: Cannot set property \"size\" on a value of type Array.\nnull\n0\n");
+    EXPECT_EQ(ArrayImpl::Class->Fields->Count, 0);
+    Stop();
+}
+
 TEST_F(ScriptLanguageTest, ElementAccessErrors) {
     ExpectCases({
         {"reading from a number", "var x = 5;\nprint x[0];\n",
