@@ -629,6 +629,10 @@ void ScriptManager::AddNativeObjectFunctions(ObjClass* klass) {}
 VMValue ScriptManager::CastValueAsString(VMValue value, bool prettyPrint) {
     if (IS_STRING(value))
         return value;
+    char number[Values::NumberTextMax];
+    int length = Values::NumberText(value, number);
+    if (length >= 0)
+        return OBJECT_VAL(CopyString(number, (size_t)length));
     char* text = (char*)malloc(512);
     if (!text)
         return OBJECT_VAL(CopyString(""));

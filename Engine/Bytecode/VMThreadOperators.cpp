@@ -10,6 +10,7 @@
 
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/VMThread.h>
+#include <Engine/Bytecode/Values.h>
 
 static inline bool IsNumber(VMValue value) {
     return value.Type == VAL_INTEGER || value.Type == VAL_DECIMAL || value.Type == VAL_LINKED_INTEGER ||
@@ -72,16 +73,48 @@ static inline int32 ShiftRight(int32 a, int32 count) {
         }                                                                                                        \
     } while (0)
 
+// The bytes one operand of a string `+` contributes: a string's own, a
+// number's text written into Number; any other value goes through the
+// string cast, which makes a string object of it.
+struct OperandText {
+    const char* Chars;
+    size_t Length;
+    char Number[Values::NumberTextMax];
+
+    explicit OperandText(VMValue value) {
+        int length = IS_STRING(value) ? -1 : Values::NumberText(value, Number);
+        if (length >= 0) {
+            Chars = Number;
+            Length = (size_t)length;
+            return;
+        }
+        ObjString* string = IS_STRING(value) ? AS_STRING(value) : AS_STRING(ScriptManager::CastValueAsString(value));
+        Chars = string->Chars;
+        Length = string->Length;
+    }
+};
+
 VMValue VMThread::Values_Plus() {
     VMValue b = Peek(0);
     VMValue a = Peek(1);
     if ((IS_STRING(a) || IS_STRING(b)) && ScriptManager::Lock()) {
-        VMValue right = ScriptManager::CastValueAsString(b);
-        VMValue left = ScriptManager::CastValueAsString(a);
-        VMValue result = ScriptManager::Concatenate(left, right);
+        if (IS_STRING(a) && IS_STRING(b)) {
+            VMValue result = ScriptManager::Concatenate(a, b);
+            Pop(2);
+            ScriptManager::Unlock();
+            return result;
+        }
+        // The right operand is cast first, as it always was (a cast may
+        // make an object, and objects are listed in the order made). The
+        // result is the only string a number operand costs.
+        OperandText right(b);
+        OperandText left(a);
+        ObjString* result = AllocString(left.Length + right.Length);
+        memcpy(result->Chars, left.Chars, left.Length);
+        memcpy(result->Chars + left.Length, right.Chars, right.Length);
         Pop(2);
         ScriptManager::Unlock();
-        return result;
+        return OBJECT_VAL(result);
     }
     CHECK_OPERAND(this, a, "\"plus\"", DECIMAL_VAL(0.0f));
     CHECK_OPERAND(this, b, "\"plus\"", DECIMAL_VAL(0.0f));

@@ -145,6 +145,39 @@ static int PrintMap(PrintBuffer* buffer, ObjMap* map, int indent, bool prettyPri
     return buffer_printf(buffer, "}");
 }
 
+// "%d" without the formatter: digits from the end of a local buffer.
+static int IntegerText(int32 number, char* out) {
+    char digits[12];
+    char* at = digits + sizeof digits;
+    // Through uint32, so the most negative number needs no special case.
+    uint32 magnitude = number < 0 ? 0u - (uint32)number : (uint32)number;
+    do {
+        *--at = (char)('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (number < 0)
+        *--at = '-';
+    int length = (int)(digits + sizeof digits - at);
+    memcpy(out, at, (size_t)length);
+    out[length] = '\0';
+    return length;
+}
+
+int Values::NumberText(VMValue value, char* out) {
+    switch (value.Type) {
+    case VAL_INTEGER:
+    case VAL_LINKED_INTEGER:
+        return IntegerText(AS_ANY_INTEGER(value), out);
+    case VAL_DECIMAL:
+    case VAL_LINKED_DECIMAL: {
+        int length = snprintf(out, NumberTextMax, "%f", (double)AS_ANY_DECIMAL(value));
+        return length >= 0 && (size_t)length < NumberTextMax ? length : -1;
+    }
+    default:
+        return -1;
+    }
+}
+
 int Values::PrintValue(VMValue value) {
     return PrintValue(NULL, value, 0, false, false);
 }

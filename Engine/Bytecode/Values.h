@@ -34,6 +34,14 @@
 class Values {
 public:
     static constexpr int MaxDepth = 256;
+    // Room NumberText needs: "%f" of the largest float is 47 bytes.
+    static constexpr size_t NumberTextMax = 64;
+
+    // The text PrintValue writes for a number (integer or decimal, linked
+    // or not) into `out`, of NumberTextMax bytes, terminated; the length,
+    // or -1 when the value is no number. String concatenation builds its
+    // result from this without a print buffer.
+    static int NumberText(VMValue value, char* out);
 
     static int PrintValue(VMValue value);
     static int PrintValue(PrintBuffer* buffer, VMValue value);

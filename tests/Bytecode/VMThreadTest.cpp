@@ -220,6 +220,34 @@ TEST_F(VMTest, PlusJoinsStringsAndTypeofNamesKinds) {
     }
 }
 
+// A number joined to a string costs the result and nothing else, and
+// reads as print writes it, on either side.
+TEST_F(VMTest, PlusWithANumberMakesOnlyTheResult) {
+    struct {
+        VMValue Left, Right;
+        std::string Text;
+    } cases[] = {
+        {OBJECT_VAL(CopyString("item")), INTEGER_VAL(42), "item42"},
+        {OBJECT_VAL(CopyString("n")), INTEGER_VAL(INT32_MIN), "n-2147483648"},
+        {INTEGER_VAL(-7), OBJECT_VAL(CopyString("x")), "-7x"},
+        {DECIMAL_VAL(0.25f), OBJECT_VAL(CopyString("")), "0.250000"},
+        {OBJECT_VAL(CopyString("a\0b", 3)), INTEGER_VAL(0), std::string("a\0b0", 4)},
+    };
+    for (auto& c : cases) {
+        Assembler a;
+        a.Constant(c.Left).Constant(c.Right).Op(OP_ADD).Return();
+        ObjFunction* function = a.Finish(Module, "main");
+        size_t before = CountObjectsForTest();
+        VMValue result = Run(function);
+        EXPECT_EQ(CountObjectsForTest(), before + 1) << c.Text;
+        ASSERT_TRUE(IS_STRING(result));
+        EXPECT_EQ(std::string(AS_CSTRING(result), AS_STRING(result)->Length), c.Text);
+        EXPECT_EQ(AS_CSTRING(result)[c.Text.size()], '\0');
+        EXPECT_EQ(AS_STRING(result)->Hash, 0u);
+    }
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
 TEST_F(VMTest, LinkedGlobalsReadThroughAndConvertOnAssignment) {
     int engineInt = 5;
     float engineDec = 1.0f;

@@ -58,6 +58,28 @@ TEST_F(ValuesTest, ScalarsPrintAsNumbersAndNull) {
     }
 }
 
+// The concatenation shortcut must write exactly what the printer writes.
+TEST_F(ValuesTest, NumberTextMatchesThePrinter) {
+    int32 engineInteger = -40;
+    float32 engineDecimal = 2.5f;
+    const VMValue numbers[] = {
+        INTEGER_VAL(0), INTEGER_VAL(7), INTEGER_VAL(-1), INTEGER_VAL(1000000), INTEGER_VAL(INT32_MAX),
+        INTEGER_VAL(INT32_MIN), DECIMAL_VAL(0.0f), DECIMAL_VAL(-0.0f), DECIMAL_VAL(1.5f), DECIMAL_VAL(-3.4e38f),
+        DECIMAL_VAL(3.4e38f), DECIMAL_VAL(1e-9f), DECIMAL_VAL(INFINITY), DECIMAL_VAL(NAN),
+        LINKED_INTEGER_VAL(&engineInteger), LINKED_DECIMAL_VAL(&engineDecimal),
+    };
+    for (VMValue value : numbers) {
+        char text[Values::NumberTextMax];
+        int length = Values::NumberText(value, text);
+        std::string printed = Print(value);
+        EXPECT_EQ(length, (int)printed.size()) << printed;
+        EXPECT_EQ(std::string(text), printed);
+    }
+    char text[Values::NumberTextMax];
+    EXPECT_EQ(Values::NumberText(NULL_VAL, text), -1);
+    EXPECT_EQ(Values::NumberText(Str("5"), text), -1);
+}
+
 TEST_F(ValuesTest, StringsPrintQuotedAndUnescaped) {
     EXPECT_EQ(Print(Str("hi")), "\"hi\"");
     EXPECT_EQ(Print(Str("say \"x\"\n%d")), "\"say \"x\"\n%d\"");
