@@ -184,7 +184,7 @@ void GarbageCollector::ReleaseObject(Obj* object) {
         break;
     case OBJ_INSTANCE:
         UNCOUNT(ObjInstance);
-        delete ((ObjInstance*)object)->Fields;
+        FreeInstanceFields((ObjInstance*)object);
         break;
     case OBJ_STRING:
         UNCOUNT(ObjString);

@@ -10,6 +10,8 @@
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/FNV1A.h>
 
+#include <new>
+
 // Script objects are the runtime's core structures: callers never check for
 // null, so running out of memory for one ends the program.
 [[noreturn]] static void OutOfMemory() {
@@ -17,7 +19,8 @@
     exit(-1);
 }
 
-Obj* AllocateObject(size_t size, ObjType type) {
+// A block of `size` bytes whose first `counted` are the object's record.
+static Obj* AllocateObjectBlock(size_t size, size_t counted, ObjType type) {
     Obj* object = (Obj*)Memory::TrackedMalloc("AllocateObject", size);
     if (!object)
         OutOfMemory();
@@ -32,10 +35,14 @@ Obj* AllocateObject(size_t size, ObjType type) {
     bool locked = ScriptManager::Lock();
     object->Next = GarbageCollector::RootObject;
     GarbageCollector::RootObject = object;
-    GarbageCollector::GarbageSize += size;
+    GarbageCollector::GarbageSize += counted;
     if (locked)
         ScriptManager::Unlock();
     return object;
+}
+
+Obj* AllocateObject(size_t size, ObjType type) {
+    return AllocateObjectBlock(size, size, type);
 }
 
 #define ALLOCATE_OBJ(type, kind, label) ((type*)Rename(AllocateObject(sizeof(type), kind), label))
@@ -104,14 +111,40 @@ ObjFunction* NewFunction() {
     return function;
 }
 
+// An instance, its field table and the table's first slots in one block:
+// one allocation per instance, and a field read touches memory beside the
+// instance instead of two blocks elsewhere. Scripts make instances by the
+// million in a run that never collects, so the block is kept small; only
+// the record counts in GarbageSize, as before the table moved in.
+struct InstanceBlock {
+    ObjInstance Instance;
+    HashMap<VMValue> Fields;
+    HashMapElement<VMValue> Slots[INSTANCE_FIELD_SLOTS];
+};
+
+static HashMap<VMValue>* InlineFields(ObjInstance* instance) {
+    return &((InstanceBlock*)instance)->Fields;
+}
+
 ObjInstance* NewInstance(ObjClass* klass) {
-    ObjInstance* instance = ALLOCATE_OBJ(ObjInstance, OBJ_INSTANCE, "NewInstance");
+    InstanceBlock* block = (InstanceBlock*)Rename(
+        AllocateObjectBlock(sizeof(InstanceBlock), sizeof(ObjInstance), OBJ_INSTANCE), "NewInstance");
+    ObjInstance* instance = &block->Instance;
     instance->Object.Class = klass;
-    instance->Fields = new HashMap<VMValue>(NULL, 16);
+    // AllocateObjectBlock zero-filled the slots, as the map requires.
+    instance->Fields = new (&block->Fields) HashMap<VMValue>(NULL, INSTANCE_FIELD_SLOTS, block->Slots);
     instance->BoundEntity = NULL;
     instance->PropertyGet = NULL;
     instance->PropertySet = NULL;
     return instance;
+}
+
+void FreeInstanceFields(ObjInstance* instance) {
+    if (instance->Fields == InlineFields(instance))
+        instance->Fields->~HashMap();
+    else
+        delete instance->Fields;
+    instance->Fields = NULL;
 }
 
 ObjNative* NewNative(NativeFn function) {

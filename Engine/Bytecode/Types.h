@@ -253,7 +253,11 @@ struct ObjFunction {
     uint32 NameHash;      // Murmur hash of the name; set by the module reader
 };
 
-// Owns Fields.
+// Slots of an instance's field table that come inside the instance's own
+// block (NewInstance): room for three fields before the table grows.
+#define INSTANCE_FIELD_SLOTS 8
+
+// Owns Fields, which FreeInstanceFields releases.
 struct ObjInstance {
     Obj Object;           // Object.Class is the instance's class
     HashMap<VMValue>* Fields;
@@ -396,6 +400,9 @@ ObjClass* NewClass(uint32 hash);
 ObjClosure* NewClosure(ObjFunction* function);
 ObjFunction* NewFunction();
 ObjInstance* NewInstance(ObjClass* klass);
+// Releases an instance's field table (not the values in it), wherever its
+// slots are; the instance record itself stays for the caller to free.
+void FreeInstanceFields(ObjInstance* instance);
 ObjNative* NewNative(NativeFn function);
 ObjUpvalue* NewUpvalue(VMValue* slot);
 ObjArray* NewArray();

@@ -93,6 +93,12 @@ public:
     // `hash` null means Murmur::EncryptData. `capacity` should be a power of
     // two; another value is rounded up to one (at least 2).
     HashMap(HashFunction hash = NULL, int capacity = 16);
+    // A map whose first slots are the caller's: `capacity` (a power of two,
+    // at least 2) zero-filled slots that outlive the map, typically inside
+    // the record that holds the map, so that a small table costs no
+    // allocation of its own. The map never frees them; its first growth
+    // moves the entries to a block of its own, as any growth does.
+    HashMap(HashFunction hash, int capacity, HashMapElement<T>* storage);
     ~HashMap();
     HashMap(const HashMap&) = delete;
     HashMap& operator=(const HashMap&) = delete;
@@ -185,6 +191,8 @@ private:
         ~OrderedWalk() { Map->Walks = Outer; }
     };
     OrderedWalk* Walks;
+    // Data came from Allocate (and not from the caller's storage).
+    bool OwnsData;
     // Slots left by Remove and not reused yet. Under steady churn every free
     // slot would end up so, and each miss would scan the whole window; the
     // slots are re-laid at the same capacity before that.
@@ -198,11 +206,18 @@ private:
 };
 
 template <typename T>
-HashMap<T>::HashMap(HashFunction hash, int capacity) {
+HashMap<T>::HashMap(HashFunction hash, int capacity) : HashMap(hash, capacity, NULL) {}
+
+template <typename T>
+HashMap<T>::HashMap(HashFunction hash, int capacity, HashMapElement<T>* storage) {
     static_assert(std::is_trivially_copyable<T>::value, "HashMap values are copied bitwise");
     int32 slots = 2;
     while (slots < capacity && slots < (1 << 30))
         slots <<= 1;
+    if (storage && slots != capacity) {
+        Log::Print(Log::LOG_ERROR, "HashMap storage of %d slots is not a power of two!", capacity);
+        storage = NULL;
+    }
     Count = 0;
     Capacity = slots;
     Hash = hash ? hash : (HashFunction)Murmur::EncryptData;
@@ -213,12 +228,14 @@ HashMap<T>::HashMap(HashFunction hash, int capacity) {
     Version = NextHashMapVersion();
     Walks = NULL;
     RemovedCount = 0;
-    Data = Allocate("HashMap::Data", slots);
+    OwnsData = storage == NULL;
+    Data = storage ? storage : Allocate("HashMap::Data", slots);
 }
 
 template <typename T>
 HashMap<T>::~HashMap() {
-    Memory::Free(Data);
+    if (OwnsData)
+        Memory::Free(Data);
 }
 
 template <typename T>
@@ -538,7 +555,7 @@ int HashMap<T>::Resize() {
 // untouched, when a key finds no free slot within `chainLength`.
 template <typename T>
 bool HashMap<T>::Rebuild(int32 capacity, int32 chainLength) {
-    const char* label = Memory::GetName(Data);
+    const char* label = OwnsData ? Memory::GetName(Data) : NULL;
     HashMapElement<T>* fresh = Allocate(label ? label : "HashMap::Data", capacity);
     uint32 mask = (uint32)capacity - 1;
     uint32 window = (uint32)(chainLength < capacity ? chainLength : capacity);
@@ -558,8 +575,10 @@ bool HashMap<T>::Rebuild(int32 capacity, int32 chainLength) {
         }
         memcpy((void*)&fresh[index], (const void*)&entry, sizeof(HashMapElement<T>));
     }
-    Memory::Free(Data);
+    if (OwnsData)
+        Memory::Free(Data);
     Data = fresh;
+    OwnsData = true;
     Capacity = capacity;
     CapacityMask = capacity - 1;
     ChainLength = chainLength;

@@ -28,7 +28,7 @@ static inline void FreeObjectForTest(Obj* object) {
         ((ObjFunction*)object)->Chunk.Free();
         break;
     case OBJ_INSTANCE:
-        delete ((ObjInstance*)object)->Fields;
+        FreeInstanceFields((ObjInstance*)object);
         break;
     case OBJ_STRING:
         Memory::Free(((ObjString*)object)->Chars);

@@ -172,7 +172,7 @@ TEST_F(ObjectTest, EveryAllocatorSetsKindClassAndFields) {
     ASSERT_NE(function->Chunk.Constants, nullptr);
     EXPECT_TRUE(function->Chunk.Constants->empty());
 
-    EXPECT_EQ(instance->Fields->Capacity, 16);
+    EXPECT_EQ(instance->Fields->Capacity, INSTANCE_FIELD_SLOTS);
     EXPECT_EQ(instance->BoundEntity, nullptr);
     EXPECT_EQ(bound->Receiver.as.Object, receiver.as.Object);
     EXPECT_EQ(bound->Method, function);
@@ -225,6 +225,30 @@ TEST_F(ObjectTest, AllocatorsListTheirRecordsUnderTheirLabels) {
     ObjString* s = CopyString("y");
     EXPECT_STREQ(Memory::GetName(s->Chars), "char");
     FreeAllObjectsForTest();
+    Memory::IsTracking = saved;
+}
+
+// The field table starts inside the instance's block; a table that grew
+// out of it keeps every field, and releasing the instance frees both.
+TEST_F(ObjectTest, InstanceFieldsOutgrowTheirBlockWithoutLoss) {
+    bool saved = Memory::IsTracking;
+    Memory::IsTracking = true;
+    size_t before = Memory::TrackedMemory.size();
+    ObjClass* klass = NewClass(1);
+    size_t withClass = Memory::TrackedMemory.size();
+    ObjInstance* small = NewInstance(klass);
+    ObjInstance* large = NewInstance(klass);
+    EXPECT_EQ(Memory::TrackedMemory.size(), withClass + 2); // one block each
+    small->Fields->Put(1u, INTEGER_VAL(1));
+    small->Fields->Put(2u, INTEGER_VAL(2));
+    for (int32 i = 0; i < 40; i++)
+        large->Fields->Put((uint32)i * 977u, INTEGER_VAL(i));
+    EXPECT_EQ(small->Fields->Capacity, INSTANCE_FIELD_SLOTS);
+    EXPECT_GT(large->Fields->Capacity, INSTANCE_FIELD_SLOTS);
+    for (int32 i = 0; i < 40; i++)
+        EXPECT_EQ(large->Fields->Get((uint32)i * 977u).as.Integer, i);
+    FreeAllObjectsForTest();
+    EXPECT_EQ(Memory::TrackedMemory.size(), before);
     Memory::IsTracking = saved;
 }
 

@@ -682,6 +682,42 @@ TEST(HashMapTest, SlotArrayKeepsItsMemoryLabelAndIsFreed) {
     Memory::IsTracking = saved;
 }
 
+// A map on the caller's slots allocates nothing until it grows, then moves
+// to slots of its own with every entry and the order kept, and never frees
+// the caller's (the sanitizer build would report a bad free).
+TEST(HashMapTest, CallersSlotsServeUntilTheFirstGrowth) {
+    bool saved = Memory::IsTracking;
+    Memory::IsTracking = true;
+    size_t before = Memory::TrackedMemory.size();
+    HashMapElement<uint32> slots[8] = {};
+    {
+        HashMap<uint32> map(NULL, 8, slots);
+        EXPECT_EQ(map.Data, slots);
+        EXPECT_EQ(map.Capacity, 8);
+        for (uint32 key : {7u, 0u, 3u})
+            map.Put(key, key + 100);
+        EXPECT_EQ(map.Data, slots);
+        EXPECT_EQ(Memory::TrackedMemory.size(), before);
+        EXPECT_TRUE(Whole(map));
+        map.Put(9u, 109u); // the fourth key reaches half
+        EXPECT_NE(map.Data, slots);
+        EXPECT_EQ(map.Capacity, 16);
+        EXPECT_EQ(Memory::TrackedMemory.size(), before + 1);
+        EXPECT_EQ(OrderedKeys(map), (Keys{7, 0, 3, 9}));
+        for (uint32 key : {7u, 0u, 3u, 9u})
+            EXPECT_EQ(map.Get(key), key + 100);
+        EXPECT_TRUE(Whole(map));
+    }
+    EXPECT_EQ(Memory::TrackedMemory.size(), before);
+
+    // Storage that is no power of two is not used.
+    HashMapElement<uint32> odd[6] = {};
+    HashMap<uint32> fallback(NULL, 6, odd);
+    EXPECT_NE(fallback.Data, odd);
+    EXPECT_EQ(fallback.Capacity, 8);
+    Memory::IsTracking = saved;
+}
+
 // Random operations against std::unordered_map plus an insertion-order list,
 // over a small key space (so keys recur, collide and include 0) mixed with
 // wide random keys.
