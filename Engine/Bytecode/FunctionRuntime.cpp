@@ -107,6 +107,29 @@ private:
             if (Is(i, {OP_GET_LOCAL, OP_COPY, OP_SAVE_VALUE, OP_DECREMENT, OP_SET_LOCAL, OP_POP, OP_LOAD_VALUE, OP_POP}) &&
                 Byte(i + 1, 1) == 1 && Byte(i, 1) == Byte(i + 4, 1))
                 return OPQ_DEC_LOCAL_POP;
+            // The literals 0 and 1 are compiled as FALSE and TRUE.
+            if (Op(i + 1) == OP_TRUE || Op(i + 1) == OP_FALSE) {
+                if (Op(i + 3) == OP_JUMP_IF_FALSE && Op(i + 4) == OP_POP) {
+                    switch (Op(i + 2)) {
+                    case OP_EQUAL:
+                        return OPQ_LOCAL_BOOL_EQUAL_JIF;
+                    case OP_GREATER:
+                        return OPQ_LOCAL_BOOL_GREATER_JIF;
+                    case OP_LESS:
+                        return OPQ_LOCAL_BOOL_LESS_JIF;
+                    default:
+                        break;
+                    }
+                }
+                switch (Op(i + 2)) {
+                case OP_ADD:
+                    return OPQ_LOCAL_BOOL_ADD;
+                case OP_SUBTRACT:
+                    return OPQ_LOCAL_BOOL_SUBTRACT;
+                default:
+                    break;
+                }
+            }
             if (Op(i + 1) == OP_CONSTANT) {
                 if (Op(i + 3) == OP_JUMP_IF_FALSE && Op(i + 4) == OP_POP) {
                     switch (Op(i + 2)) {
@@ -164,10 +187,30 @@ private:
             if (t != NotAnInstruction &&
                 Is(t, {OP_GET_LOCAL, OP_COPY, OP_SAVE_VALUE, OP_INCREMENT, OP_SET_LOCAL, OP_POP, OP_LOAD_VALUE, OP_POP,
                           OP_JUMP_BACK}) &&
-                Byte(t + 1, 1) == 1 && Byte(t, 1) == Byte(t + 4, 1))
+                Byte(t + 1, 1) == 1 && Byte(t, 1) == Byte(t + 4, 1)) {
+                // ... and when that jump reaches the loop's test `s < k`
+                // of the same local, whose true branch enters the body
+                // right after the step, the test too. The body's place is
+                // then known from this jump's own operand, which keeps the
+                // next instruction pointer one load away.
+                int64 stepEnd = (int64)List[t + 8].Offset + 3;
+                int64 test = stepEnd - CodeReadUInt16(Source + List[t + 8].Offset + 1);
+                size_t u = IndexAt(test);
+                if (u != NotAnInstruction &&
+                    Is(u, {OP_GET_LOCAL, OP_CONSTANT, OP_LESS, OP_JUMP_IF_FALSE, OP_POP, OP_JUMP}) &&
+                    Byte(u, 1) == Byte(t, 1) &&
+                    (int64)List[u + 5].Offset + 3 + CodeReadUInt16(Source + List[u + 5].Offset + 1) == stepEnd)
+                    return OPQ_FOR_LOOP_INC_LESS;
                 return OPQ_JUMP_BACK_INC_LOCAL;
+            }
             return 0;
         }
+        case OP_NULL:
+            if (Is(i, {OP_NULL, OP_EQUAL, OP_JUMP_IF_FALSE, OP_POP}))
+                return OPQ_NULL_EQUAL_JIF;
+            if (Is(i, {OP_NULL, OP_EQUAL_NOT, OP_JUMP_IF_FALSE, OP_POP}))
+                return OPQ_NULL_EQUAL_NOT_JIF;
+            return 0;
         case OP_CONSTANT:
             if (Op(i + 1) == OP_RETURN)
                 return OPQ_CONST_RETURN;

@@ -1627,6 +1627,14 @@ static inline bool GlobalCacheValid(InlineCache* cache) {
            cache->ConstantsVersion == ScriptManager::Constants->Version;
 }
 
+// ScriptManager::ValuesSortaEqual with null answered here: null equals
+// only null (a linked value is a number, never null).
+static inline bool LooselyEqual(VMValue a, VMValue b) {
+    if (a.Type == VAL_NULL || b.Type == VAL_NULL)
+        return a.Type == b.Type;
+    return ScriptManager::ValuesSortaEqual(a, b);
+}
+
 static inline VMValue Delinked(VMValue value) {
     if (UNLIKELY(value.Type >= VAL_LINKED_INTEGER))
         return ScriptManager::DelinkValue(value);
@@ -1711,6 +1719,39 @@ int VMThread::Execute() {
     do {                                          \
         if (UNLIKELY(sp - Stack < (n)))           \
             goto stack_underflow;                 \
+    } while (0)
+
+// Whether n more values fit: a fused form takes its fast case only when
+// the instructions it stands for would not have overflowed the stack.
+#define ROOM(n) (sp + (n) <= stackEnd)
+
+// Opens the frame of a script function whose arguments lie on the stack
+// above the callee or receiver slot, and goes on in it. The caller's state
+// is written back first: its return and any error read it from its frame.
+// `runtime` is the callee's rewritten code in the fast mode, else null.
+#define ENTER_FRAME(function, runtime, argCount)                                  \
+    do {                                                                          \
+        SYNC();                                                                   \
+        CallFrame* callee_ = &Frames[FrameCount++];                               \
+        callee_->Function = (function);                                           \
+        callee_->IP = callee_->IPStart = callee_->IPLast = (function)->Chunk.Code; \
+        callee_->Slots = sp - (argCount)-1;                                       \
+        callee_->WithReceiverStackTop = callee_->WithReceiverStack;               \
+        callee_->WithIteratorStackTop = callee_->WithIteratorStack;               \
+        callee_->Module = (function)->Module;                                     \
+        callee_->Runtime = (runtime);                                             \
+        frame = callee_;                                                          \
+        origStart = (function)->Chunk.Code;                                       \
+        slots = callee_->Slots;                                                   \
+        constants = (function)->Chunk.Constants->data();                          \
+        if (Mode == EXECUTE_FAST) {                                               \
+            base = (runtime)->Code;                                               \
+            caches = (runtime)->Caches.data();                                    \
+        }                                                                         \
+        else                                                                      \
+            base = origStart;                                                     \
+        ip = base;                                                                \
+        DISPATCH();                                                               \
     } while (0)
 
     // One instruction per step: a step that ends by reloading the frame
@@ -2098,7 +2139,7 @@ op_OP_LESS_EQUAL:
         if (a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)    \
             equal = a.as.Integer == b.as.Integer;              \
         else                                                   \
-            equal = ScriptManager::ValuesSortaEqual(b, a);     \
+            equal = LooselyEqual(b, a);                        \
         sp[-2] = INTEGER_VAL(equal != (isNot) ? 1 : 0);        \
         sp--;                                                  \
         DISPATCH();                                            \
@@ -2169,27 +2210,7 @@ op_OP_CALL: {
                 if (UNLIKELY(!runtime))
                     goto call_generic;
             }
-            SYNC();
-            CallFrame* callee_frame = &Frames[FrameCount++];
-            callee_frame->Function = function;
-            callee_frame->IP = callee_frame->IPStart = callee_frame->IPLast = function->Chunk.Code;
-            callee_frame->Slots = sp - argCount - 1;
-            callee_frame->WithReceiverStackTop = callee_frame->WithReceiverStack;
-            callee_frame->WithIteratorStackTop = callee_frame->WithIteratorStack;
-            callee_frame->Module = function->Module;
-            callee_frame->Runtime = runtime;
-            frame = callee_frame;
-            origStart = function->Chunk.Code;
-            slots = callee_frame->Slots;
-            constants = function->Chunk.Constants->data();
-            if (Mode == EXECUTE_FAST) {
-                base = runtime->Code;
-                caches = runtime->Caches.data();
-            }
-            else
-                base = origStart;
-            ip = base;
-            DISPATCH();
+            ENTER_FRAME(function, runtime, argCount);
         }
     }
 call_generic:
@@ -2206,6 +2227,27 @@ op_OP_INVOKE: {
 
 op_OP_NEW: {
     uint8 argCount = *ip++;
+    // An instance of a script class whose initializer is a script function
+    // taking exactly these arguments: made here and its initializer entered
+    // like a call. The lock-free mode only; everything else, errors
+    // included, goes the ordinary way.
+    if (Mode == EXECUTE_FAST && LIKELY(sp - Stack >= argCount + 1)) {
+        VMValue callee = sp[-1 - argCount];
+        if (LIKELY(callee.Type == VAL_OBJECT && callee.as.Object->Type == OBJ_CLASS)) {
+            ObjClass* klass = (ObjClass*)callee.as.Object;
+            VMValue initializer = klass->Initializer;
+            if (LIKELY(!klass->NewFn && initializer.Type == VAL_OBJECT &&
+                       initializer.as.Object->Type == OBJ_FUNCTION && FrameCount < FRAMES_MAX)) {
+                ObjFunction* function = (ObjFunction*)initializer.as.Object;
+                FunctionRuntime* runtime =
+                    function->Arity == argCount && function->MinArity == argCount ? GetRuntime(function) : NULL;
+                if (LIKELY(runtime != NULL)) {
+                    sp[-1 - argCount] = OBJECT_VAL(NewInstance(klass));
+                    ENTER_FRAME(function, runtime, argCount);
+                }
+            }
+        }
+    }
     SLOW_RELOAD(OpNew(argCount));
 }
 
@@ -2356,6 +2398,14 @@ opq_OPQ_SET_PROPERTY: {
             sp--;
             DISPATCH();
         }
+        // A new field of an instance without a write hook, as
+        // OpSetProperty adds it.
+        if (slot == HashMap<VMValue>::NotFound && !((ObjInstance*)receiver.as.Object)->PropertySet) {
+            fields->Put(cache->Hash, sp[-1]);
+            sp[-2] = sp[-1];
+            sp--;
+            DISPATCH();
+        }
     }
     SLOW(OpSetProperty(cache->Hash));
 }
@@ -2388,25 +2438,8 @@ opq_OPQ_INVOKE: {
                             cache->Callee = function;
                             cache->CalleeRuntime = runtime;
                         }
-                        if (LIKELY(runtime != NULL)) {
-                            SYNC();
-                            CallFrame* callee_frame = &Frames[FrameCount++];
-                            callee_frame->Function = function;
-                            callee_frame->IP = callee_frame->IPStart = callee_frame->IPLast = function->Chunk.Code;
-                            callee_frame->Slots = sp - argCount - 1;
-                            callee_frame->WithReceiverStackTop = callee_frame->WithReceiverStack;
-                            callee_frame->WithIteratorStackTop = callee_frame->WithIteratorStack;
-                            callee_frame->Module = function->Module;
-                            callee_frame->Runtime = runtime;
-                            frame = callee_frame;
-                            origStart = function->Chunk.Code;
-                            slots = callee_frame->Slots;
-                            constants = function->Chunk.Constants->data();
-                            base = runtime->Code;
-                            caches = runtime->Caches.data();
-                            ip = base;
-                            DISPATCH();
-                        }
+                        if (LIKELY(runtime != NULL))
+                            ENTER_FRAME(function, runtime, argCount);
                     }
                 }
             }
@@ -2428,7 +2461,7 @@ opq_OPQ_LOCAL_ADD: {
     // x, then GET_LOCAL a; ADD
     NEED(1);
     VMValue a = sp[-1], b = slots[ip[0]];
-    if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {
+    if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(1))) {
         sp[-1] = INTEGER_VAL(WrapAdd(a.as.Integer, b.as.Integer));
         ip += 2;
         DISPATCH();
@@ -2440,7 +2473,7 @@ opq_OPQ_LOCAL_ADD: {
     do {                                                                       \
         VMValue a = slots[ip[0]];                                              \
         VMValue b = constants[ReadU32(ip + 2)];                                \
-        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && sp < stackEnd)) { \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) { \
             int32 x = a.as.Integer, y = b.as.Integer;                          \
             *sp++ = INTEGER_VAL(expr);                                         \
             ip += 7;                                                           \
@@ -2464,7 +2497,7 @@ opq_OPQ_LOCAL_CONST_BW_AND:
     do {                                                                       \
         VMValue a = slots[ip[0]];                                              \
         VMValue b = constants[ReadU32(ip + 2)];                                \
-        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && sp < stackEnd)) { \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) { \
             if (a.as.Integer op b.as.Integer)                                  \
                 ip += 11;                                                      \
             else {                                                             \
@@ -2495,7 +2528,7 @@ opq_OPQ_LOCAL_CONST_LESS_JIF_JUMP: {
     // GET_LOCAL a; CONSTANT k; LESS; JUMP_IF_FALSE d; POP; JUMP e
     VMValue a = slots[ip[0]];
     VMValue b = constants[ReadU32(ip + 2)];
-    if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && sp < stackEnd)) {
+    if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) {
         if (a.as.Integer < b.as.Integer)
             ip += 14 + ReadU16(ip + 12);
         else {
@@ -2512,7 +2545,7 @@ opq_OPQ_JUMP_BACK_INC_LOCAL: {
     // both jumps and the step in one.
     uint8* step = ip + 2 - ReadU16(ip);
     VMValue* local = &slots[step[1]];
-    if (LIKELY(local->Type == VAL_INTEGER)) {
+    if (LIKELY(local->Type == VAL_INTEGER && ROOM(2))) {
         SavedValue = *local;
         local->as.Integer = WrapAdd(local->as.Integer, 1);
         ip = step + 14 - ReadU16(step + 12);
@@ -2528,7 +2561,7 @@ opq_OPQ_JUMP_BACK_INC_LOCAL: {
         VMValue a = slots[ip[0]];                                                              \
         VMValue b = slots[ip[2]];                                                              \
         VMValue k = constants[ReadU32(ip + 4)];                                                \
-        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && k.Type == VAL_INTEGER)) { \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && k.Type == VAL_INTEGER && ROOM(3))) { \
             int32 x = b.as.Integer, y = k.as.Integer;                                          \
             slots[ip[11]] = INTEGER_VAL(WrapAdd(a.as.Integer, (expr)));                        \
             ip += 13;                                                                          \
@@ -2549,7 +2582,7 @@ opq_OPQ_LOCAL_LOCAL_LESS_JIF: {
     // GET_LOCAL a; GET_LOCAL b; LESS; JUMP_IF_FALSE d; POP
     VMValue a = slots[ip[0]];
     VMValue b = slots[ip[2]];
-    if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && sp < stackEnd)) {
+    if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) {
         if (a.as.Integer < b.as.Integer)
             ip += 8;
         else {
@@ -2588,7 +2621,7 @@ opq_OPQ_EQUAL_JIF: {
     if (a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)
         equal = a.as.Integer == b.as.Integer;
     else
-        equal = ScriptManager::ValuesSortaEqual(b, a);
+        equal = LooselyEqual(b, a);
     if (equal) {
         sp -= 2;
         ip += 4;
@@ -2607,7 +2640,7 @@ opq_OPQ_EQUAL_JIF: {
 #define STEP_LOCAL(delta)                                        \
     do {                                                         \
         VMValue* local = &slots[ip[0]];                          \
-        if (LIKELY(local->Type == VAL_INTEGER)) {                \
+        if (LIKELY(local->Type == VAL_INTEGER && ROOM(2))) {     \
             SavedValue = *local;                                 \
             local->as.Integer = WrapAdd(local->as.Integer, delta); \
             ip += 10;                                            \
@@ -2643,6 +2676,8 @@ opq_OPQ_ADD_SET_LOCAL_POP: {
 
 opq_OPQ_RETURN_LOCAL: {
     // GET_LOCAL s; RETURN
+    if (UNLIKELY(!ROOM(1)))
+        goto op_OP_GET_LOCAL;
     VMValue result = slots[ip[0]];
     ReturnValue = result;
     VMValue* windowStart = frame->Slots;
@@ -2659,6 +2694,8 @@ opq_OPQ_RETURN_LOCAL: {
 
 opq_OPQ_CONST_RETURN: {
     // CONSTANT k; RETURN
+    if (UNLIKELY(!ROOM(1)))
+        goto op_OP_CONSTANT;
     VMValue result = constants[ReadU32(ip)];
     ReturnValue = result;
     VMValue* windowStart = frame->Slots;
@@ -2676,7 +2713,7 @@ opq_OPQ_CONST_RETURN: {
 opq_OPQ_LOCAL_GET_PROPERTY: {
     // GET_LOCAL s; GET_PROPERTY (rewritten: cache index)
     VMValue receiver = slots[ip[0]];
-    if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE && sp < stackEnd)) {
+    if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE && ROOM(1))) {
         InlineCache* cache = &caches[ReadU32(ip + 2)];
         HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
         if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash))) {
@@ -2702,8 +2739,112 @@ opq_OPQ_SET_PROPERTY_POP: {
             ip += 5;
             DISPATCH();
         }
+        // An initializer's `this.x = x;` on a new instance.
+        if (!((ObjInstance*)receiver.as.Object)->PropertySet &&
+            fields->FindKey(cache->Hash) == HashMap<VMValue>::NotFound) {
+            fields->Put(cache->Hash, sp[-1]);
+            sp -= 2;
+            ip += 5;
+            DISPATCH();
+        }
     }
     goto opq_OPQ_SET_PROPERTY;
+}
+
+// NULL; EQUAL or EQUAL_NOT; JUMP_IF_FALSE d; POP: `x == null` or
+// `x != null` as a condition. Null equals only null.
+#define NULL_COMPARE_JIF(isNot)                                 \
+    do {                                                        \
+        if (UNLIKELY(sp <= Stack || sp >= stackEnd))            \
+            goto op_OP_NULL;                                    \
+        if ((sp[-1].Type == VAL_NULL) != (isNot)) {             \
+            sp--;                                               \
+            ip += 5;                                            \
+        }                                                       \
+        else {                                                  \
+            sp[-1] = INTEGER_VAL(0);                            \
+            ip += 4 + ReadU16(ip + 2);                          \
+        }                                                       \
+        DISPATCH();                                             \
+    } while (0)
+
+opq_OPQ_NULL_EQUAL_JIF:
+    NULL_COMPARE_JIF(false);
+
+opq_OPQ_NULL_EQUAL_NOT_JIF:
+    NULL_COMPARE_JIF(true);
+
+// GET_LOCAL a; TRUE or FALSE; <op>: the compiler writes the literals 1 and
+// 0 as TRUE and FALSE, so the operand is the second opcode byte, read from
+// the original code (a rewritten byte could start a group of its own).
+#define LITERAL_AFTER_LOCAL() ((int32)(origStart[ip + 1 - base] == OP_TRUE))
+#define LOCAL_BOOL_ARITH(expr)                                  \
+    do {                                                        \
+        VMValue a = slots[ip[0]];                               \
+        if (LIKELY(a.Type == VAL_INTEGER && ROOM(2))) {         \
+            int32 x = a.as.Integer, y = LITERAL_AFTER_LOCAL();  \
+            *sp++ = INTEGER_VAL(expr);                          \
+            ip += 3;                                            \
+            DISPATCH();                                         \
+        }                                                       \
+        goto op_OP_GET_LOCAL;                                   \
+    } while (0)
+
+opq_OPQ_LOCAL_BOOL_ADD:
+    LOCAL_BOOL_ARITH(WrapAdd(x, y));
+
+opq_OPQ_LOCAL_BOOL_SUBTRACT:
+    LOCAL_BOOL_ARITH(WrapSub(x, y));
+
+// GET_LOCAL a; TRUE or FALSE; <compare>; JUMP_IF_FALSE d; POP.
+#define LOCAL_BOOL_COMPARE_JIF(op)                              \
+    do {                                                        \
+        VMValue a = slots[ip[0]];                               \
+        if (LIKELY(a.Type == VAL_INTEGER && ROOM(2))) {         \
+            if (a.as.Integer op LITERAL_AFTER_LOCAL())          \
+                ip += 7;                                        \
+            else {                                              \
+                *sp++ = INTEGER_VAL(0);                         \
+                ip += 6 + ReadU16(ip + 4);                      \
+            }                                                   \
+            DISPATCH();                                         \
+        }                                                       \
+        goto op_OP_GET_LOCAL;                                   \
+    } while (0)
+
+opq_OPQ_LOCAL_BOOL_EQUAL_JIF:
+    LOCAL_BOOL_COMPARE_JIF(==);
+
+opq_OPQ_LOCAL_BOOL_GREATER_JIF:
+    LOCAL_BOOL_COMPARE_JIF(>);
+
+opq_OPQ_LOCAL_BOOL_LESS_JIF:
+    LOCAL_BOOL_COMPARE_JIF(<);
+
+opq_OPQ_FOR_LOOP_INC_LESS: {
+    // The end of a for loop's body: JUMP_BACK to the step `s++;`, whose
+    // JUMP_BACK reaches the condition `s < k` (GET_LOCAL s; CONSTANT k;
+    // LESS; JUMP_IF_FALSE d; POP; JUMP e), and JUMP e enters the body
+    // right after the step. The rewrite checked the shapes and that both
+    // name s. Step and test in one: on to the body, or out with the 0 the
+    // exit's POP takes. The step's reads would have pushed two values;
+    // without room for them the ordinary way raises the overflow.
+    uint8* step = ip + 2 - ReadU16(ip);
+    uint8* test = step + 14 - ReadU16(step + 12);
+    VMValue* local = &slots[step[1]];
+    VMValue limit = constants[ReadU32(test + 3)];
+    if (LIKELY(local->Type == VAL_INTEGER && limit.Type == VAL_INTEGER && ROOM(2))) {
+        SavedValue = *local;
+        local->as.Integer = WrapAdd(local->as.Integer, 1);
+        if (local->as.Integer < limit.as.Integer)
+            ip = step + 14;
+        else {
+            *sp++ = INTEGER_VAL(0);
+            ip = test + 11 + ReadU16(test + 9);
+        }
+        DISPATCH();
+    }
+    goto op_OP_JUMP_BACK;
 }
 
 #undef SYNC
@@ -2718,6 +2859,12 @@ opq_OPQ_SET_PROPERTY_POP: {
 #undef LOCAL_CONST_COMPARE_JIF
 #undef STEP_LOCAL
 #undef EQUALITY
+#undef ENTER_FRAME
+#undef ROOM
+#undef NULL_COMPARE_JIF
+#undef LOCAL_BOOL_ARITH
+#undef LOCAL_BOOL_COMPARE_JIF
+#undef LITERAL_AFTER_LOCAL
 }
 
 template int VMThread::Execute<EXECUTE_STEP>();

@@ -222,6 +222,88 @@ TEST_F(VMClassTest, WithOverAnInstanceRunsOnceAndRestoresTheReceiver) {
     EXPECT_TRUE(Reports.empty()) << AllReports();
 }
 
+// `new` and the first write of a field have shortcuts on the lock-free
+// path; they must end as the ordinary path (used while another VM thread
+// runs) ends: the same instance fields, the same errors, the same nulls.
+TEST_F(VMClassTest, NewAndFirstFieldWritesMatchTheOrdinaryPath) {
+    // Pair(a, b) { this.a = a; this.b = b; }  (returns this)
+    ObjFunction* init = Method(2, [](Assembler& a) {
+        a.GetLocal(0).GetLocal(1).Named(OP_SET_PROPERTY, "a").Op(OP_POP);
+        a.GetLocal(0).GetLocal(2).Named(OP_SET_PROPERTY, "b").Op(OP_POP).GetLocal(0).Return();
+    });
+    ObjClass* pair = Declare("Pair", NULL, {{"Pair", init}});
+    Declare("Bare", NULL, {});
+    Assembler a;
+    a.Named(OP_GET_GLOBAL, "Pair").Int(1).Int(2).Op(OP_NEW).U8(2);                // slot 1
+    a.Named(OP_GET_GLOBAL, "Pair").Int(1).Op(OP_NEW).U8(1);                       // slot 2: null, error
+    a.Named(OP_GET_GLOBAL, "Bare").Op(OP_NEW).U8(0);                              // slot 3
+    a.GetLocal(3).Int(4).Named(OP_SET_PROPERTY, "c");                             // slot 4: 4
+    a.Int(5).Op(OP_NEW).U8(0);                                                    // slot 5: null, error
+    a.GetLocal(1).Named(OP_GET_PROPERTY, "a").GetLocal(1).Named(OP_GET_PROPERTY, "b").Op(OP_ADD); // slot 6
+    a.GetLocal(3).Named(OP_GET_PROPERTY, "c");                                    // slot 7
+    a.Op(OP_NEW_ARRAY).U32(7).Return();
+    ObjFunction* run = a.Finish(Module, "run");
+
+    std::string texts[2];
+    for (int locked = 0; locked < 2; locked++) {
+        Reports.clear();
+        ScriptManager::ThreadCount = locked ? 2 : 1;
+        VMValue result = Run(run);
+        ScriptManager::ThreadCount = 1;
+        ASSERT_TRUE(IS_ARRAY(result));
+        std::vector<VMValue>& v = *AS_ARRAY(result)->Values;
+        ASSERT_EQ(v.size(), 7u);
+        ASSERT_TRUE(IS_INSTANCE(v[0]));
+        EXPECT_EQ(AS_INSTANCE(v[0])->Object.Class, pair);
+        EXPECT_EQ(AS_INSTANCE(v[0])->Fields->Count, 2);
+        EXPECT_TRUE(IS_NULL(v[1]));
+        EXPECT_INT(v[3], 4);
+        EXPECT_TRUE(IS_NULL(v[4]));
+        EXPECT_INT(v[5], 3);
+        EXPECT_INT(v[6], 4);
+        EXPECT_TRUE(Reported("Expected 2 arguments to function call, got 1.")) << AllReports();
+        EXPECT_TRUE(Reported("Cannot instantiate non-class.")) << AllReports();
+        for (const std::string& report : Reports)
+            texts[locked] += report.substr(0, report.find("Call Trace")) + "\n";
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+
+    // A later initializer is the one `new` runs.
+    ObjFunction* other = Method(2, [](Assembler& a) {
+        a.GetLocal(0).Int(9).Named(OP_SET_PROPERTY, "a").Op(OP_POP).GetLocal(0).Return();
+    });
+    ScriptManager::Threads[0].Push(OBJECT_VAL(pair));
+    ScriptManager::DefineMethod(&ScriptManager::Threads[0], other, NameHash("Pair"));
+    Reports.clear();
+    Assembler b;
+    b.Named(OP_GET_GLOBAL, "Pair").Int(1).Int(2).Op(OP_NEW).U8(2).Named(OP_GET_PROPERTY, "a").Return();
+    EXPECT_INT(Run(b.Finish(Module, "run")), 9);
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+// An instance with a write hook gets every new field through the hook,
+// never straight into its table.
+static int HookedWrites = 0;
+static bool CountingSetter(Obj*, uint32, VMValue, uint32) {
+    HookedWrites++;
+    return true;
+}
+
+TEST_F(VMClassTest, FirstFieldWriteGoesThroughTheInstancesHook) {
+    ObjClass* klass = Declare("Hooked", NULL, {});
+    ObjInstance* instance = NewInstance(klass);
+    instance->PropertySet = CountingSetter;
+    DefineGlobal("hooked", OBJECT_VAL(instance));
+    Assembler a;
+    a.Named(OP_GET_GLOBAL, "hooked").Int(1).Named(OP_SET_PROPERTY, "x").Op(OP_POP);
+    a.Named(OP_GET_GLOBAL, "hooked").Int(2).Named(OP_SET_PROPERTY, "y").Return();
+    HookedWrites = 0;
+    EXPECT_INT(Run(a.Finish(Module, "run")), 2);
+    EXPECT_EQ(HookedWrites, 2);
+    EXPECT_EQ(instance->Fields->Count, 0);
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
 // ---------------------------------------------------------------- error reports
 
 TEST_F(VMTest, ErrorReportNamesFunctionFileLineAndTrace) {

@@ -3,6 +3,7 @@
 #include <Engine/Bytecode/FunctionRuntime.h>
 
 #include <climits>
+#include <functional>
 #include <cmath>
 #include <thread>
 
@@ -84,6 +85,179 @@ TEST_F(VMTest, LoopMatchesOnFastLockedAndSteppedPaths) {
     EXPECT_GT(steps, 1000 * 10);
     EXPECT_INT(Thread->ReturnValue, expected);
     EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+// Every rewritten form must leave what the instructions it stands for
+// leave: the same result, the same saved-value register, the same stack.
+// The locked path runs the original code, so it is the reference.
+class FusedFormTest : public VMTest {
+protected:
+    struct Outcome {
+        VMValue Result, Saved;
+        int StackSize;
+    };
+    Outcome RunOn(ObjFunction* function, bool locked) {
+        ScriptManager::ThreadCount = locked ? 2 : 1;
+        Thread->SavedValue = NULL_VAL;
+        VMValue result = Run(function);
+        ScriptManager::ThreadCount = 1;
+        return {result, Thread->SavedValue, Thread->StackSize()};
+    }
+    static std::string Text(VMValue value) {
+        char text[64];
+        snprintf(text, sizeof text, "%u:%llx", value.Type, (unsigned long long)(uintptr_t)value.as.Object);
+        return text;
+    }
+    // Whether the rewrite put `form` at some instruction of the function.
+    static bool Rewritten(ObjFunction* function, uint8 form) {
+        FunctionRuntime* runtime = FunctionRuntime::Create(function);
+        bool found = false;
+        for (int32 at = 0; runtime && at < function->Chunk.Count;
+             at += GetTotalOpcodeSize(function->Chunk.Code + at, function->Chunk.Count - at)) {
+            if (runtime->Code[at] == form)
+                found = true;
+        }
+        delete runtime;
+        return found;
+    }
+    void ExpectSameBothWays(ObjFunction* function, const char* what) {
+        Outcome fast = RunOn(function, false), locked = RunOn(function, true);
+        EXPECT_EQ(Text(fast.Result), Text(locked.Result)) << what;
+        EXPECT_EQ(Text(fast.Saved), Text(locked.Saved)) << what;
+        EXPECT_EQ(fast.StackSize, locked.StackSize) << what;
+        EXPECT_EQ(Thread->FrameCount, 0u) << what;
+    }
+};
+
+// `x == null` and `x != null` as conditions, for null, a number and an
+// object.
+TEST_F(FusedFormTest, NullTestsBranchAsTheComparisonDoes) {
+    VMValue values[] = {NULL_VAL, INTEGER_VAL(0), DECIMAL_VAL(0.0f), OBJECT_VAL(CopyString(""))};
+    for (uint8 op : {OP_EQUAL, OP_EQUAL_NOT}) {
+        for (VMValue value : values) {
+            Assembler a;
+            Assembler::Label no = a.NewLabel();
+            a.Constant(value).Op(OP_NULL).Op(op).Jump(OP_JUMP_IF_FALSE, no).Op(OP_POP);
+            a.Int(10).Return();
+            a.Bind(no).Op(OP_POP).Int(20).Return();
+            ObjFunction* function = a.Finish(Module, "main");
+            EXPECT_TRUE(Rewritten(function, op == OP_EQUAL ? OPQ_NULL_EQUAL_JIF : OPQ_NULL_EQUAL_NOT_JIF));
+            ExpectSameBothWays(function, opcodeNames[op]);
+            bool equal = value.Type == VAL_NULL;
+            EXPECT_INT(Run(function), equal != (op == OP_EQUAL_NOT) ? 10 : 20);
+        }
+    }
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+// A local with the literals 0 and 1, which the compiler writes as FALSE and
+// TRUE: arithmetic, and comparisons as conditions; a decimal local takes
+// the ordinary way.
+TEST_F(FusedFormTest, LocalWithALiteralOneOrZero) {
+    VMValue locals[] = {INTEGER_VAL(-1), INTEGER_VAL(0), INTEGER_VAL(1), INTEGER_VAL(2), INTEGER_VAL(INT_MIN),
+        INTEGER_VAL(INT_MAX), DECIMAL_VAL(0.5f)};
+    for (VMValue local : locals) {
+        for (uint8 literal : {OP_FALSE, OP_TRUE}) {
+            for (uint8 op : {OP_ADD, OP_SUBTRACT}) {
+                Assembler a;
+                a.Constant(local).GetLocal(1).Op(literal).Op(op).Return();
+                ObjFunction* function = a.Finish(Module, "main");
+                EXPECT_TRUE(Rewritten(function, op == OP_ADD ? OPQ_LOCAL_BOOL_ADD : OPQ_LOCAL_BOOL_SUBTRACT));
+                ExpectSameBothWays(function, opcodeNames[op]);
+            }
+            for (uint8 op : {OP_EQUAL, OP_GREATER, OP_LESS}) {
+                Assembler a;
+                Assembler::Label no = a.NewLabel();
+                a.Constant(local).GetLocal(1).Op(literal).Op(op).Jump(OP_JUMP_IF_FALSE, no).Op(OP_POP);
+                a.Int(10).Return();
+                a.Bind(no).Op(OP_POP).Int(20).Return();
+                ObjFunction* function = a.Finish(Module, "main");
+                uint8 form = op == OP_EQUAL     ? OPQ_LOCAL_BOOL_EQUAL_JIF
+                             : op == OP_GREATER ? OPQ_LOCAL_BOOL_GREATER_JIF
+                                                : OPQ_LOCAL_BOOL_LESS_JIF;
+                EXPECT_TRUE(Rewritten(function, form));
+                ExpectSameBothWays(function, opcodeNames[op]);
+            }
+        }
+    }
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+// for (var i = start; i < limit; i++) { sum = sum + i; if (i == skip)
+// continue; sum = sum + 1; } with the compiler's layout: the body's
+// closing jump goes to the step, the step's to the test.
+TEST_F(FusedFormTest, ForLoopsStepAndTestAsTheirInstructions) {
+    struct {
+        VMValue Start, Limit;
+    } cases[] = {
+        {INTEGER_VAL(0), INTEGER_VAL(10)},        {INTEGER_VAL(5), INTEGER_VAL(5)},
+        {INTEGER_VAL(9), INTEGER_VAL(3)},         {INTEGER_VAL(INT_MAX - 2), INTEGER_VAL(INT_MAX)},
+        {INTEGER_VAL(0), DECIMAL_VAL(3.5f)},      {DECIMAL_VAL(0.5f), INTEGER_VAL(4)},
+    };
+    for (auto& c : cases) {
+        Assembler a;
+        a.Int(0);          // slot 1: sum
+        a.Constant(c.Start); // slot 2: i
+        Assembler::Label test = a.NewLabel(), body = a.NewLabel(), step = a.NewLabel(), exit = a.NewLabel(),
+                         next = a.NewLabel();
+        a.Bind(test).GetLocal(2).Constant(c.Limit).Op(OP_LESS).Jump(OP_JUMP_IF_FALSE, exit).Op(OP_POP);
+        a.Jump(OP_JUMP, body);
+        a.Bind(step).GetLocal(2).Op(OP_COPY).U8(1).Op(OP_SAVE_VALUE).Op(OP_INCREMENT).SetLocal(2).Op(OP_POP);
+        a.Op(OP_LOAD_VALUE).Op(OP_POP).JumpBack(test);
+        a.Bind(body).GetLocal(1).GetLocal(2).Op(OP_ADD).SetLocal(1).Op(OP_POP);
+        a.GetLocal(2).Int(3).Op(OP_EQUAL).Jump(OP_JUMP_IF_FALSE, next).Op(OP_POP).JumpBack(step); // continue
+        a.Bind(next).Op(OP_POP).GetLocal(1).Op(OP_TRUE).Op(OP_ADD).SetLocal(1).Op(OP_POP);
+        a.JumpBack(step);
+        a.Bind(exit).Op(OP_POP).GetLocal(1).GetLocal(2).Op(OP_NEW_ARRAY).U32(2).Return();
+        ObjFunction* function = a.Finish(Module, "main");
+        EXPECT_TRUE(Rewritten(function, OPQ_FOR_LOOP_INC_LESS));
+        Outcome fast = RunOn(function, false), locked = RunOn(function, true);
+        ASSERT_TRUE(IS_ARRAY(fast.Result) && IS_ARRAY(locked.Result));
+        std::vector<VMValue>& x = *AS_ARRAY(fast.Result)->Values;
+        std::vector<VMValue>& y = *AS_ARRAY(locked.Result)->Values;
+        for (int i = 0; i < 2; i++)
+            EXPECT_EQ(Text(x[i]), Text(y[i])) << Text(c.Start) << " " << Text(c.Limit);
+        EXPECT_EQ(Text(fast.Saved), Text(locked.Saved));
+        EXPECT_EQ(fast.StackSize, locked.StackSize);
+    }
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+// Near the top of the stack a fused form takes the ordinary way, so the
+// overflow is raised exactly where its instructions would raise it.
+TEST_F(FusedFormTest, FullStackOverflowsWhereTheInstructionsWould) {
+    std::vector<std::function<void(Assembler&)>> bodies = {
+        [](Assembler& a) { a.GetLocal(1).Op(OP_TRUE).Op(OP_SUBTRACT).Return(); },
+        [](Assembler& a) { a.GetLocal(1).Int(3).Op(OP_ADD).Return(); },
+        [](Assembler& a) { a.GetLocal(1).GetLocal(1).Int(7).Op(OP_BW_AND).Op(OP_ADD).SetLocal(1).Op(OP_POP).GetLocal(1).Return(); },
+        [](Assembler& a) {
+            a.GetLocal(1).Op(OP_COPY).U8(1).Op(OP_SAVE_VALUE).Op(OP_INCREMENT).SetLocal(1).Op(OP_POP);
+            a.Op(OP_LOAD_VALUE).Op(OP_POP).GetLocal(1).Return();
+        },
+        [](Assembler& a) { a.GetLocal(1).Return(); },
+    };
+    for (size_t b = 0; b < bodies.size(); b++) {
+        Assembler a;
+        a.Int(5); // slot 1
+        bodies[b](a);
+        ObjFunction* function = a.Finish(Module, "main");
+        for (int room = 0; room <= 4; room++) {
+            std::string results[2];
+            size_t reports[2];
+            for (int locked = 0; locked < 2; locked++) {
+                Reports.clear();
+                Thread->ResetStack();
+                // The frame's window starts at the top; slot 1 takes one.
+                while (Thread->StackSize() < STACK_SIZE_MAX - 1 - room)
+                    Thread->Push(INTEGER_VAL(0));
+                results[locked] = Text(RunOn(function, locked != 0).Result);
+                reports[locked] = Reports.size();
+            }
+            EXPECT_EQ(results[0], results[1]) << "body " << b << ", room " << room;
+            EXPECT_EQ(reports[0], reports[1]) << "body " << b << ", room " << room;
+        }
+    }
+    Thread->ResetStack();
 }
 
 TEST_F(VMTest, SteppingExecutesExactlyOneInstruction) {
