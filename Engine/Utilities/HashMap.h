@@ -43,12 +43,22 @@ static inline uint32 TranslateHashMapIndex(uint32 key) {
     return (key >> 3) * 0x9E3779B1u;
 }
 
-// Source of HashMap::Version stamps. One counter for every map, so a stamp
+// Source of HashMap::Version stamps. One source for every map, so a stamp
 // names one state of one map: a cache that remembered (map, stamp) can never
-// match a different map, nor the same map after a structural change.
+// match a different map, nor the same map after a structural change. Stamps
+// are unique, never 0, and only ever compared for equality.
+// Each thread takes its stamps in blocks, so a stamp is mostly a plain
+// increment: maps are made and grown by the million (every script instance
+// has one), and a locked add each time is a measurable share of that.
 inline uint64 NextHashMapVersion() {
+    static constexpr uint64 Block = 4096;
     static std::atomic<uint64> counter(1);
-    return counter.fetch_add(1, std::memory_order_relaxed);
+    static thread_local uint64 next = 0, end = 0;
+    if (next == end) {
+        next = counter.fetch_add(Block, std::memory_order_relaxed);
+        end = next + Block;
+    }
+    return next++;
 }
 
 template <typename T>
