@@ -1566,10 +1566,20 @@ static inline bool FieldsLack(InlineCache* cache, HashMap<VMValue>* fields) {
         cache->FieldsCapacity = fields->Capacity;
         cache->FieldsHome = fields->TranslateIndex(cache->Hash);
     }
-    const HashMapElement<VMValue>& home = fields->Data[cache->FieldsHome];
-    if (!home.Used && !home.Removed)
-        return true;
-    return fields->FindKey(cache->Hash) == HashMap<VMValue>::NotFound;
+    // FindKey's probe, here so that it stays inline on the call path.
+    uint32 index = cache->FieldsHome;
+    int32 window = fields->ChainLength < fields->Capacity ? fields->ChainLength : fields->Capacity;
+    for (int32 i = 0; i < window; i++) {
+        const HashMapElement<VMValue>& slot = fields->Data[index];
+        if (slot.Used) {
+            if (slot.Key == cache->Hash)
+                return false;
+        }
+        else if (!slot.Removed)
+            return true;
+        index = (index + 1) & (uint32)fields->CapacityMask;
+    }
+    return true;
 }
 
 // The slot of a method cached for `klass`, or NotFound.
@@ -2741,7 +2751,7 @@ opq_OPQ_SET_PROPERTY_POP: {
         }
         // An initializer's `this.x = x;` on a new instance.
         if (!((ObjInstance*)receiver.as.Object)->PropertySet &&
-            fields->FindKey(cache->Hash) == HashMap<VMValue>::NotFound) {
+            (fields->Count == 0 || fields->FindKey(cache->Hash) == HashMap<VMValue>::NotFound)) {
             fields->Put(cache->Hash, sp[-1]);
             sp -= 2;
             ip += 5;
