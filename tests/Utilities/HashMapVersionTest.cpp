@@ -2,6 +2,10 @@
 
 #include <Engine/Utilities/HashMap.h>
 
+#include <set>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // Lookup caches keep a slot index while the version stays; every change that
@@ -43,6 +47,27 @@ TEST(HashMapVersion, StampsDifferBetweenMaps) {
     a.Put(5u, 1);
     b.Put(5u, 1);
     EXPECT_NE(a.Version, b.Version);
+}
+
+// Threads take stamps in blocks; stamps from several threads at once, more
+// than a block each, never repeat and are never 0.
+TEST(HashMapVersion, StampsFromManyThreadsNeverRepeat) {
+    const int perThread = 10000;
+    std::vector<std::vector<uint64>> stamps(4);
+    std::vector<std::thread> threads;
+    for (auto& list : stamps) {
+        threads.emplace_back([&list]() {
+            for (int i = 0; i < perThread; i++)
+                list.push_back(NextHashMapVersion());
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    std::set<uint64> seen;
+    for (auto& list : stamps)
+        seen.insert(list.begin(), list.end());
+    EXPECT_EQ(seen.size(), stamps.size() * perThread);
+    EXPECT_EQ(seen.count(0), 0u);
 }
 
 TEST(HashMapVersion, SlotStaysWhileVersionHolds) {
