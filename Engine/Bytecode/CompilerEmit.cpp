@@ -257,7 +257,7 @@ void Compiler::FreeOwnedObjects() {
         }
         else if (object->Type == OBJ_STRING) {
             ObjString* string = (ObjString*)object;
-            Memory::Free(string->Chars);
+            FreeStringChars(string);
         }
         Memory::Free(object);
     }

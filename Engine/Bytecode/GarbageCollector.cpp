@@ -188,7 +188,7 @@ void GarbageCollector::ReleaseObject(Obj* object) {
         break;
     case OBJ_STRING:
         UNCOUNT(ObjString);
-        Memory::Free(((ObjString*)object)->Chars);
+        FreeStringChars((ObjString*)object);
         break;
     case OBJ_ARRAY:
         UNCOUNT(ObjArray);

@@ -222,7 +222,7 @@ static void FreeReleasedObjects() {
             delete ((ObjEnum*)object)->Fields;
             break;
         case OBJ_STRING:
-            Memory::Free(((ObjString*)object)->Chars);
+            FreeStringChars((ObjString*)object);
             break;
         default:
             break;

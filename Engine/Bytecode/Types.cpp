@@ -19,14 +19,15 @@
     exit(-1);
 }
 
-// A block of `size` bytes whose first `counted` are the object's record.
+// A block of `size` bytes whose first `counted` are the object's record;
+// the rest is the allocator's to fill.
 static Obj* AllocateObjectBlock(size_t size, size_t counted, ObjType type) {
     Obj* object = (Obj*)Memory::TrackedMalloc("AllocateObject", size);
     if (!object)
         OutOfMemory();
     // Records are filled field by field by their allocators; zeroing first
     // keeps any field an allocator forgets (and the padding) deterministic.
-    memset((void*)object, 0, size);
+    memset((void*)object, 0, counted);
     object->Type = type;
     object->Marked = false;
     object->Class = NULL;
@@ -131,7 +132,7 @@ ObjInstance* NewInstance(ObjClass* klass) {
         AllocateObjectBlock(sizeof(InstanceBlock), sizeof(ObjInstance), OBJ_INSTANCE), "NewInstance");
     ObjInstance* instance = &block->Instance;
     instance->Object.Class = klass;
-    // AllocateObjectBlock zero-filled the slots, as the map requires.
+    memset((void*)block->Slots, 0, sizeof block->Slots); // the map takes zero-filled slots
     instance->Fields = new (&block->Fields) HashMap<VMValue>(NULL, INSTANCE_FIELD_SLOTS, block->Slots);
     instance->BoundEntity = NULL;
     instance->PropertyGet = NULL;
@@ -260,14 +261,27 @@ ObjString* CopyString(ObjString* source) {
     return AllocateString(CopyChars(source->Chars, source->Length), source->Length, source->Hash);
 }
 
+// The text follows the record in its block: one allocation per string,
+// which matters where strings are built by the million (concatenation) in
+// a run that never collects.
 ObjString* AllocString(size_t length) {
-    if (length == SIZE_MAX)
+    if (length > SIZE_MAX - sizeof(ObjString) - 1)
         OutOfMemory();
-    char* chars = (char*)Memory::TrackedMalloc("char", length + 1);
-    if (!chars)
-        OutOfMemory();
-    chars[length] = '\0';
-    return AllocateString(chars, length, 0);
+    ObjString* string = (ObjString*)Rename(
+        AllocateObjectBlock(sizeof(ObjString) + length + 1, sizeof(ObjString), OBJ_STRING), "NewString");
+    string->Object.Class = StringImpl::Class;
+    string->Length = length;
+    string->Chars = (char*)(string + 1);
+    string->Chars[length] = '\0';
+    string->Hash = 0;
+    string->CharsInBlock = true;
+    return string;
+}
+
+void FreeStringChars(ObjString* string) {
+    if (!string->CharsInBlock)
+        Memory::Free(string->Chars);
+    string->Chars = NULL;
 }
 
 // ---------------------------------------------------------------- chunks

@@ -271,12 +271,14 @@ struct ObjNative {
     NativeFn Function;
 };
 
-// Owns Chars. Never interned: two strings with one text are two objects.
+// Owns Chars, which FreeStringChars releases. Never interned: two strings
+// with one text are two objects.
 struct ObjString {
     Obj Object;
     size_t Length;  // bytes, without the terminator
-    char* Chars;    // Length bytes and a NUL, from the engine allocator
+    char* Chars;    // Length bytes and a NUL, from the engine allocator or in the record's block
     uint32 Hash;    // FNV-1a of the bytes; 0 for strings made by AllocString
+    bool CharsInBlock; // Chars follow the record in its own block (AllocString)
 };
 
 // Nothing makes upvalues yet (see ObjClosure).
@@ -424,8 +426,11 @@ ObjString* CopyString(const char* text);
 // Copies the bytes and keeps the source's hash as it is.
 ObjString* CopyString(ObjString* source);
 // A string of `length` bytes for the caller to fill; NUL at `length`, and
-// its hash stays 0.
+// its hash stays 0. The bytes share the record's block.
 ObjString* AllocString(size_t length);
+// Releases a string's bytes wherever they are; the record stays for the
+// caller to free.
+void FreeStringChars(ObjString* string);
 
 // ---------------------------------------------------------------- names
 

@@ -31,7 +31,7 @@ static inline void FreeObjectForTest(Obj* object) {
         FreeInstanceFields((ObjInstance*)object);
         break;
     case OBJ_STRING:
-        Memory::Free(((ObjString*)object)->Chars);
+        FreeStringChars((ObjString*)object);
         break;
     case OBJ_ARRAY:
         delete ((ObjArray*)object)->Values;

@@ -252,6 +252,28 @@ TEST_F(ObjectTest, InstanceFieldsOutgrowTheirBlockWithoutLoss) {
     Memory::IsTracking = saved;
 }
 
+// A string made to be filled holds its bytes in its own block; a copied
+// one has a block for its bytes. Both are released whole.
+TEST_F(ObjectTest, FilledStringsAreOneBlockAndBothKindsAreReleasedWhole) {
+    bool saved = Memory::IsTracking;
+    Memory::IsTracking = true;
+    size_t before = Memory::TrackedMemory.size();
+    ObjString* filled = AllocString(5);
+    EXPECT_EQ(Memory::TrackedMemory.size(), before + 1);
+    memcpy(filled->Chars, "hello", 5);
+    EXPECT_STREQ(filled->Chars, "hello");
+    EXPECT_EQ(filled->Length, 5u);
+    EXPECT_EQ(filled->Hash, 0u);
+    ObjString* empty = AllocString(0);
+    EXPECT_STREQ(empty->Chars, "");
+    ObjString* copied = CopyString("hello");
+    EXPECT_EQ(Memory::TrackedMemory.size(), before + 4);
+    EXPECT_FALSE(copied->CharsInBlock);
+    FreeAllObjectsForTest();
+    EXPECT_EQ(Memory::TrackedMemory.size(), before);
+    Memory::IsTracking = saved;
+}
+
 TEST_F(ObjectTest, StringsCarryTheirFNV1AHash) {
     ObjString* empty = CopyString("");
     EXPECT_EQ(empty->Length, 0u);
