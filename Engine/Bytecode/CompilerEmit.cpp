@@ -259,7 +259,7 @@ void Compiler::FreeOwnedObjects() {
             ObjString* string = (ObjString*)object;
             FreeStringChars(string);
         }
-        Memory::Free(object);
+        FreeObjectBlock(object);
     }
     OwnedObjects.clear();
 }

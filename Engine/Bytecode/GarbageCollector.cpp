@@ -218,7 +218,7 @@ void GarbageCollector::ReleaseObject(Obj* object) {
         // Owned by the script manager's tables or the module list.
         return;
     }
-    Memory::Free(object);
+    FreeObjectBlock(object);
 }
 
 bool GarbageCollector::IsTableOwned(uint32 type) {
@@ -277,7 +277,7 @@ void GarbageCollector::ReleaseOrphans(const std::set<Obj*>& keep) {
         default:
             continue;
         }
-        Memory::Free(object);
+        FreeObjectBlock(object);
     }
     Orphans.clear();
 }

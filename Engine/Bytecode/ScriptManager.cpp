@@ -2,6 +2,7 @@
 
 #include <Engine/Bytecode/Bytecode.h>
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/ObjectPool.h>
 #include <Engine/Bytecode/PrintBuffer.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/SourceFileMap.h>
@@ -227,7 +228,7 @@ static void FreeReleasedObjects() {
         default:
             break;
         }
-        Memory::Free(object);
+        FreeObjectBlock(object);
     }
     ReleasedObjects.clear();
 }
@@ -326,6 +327,9 @@ void ScriptManager::Dispose() {
         delete Tokens;
         Tokens = NULL;
     }
+    // The pool's chunks go too once nothing lives in them (objects that
+    // the compiler still holds keep them until the process ends).
+    ObjectPool::Release();
 }
 
 void ScriptManager::RequestGarbageCollection() {

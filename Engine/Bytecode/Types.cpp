@@ -1,4 +1,5 @@
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/ObjectPool.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/FunctionImpl.h>
@@ -22,7 +23,13 @@
 // A block of `size` bytes whose first `counted` are the object's record;
 // the rest is the allocator's to fill.
 static Obj* AllocateObjectBlock(size_t size, size_t counted, ObjType type) {
-    Obj* object = (Obj*)Memory::TrackedMalloc("AllocateObject", size);
+    // The pool and the list head and the count are shared by every VM
+    // thread.
+    bool locked = ScriptManager::Lock();
+    uint8 poolClass = 0;
+    Obj* object = Memory::IsTracking ? NULL : (Obj*)ObjectPool::Allocate(size, &poolClass);
+    if (!object)
+        object = (Obj*)Memory::TrackedMalloc("AllocateObject", size);
     if (!object)
         OutOfMemory();
     // Records are filled field by field by their allocators; zeroing first
@@ -30,10 +37,9 @@ static Obj* AllocateObjectBlock(size_t size, size_t counted, ObjType type) {
     memset((void*)object, 0, counted);
     object->Type = type;
     object->Marked = false;
+    object->PoolClass = poolClass;
     object->Class = NULL;
 
-    // The list head and the count are shared by every VM thread.
-    bool locked = ScriptManager::Lock();
     object->Next = GarbageCollector::RootObject;
     GarbageCollector::RootObject = object;
     GarbageCollector::GarbageSize += counted;
@@ -44,6 +50,17 @@ static Obj* AllocateObjectBlock(size_t size, size_t counted, ObjType type) {
 
 Obj* AllocateObject(size_t size, ObjType type) {
     return AllocateObjectBlock(size, size, type);
+}
+
+void FreeObjectBlock(Obj* object) {
+    if (!object->PoolClass) {
+        Memory::Free(object);
+        return;
+    }
+    bool locked = ScriptManager::Lock();
+    ObjectPool::Free(object, object->PoolClass);
+    if (locked)
+        ScriptManager::Unlock();
 }
 
 #define ALLOCATE_OBJ(type, kind, label) ((type*)Rename(AllocateObject(sizeof(type), kind), label))

@@ -156,6 +156,7 @@ enum ObjType : uint32 {
 struct Obj {
     ObjType Type;
     bool Marked;   // the collector's mark; false outside a collection
+    uint8 PoolClass; // ObjectPool class of the object's block; 0 = the engine allocator's
     // Where the VM looks up methods and hooks: an instance's class, or the
     // built-in class of strings, functions, arrays, maps and materials as it
     // stood when the object was made; null for the other kinds.
@@ -396,6 +397,9 @@ static inline bool IsObjectType(VMValue value, ObjType type) {
 // collection. Takes the script lock while more than one VM thread runs.
 // Out of memory is fatal: logged, and the program ends with exit code -1.
 Obj* AllocateObject(size_t size, ObjType type);
+// Frees the block AllocateObject made, wherever it came from; what the
+// object owns is the caller's to release first.
+void FreeObjectBlock(Obj* object);
 
 ObjBoundMethod* NewBoundMethod(VMValue receiver, ObjFunction* method);
 ObjClass* NewClass(uint32 hash);

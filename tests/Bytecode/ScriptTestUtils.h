@@ -56,7 +56,7 @@ static inline void FreeObjectForTest(Obj* object) {
     default:
         break;
     }
-    Memory::Free(object);
+    FreeObjectBlock(object);
 }
 
 static inline void FreeAllObjectsForTest() {

@@ -1,6 +1,7 @@
 #include "Bytecode/ScriptTestUtils.h"
 
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/ObjectPool.h>
 #include <Engine/Bytecode/Opcodes.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
@@ -271,6 +272,27 @@ TEST_F(ObjectTest, FilledStringsAreOneBlockAndBothKindsAreReleasedWhole) {
     EXPECT_FALSE(copied->CharsInBlock);
     FreeAllObjectsForTest();
     EXPECT_EQ(Memory::TrackedMemory.size(), before);
+    Memory::IsTracking = saved;
+}
+
+// Objects come from the pool unless memory is tracked, when the tracked
+// allocator lists them under their labels; both kinds are released alike.
+TEST_F(ObjectTest, ObjectsComeFromThePoolUnlessMemoryIsTracked) {
+    bool saved = Memory::IsTracking;
+    size_t inUse = ObjectPool::BlocksInUse;
+    Memory::IsTracking = false;
+    ObjClass* klass = NewClass(1);
+    ObjInstance* pooled = NewInstance(klass);
+    ObjString* text = AllocString(3);
+    EXPECT_NE(pooled->Object.PoolClass, 0);
+    EXPECT_NE(text->Object.PoolClass, 0);
+    EXPECT_EQ(ObjectPool::BlocksInUse, inUse + 3);
+    Memory::IsTracking = true;
+    ObjInstance* tracked = NewInstance(klass);
+    EXPECT_EQ(tracked->Object.PoolClass, 0);
+    EXPECT_STREQ(Memory::GetName(tracked), "NewInstance");
+    FreeAllObjectsForTest();
+    EXPECT_EQ(ObjectPool::BlocksInUse, inUse);
     Memory::IsTracking = saved;
 }
 

@@ -1,0 +1,50 @@
+#ifndef ENGINE_BYTECODE_OBJECTPOOL_H
+#define ENGINE_BYTECODE_OBJECTPOOL_H
+
+// Blocks for script objects of up to LargestBlock bytes, cut from large
+// chunks whose pages are mapped in one go, and reused through one free list
+// per Granule-sized class.
+//
+// Why: scripts make objects by the million within one run, and collection
+// happens only between frames, so nearly every block of a run is fresh
+// memory. From the general allocator each block costs a walk through its
+// bins and every 4 KiB touched a page fault; here a block is a pointer bump
+// and a chunk's pages arrive with one system call.
+//
+// A block's class lives in its object's header (Obj::PoolClass); class 0
+// means the block is not the pool's. While memory tracking is on, objects
+// come from the tracked allocator instead, so that leak lists stay exact.
+// Under AddressSanitizer chunks come from malloc (the leak checker scans
+// them) and free blocks are poisoned.
+//
+// Not thread-safe: callers serialise it as they serialise the list of all
+// objects (the script lock while several VM threads run). Chunks stay until
+// Release, which the script manager calls at shutdown.
+
+#include <Engine/Includes/Standard.h>
+
+class ObjectPool {
+public:
+    static constexpr unsigned Granule = 16;
+    static constexpr unsigned LargestBlock = 512;
+    static constexpr unsigned ClassCount = LargestBlock / Granule + 1; // class 0 unused
+    static constexpr unsigned ChunkSize = 1u << 20;
+
+    // A Granule-aligned block of at least `size` bytes (contents undefined)
+    // and its class in `poolClass`; null, with `poolClass` 0, when `size` is
+    // 0 or above LargestBlock or no chunk can be had.
+    static void* Allocate(size_t size, uint8* poolClass);
+    // Takes back a block that Allocate gave with that class.
+    static void Free(void* block, uint8 poolClass);
+
+    // Blocks given out and not taken back.
+    static size_t BlocksInUse;
+    // Chunks held.
+    static size_t ChunkCount;
+
+    // Gives every chunk back when no block is in use; false (and nothing
+    // changes) otherwise.
+    static bool Release();
+};
+
+#endif /* ENGINE_BYTECODE_OBJECTPOOL_H */
