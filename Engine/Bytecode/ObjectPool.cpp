@@ -36,13 +36,15 @@ struct FreeBlock {
     FreeBlock* Next;
 };
 
-// The first granule of a chunk links it to the chunk made before it. The
-// list lives in the chunks themselves, so nothing is torn down before the
-// leak checker looks at what the chunks hold.
+// The start of a chunk links it to the chunk made before it. The list
+// lives in the chunks themselves, so nothing is torn down before the leak
+// checker looks at what the chunks hold. Blocks begin one cache line in,
+// so blocks whose size is a whole number of lines lie on line boundaries.
 struct ChunkHeader {
     ChunkHeader* Previous;
 };
-static_assert(sizeof(ChunkHeader) <= ObjectPool::Granule, "a chunk header fits in one granule");
+constexpr size_t FirstBlockAt = 64;
+static_assert(sizeof(ChunkHeader) <= FirstBlockAt, "a chunk header fits before the first block");
 
 FreeBlock* FreeLists[ObjectPool::ClassCount];
 // The unused end of the newest chunk.
@@ -86,7 +88,7 @@ bool NewChunk() {
     ObjectPool::ChunkCount++;
     // What was left of the previous chunk (less than one largest block) is
     // not worth a list of its own.
-    BumpAt = (uint8*)chunk + ObjectPool::Granule;
+    BumpAt = (uint8*)chunk + FirstBlockAt;
     BumpEnd = (uint8*)chunk + ObjectPool::ChunkSize;
     POISON(BumpAt, BumpEnd - BumpAt);
     return true;

@@ -134,23 +134,32 @@ ObjFunction* NewFunction() {
 // instance instead of two blocks elsewhere. Scripts make instances by the
 // million in a run that never collects, so the block is kept small; only
 // the record counts in GarbageSize, as before the table moved in.
-struct InstanceBlock {
-    ObjInstance Instance;
-    HashMap<VMValue> Fields;
-    HashMapElement<VMValue> Slots[INSTANCE_FIELD_SLOTS];
-};
+//
+// The slots start on a 32-byte boundary of the block (a few bytes of
+// padding), so that no slot straddles two cache lines: a field read then
+// touches one line, where a slot across a boundary costs two misses.
+namespace InstanceBlock {
+constexpr size_t RoundUp(size_t size, size_t to) {
+    return (size + to - 1) / to * to;
+}
+constexpr size_t FieldsAt = RoundUp(sizeof(ObjInstance), alignof(HashMap<VMValue>));
+constexpr size_t SlotsAt = RoundUp(FieldsAt + sizeof(HashMap<VMValue>), 32);
+constexpr size_t Size = SlotsAt + sizeof(HashMapElement<VMValue>) * INSTANCE_FIELD_SLOTS;
+static_assert(sizeof(HashMapElement<VMValue>) == 32, "a slot is 32 bytes, so slots pair up in cache lines");
+} // namespace InstanceBlock
 
 static HashMap<VMValue>* InlineFields(ObjInstance* instance) {
-    return &((InstanceBlock*)instance)->Fields;
+    return (HashMap<VMValue>*)((uint8*)instance + InstanceBlock::FieldsAt);
 }
 
 ObjInstance* NewInstance(ObjClass* klass) {
-    InstanceBlock* block = (InstanceBlock*)Rename(
-        AllocateObjectBlock(sizeof(InstanceBlock), sizeof(ObjInstance), OBJ_INSTANCE), "NewInstance");
-    ObjInstance* instance = &block->Instance;
+    uint8* block = (uint8*)Rename(
+        AllocateObjectBlock(InstanceBlock::Size, sizeof(ObjInstance), OBJ_INSTANCE), "NewInstance");
+    ObjInstance* instance = (ObjInstance*)block;
     instance->Object.Class = klass;
-    memset((void*)block->Slots, 0, sizeof block->Slots); // the map takes zero-filled slots
-    instance->Fields = new (&block->Fields) HashMap<VMValue>(NULL, INSTANCE_FIELD_SLOTS, block->Slots);
+    HashMapElement<VMValue>* slots = (HashMapElement<VMValue>*)(block + InstanceBlock::SlotsAt);
+    memset((void*)slots, 0, sizeof(HashMapElement<VMValue>) * INSTANCE_FIELD_SLOTS); // the map takes zero-filled slots
+    instance->Fields = new (InlineFields(instance)) HashMap<VMValue>(NULL, INSTANCE_FIELD_SLOTS, slots);
     instance->BoundEntity = NULL;
     instance->PropertyGet = NULL;
     instance->PropertySet = NULL;
