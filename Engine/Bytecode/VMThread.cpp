@@ -1637,6 +1637,14 @@ static inline bool GlobalCacheValid(InlineCache* cache) {
            cache->ConstantsVersion == ScriptManager::Constants->Version;
 }
 
+// The value `s++` leaves in the saved-value register, made from the
+// integer rather than copied: the local's last write was its 4-byte
+// payload alone, and a 16-byte copy of it would wait for that store to
+// land instead of taking it forwarded.
+static inline VMValue SavedInteger(const VMValue* local) {
+    return INTEGER_VAL(local->as.Integer);
+}
+
 // ScriptManager::ValuesSortaEqual with null answered here: null equals
 // only null (a linked value is a number, never null).
 static inline bool LooselyEqual(VMValue a, VMValue b) {
@@ -2556,7 +2564,7 @@ opq_OPQ_JUMP_BACK_INC_LOCAL: {
     uint8* step = ip + 2 - ReadU16(ip);
     VMValue* local = &slots[step[1]];
     if (LIKELY(local->Type == VAL_INTEGER && ROOM(2))) {
-        SavedValue = *local;
+        SavedValue = SavedInteger(local);
         local->as.Integer = WrapAdd(local->as.Integer, 1);
         ip = step + 14 - ReadU16(step + 12);
         DISPATCH();
@@ -2651,7 +2659,7 @@ opq_OPQ_EQUAL_JIF: {
     do {                                                         \
         VMValue* local = &slots[ip[0]];                          \
         if (LIKELY(local->Type == VAL_INTEGER && ROOM(2))) {     \
-            SavedValue = *local;                                 \
+            SavedValue = SavedInteger(local);                    \
             local->as.Integer = WrapAdd(local->as.Integer, delta); \
             ip += 10;                                            \
             DISPATCH();                                          \
@@ -2844,7 +2852,7 @@ opq_OPQ_FOR_LOOP_INC_LESS: {
     VMValue* local = &slots[step[1]];
     VMValue limit = constants[ReadU32(test + 3)];
     if (LIKELY(local->Type == VAL_INTEGER && limit.Type == VAL_INTEGER && ROOM(2))) {
-        SavedValue = *local;
+        SavedValue = SavedInteger(local);
         local->as.Integer = WrapAdd(local->as.Integer, 1);
         if (local->as.Integer < limit.as.Integer)
             ip = step + 14;
