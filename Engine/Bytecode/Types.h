@@ -90,28 +90,40 @@ static_assert(std::is_trivially_copyable<VMValue>::value && std::is_standard_lay
 #define AS_ANY_DECIMAL(value) \
     ((value).Type == VAL_LINKED_DECIMAL ? *(value).as.LinkedDecimal : (value).as.Decimal)
 
-// Constructors. The payload is zeroed first so that equal values are equal
-// bytes (the serializer and tests rely on that); the compiler folds the two
-// stores into one.
-static inline VMValue INTEGER_VAL(int32 integer) {
+// A value from its tag and its payload bits, every byte defined (the
+// padding after the tag is zero). Built as one 16-byte unit, so that a
+// value written to a stack slot or a table is one store: a 16-byte copy of
+// the slot soon after (a push, a return) then takes the value forwarded
+// from that store, where one made of two stores would wait for them to
+// reach the cache.
+static inline VMValue MakeValue(uint32 type, uint64 payload) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    typedef uint64 Words __attribute__((vector_size(16)));
+    Words words = {(uint64)type, payload};
     VMValue value;
-    value.Type = VAL_INTEGER;
-    value.as.Object = nullptr;
-    value.as.Integer = integer;
+    memcpy((void*)&value, &words, sizeof value);
     return value;
+#else
+    VMValue value;
+    memset((void*)&value, 0, sizeof value);
+    value.Type = type;
+    memcpy((void*)&value.as, &payload, sizeof payload);
+    return value;
+#endif
+}
+
+// Constructors. The payload bytes past a number are zero, so that equal
+// values are equal bytes (the serializer and tests rely on that).
+static inline VMValue INTEGER_VAL(int32 integer) {
+    return MakeValue(VAL_INTEGER, (uint64)(uint32)integer);
 }
 static inline VMValue DECIMAL_VAL(float32 decimal) {
-    VMValue value;
-    value.Type = VAL_DECIMAL;
-    value.as.Object = nullptr;
-    value.as.Decimal = decimal;
-    return value;
+    uint32 bits;
+    memcpy(&bits, &decimal, sizeof bits);
+    return MakeValue(VAL_DECIMAL, (uint64)bits);
 }
 static inline VMValue OBJECT_VAL(void* object) {
-    VMValue value;
-    value.Type = VAL_OBJECT;
-    value.as.Object = (Obj*)object;
-    return value;
+    return MakeValue(VAL_OBJECT, (uint64)(uintptr_t)object);
 }
 static inline VMValue LINKED_INTEGER_VAL(int32* pointer) {
     VMValue value;

@@ -1637,6 +1637,16 @@ static inline bool GlobalCacheValid(InlineCache* cache) {
            cache->ConstantsVersion == ScriptManager::Constants->Version;
 }
 
+// Writes an integer into a local as two plain stores, tag and payload
+// (the payload's upper half zero, as INTEGER_VAL leaves it). Loop locals
+// are read field by field by the next fused form, which then takes both
+// forwarded; a 16-byte vector store would make that read wait.
+static inline void PutInteger(VMValue* slot, int32 value) {
+    uint64 payload = (uint32)value;
+    slot->Type = VAL_INTEGER;
+    memcpy((void*)&slot->as, &payload, sizeof payload);
+}
+
 // The value `s++` leaves in the saved-value register, made from the
 // integer rather than copied: the local's last write was its 4-byte
 // payload alone, and a 16-byte copy of it would wait for that store to
@@ -2565,7 +2575,7 @@ opq_OPQ_JUMP_BACK_INC_LOCAL: {
     VMValue* local = &slots[step[1]];
     if (LIKELY(local->Type == VAL_INTEGER && ROOM(2))) {
         SavedValue = SavedInteger(local);
-        local->as.Integer = WrapAdd(local->as.Integer, 1);
+        PutInteger(local, WrapAdd(local->as.Integer, 1));
         ip = step + 14 - ReadU16(step + 12);
         DISPATCH();
     }
@@ -2581,7 +2591,7 @@ opq_OPQ_JUMP_BACK_INC_LOCAL: {
         VMValue k = constants[ReadU32(ip + 4)];                                                \
         if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && k.Type == VAL_INTEGER && ROOM(3))) { \
             int32 x = b.as.Integer, y = k.as.Integer;                                          \
-            slots[ip[11]] = INTEGER_VAL(WrapAdd(a.as.Integer, (expr)));                        \
+            PutInteger(&slots[ip[11]], WrapAdd(a.as.Integer, (expr)));                         \
             ip += 13;                                                                          \
             DISPATCH();                                                                        \
         }                                                                                      \
@@ -2660,7 +2670,7 @@ opq_OPQ_EQUAL_JIF: {
         VMValue* local = &slots[ip[0]];                          \
         if (LIKELY(local->Type == VAL_INTEGER && ROOM(2))) {     \
             SavedValue = SavedInteger(local);                    \
-            local->as.Integer = WrapAdd(local->as.Integer, delta); \
+            PutInteger(local, WrapAdd(local->as.Integer, delta)); \
             ip += 10;                                            \
             DISPATCH();                                          \
         }                                                        \
@@ -2684,7 +2694,7 @@ opq_OPQ_ADD_SET_LOCAL_POP: {
     NEED(2);
     VMValue a = sp[-2], b = sp[-1];
     if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {
-        slots[ip[1]] = INTEGER_VAL(WrapAdd(a.as.Integer, b.as.Integer));
+        PutInteger(&slots[ip[1]], WrapAdd(a.as.Integer, b.as.Integer));
         sp -= 2;
         ip += 3;
         DISPATCH();
@@ -2853,7 +2863,7 @@ opq_OPQ_FOR_LOOP_INC_LESS: {
     VMValue limit = constants[ReadU32(test + 3)];
     if (LIKELY(local->Type == VAL_INTEGER && limit.Type == VAL_INTEGER && ROOM(2))) {
         SavedValue = SavedInteger(local);
-        local->as.Integer = WrapAdd(local->as.Integer, 1);
+        PutInteger(local, WrapAdd(local->as.Integer, 1));
         if (local->as.Integer < limit.as.Integer)
             ip = step + 14;
         else {
