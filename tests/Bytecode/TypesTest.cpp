@@ -43,6 +43,17 @@ TEST(VMValueTest, ConstructorsSetTagAndPayloadAndZeroTheRest) {
     EXPECT_EQ(AS_DECIMAL(d), 1.5f);
     VMValue e = DECIMAL_VAL(1.5f);
     EXPECT_EQ(memcmp(&d.as, &e.as, sizeof d.as), 0);
+
+    // Every byte is defined, the padding after the tag included (zero).
+    int anchor = 0;
+    const VMValue made[] = {INTEGER_VAL(-7), INTEGER_VAL(INT32_MIN), DECIMAL_VAL(-0.0f), OBJECT_VAL(&anchor)};
+    for (const VMValue& value : made) {
+        uint32 padding;
+        memcpy(&padding, (const unsigned char*)&value + sizeof(uint32), sizeof padding);
+        EXPECT_EQ(padding, 0u);
+    }
+    EXPECT_EQ(INTEGER_VAL(-1).as.Object, (Obj*)(uintptr_t)0xFFFFFFFFu);
+    EXPECT_EQ(AS_OBJECT(OBJECT_VAL(&anchor)), (Obj*)&anchor);
 }
 
 TEST(VMValueTest, LinkedValuesReadThroughTheirPointer) {
