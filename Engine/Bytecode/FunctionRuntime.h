@@ -34,6 +34,10 @@
 //   rebound. The receiver's own fields are still tested first (a field
 //   holding a function wins over a method), through a remembered home
 //   slot that answers most misses with one read.
+// - A function points at its copy (ObjFunction::Runtime) once it is made;
+//   a copy is used only while it was made from the code the function holds
+//   now, so code put in its place is rewritten afresh. Calls find the
+//   callee's copy there, with no lookup.
 
 #include <Engine/Bytecode/Opcodes.h>
 #include <Engine/Bytecode/Types.h>
@@ -112,9 +116,6 @@ struct InlineCache {
     // Home slot of Hash in a field table of FieldsCapacity slots.
     int32 FieldsCapacity;
     uint32 FieldsHome;
-    // Runtime of the last function called through this cache.
-    ObjFunction* Callee;
-    FunctionRuntime* CalleeRuntime;
 };
 
 struct FunctionRuntime {

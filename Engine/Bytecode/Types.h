@@ -20,6 +20,7 @@
 #include <Engine/Includes/Standard.h>
 #include <Engine/Utilities/HashMap.h>
 
+#include <atomic>
 #include <vector>
 
 class Stream;
@@ -32,6 +33,7 @@ struct ObjFunction;
 struct ObjString;
 struct ObjUpvalue;
 struct ObjModule;
+struct FunctionRuntime;
 
 // ---------------------------------------------------------------- values
 
@@ -264,6 +266,10 @@ struct ObjFunction {
     ObjString* Name;
     ObjString* ClassName; // for a method, a copy of its class's name
     uint32 NameHash;      // Murmur hash of the name; set by the module reader
+    // The interpreter's rewritten copy of the code once made (see
+    // VMThread::GetRuntime), so that a call finds it without a lookup; null
+    // before, and again once the script manager forgets the copies.
+    std::atomic<FunctionRuntime*> Runtime;
 };
 
 // Slots of an instance's field table that come inside the instance's own

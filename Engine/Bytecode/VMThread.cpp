@@ -1493,13 +1493,19 @@ void VMThread::OpWith(CallFrame* frame, uint8 mode, uint8 slot, uint16 distance)
 
 // ---------------------------------------------------------------- runtimes
 
-// Every function's rewritten copy, made once; the per-thread front caches
-// answer repeated lookups without a lock or a hash.
+// Every function's rewritten copy, made once. The function itself points at
+// its copy, which answers nearly every lookup with one load; the per-thread
+// front caches and the locked table answer the rest.
 static std::mutex RuntimeTableLock;
 static std::unordered_map<ObjFunction*, FunctionRuntime*> RuntimeTable;
 static std::atomic<uint32> RuntimeGeneration(1);
 
 FunctionRuntime* VMThread::GetRuntime(ObjFunction* function) {
+    // The copy is published whole (release below), and a copy made from
+    // other code than the function now holds is not taken.
+    FunctionRuntime* known = function->Runtime.load(std::memory_order_acquire);
+    if (known && known->Source == function->Chunk.Code && known->Count == function->Chunk.Count)
+        return known;
     RuntimeSlot& slot = RuntimeCache[((uintptr_t)function >> 4) & 255];
     if (slot.Function == function && slot.Runtime && slot.Runtime->Source == function->Chunk.Code &&
         RuntimeCacheGeneration == RuntimeGeneration.load(std::memory_order_relaxed))
@@ -1512,11 +1518,13 @@ FunctionRuntime* VMThread::GetRuntime(ObjFunction* function) {
     std::lock_guard<std::mutex> guard(RuntimeTableLock);
     FunctionRuntime*& runtime = RuntimeTable[function];
     if (runtime && (runtime->Source != function->Chunk.Code || runtime->Count != function->Chunk.Count)) {
+        function->Runtime.store(NULL, std::memory_order_release);
         delete runtime;
         runtime = NULL;
     }
     if (!runtime)
         runtime = FunctionRuntime::Create(function);
+    function->Runtime.store(runtime, std::memory_order_release);
     slot.Function = function;
     slot.Runtime = runtime;
     return runtime;
@@ -1524,8 +1532,10 @@ FunctionRuntime* VMThread::GetRuntime(ObjFunction* function) {
 
 void VMThread::ForgetFunctionRuntimes() {
     std::lock_guard<std::mutex> guard(RuntimeTableLock);
-    for (auto& entry : RuntimeTable)
+    for (auto& entry : RuntimeTable) {
+        entry.first->Runtime.store(NULL, std::memory_order_release);
         delete entry.second;
+    }
     RuntimeTable.clear();
     RuntimeGeneration.fetch_add(1, std::memory_order_relaxed);
 }
@@ -1550,6 +1560,14 @@ static inline int32 WrapAdd(int32 a, int32 b) {
 }
 static inline int32 WrapSub(int32 a, int32 b) {
     return (int32)((uint32)a - (uint32)b);
+}
+
+// GetRuntime's first answer, here so that calls take it inline.
+static inline FunctionRuntime* KnownRuntime(ObjFunction* function) {
+    FunctionRuntime* known = function->Runtime.load(std::memory_order_acquire);
+    if (LIKELY(known && known->Source == function->Chunk.Code && known->Count == function->Chunk.Count))
+        return known;
+    return NULL;
 }
 
 static inline bool FieldSlotHolds(HashMap<VMValue>* fields, uint32 slot, uint32 hash) {
@@ -2234,7 +2252,9 @@ op_OP_CALL: {
         if (LIKELY(function->Arity == argCount && function->MinArity == argCount && FrameCount < FRAMES_MAX)) {
             FunctionRuntime* runtime = NULL;
             if (Mode == EXECUTE_FAST) {
-                runtime = GetRuntime(function);
+                runtime = KnownRuntime(function);
+                if (UNLIKELY(!runtime))
+                    runtime = GetRuntime(function);
                 if (UNLIKELY(!runtime))
                     goto call_generic;
             }
@@ -2267,8 +2287,12 @@ op_OP_NEW: {
             if (LIKELY(!klass->NewFn && initializer.Type == VAL_OBJECT &&
                        initializer.as.Object->Type == OBJ_FUNCTION && FrameCount < FRAMES_MAX)) {
                 ObjFunction* function = (ObjFunction*)initializer.as.Object;
-                FunctionRuntime* runtime =
-                    function->Arity == argCount && function->MinArity == argCount ? GetRuntime(function) : NULL;
+                FunctionRuntime* runtime = NULL;
+                if (function->Arity == argCount && function->MinArity == argCount) {
+                    runtime = KnownRuntime(function);
+                    if (UNLIKELY(!runtime))
+                        runtime = GetRuntime(function);
+                }
                 if (LIKELY(runtime != NULL)) {
                     sp[-1 - argCount] = OBJECT_VAL(NewInstance(klass));
                     ENTER_FRAME(function, runtime, argCount);
@@ -2460,12 +2484,9 @@ opq_OPQ_INVOKE: {
                 if (LIKELY(method.Type == VAL_OBJECT && method.as.Object->Type == OBJ_FUNCTION)) {
                     ObjFunction* function = (ObjFunction*)method.as.Object;
                     if (LIKELY(function->Arity == argCount && function->MinArity == argCount)) {
-                        FunctionRuntime* runtime = cache->CalleeRuntime;
-                        if (UNLIKELY(cache->Callee != function || !runtime || runtime->Source != function->Chunk.Code)) {
+                        FunctionRuntime* runtime = KnownRuntime(function);
+                        if (UNLIKELY(!runtime))
                             runtime = GetRuntime(function);
-                            cache->Callee = function;
-                            cache->CalleeRuntime = runtime;
-                        }
                         if (LIKELY(runtime != NULL))
                             ENTER_FRAME(function, runtime, argCount);
                     }

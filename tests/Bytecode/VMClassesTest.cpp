@@ -281,6 +281,25 @@ TEST_F(VMClassTest, NewAndFirstFieldWritesMatchTheOrdinaryPath) {
     EXPECT_TRUE(Reports.empty()) << AllReports();
 }
 
+// A method call site remembers the method, not its rewritten code: code
+// put in the method's place later runs as it is.
+TEST_F(VMClassTest, MethodWithReplacedCodeRunsTheNewCode) {
+    ObjFunction* method = Method(0, [](Assembler& a) { a.Int(1).Return(); });
+    ObjFunction* replacement = Method(0, [](Assembler& a) { a.Int(5).Op(OP_TRUE).Op(OP_ADD).Return(); });
+    Declare("Swapped", NULL, {{"m", method}});
+    Assembler a;
+    a.Named(OP_GET_GLOBAL, "Swapped").Op(OP_NEW).U8(0).Invoke(0, "m").Return();
+    ObjFunction* run = a.Finish(Module, "run");
+    EXPECT_INT(Run(run), 1);
+    EXPECT_INT(Run(run), 1);
+    Chunk saved = method->Chunk;
+    method->Chunk = replacement->Chunk;
+    EXPECT_INT(Run(run), 6);
+    method->Chunk = saved;
+    EXPECT_INT(Run(run), 1);
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
 // An instance with a write hook gets every new field through the hook,
 // never straight into its table.
 static int HookedWrites = 0;

@@ -260,6 +260,29 @@ TEST_F(FusedFormTest, FullStackOverflowsWhereTheInstructionsWould) {
     Thread->ResetStack();
 }
 
+// A function remembers its rewritten code; code put in its place later is
+// rewritten afresh, not run from the old copy.
+TEST_F(VMTest, CodeReplacedInAFunctionIsRewrittenAfresh) {
+    Assembler one;
+    one.Int(1).Return();
+    ObjFunction* called = one.Finish(Module, "called");
+    Assembler other;
+    other.Int(2).Op(OP_TRUE).Op(OP_ADD).Return();
+    ObjFunction* replacement = other.Finish(Module, "replacement");
+    DefineGlobal("called", OBJECT_VAL(called));
+    Assembler caller;
+    caller.Named(OP_GET_GLOBAL, "called").Call(0).Return();
+    ObjFunction* run = caller.Finish(Module, "main");
+    EXPECT_INT(Run(run), 1);
+    EXPECT_INT(Run(run), 1);
+    Chunk saved = called->Chunk;
+    called->Chunk = replacement->Chunk;
+    EXPECT_INT(Run(run), 3);
+    called->Chunk = saved;
+    EXPECT_INT(Run(run), 1);
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
 TEST_F(VMTest, SteppingExecutesExactlyOneInstruction) {
     Assembler a;
     a.Int(1).Int(2).Op(OP_ADD).Return();
