@@ -203,6 +203,13 @@ private:
     OrderedWalk* Walks;
     // Data came from Allocate (and not from the caller's storage).
     bool OwnsData;
+    // Where the newest entry was last seen: a hint that spares appending a
+    // key a search for its predecessor. Taken only while that slot still
+    // holds LastKey, so growth, re-laying and removal need not keep it.
+    uint32 LastSlot;
+    bool SlotHolds(uint32 slot, uint32 key) const {
+        return slot < (uint32)Capacity && Data[slot].Used && Data[slot].Key == key;
+    }
     // Slots left by Remove and not reused yet. Under steady churn every free
     // slot would end up so, and each miss would scan the whole window; the
     // slots are re-laid at the same capacity before that.
@@ -239,6 +246,7 @@ HashMap<T>::HashMap(HashFunction hash, int capacity, HashMapElement<T>* storage)
     Walks = NULL;
     RemovedCount = 0;
     OwnsData = storage == NULL;
+    LastSlot = 0;
     Data = storage ? storage : Allocate("HashMap::Data", slots);
 }
 
@@ -365,11 +373,12 @@ void HashMap<T>::AppendKey(uint32 slot) {
     }
     else {
         entry.PrevKey = LastKey;
-        uint32 last = FindKey(LastKey);
+        uint32 last = SlotHolds(LastSlot, LastKey) ? LastSlot : FindKey(LastKey);
         if (last != NotFound)
             Data[last].NextKey = entry.Key;
     }
     LastKey = entry.Key;
+    LastSlot = slot;
 }
 
 // Unlinks the slot's entry from the insertion order. Runs while the entry is
