@@ -2789,8 +2789,7 @@ opq_OPQ_SET_PROPERTY_POP: {
             DISPATCH();
         }
         // An initializer's `this.x = x;` on a new instance.
-        if (!((ObjInstance*)receiver.as.Object)->PropertySet &&
-            (fields->Count == 0 || fields->FindKey(cache->Hash) == HashMap<VMValue>::NotFound)) {
+        if (!((ObjInstance*)receiver.as.Object)->PropertySet && FieldsLack(cache, fields)) {
             fields->Put(cache->Hash, sp[-1]);
             sp -= 2;
             ip += 5;
