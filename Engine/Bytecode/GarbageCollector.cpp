@@ -1,4 +1,5 @@
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/ObjectPool.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
@@ -360,7 +361,11 @@ void GarbageCollector::Collect() {
     // collection, which would then skip what it refers to.
     for (Obj* object : GrayList)
         object->Marked = false;
+    // What a burst of objects took goes back to the system.
+    size_t trimmed = ObjectPool::Trim();
     double swept = Clock::GetTicks();
+    if (trimmed)
+        Log::Print(Log::LOG_VERBOSE, "Sweep: %u chunks of the object pool given back", (unsigned)trimmed);
 
     Log::Print(Log::LOG_VERBOSE, "Sweep: Graying took %.1f ms", grayed - start);
     Log::Print(Log::LOG_VERBOSE, "Sweep: Blackening took %.1f ms", blackened - grayed);

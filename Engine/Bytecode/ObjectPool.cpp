@@ -2,7 +2,9 @@
 
 #include <Engine/Diagnostics/Log.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define POOL_UNDER_ASAN 1
@@ -42,6 +44,7 @@ struct FreeBlock {
 // so blocks whose size is a whole number of lines lie on line boundaries.
 struct ChunkHeader {
     ChunkHeader* Previous;
+    size_t Carved; // bytes cut into blocks so far, from FirstBlockAt on
 };
 constexpr size_t FirstBlockAt = 64;
 static_assert(sizeof(ChunkHeader) <= FirstBlockAt, "a chunk header fits before the first block");
@@ -51,6 +54,11 @@ FreeBlock* FreeLists[ObjectPool::ClassCount];
 uint8* BumpAt = NULL;
 uint8* BumpEnd = NULL;
 ChunkHeader* NewestChunk = NULL;
+// Bytes of the blocks on the free lists, and what was left of them after
+// the last walk of Trim: free blocks that chunks with live blocks keep are
+// not walked again until as much again has been freed.
+size_t FreeBytes = 0;
+size_t FreeBytesAfterTrim = 0;
 
 void* MapChunk() {
 #ifdef POOL_MAPS_CHUNKS
@@ -84,6 +92,7 @@ bool NewChunk() {
     }
     ChunkHeader* header = (ChunkHeader*)chunk;
     header->Previous = NewestChunk;
+    header->Carved = 0;
     NewestChunk = header;
     ObjectPool::ChunkCount++;
     // What was left of the previous chunk (less than one largest block) is
@@ -106,12 +115,14 @@ void* ObjectPool::Allocate(size_t size, uint8* poolClass) {
     if (block) {
         UNPOISON(block, bytes);
         FreeLists[cls] = block->Next;
+        FreeBytes -= bytes;
     }
     else {
         if ((size_t)(BumpEnd - BumpAt) < bytes && !NewChunk())
             return NULL;
         block = (FreeBlock*)BumpAt;
         BumpAt += bytes;
+        NewestChunk->Carved += bytes;
         UNPOISON(block, bytes);
     }
     BlocksInUse++;
@@ -125,6 +136,7 @@ void ObjectPool::Free(void* block, uint8 poolClass) {
     FreeBlock* freed = (FreeBlock*)block;
     freed->Next = FreeLists[poolClass];
     FreeLists[poolClass] = freed;
+    FreeBytes += (size_t)poolClass * Granule;
     BlocksInUse--;
     POISON(block, (size_t)poolClass * Granule);
 }
@@ -140,6 +152,98 @@ bool ObjectPool::Release() {
     ChunkCount = 0;
     for (FreeBlock*& list : FreeLists)
         list = NULL;
+    FreeBytes = 0;
+    FreeBytesAfterTrim = 0;
     BumpAt = BumpEnd = NULL;
     return true;
+}
+
+size_t ObjectPool::Trim() {
+    if (FreeBytes < FreeBytesAfterTrim)
+        FreeBytesAfterTrim = FreeBytes; // blocks were taken again since
+    if (FreeBytes < FreeBytesAfterTrim + TrimThreshold || !NewestChunk)
+        return 0;
+    // The chunks by address, each with the bytes of its blocks that are
+    // free; one whose free bytes are all it ever cut holds nothing alive.
+    struct Tally {
+        uint8* Start;
+        ChunkHeader* Header;
+        size_t Free;
+    };
+    std::vector<Tally> chunks;
+    for (ChunkHeader* chunk = NewestChunk; chunk; chunk = chunk->Previous)
+        chunks.push_back({(uint8*)chunk, chunk, 0});
+    std::sort(chunks.begin(), chunks.end(), [](const Tally& a, const Tally& b) { return a.Start < b.Start; });
+    auto chunkOf = [&chunks](void* block) -> Tally* {
+        auto after = std::upper_bound(chunks.begin(), chunks.end(), (uint8*)block,
+            [](uint8* address, const Tally& chunk) { return address < chunk.Start; });
+        return after == chunks.begin() ? NULL : &*(after - 1);
+    };
+    for (unsigned cls = 1; cls < ClassCount; cls++) {
+        for (FreeBlock* block = FreeLists[cls]; block;) {
+            UNPOISON(block, sizeof(FreeBlock));
+            FreeBlock* next = block->Next;
+            POISON(block, sizeof(FreeBlock));
+            if (Tally* chunk = chunkOf(block))
+                chunk->Free += (size_t)cls * Granule;
+            block = next;
+        }
+    }
+    // The newest chunk stays: the bump pointer is in it.
+    auto empty = [](const Tally* chunk) {
+        return chunk && chunk->Header != NewestChunk && chunk->Free == chunk->Header->Carved;
+    };
+    size_t released = 0;
+    for (const Tally& chunk : chunks)
+        released += empty(&chunk) ? 1 : 0;
+    if (released == 0) {
+        FreeBytesAfterTrim = FreeBytes;
+        return 0;
+    }
+
+    // Free lists without the blocks of the chunks that go, in their order.
+    // The links live in poisoned blocks; each is opened only to be read or
+    // written.
+    for (unsigned cls = 1; cls < ClassCount; cls++) {
+        FreeBlock* kept = NULL;
+        FreeBlock* tail = NULL;
+        for (FreeBlock* block = FreeLists[cls]; block;) {
+            UNPOISON(block, sizeof(FreeBlock));
+            FreeBlock* next = block->Next;
+            POISON(block, sizeof(FreeBlock));
+            if (empty(chunkOf(block)))
+                FreeBytes -= (size_t)cls * Granule;
+            else {
+                if (tail) {
+                    UNPOISON(tail, sizeof(FreeBlock));
+                    tail->Next = block;
+                    POISON(tail, sizeof(FreeBlock));
+                }
+                else
+                    kept = block;
+                tail = block;
+            }
+            block = next;
+        }
+        if (tail) {
+            UNPOISON(tail, sizeof(FreeBlock));
+            tail->Next = NULL;
+            POISON(tail, sizeof(FreeBlock));
+        }
+        FreeLists[cls] = kept;
+    }
+    ChunkHeader** link = &NewestChunk;
+    while (*link) {
+        ChunkHeader* chunk = *link;
+        Tally* tally = chunkOf(chunk);
+        if (empty(tally)) {
+            *link = chunk->Previous;
+            UnmapChunk(chunk);
+            ChunkCount--;
+            continue;
+        }
+        link = &chunk->Previous;
+    }
+    FreeBytesAfterTrim = FreeBytes;
+    return released;
 }

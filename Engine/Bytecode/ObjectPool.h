@@ -18,8 +18,9 @@
 // them) and free blocks are poisoned.
 //
 // Not thread-safe: callers serialise it as they serialise the list of all
-// objects (the script lock while several VM threads run). Chunks stay until
-// Release, which the script manager calls at shutdown.
+// objects (the script lock while several VM threads run). Chunks whose
+// blocks are all free go back after a collection (Trim); the rest at
+// shutdown (Release).
 
 #include <Engine/Includes/Standard.h>
 
@@ -45,6 +46,16 @@ public:
     // Gives every chunk back when no block is in use; false (and nothing
     // changes) otherwise.
     static bool Release();
+
+    // Bytes that must have been freed since the last walk before Trim walks
+    // the free lists again: a few chunks' worth are kept for reuse, and a
+    // walk for less is not worth it.
+    static constexpr size_t TrimThreshold = 4 * (size_t)ChunkSize;
+    // Gives back every chunk, the newest aside, whose blocks are all free,
+    // taking their blocks off the free lists; the number given back. The
+    // collector calls it after a sweep, so that memory a burst of objects
+    // took returns to the system once they are gone.
+    static size_t Trim();
 };
 
 #endif /* ENGINE_BYTECODE_OBJECTPOOL_H */

@@ -66,4 +66,50 @@ TEST(ObjectPoolTest, BlocksAreSizedByClassAndReusedWithinIt) {
     }
 }
 
+// After a burst is freed, the chunks it filled go back, except the newest
+// and any that still hold a live block; what stays allocates as before.
+TEST(ObjectPoolTest, TrimGivesBackChunksWhoseBlocksAreAllFree) {
+    ObjectPool::Trim();
+    size_t chunksBefore = ObjectPool::ChunkCount;
+    std::vector<void*> burst;
+    size_t count = 8 * ObjectPool::ChunkSize / 384;
+    for (size_t i = 0; i < count; i++) {
+        uint8 poolClass;
+        burst.push_back(ObjectPool::Allocate(384, &poolClass));
+        ASSERT_NE(burst.back(), nullptr);
+    }
+    size_t chunksFull = ObjectPool::ChunkCount;
+    EXPECT_GE(chunksFull, chunksBefore + 7);
+    void* survivor = burst[count / 3];
+    memset(survivor, 0x5A, 384);
+    for (void* block : burst) {
+        if (block != survivor)
+            ObjectPool::Free(block, 24);
+    }
+    size_t released = ObjectPool::Trim();
+    EXPECT_GE(released, 5u);
+    EXPECT_EQ(ObjectPool::ChunkCount, chunksFull - released);
+    // The survivor is untouched, and new blocks never overlap it.
+    for (size_t i = 0; i < 384; i++)
+        ASSERT_EQ(((uint8*)survivor)[i], 0x5A);
+    std::vector<void*> again;
+    for (size_t i = 0; i < count; i++) {
+        uint8 poolClass;
+        void* block = ObjectPool::Allocate(384, &poolClass);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE((uint8*)block + 384 <= (uint8*)survivor || (uint8*)block >= (uint8*)survivor + 384);
+        again.push_back(block);
+    }
+    for (void* block : again)
+        ObjectPool::Free(block, 24);
+    ObjectPool::Free(survivor, 24);
+    ObjectPool::Trim();
+    EXPECT_LE(ObjectPool::ChunkCount, chunksBefore + 1);
+    // Too little freed since the last walk: nothing to do.
+    uint8 poolClass;
+    void* one = ObjectPool::Allocate(48, &poolClass);
+    ObjectPool::Free(one, poolClass);
+    EXPECT_EQ(ObjectPool::Trim(), 0u);
+}
+
 } // namespace
