@@ -32,8 +32,8 @@ static void FreeAllObjects() {
         if (object->Type == OBJ_FUNCTION)
             ((ObjFunction*)object)->Chunk.Free();
         else if (object->Type == OBJ_STRING)
-            Memory::Free(((ObjString*)object)->Chars);
-        Memory::Free(object);
+            FreeStringChars((ObjString*)object);
+        FreeObjectBlock(object);
         object = next;
     }
     GarbageCollector::RootObject = NULL;

@@ -27,8 +27,8 @@ static void FreeReadObjects(Obj* until) {
         if (object->Type == OBJ_FUNCTION)
             ((ObjFunction*)object)->Chunk.Free();
         else if (object->Type == OBJ_STRING)
-            Memory::Free(((ObjString*)object)->Chars);
-        Memory::Free(object);
+            FreeStringChars((ObjString*)object);
+        FreeObjectBlock(object);
     }
 }
 

@@ -26,7 +26,7 @@ static void FreeAllObjects() {
         Obj* next = object->Next;
         switch (object->Type) {
         case OBJ_STRING:
-            Memory::Free(((ObjString*)object)->Chars);
+            FreeStringChars((ObjString*)object);
             break;
         case OBJ_ARRAY:
             delete ((ObjArray*)object)->Values;
@@ -41,7 +41,7 @@ static void FreeAllObjects() {
         default:
             break;
         }
-        Memory::Free(object);
+        FreeObjectBlock(object);
         object = next;
     }
     GarbageCollector::RootObject = NULL;
