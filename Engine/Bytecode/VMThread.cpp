@@ -1666,9 +1666,9 @@ static inline void PutInteger(VMValue* slot, int32 value) {
 }
 
 // The value `s++` leaves in the saved-value register, made from the
-// integer rather than copied: the local's last write was its 4-byte
-// payload alone, and a 16-byte copy of it would wait for that store to
-// land instead of taking it forwarded.
+// integer rather than copied: the local was last written as tag and
+// payload (PutInteger), and a 16-byte copy spanning both stores would wait
+// for them to land instead of taking them forwarded.
 static inline VMValue SavedInteger(const VMValue* local) {
     return INTEGER_VAL(local->as.Integer);
 }
