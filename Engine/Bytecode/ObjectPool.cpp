@@ -26,6 +26,10 @@
 #if !defined(POOL_UNDER_ASAN) && (defined(__unix__) || defined(__APPLE__))
 #define POOL_MAPS_CHUNKS 1
 #include <sys/mman.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #endif
 
 size_t ObjectPool::BlocksInUse = 0;
@@ -84,8 +88,84 @@ void UnmapChunk(void* chunk) {
 #endif
 }
 
+#ifdef POOL_MAPS_CHUNKS
+// A helper thread keeps SpareTarget chunks mapped ahead, so that a script
+// making objects fast takes a chunk whose pages are already there instead
+// of waiting for the kernel to supply them; the pool hands the helper its
+// share of the page work. Started with the first chunk, stopped by
+// Release. Only the hand-over takes its lock, once per chunk.
+namespace Spares {
+constexpr int SpareTarget = 2;
+// Made once and never destroyed: at process exit the helper may still be
+// waiting on them while static objects are torn down.
+std::mutex& Lock = *new std::mutex();
+std::condition_variable& Wanted = *new std::condition_variable();
+void* Chunks[SpareTarget];
+int Count = 0;
+bool Stopping = false;
+std::thread* Helper = NULL; // never destroyed while running: process exit may find it working
+
+void Run() {
+    std::unique_lock<std::mutex> lock(Lock);
+    for (;;) {
+        Wanted.wait(lock, [] { return Stopping || Count < SpareTarget; });
+        if (Stopping)
+            return;
+        lock.unlock();
+        void* chunk = MapChunk();
+        lock.lock();
+        if (!chunk || Stopping) {
+            if (chunk)
+                UnmapChunk(chunk);
+            return; // no memory: the pool maps its own chunks from now on
+        }
+        Chunks[Count++] = chunk;
+    }
+}
+
+// A spare chunk, or null when none is ready; starts the helper first time.
+void* Take() {
+    std::lock_guard<std::mutex> lock(Lock);
+    if (!Helper) {
+        Stopping = false;
+        try {
+            Helper = new std::thread(Run);
+        }
+        catch (const std::exception&) {
+            Helper = NULL; // no thread to be had: the pool maps its own
+        }
+    }
+    void* chunk = Count > 0 ? Chunks[--Count] : NULL;
+    Wanted.notify_one();
+    return chunk;
+}
+
+void Stop() {
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        if (!Helper)
+            return;
+        Stopping = true;
+    }
+    Wanted.notify_one();
+    Helper->join();
+    delete Helper;
+    Helper = NULL;
+    std::lock_guard<std::mutex> lock(Lock);
+    while (Count > 0)
+        UnmapChunk(Chunks[--Count]);
+}
+} // namespace Spares
+#endif
+
 bool NewChunk() {
+#ifdef POOL_MAPS_CHUNKS
+    void* chunk = Spares::Take();
+    if (!chunk)
+        chunk = MapChunk();
+#else
     void* chunk = MapChunk();
+#endif
     if (!chunk) {
         Log::Print(Log::LOG_WARN, "Could not map a chunk for script objects; using the general allocator.");
         return false;
@@ -144,6 +224,9 @@ void ObjectPool::Free(void* block, uint8 poolClass) {
 bool ObjectPool::Release() {
     if (BlocksInUse != 0)
         return false;
+#ifdef POOL_MAPS_CHUNKS
+    Spares::Stop();
+#endif
     while (NewestChunk) {
         ChunkHeader* previous = NewestChunk->Previous;
         UnmapChunk(NewestChunk);
