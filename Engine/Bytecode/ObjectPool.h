@@ -9,7 +9,8 @@
 // happens only between frames, so nearly every block of a run is fresh
 // memory. From the general allocator each block costs a walk through its
 // bins and every 4 KiB touched a page fault; here a block is a pointer bump
-// and a chunk's pages arrive with one system call.
+// and a chunk's pages arrive with one system call, made ahead of need on a
+// helper thread where chunks are mapped.
 //
 // A block's class lives in its object's header (Obj::PoolClass); class 0
 // means the block is not the pool's. While memory tracking is on, objects
