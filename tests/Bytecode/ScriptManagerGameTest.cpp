@@ -212,7 +212,7 @@ TEST_F(ScriptManagerGameTest, RequestedCollectionsRunOnlyAboveTheThreshold) {
         size_t before = GarbageCollector::GarbageSize;
         ScriptManager::RequestGarbageCollection();
         char line[160];
-        snprintf(line, sizeof line, "0000: Freed garbage from %u to %u (%d), next GC at %d", (uint32)before,
+        snprintf(line, sizeof line, "%04X: Freed garbage from %u to %u (%d), next GC at %d", Scene::Frame, (uint32)before,
             (uint32)GarbageCollector::GarbageSize, (int)GarbageCollector::GarbageSize - (int)before,
             (int)GarbageCollector::NextGC);
         EXPECT_TRUE(log.Contains(line)) << log.Text();
