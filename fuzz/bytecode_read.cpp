@@ -5,6 +5,8 @@
 // exactly, its constants print, and writing it back gives a file that reads
 // again with the same code.
 
+#include "FuzzCheck.h"
+
 #include <Engine/Bytecode/Bytecode.h>
 #include <Engine/Bytecode/BytecodeVerifier.h>
 #include <Engine/Bytecode/GarbageCollector.h>
@@ -15,24 +17,13 @@
 
 #include <vector>
 
-#define FUZZ_CHECK(cond)                                                      \
-    do {                                                                      \
-        if (!(cond)) {                                                        \
-            fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-            abort();                                                          \
-        }                                                                     \
-    } while (0)
-
 // The reader makes only functions and strings; release them as their
 // owners would, so that runs do not pile up objects.
 static void FreeAllObjects() {
     Obj* object = GarbageCollector::RootObject;
     while (object) {
         Obj* next = object->Next;
-        if (object->Type == OBJ_FUNCTION)
-            ((ObjFunction*)object)->Chunk.Free();
-        else if (object->Type == OBJ_STRING)
-            FreeStringChars((ObjString*)object);
+        FreeObjectParts(object);
         FreeObjectBlock(object);
         object = next;
     }

@@ -3,6 +3,8 @@
 // reader. A class map that reads must write back to bytes that read to the
 // same map; a source file map must hold only whole records.
 
+#include "FuzzCheck.h"
+
 #include <Engine/Bytecode/SourceFileMap.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -13,14 +15,6 @@
 #include <cstdlib>
 #include <map>
 #include <vector>
-
-#define FUZZ_CHECK(cond)                                                      \
-    do {                                                                      \
-        if (!(cond)) {                                                        \
-            fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-            abort();                                                          \
-        }                                                                     \
-    } while (0)
 
 static std::map<uint32, std::vector<uint32>> Snapshot() {
     std::map<uint32, std::vector<uint32>> classes;

@@ -4,6 +4,8 @@
 // Whatever they hold, the chosen start scene and texts stay within their
 // fields and the scene-list position is a valid one or 0.
 
+#include "FuzzCheck.h"
+
 #include <Engine/Application.h>
 #include <Engine/Hashing/CRC32.h>
 #include <Engine/IO/MemoryStream.h>
@@ -13,14 +15,6 @@
 
 #include <string>
 #include <vector>
-
-#define FUZZ_CHECK(cond)                                                      \
-    do {                                                                      \
-        if (!(cond)) {                                                        \
-            fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-            abort();                                                          \
-        }                                                                     \
-    } while (0)
 
 // A pack of plain entries: "ZAVEL", three bytes, the count, the table,
 // then the data.

@@ -3,18 +3,12 @@
 // that the map holds exactly the records it was given (last one wins),
 // survives removal during an ordered walk, and writes the same records back.
 
+#include "FuzzCheck.h"
+
 #include <Engine/Utilities/HashMap.h>
 
 #include <map>
 #include <vector>
-
-#define FUZZ_CHECK(cond)                                                  \
-    do {                                                                  \
-        if (!(cond)) {                                                    \
-            fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-            abort();                                                      \
-        }                                                                 \
-    } while (0)
 
 static uint32 ReadLE(const uint8* p) {
     return (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24;

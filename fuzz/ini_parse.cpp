@@ -2,18 +2,12 @@
 // back: the second document must equal the first, section by section and
 // property by property, and the typed getters must be safe on every value.
 
+#include "FuzzCheck.h"
+
 #include <Engine/IO/MemoryStream.h>
 #include <Engine/TextFormats/INI/INI.h>
 
 #include <string>
-
-#define FUZZ_CHECK(cond)                                                      \
-    do {                                                                      \
-        if (!(cond)) {                                                        \
-            fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-            abort();                                                          \
-        }                                                                     \
-    } while (0)
 
 static std::string Dump(INI* ini) {
     std::string out;

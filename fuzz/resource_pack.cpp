@@ -4,17 +4,11 @@
 // enciphered. Whatever loads must be a block of the size it claims with a
 // zero after it.
 
+#include "FuzzCheck.h"
+
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/IO/MemoryStream.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
-
-#define FUZZ_CHECK(cond)                                                      \
-    do {                                                                      \
-        if (!(cond)) {                                                        \
-            fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-            abort();                                                          \
-        }                                                                     \
-    } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* names[] = {"a", "b", "c", "GameConfig.xml", "Objects/Objects.zcm"};

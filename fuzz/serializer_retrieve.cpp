@@ -3,6 +3,8 @@
 // be identical, since everything a read produces is something the writer
 // can describe exactly. A failed read must leave the stream where it was.
 
+#include "FuzzCheck.h"
+
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/Serializer.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -10,37 +12,13 @@
 
 #include <vector>
 
-#define FUZZ_CHECK(cond)                                                      \
-    do {                                                                      \
-        if (!(cond)) {                                                        \
-            fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-            abort();                                                          \
-        }                                                                     \
-    } while (0)
-
 // No collector runs here: release what the reads made (only strings,
 // arrays and maps) so that memory stays flat across runs.
 static void FreeAllObjects() {
     Obj* object = GarbageCollector::RootObject;
     while (object) {
         Obj* next = object->Next;
-        switch (object->Type) {
-        case OBJ_STRING:
-            FreeStringChars((ObjString*)object);
-            break;
-        case OBJ_ARRAY:
-            delete ((ObjArray*)object)->Values;
-            break;
-        case OBJ_MAP: {
-            ObjMap* map = (ObjMap*)object;
-            map->Keys->WithAll([](uint32, char* text) { Memory::Free(text); });
-            delete map->Keys;
-            delete map->Values;
-            break;
-        }
-        default:
-            break;
-        }
+        FreeObjectParts(object);
         FreeObjectBlock(object);
         object = next;
     }

@@ -3,20 +3,14 @@
 // points back at its parent, element names are not empty, and no element
 // lies deeper than the parser's bound. Conversions run on every token.
 
+#include "FuzzCheck.h"
+
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/IO/MemoryStream.h>
 #include <Engine/TextFormats/XML/XMLParser.h>
 
 #include <utility>
 #include <vector>
-
-#define FUZZ_CHECK(cond)                                                      \
-    do {                                                                      \
-        if (!(cond)) {                                                        \
-            fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__); \
-            abort();                                                          \
-        }                                                                     \
-    } while (0)
 
 static void CheckToken(const Token& token, const char* text, size_t size) {
     FUZZ_CHECK(token.Length >= 0);

@@ -156,13 +156,9 @@ void GarbageCollector::BlackenObject(Obj* object) {
 
 // Every release checks the count first: a record counted out twice is a
 // fault in whoever released it, not something to wrap around.
-#define UNCOUNT(record)                                          \
-    do {                                                         \
-        assert(GarbageCollector::GarbageSize >= sizeof(record)); \
-        UncountSize(sizeof(record));                             \
-    } while (0)
-
-static void UncountSize(size_t size) {
+static void UncountRecord(uint32 type) {
+    size_t size = ObjectRecordSize(type);
+    assert(GarbageCollector::GarbageSize >= size);
     GarbageCollector::GarbageSize -= size < GarbageCollector::GarbageSize ? size : GarbageCollector::GarbageSize;
 }
 
@@ -179,32 +175,10 @@ static void ReleaseMaterialHandle(ObjMaterial* handle) {
 }
 
 void GarbageCollector::ReleaseObject(Obj* object) {
+    if (IsTableOwned(object->Type))
+        return; // owned by the script manager's tables or the module list
     switch (object->Type) {
-    case OBJ_BOUND_METHOD:
-        UNCOUNT(ObjBoundMethod);
-        break;
-    case OBJ_INSTANCE:
-        UNCOUNT(ObjInstance);
-        FreeInstanceFields((ObjInstance*)object);
-        break;
-    case OBJ_STRING:
-        UNCOUNT(ObjString);
-        FreeStringChars((ObjString*)object);
-        break;
-    case OBJ_ARRAY:
-        UNCOUNT(ObjArray);
-        delete ((ObjArray*)object)->Values;
-        break;
-    case OBJ_MAP: {
-        UNCOUNT(ObjMap);
-        ObjMap* map = (ObjMap*)object;
-        map->Keys->WithAll([](uint32, char* text) { Memory::Free(text); });
-        delete map->Keys;
-        delete map->Values;
-        break;
-    }
     case OBJ_STREAM: {
-        UNCOUNT(ObjStream);
         ObjStream* stream = (ObjStream*)object;
         // Close releases the engine stream; a closed one is gone already.
         if (!stream->Closed && stream->EngineStream)
@@ -212,13 +186,13 @@ void GarbageCollector::ReleaseObject(Obj* object) {
         break;
     }
     case OBJ_MATERIAL:
-        UNCOUNT(ObjMaterial);
         ReleaseMaterialHandle((ObjMaterial*)object);
         break;
     default:
-        // Owned by the script manager's tables or the module list.
-        return;
+        FreeObjectParts(object);
+        break;
     }
+    UncountRecord(object->Type);
     FreeObjectBlock(object);
 }
 
@@ -240,44 +214,10 @@ bool GarbageCollector::IsTableOwned(uint32 type) {
 
 void GarbageCollector::ReleaseOrphans(const std::set<Obj*>& keep) {
     for (Obj* object : Orphans) {
-        if (keep.count(object))
+        if (keep.count(object) || !IsTableOwned(object->Type))
             continue;
-        switch (object->Type) {
-        case OBJ_CLASS:
-            UNCOUNT(ObjClass);
-            delete ((ObjClass*)object)->Methods;
-            delete ((ObjClass*)object)->Fields;
-            break;
-        case OBJ_CLOSURE:
-            UNCOUNT(ObjClosure);
-            Memory::Free(((ObjClosure*)object)->Upvalues);
-            break;
-        case OBJ_FUNCTION:
-            UNCOUNT(ObjFunction);
-            ((ObjFunction*)object)->Chunk.Free();
-            break;
-        case OBJ_NATIVE:
-            UNCOUNT(ObjNative);
-            break;
-        case OBJ_UPVALUE:
-            UNCOUNT(ObjUpvalue);
-            break;
-        case OBJ_NAMESPACE:
-            UNCOUNT(ObjNamespace);
-            delete ((ObjNamespace*)object)->Fields;
-            break;
-        case OBJ_ENUM:
-            UNCOUNT(ObjEnum);
-            delete ((ObjEnum*)object)->Fields;
-            break;
-        case OBJ_MODULE:
-            UNCOUNT(ObjModule);
-            delete ((ObjModule*)object)->Functions;
-            delete ((ObjModule*)object)->Locals;
-            break;
-        default:
-            continue;
-        }
+        FreeObjectParts(object);
+        UncountRecord(object->Type);
         FreeObjectBlock(object);
     }
     Orphans.clear();

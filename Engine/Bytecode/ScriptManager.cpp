@@ -211,23 +211,7 @@ static void FreeReleasedObjects() {
         Obj* object = entry.first;
         assert(GarbageCollector::GarbageSize >= entry.second);
         GarbageCollector::GarbageSize -= entry.second;
-        switch (object->Type) {
-        case OBJ_CLASS:
-            delete ((ObjClass*)object)->Methods;
-            delete ((ObjClass*)object)->Fields;
-            break;
-        case OBJ_NAMESPACE:
-            delete ((ObjNamespace*)object)->Fields;
-            break;
-        case OBJ_ENUM:
-            delete ((ObjEnum*)object)->Fields;
-            break;
-        case OBJ_STRING:
-            FreeStringChars((ObjString*)object);
-            break;
-        default:
-            break;
-        }
+        FreeObjectParts(object);
         FreeObjectBlock(object);
     }
     ReleasedObjects.clear();
@@ -700,21 +684,7 @@ VMValue ScriptManager::DelinkValue(VMValue value) {
 }
 
 bool ScriptManager::ValuesEqual(VMValue a, VMValue b) {
-    a = DelinkValue(a);
-    b = DelinkValue(b);
-    if (a.Type != b.Type)
-        return false;
-    switch (a.Type) {
-    case VAL_NULL:
-        return true;
-    case VAL_INTEGER:
-        return AS_INTEGER(a) == AS_INTEGER(b);
-    case VAL_DECIMAL:
-        return AS_DECIMAL(a) == AS_DECIMAL(b);
-    case VAL_OBJECT:
-        return AS_OBJECT(a) == AS_OBJECT(b);
-    }
-    return false;
+    return ::ValuesEqual(DelinkValue(a), DelinkValue(b));
 }
 
 bool ScriptManager::ValuesSortaEqual(VMValue a, VMValue b) {

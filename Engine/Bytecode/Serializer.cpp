@@ -494,11 +494,11 @@ VMValue Serializer::ReadChunksAndRoot() {
     uint64 tableOffset = LoadUInt32(Data + 8) - Base;
     Cursor = tableOffset;
     Limit = DataSize;
-    uint32 count;
+    uint32 count = 0;
     TakeUInt32(&count); // LoadData made sure the table and its marker are there
     Chunks.reserve(count);
     for (uint32 i = 0; i < count; i++) {
-        uint32 type, offset, length;
+        uint32 type = 0, offset = 0, length = 0;
         TakeUInt32(&type);
         type = (type >> 24) | (type >> 8 & 0xFF00) | (type << 8 & 0xFF0000) | (type << 24); // stored big-endian
         TakeUInt32(&offset);

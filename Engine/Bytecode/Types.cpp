@@ -310,6 +310,57 @@ void FreeStringChars(ObjString* string) {
     string->Chars = NULL;
 }
 
+void FreeObjectParts(Obj* object) {
+    switch (object->Type) {
+    case OBJ_CLASS:
+        delete ((ObjClass*)object)->Methods;
+        delete ((ObjClass*)object)->Fields;
+        break;
+    case OBJ_CLOSURE:
+        Memory::Free(((ObjClosure*)object)->Upvalues);
+        break;
+    case OBJ_FUNCTION:
+        ((ObjFunction*)object)->Chunk.Free();
+        break;
+    case OBJ_INSTANCE:
+        FreeInstanceFields((ObjInstance*)object);
+        break;
+    case OBJ_STRING:
+        FreeStringChars((ObjString*)object);
+        break;
+    case OBJ_ARRAY:
+        delete ((ObjArray*)object)->Values;
+        break;
+    case OBJ_MAP: {
+        ObjMap* map = (ObjMap*)object;
+        map->Keys->WithAll([](uint32, char* text) { Memory::Free(text); });
+        delete map->Keys;
+        delete map->Values;
+        break;
+    }
+    case OBJ_NAMESPACE:
+        delete ((ObjNamespace*)object)->Fields;
+        break;
+    case OBJ_ENUM:
+        delete ((ObjEnum*)object)->Fields;
+        break;
+    case OBJ_MODULE:
+        delete ((ObjModule*)object)->Functions;
+        delete ((ObjModule*)object)->Locals;
+        break;
+    default:
+        break;
+    }
+}
+
+size_t ObjectRecordSize(uint32 type) {
+    static const size_t sizes[OBJ_KIND_COUNT] = {
+        sizeof(ObjBoundMethod), sizeof(ObjClass), sizeof(ObjClosure), sizeof(ObjFunction), sizeof(ObjInstance),
+        sizeof(ObjNative), sizeof(ObjString), sizeof(ObjUpvalue), sizeof(ObjArray), sizeof(ObjMap),
+        sizeof(ObjStream), sizeof(ObjNamespace), sizeof(ObjEnum), sizeof(ObjModule), sizeof(ObjMaterial)};
+    return type < OBJ_KIND_COUNT ? sizes[type] : 0;
+}
+
 // ---------------------------------------------------------------- chunks
 
 void Chunk::Init() {

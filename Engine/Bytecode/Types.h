@@ -454,6 +454,17 @@ ObjString* AllocString(size_t length);
 // caller to free.
 void FreeStringChars(ObjString* string);
 
+// Releases what an object owns apart from its block, by kind: a class's
+// tables, a closure's upvalue slots, a function's code, an instance's
+// fields, a string's bytes, an array's values, a map's keys and values, a
+// namespace's or enumeration's fields, a module's tables. Never the objects
+// named in them. Streams and materials hold engine resources, which only
+// the collector gives back; they and the kinds that own nothing are left
+// as they are. The block itself stays for FreeObjectBlock.
+void FreeObjectParts(Obj* object);
+// The record size a kind's allocator counts in GarbageCollector::GarbageSize.
+size_t ObjectRecordSize(uint32 type);
+
 // ---------------------------------------------------------------- names
 
 // Identity test of constants: same tag and same integer, float-equal

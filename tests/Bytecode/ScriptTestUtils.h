@@ -14,48 +14,7 @@
 // owns (the collector's job, which these tests do not have), so that each
 // test starts and ends with an empty list and leak checking stays exact.
 static inline void FreeObjectForTest(Obj* object) {
-    switch (object->Type) {
-    case OBJ_CLASS: {
-        ObjClass* klass = (ObjClass*)object;
-        delete klass->Methods;
-        delete klass->Fields;
-        break;
-    }
-    case OBJ_CLOSURE:
-        Memory::Free(((ObjClosure*)object)->Upvalues);
-        break;
-    case OBJ_FUNCTION:
-        ((ObjFunction*)object)->Chunk.Free();
-        break;
-    case OBJ_INSTANCE:
-        FreeInstanceFields((ObjInstance*)object);
-        break;
-    case OBJ_STRING:
-        FreeStringChars((ObjString*)object);
-        break;
-    case OBJ_ARRAY:
-        delete ((ObjArray*)object)->Values;
-        break;
-    case OBJ_MAP: {
-        ObjMap* map = (ObjMap*)object;
-        map->Keys->WithAll([](uint32, char* text) { Memory::Free(text); });
-        delete map->Keys;
-        delete map->Values;
-        break;
-    }
-    case OBJ_NAMESPACE:
-        delete ((ObjNamespace*)object)->Fields;
-        break;
-    case OBJ_ENUM:
-        delete ((ObjEnum*)object)->Fields;
-        break;
-    case OBJ_MODULE:
-        delete ((ObjModule*)object)->Functions;
-        delete ((ObjModule*)object)->Locals;
-        break;
-    default:
-        break;
-    }
+    FreeObjectParts(object);
     FreeObjectBlock(object);
 }
 
