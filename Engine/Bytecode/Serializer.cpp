@@ -600,18 +600,27 @@ bool Serializer::ReadObjectsChunk() {
     return TakeEndMarker();
 }
 
+// An object record's kind and the end of its body, which must lie in the
+// chunk.
+bool Serializer::TakeObjectHeader(uint8* kind, uint64* bodyEnd) {
+    uint32 size;
+    if (!TakeByte(kind) || !TakeUInt32(&size))
+        return false;
+    if (size > Remaining()) {
+        Fail("Serialized object of %u bytes does not fit in its chunk!", size);
+        return false;
+    }
+    *bodyEnd = Cursor + size;
+    return true;
+}
+
 // First pass: makes one object (empty for arrays and maps) and appends it,
 // or null, so that every later object keeps its index.
 void Serializer::GetObject() {
     uint8 kind;
-    uint32 size;
-    if (!TakeByte(&kind) || !TakeUInt32(&size))
+    uint64 bodyEnd;
+    if (!TakeObjectHeader(&kind, &bodyEnd))
         return;
-    if (size > Remaining()) {
-        Fail("Serialized object of %u bytes does not fit in its chunk!", size);
-        return;
-    }
-    uint64 bodyEnd = Cursor + size;
     uint64 outerLimit = Limit;
     Limit = bodyEnd;
 
@@ -656,14 +665,9 @@ void Serializer::GetObject() {
 // Second pass: fills the array or map made for this record.
 void Serializer::ReadObject(Obj* object) {
     uint8 kind;
-    uint32 size;
-    if (!TakeByte(&kind) || !TakeUInt32(&size))
+    uint64 bodyEnd;
+    if (!TakeObjectHeader(&kind, &bodyEnd))
         return;
-    if (size > Remaining()) {
-        Fail("Serialized object of %u bytes does not fit in its chunk!", size);
-        return;
-    }
-    uint64 bodyEnd = Cursor + size;
     uint64 outerLimit = Limit;
     Limit = bodyEnd;
 

@@ -137,6 +137,7 @@ private:
 
     // Reading.
     VMValue ReadValue();
+    bool TakeObjectHeader(uint8* kind, uint64* bodyEnd);
     void GetObject();
     void ReadObject(Obj* object);
     bool ReadObjectsChunk();

@@ -1767,6 +1767,16 @@ int VMThread::Execute() {
             goto stack_underflow;                 \
     } while (0)
 
+// An instruction whose operand is a 32-bit name hash, handled out of line
+// once `n` values are on the stack.
+#define SLOW_HASH(n, handler)          \
+    do {                               \
+        uint32 nameHash = ReadU32(ip); \
+        ip += 4;                       \
+        NEED(n);                       \
+        SLOW(handler(nameHash));       \
+    } while (0)
+
 // Whether n more values fit: a fused form takes its fast case only when
 // the instructions it stands for would not have overflowed the stack.
 #define ROOM(n) (sp + (n) <= stackEnd)
@@ -1948,25 +1958,14 @@ op_OP_SET_LOCAL:
     slots[*ip++] = sp[-1];
     DISPATCH();
 
-op_OP_GET_GLOBAL: {
-    uint32 hash = ReadU32(ip);
-    ip += 4;
-    SLOW(OpGetGlobal(hash));
-}
+op_OP_GET_GLOBAL:
+    SLOW_HASH(0, OpGetGlobal);
 
-op_OP_SET_GLOBAL: {
-    uint32 hash = ReadU32(ip);
-    ip += 4;
-    NEED(1);
-    SLOW(OpSetGlobal(hash));
-}
+op_OP_SET_GLOBAL:
+    SLOW_HASH(1, OpSetGlobal);
 
-op_OP_DEFINE_GLOBAL: {
-    uint32 hash = ReadU32(ip);
-    ip += 4;
-    NEED(1);
-    SLOW(OpDefineGlobal(hash));
-}
+op_OP_DEFINE_GLOBAL:
+    SLOW_HASH(1, OpDefineGlobal);
 
 op_OP_GET_MODULE_LOCAL: {
     uint16 index = ReadU16(ip);
@@ -2212,26 +2211,14 @@ op_OP_PRINT_STACK:
 
     // ------------------------------------------------------------ properties and elements
 
-op_OP_GET_PROPERTY: {
-    uint32 hash = ReadU32(ip);
-    ip += 4;
-    NEED(1);
-    SLOW(OpGetProperty(hash));
-}
+op_OP_GET_PROPERTY:
+    SLOW_HASH(1, OpGetProperty);
 
-op_OP_SET_PROPERTY: {
-    uint32 hash = ReadU32(ip);
-    ip += 4;
-    NEED(2);
-    SLOW(OpSetProperty(hash));
-}
+op_OP_SET_PROPERTY:
+    SLOW_HASH(2, OpSetProperty);
 
-op_OP_HAS_PROPERTY: {
-    uint32 hash = ReadU32(ip);
-    ip += 4;
-    NEED(1);
-    SLOW(OpHasProperty(hash));
-}
+op_OP_HAS_PROPERTY:
+    SLOW_HASH(1, OpHasProperty);
 
 op_OP_GET_ELEMENT:
     NEED(2);
@@ -2340,11 +2327,8 @@ op_OP_CLASS: {
     SLOW(OpClass(hash, flag));
 }
 
-op_OP_INHERIT: {
-    uint32 hash = ReadU32(ip);
-    ip += 4;
-    SLOW(OpInherit(hash));
-}
+op_OP_INHERIT:
+    SLOW_HASH(0, OpInherit);
 
 op_OP_METHOD: {
     uint8 index = ip[0];
@@ -2362,28 +2346,18 @@ op_OP_GET_SUPERCLASS:
     NEED(1);
     SLOW(OpGetSuperclass(frame));
 
-op_OP_NEW_ENUM: {
-    uint32 hash = ReadU32(ip);
-    ip += 4;
-    SLOW(OpNewEnum(hash));
-}
+op_OP_NEW_ENUM:
+    SLOW_HASH(0, OpNewEnum);
 
 op_OP_ENUM_NEXT:
     NEED(2);
     SLOW(OpEnumNext());
 
-op_OP_ADD_ENUM: {
-    uint32 hash = ReadU32(ip);
-    ip += 4;
-    NEED(2);
-    SLOW(OpAddEnum(hash));
-}
+op_OP_ADD_ENUM:
+    SLOW_HASH(2, OpAddEnum);
 
-op_OP_USE_NAMESPACE: {
-    uint32 hash = ReadU32(ip);
-    ip += 4;
-    SLOW(OpUseNamespace(hash));
-}
+op_OP_USE_NAMESPACE:
+    SLOW_HASH(0, OpUseNamespace);
 
 op_OP_WITH: {
     uint8 mode = *ip++;
@@ -2901,6 +2875,7 @@ opq_OPQ_FOR_LOOP_INC_LESS: {
 #undef SLOW_RELOAD
 #undef PUSH
 #undef NEED
+#undef SLOW_HASH
 #undef BINARY_SLOW
 #undef COMPARE
 #undef LOCAL_CONST_ARITH

@@ -393,6 +393,17 @@ bool DelaunayTriangulator::SplitEdge(int t, int i, int p, std::vector<std::pair<
     return true;
 }
 
+// Whether the edge opposite corner i of triangle t is unconstrained and
+// not locally Delaunay: the far corner of the triangle `o` across it lies
+// inside t's circumcircle.
+bool DelaunayTriangulator::WantsFlip(int t, int i, int& o) const {
+    o = Tris[t].N[i];
+    if (o < 0 || (Tris[t].E[i] & EdgeConstrained))
+        return false;
+    int y = Tris[o].V[Next(IndexOf(o, Tris[t].V[Next(i)]))];
+    return InCircle(Tris[t].V[0], Tris[t].V[1], Tris[t].V[2], y) > 0;
+}
+
 // Lawson flips from the new point outward; the stack holds edges opposite
 // the new point.
 bool DelaunayTriangulator::Legalize(std::vector<std::pair<int, int>>& stack, size_t limit) {
@@ -400,11 +411,8 @@ bool DelaunayTriangulator::Legalize(std::vector<std::pair<int, int>>& stack, siz
     while (!stack.empty()) {
         int t = stack.back().first, i = stack.back().second;
         stack.pop_back();
-        int o = Tris[t].N[i];
-        if (o < 0 || (Tris[t].E[i] & EdgeConstrained))
-            continue;
-        int y = Tris[o].V[Next(IndexOf(o, Tris[t].V[Next(i)]))];
-        if (InCircle(Tris[t].V[0], Tris[t].V[1], Tris[t].V[2], y) <= 0)
+        int o;
+        if (!WantsFlip(t, i, o))
             continue;
         if (++flips > limit)
             return false;
@@ -627,11 +635,8 @@ bool DelaunayTriangulator::RestoreDelaunay() {
     while (!stack.empty()) {
         int t = stack.back().first, i = stack.back().second;
         stack.pop_back();
-        int o = Tris[t].N[i];
-        if (o < 0 || (Tris[t].E[i] & EdgeConstrained))
-            continue;
-        int y = Tris[o].V[Next(IndexOf(o, Tris[t].V[Next(i)]))];
-        if (InCircle(Tris[t].V[0], Tris[t].V[1], Tris[t].V[2], y) <= 0)
+        int o;
+        if (!WantsFlip(t, i, o))
             continue;
         if (!IsConvexQuad(t, i))
             continue;

@@ -68,6 +68,7 @@ private:
     void ReplaceNeighbour(int t, int from, int to);
     void Flip(int t, int i);
     bool IsConvexQuad(int t, int i) const;
+    bool WantsFlip(int t, int i, int& o) const;
     bool Fan(int v, std::vector<int>& fan) const;
     bool FindEdge(int u, int v, int& t, int& i) const;
     void MarkConstraint(int t, int i, uint8 parity);
