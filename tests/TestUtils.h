@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 // A fresh folder under the test working directory, removed afterwards.
 class TempDir {
@@ -40,6 +41,17 @@ static inline std::string ReadTextFile(const std::string& path) {
 static inline void WriteTextFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+// Each line appears in the text, in this order.
+static inline void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        size_t found = text.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "\"" << line << "\" missing or out of order in:\n" << text;
+        if (found != std::string::npos)
+            at = found + line.size();
+    }
 }
 
 // Folder of the shared test files made by others; tests that need it skip

@@ -41,17 +41,6 @@ protected:
         return errors;
     }
 
-    // Each line appears in the text, in this order.
-    static void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
-        size_t at = 0;
-        for (const std::string& line : lines) {
-            size_t found = text.find(line, at);
-            EXPECT_NE(found, std::string::npos) << "\"" << line << "\" missing or out of order in:\n" << text;
-            if (found != std::string::npos)
-                at = found + line.size();
-        }
-    }
-
     // Starts the program, lets it run frames once start-up is done, stops
     // it with the signal and returns its exit status.
     int RunUntilSignal(int signal, std::vector<std::string> environment, std::vector<std::string> args = {}) {

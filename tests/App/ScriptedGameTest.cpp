@@ -108,15 +108,6 @@ protected:
         return status;
     }
 
-    static void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
-        size_t at = 0;
-        for (const std::string& line : lines) {
-            size_t found = text.find(line, at);
-            EXPECT_NE(found, std::string::npos) << "\"" << line << "\" missing or out of order in:\n" << text;
-            if (found != std::string::npos)
-                at = found + line.size();
-        }
-    }
     void ExpectCleanExit(int status) {
         EXPECT_EQ(status, 0) << Output;
         EXPECT_EQ(Output.find("Sanitizer"), std::string::npos) << Output;

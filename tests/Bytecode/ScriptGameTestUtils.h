@@ -10,6 +10,7 @@
 // on as after "Continue".
 
 #include "Bytecode/ScriptTestUtils.h"
+#include "Bytecode/ScriptErrorAnswer.h"
 #include "LogCapture.h"
 #include "TestUtils.h"
 
@@ -31,16 +32,6 @@
 
 class ScriptGameTest : public ::testing::Test {
 protected:
-    static int AnswerBox(const char* title, const char* message, bool fatal) {
-        // The message stands after the location line and a blank line.
-        std::string report = message;
-        size_t at = report.find("\n\n    ");
-        std::string text = at == std::string::npos ? report : report.substr(at + 6);
-        text = text.substr(0, text.find('\n'));
-        fputs(("!error: " + text + "\n").c_str(), stdout);
-        fflush(stdout);
-        return ERROR_RES_CONTINUE;
-    }
     // A syntax error would end the program; here it is reported and the
     // file's compile fails.
     static void ReportSyntaxError(const char* report) {
@@ -113,7 +104,7 @@ protected:
     // Printed.
     void Start() {
         ResourceManager::Init(NULL, NULL);
-        VMThread::ShowErrorBox = AnswerBox;
+        VMThread::ShowErrorBox = AnswerScriptErrorBox;
         {
             LogCapture log;
             Scene::Init();

@@ -2,6 +2,7 @@
 #define TESTS_COMPILER_SCRIPTRUNNER_H
 
 #include "CompilerTestUtils.h"
+#include "Bytecode/ScriptErrorAnswer.h"
 
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
@@ -31,18 +32,6 @@ protected:
         _exit(1);
     }
 
-    static int AnswerBox(const char* title, const char* message, bool fatal) {
-        // The message stands after the location line and a blank line.
-        std::string report = message;
-        size_t at = report.find("\n\n    ");
-        std::string text = at == std::string::npos ? report : report.substr(at + 6);
-        text = text.substr(0, text.find('\n'));
-        // Through the same stream as the log, so the order is kept.
-        fputs(("!error: " + text + "\n").c_str(), stdout);
-        fflush(stdout);
-        return ERROR_RES_CONTINUE;
-    }
-
     // Output lines of the run, or "!compile error" and the report.
     std::string Run(const std::string& source, bool fold) {
         SetOption("compiler/optimizations", fold);
@@ -58,7 +47,7 @@ protected:
         GarbageCollector::Init();
         ObjectsBefore = NULL;
         ScriptManager::Init(); // with the built-in classes
-        VMThread::ShowErrorBox = AnswerBox;
+        VMThread::ShowErrorBox = AnswerScriptErrorBox;
 
         std::string printed;
         {
