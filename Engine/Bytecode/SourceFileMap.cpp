@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 bool SourceFileMap::Initialized = false;
 HashMap<uint32>* SourceFileMap::Checksums = NULL;
@@ -26,6 +27,8 @@ static const char* const ObjectsFolder = "Resources/Objects";
 static const char* const ClassMapResource = "Objects/Objects.zcm";
 static const char* const ClassMapFile = "Resources/Objects/Objects.zcm";
 static const char* const SourceMapFile = "SourceFileMap.bin";
+// File lists up to this long are searched directly for repeats.
+static const uint32 ShortFileList = 16;
 
 static uint32 ReadU32(const uint8* p) {
     return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24);
@@ -119,9 +122,17 @@ bool SourceFileMap::ReadClassMap(const uint8* data, size_t size) {
         }
         std::vector<uint32>* list = new std::vector<uint32>();
         list->reserve(files);
+        // A repeated file is kept once, where it first stands. A long list
+        // is checked through a set: searching the list itself for each of
+        // its files would take hours on a file of a few megabytes.
+        std::unordered_set<uint32> seen;
+        if (files > ShortFileList)
+            seen.reserve(files);
         for (uint32 f = 0; f < files; f++, at += 4) {
             uint32 fileHash = ReadU32(data + at);
-            if (std::find(list->begin(), list->end(), fileHash) == list->end())
+            bool repeated = files > ShortFileList ? !seen.insert(fileHash).second
+                                                  : std::find(list->begin(), list->end(), fileHash) != list->end();
+            if (!repeated)
                 list->push_back(fileHash);
         }
         // A class listed twice keeps its first record.

@@ -331,6 +331,37 @@ TEST_F(SourceFileMapTest, ClassMapReaderChecksEveryCount) {
     EXPECT_EQ(again.size(), good.size());
 }
 
+// Repeats are dropped in one pass over the list: checking each file
+// against those before it would take hours on this four-megabyte map.
+TEST_F(SourceFileMapTest, ALongFileListKeepsEachFileOnceInOrder) {
+    SourceFileMap::ClassMap = new HashMap<std::vector<uint32>*>(Murmur::EncryptData, 16);
+    const uint32 distinct = 1u << 20;
+    std::vector<uint8> data = Bytes("ZMAP");
+    for (uint8 b = 0; b < 4; b++)
+        data.push_back(b);
+    PutU32(data, 2);
+    PutU32(data, 0x11111111);
+    PutU32(data, distinct + 2);
+    for (uint32 f = 0; f < distinct; f++) {
+        PutU32(data, f * 2654435761u);
+        if (f == 3)
+            PutU32(data, 0); // the first file again
+    }
+    PutU32(data, 7 * 2654435761u);
+    PutU32(data, 0x22222222);
+    PutU32(data, 3);
+    PutU32(data, 0xA);
+    PutU32(data, 0xA);
+    PutU32(data, 0xB);
+
+    ASSERT_TRUE(SourceFileMap::ReadClassMap(data.data(), data.size()));
+    const std::vector<uint32>& list = *SourceFileMap::ClassMap->Get(0x11111111);
+    ASSERT_EQ(list.size(), (size_t)distinct);
+    for (uint32 f = 0; f < distinct; f += 4099)
+        ASSERT_EQ(list[f], f * 2654435761u) << f;
+    EXPECT_EQ(*SourceFileMap::ClassMap->Get(0x22222222), (std::vector<uint32>{0xA, 0xB}));
+}
+
 TEST_F(SourceFileMapTest, SourceFileMapReaderTakesWholeRecords) {
     SourceFileMap::Checksums = new HashMap<uint32>(CombinedHash::EncryptData, 16);
     std::vector<uint8> data;
