@@ -912,11 +912,8 @@ static bool GetElementText(XMLNode* node, Token* text) {
 // the rest converted whole.
 static bool TokenToInteger(Token token, int* out) {
     char buffer[32];
-    size_t length = token.Length > 0 ? (size_t)token.Length : 0;
-    if (length > sizeof buffer - 1)
-        length = sizeof buffer - 1;
-    memcpy(buffer, token.Start, length);
-    buffer[length] = '\0';
+    XMLParser::CopyTokenToString(token, buffer, sizeof buffer);
+    size_t length = strlen(buffer);
     while (length > 0 && (unsigned char)buffer[length - 1] <= ' ')
         buffer[--length] = '\0';
     return StringUtils::ToNumber(out, buffer);
@@ -1036,30 +1033,26 @@ void Application::LoadGameInfo() {
     CopyConfigText(GameDescription, sizeof GameDescription, ParseGameConfigText(root, "description"));
 }
 
-static std::string TokenText(Token token) {
-    return token.Length > 0 ? std::string(token.Start, (size_t)token.Length) : std::string();
-}
-
 std::string Application::ParseGameVersion(XMLNode* versionNode) {
     if (!versionNode)
         return "";
     if (versionNode->Children.size() == 1 && versionNode->Children[0]->Name.Type == XML_TOKEN_TEXT)
-        return TokenText(versionNode->Children[0]->Name);
+        return XMLParser::TokenToStdString(versionNode->Children[0]->Name);
 
     std::string version;
     Token text;
     if (!GetElementText(XMLParser::SearchNode(versionNode, "major"), &text))
         return version;
-    version += TokenText(text);
+    version += XMLParser::TokenToStdString(text);
     if (!GetElementText(XMLParser::SearchNode(versionNode, "minor"), &text))
         return version;
-    version += "." + TokenText(text);
+    version += "." + XMLParser::TokenToStdString(text);
     if (!GetElementText(XMLParser::SearchNode(versionNode, "patch"), &text))
         return version;
-    version += "." + TokenText(text);
+    version += "." + XMLParser::TokenToStdString(text);
     if (!GetElementText(XMLParser::SearchNode(versionNode, "prerelease"), &text))
         return version;
-    version += "-" + TokenText(text);
+    version += "-" + XMLParser::TokenToStdString(text);
     return version;
 }
 
@@ -1150,11 +1143,8 @@ void Application::LoadKeyBinds() {
     for (int bind = 0; bind < NUM_KEYBINDS; bind++) {
         char name[256] = "";
         Token text;
-        if (keys && GetElementText(XMLParser::SearchNode(keys, KeyBindNames[bind]), &text)) {
-            size_t length = std::min((size_t)text.Length, sizeof name - 1);
-            memcpy(name, text.Start, length);
-            name[length] = '\0';
-        }
+        if (keys && GetElementText(XMLParser::SearchNode(keys, KeyBindNames[bind]), &text))
+            XMLParser::CopyTokenToString(text, name, sizeof name);
         if (Settings)
             Settings->GetString("keys", KeyBindNames[bind], name, sizeof name);
 
