@@ -1,5 +1,6 @@
 #include <Engine/Bytecode/Bytecode.h>
 #include <Engine/Bytecode/BytecodeVerifier.h>
+#include <Engine/Bytecode/Opcodes.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/Murmur.h>
@@ -48,8 +49,7 @@ struct Cursor {
     bool U32(uint32* out) {
         if (Remaining() < 4)
             return false;
-        *out = (uint32)Data[Offset] | ((uint32)Data[Offset + 1] << 8) | ((uint32)Data[Offset + 2] << 16) |
-               ((uint32)Data[Offset + 3] << 24);
+        *out = CodeReadUInt32(Data + Offset);
         Offset += 4;
         return true;
     }
