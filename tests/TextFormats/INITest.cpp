@@ -110,6 +110,38 @@ TEST(INIRead, ReadStartsAtTheStreamPosition) {
     ini->Dispose();
 }
 
+// A stream whose reads stop short of the length it claims, as when a read
+// fails or the file shrinks while it is read.
+class CutStream : public Stream {
+public:
+    CutStream(const std::string& text, uint64 claimed) : Text(text), Claimed(claimed) {}
+    uint64 Length() override { return Claimed; }
+    uint64 Position() override { return At; }
+    size_t ReadBytes(void* data, size_t n) override {
+        size_t taken = n < Text.size() - At ? n : Text.size() - At;
+        memcpy(data, Text.data() + At, taken);
+        At += taken;
+        return taken;
+    }
+    std::string Text;
+    uint64 Claimed;
+    size_t At = 0;
+};
+
+TEST(INIRead, AReadCutShortIsAFailureAndKeepsTheContent) {
+    INI* ini = ReadText("a=1\n");
+    LogCapture log;
+    CutStream cut("b=2\n[s]\nc=3\n", 40);
+    EXPECT_FALSE(ini->Read(&cut));
+    EXPECT_EQ(Dump(ini), "<top>a=1;");
+    EXPECT_EQ(log.Errors(), 1);
+
+    CutStream whole("b=2\n", 4);
+    EXPECT_TRUE(ini->Read(&whole));
+    EXPECT_EQ(Dump(ini), "<top>b=2;");
+    ini->Dispose();
+}
+
 TEST(INIWrite, SectionsAreSeparatedByOneBlankLine) {
     struct Case {
         std::string Text;

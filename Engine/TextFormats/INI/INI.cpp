@@ -277,6 +277,14 @@ bool INI::Read(Stream* stream) {
         return false;
     }
     size_t got = remaining ? stream->ReadBytes(text, (size_t)remaining) : 0;
+    if (got != remaining) {
+        // Part of the text would pass for all of it, and a later save
+        // would write the loss back.
+        Log::Print(Log::LOG_ERROR, "Could not read all of the INI text (%zu of %llu bytes)!", got,
+            (unsigned long long)remaining);
+        Memory::Free(text);
+        return false;
+    }
     text[got] = '\0';
     // Keys and values are terminated texts, so a zero byte can end nothing
     // but the document.
