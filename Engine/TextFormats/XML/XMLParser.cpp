@@ -25,7 +25,6 @@ struct Scanner {
     char* Start;       // first character of the token being scanned
     char* Current;     // next character
     char* LineStart;   // first character of the current line
-    char* SourceStart; // first character of the document
     char* End;         // the zero after the document
     int Line;          // 1-based
 };
@@ -477,7 +476,7 @@ static XMLNode* ParseMemoryStream(MemoryStream* stream, const char* name) {
     stream->Seek(0);
     char* text = (char*)stream->PointerStart;
     Parse p;
-    p.S.Start = p.S.Current = p.S.LineStart = p.S.SourceStart = text;
+    p.S.Start = p.S.Current = p.S.LineStart = text;
     p.S.End = text + size;
     p.S.Line = 1;
     p.Root = p.Current = root;
