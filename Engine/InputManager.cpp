@@ -148,6 +148,15 @@ bool InputManager::AddController(int deviceIndex) {
     SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
     if (!controller)
         return false;
+    // SDL announces the controllers present at start-up after Init has
+    // opened them, and opening one again hands back the same handle with
+    // one more reference: keep the slot it has, drop the extra reference.
+    for (SDL_GameController* open : Controllers) {
+        if (open == controller) {
+            SDL_GameControllerClose(controller);
+            return true;
+        }
+    }
     for (size_t i = 0; i < Controllers.size(); i++) {
         if (!Controllers[i]) {
             Controllers[i] = controller;

@@ -62,7 +62,8 @@ public:
     static bool CheckKeyModifiers(uint16 mask) { return (KeymodState & mask) == mask; }
 
     // Opens the controller at an SDL device index in a closed slot or a new
-    // one; false when it cannot be opened.
+    // one (a device already open keeps its slot); false when it cannot be
+    // opened.
     static bool AddController(int deviceIndex);
     // Closes the controller with that SDL joystick instance id, if any.
     static void RemoveController(int instanceID);

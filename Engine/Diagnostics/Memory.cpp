@@ -30,6 +30,14 @@ static long FindEntry(void* block) {
     return -1;
 }
 
+// Drops an entry, keeping the order of the rest. Caller holds TrackMutex.
+static void EraseEntry(long entry) {
+    Memory::MemoryUsage -= Memory::TrackedSizes[entry];
+    Memory::TrackedMemory.erase(Memory::TrackedMemory.begin() + entry);
+    Memory::TrackedSizes.erase(Memory::TrackedSizes.begin() + entry);
+    Memory::TrackedMemoryNames.erase(Memory::TrackedMemoryNames.begin() + entry);
+}
+
 void* Memory::Malloc(size_t size) {
     void* block = malloc(size);
     if (IsTracking) {
@@ -60,6 +68,14 @@ void* Memory::Realloc(void* block, size_t size) {
     // old address and record it before this entry moves on.
     std::lock_guard<std::mutex> lock(TrackMutex);
     long entry = block ? FindEntry(block) : -1;
+    if (block && size == 0) {
+        // A resize to nothing releases the block; its entry goes with it
+        // rather than naming freed memory.
+        if (entry >= 0)
+            EraseEntry(entry);
+        free(block);
+        return NULL;
+    }
     void* grown = realloc(block, size);
     if (!grown) {
         Log::Print(Log::LOG_ERROR, "Could not allocate memory for Realloc!");
@@ -117,12 +133,8 @@ void Memory::Remove(void* block) {
         return;
     std::lock_guard<std::mutex> lock(TrackMutex);
     long entry = FindEntry(block);
-    if (entry < 0)
-        return;
-    MemoryUsage -= TrackedSizes[entry];
-    TrackedMemory.erase(TrackedMemory.begin() + entry);
-    TrackedSizes.erase(TrackedSizes.begin() + entry);
-    TrackedMemoryNames.erase(TrackedMemoryNames.begin() + entry);
+    if (entry >= 0)
+        EraseEntry(entry);
 }
 
 void Memory::Free(void* block) {

@@ -77,12 +77,21 @@ static char* JoinEntry(const char* path, const char* name) {
     return joined;
 }
 
+// Longest folder path the listings search, terminator included; a deeper
+// folder is not searched (a cut path could name some other folder).
+static const size_t SubfolderPathLimit = 4096;
+
 // The folder below path to search next; false when its path would not fit
-// the listing's 4096-byte limit, in which case it is not searched (a cut
-// path could name some other folder).
-static bool JoinSubfolder(char* buffer, size_t size, const char* path, const char* name) {
-    int length = snprintf(buffer, size, "%s/%s", path, name);
-    return length >= 0 && (size_t)length < size;
+// the limit. The path is built on the heap: a listing recurses once per
+// level, and a tree can be some two thousand levels deep within the limit.
+static bool JoinSubfolder(std::string* subfolder, const char* path, const std::string& name) {
+    size_t length = strlen(path) + 1 + name.size();
+    if (length >= SubfolderPathLimit)
+        return false;
+    subfolder->assign(path);
+    *subfolder += '/';
+    *subfolder += name;
+    return true;
 }
 
 static bool NameMatches(const std::string& name, const char* pattern) {
@@ -95,9 +104,9 @@ static void ListFiles(std::vector<char*>* list, const char* path, const char* pa
         return;
     for (const Entry& entry : entries) {
         if (entry.IsDirectory) {
-            char subfolder[4096];
-            if (recursive && JoinSubfolder(subfolder, sizeof subfolder, path, entry.Name.c_str()))
-                ListFiles(list, subfolder, pattern, true);
+            std::string subfolder;
+            if (recursive && JoinSubfolder(&subfolder, path, entry.Name))
+                ListFiles(list, subfolder.c_str(), pattern, true);
         }
         else if (NameMatches(entry.Name, pattern)) {
             if (char* joined = JoinEntry(path, entry.Name.c_str()))
@@ -117,9 +126,9 @@ static void ListDirectories(std::vector<char*>* list, const char* path, const ch
             if (char* joined = JoinEntry(path, entry.Name.c_str()))
                 list->push_back(joined);
         }
-        char subfolder[4096];
-        if (recursive && JoinSubfolder(subfolder, sizeof subfolder, path, entry.Name.c_str()))
-            ListDirectories(list, subfolder, pattern, true);
+        std::string subfolder;
+        if (recursive && JoinSubfolder(&subfolder, path, entry.Name))
+            ListDirectories(list, subfolder.c_str(), pattern, true);
     }
 }
 

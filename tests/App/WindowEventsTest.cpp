@@ -107,6 +107,33 @@ TEST_F(WindowEvents, WindowSizeIsSetButTheConfiguredSizeKept) {
     EXPECT_EQ(Application::WindowHeight, 480);
 }
 
+// SDL announces every controller already plugged in at start-up, after
+// InputManager::Init has opened it: that must not fill a second slot with
+// the same device, which would outlive the device's removal.
+TEST_F(WindowEvents, ControllerPresentAtStartUpTakesOneSlot) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    if (device < 0) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        GTEST_SKIP() << "this SDL has no virtual joysticks: " << SDL_GetError();
+    }
+    ASSERT_TRUE(SDL_IsGameController(device));
+
+    InputManager::Init();
+    Application::PollEvents();
+    EXPECT_EQ(InputManager::NumControllers, 1);
+    ASSERT_EQ(InputManager::Controllers.size(), 1u);
+    EXPECT_NE(InputManager::Controllers[0], nullptr);
+
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    Application::PollEvents();
+    for (SDL_GameController* controller : InputManager::Controllers)
+        EXPECT_EQ(controller, nullptr) << "a removed device leaves no open slot";
+
+    InputManager::Dispose();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
 TEST(CommandLineScene, PathInsideAResourcesFolder) {
     struct Case {
         const char* argument;

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestUtils.h"
 
 #include <Engine/Diagnostics/Log.h>
@@ -56,6 +57,20 @@ TEST_F(TrackedMemoryTest, ReallocMovesTheEntryAndKeepsItsLabel) {
     EXPECT_STREQ(Memory::GetName(block), "Test::Grow");
     EXPECT_EQ(Memory::TrackedSizes[0], 300u);
     Memory::Free(block);
+}
+
+// A resize to nothing releases the block (the C library frees it and
+// returns null): its entry must go with it, and no failure is reported.
+TEST_F(TrackedMemoryTest, ReallocToNothingReleasesTheEntry) {
+    LogCapture log;
+    void* block = Memory::TrackedMalloc("Test::Shrink", 64);
+    void* kept = Memory::TrackedMalloc("Test::Kept", 8);
+    EXPECT_EQ(Memory::Realloc(block, 0), nullptr);
+    ASSERT_EQ(Memory::TrackedMemory.size(), 1u);
+    EXPECT_EQ(Memory::TrackedMemory[0], kept);
+    EXPECT_EQ(Memory::MemoryUsage, 8u);
+    EXPECT_EQ(log.Text().find("Could not allocate"), std::string::npos) << log.Text();
+    Memory::Free(kept);
 }
 
 TEST_F(TrackedMemoryTest, UnrecordedBlocksChangeNothing) {

@@ -125,6 +125,29 @@ TEST(Directory, GetCurrentWorkingDirectory) {
     EXPECT_FALSE(Directory::GetCurrentWorkingDirectory(tiny, sizeof tiny));
 }
 
+// A tree as deep as the listing's path limit allows: the search must not
+// need a page of stack per level to get to the bottom.
+TEST(Directory, DeepestTreeIsSearchedToTheBottom) {
+    TempDir dir;
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(dir.Path.c_str()), 0);
+    const int depth = 2040; // "a/a/.../a" stays under 4096 bytes
+    for (int level = 0; level < depth; level++) {
+        ASSERT_EQ(mkdir("a", 0777), 0) << level;
+        ASSERT_EQ(chdir("a"), 0) << level;
+    }
+    WriteTextFile("f", "x");
+    ASSERT_EQ(chdir(dir.Path.c_str()), 0);
+
+    std::string bottom;
+    for (int level = 0; level < depth; level++)
+        bottom += "a/";
+    EXPECT_EQ(Take(Directory::GetFiles("a", "f", true)), Names({bottom + "f"}));
+    EXPECT_EQ(Take(Directory::GetDirectories("a", "a", true)).size(), (size_t)(depth - 1));
+    ASSERT_EQ(chdir(saved), 0);
+}
+
 TEST(Directory, CompareFunctionIsByteWise) {
     char upper[] = "B", lower[] = "a", parent[] = "a", child[] = "a/b", high[] = "\xC3\xA9";
     EXPECT_TRUE(Directory::CompareFunction(upper, lower));
