@@ -1761,6 +1761,8 @@ int VMThread::Execute() {
     } while (0)
 
 // Pops below the stack are caught here (the verifier does not track depth).
+// The run goes on at ip, so an instruction reads its operands first; a
+// fused form hands a short stack to its first instruction instead.
 #define NEED(n)                                   \
     do {                                          \
         if (UNLIKELY(sp - Stack < (n)))           \
@@ -1953,10 +1955,12 @@ op_OP_GET_LOCAL:
     PUSH(slots[ip[-1]]);
     DISPATCH();
 
-op_OP_SET_LOCAL:
+op_OP_SET_LOCAL: {
+    uint8 slot = *ip++;
     NEED(1);
-    slots[*ip++] = sp[-1];
+    slots[slot] = sp[-1];
     DISPATCH();
+}
 
 op_OP_GET_GLOBAL:
     SLOW_HASH(0, OpGetGlobal);
@@ -1995,10 +1999,10 @@ op_OP_JUMP_BACK:
     DISPATCH();
 
 op_OP_JUMP_IF_FALSE: {
-    NEED(1);
-    VMValue v = sp[-1];
     uint16 distance = ReadU16(ip);
     ip += 2;
+    NEED(1);
+    VMValue v = sp[-1];
     bool falsey = v.Type == VAL_INTEGER ? v.as.Integer == 0 : ScriptManager::ValueFalsey(v);
     if (falsey)
         ip += distance;
@@ -2482,7 +2486,8 @@ opq_OPQ_GET_LOCAL2:
 
 opq_OPQ_LOCAL_ADD: {
     // x, then GET_LOCAL a; ADD
-    NEED(1);
+    if (UNLIKELY(sp <= Stack))
+        goto op_OP_GET_LOCAL;
     VMValue a = sp[-1], b = slots[ip[0]];
     if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(1))) {
         sp[-1] = INTEGER_VAL(WrapAdd(a.as.Integer, b.as.Integer));
@@ -2679,7 +2684,8 @@ opq_OPQ_DEC_LOCAL_POP:
     STEP_LOCAL(-1);
 
 opq_OPQ_SET_LOCAL_POP:
-    NEED(1);
+    if (UNLIKELY(sp <= Stack))
+        goto op_OP_SET_LOCAL;
     slots[ip[0]] = *--sp;
     ip += 2;
     DISPATCH();
@@ -2751,7 +2757,8 @@ opq_OPQ_LOCAL_GET_PROPERTY: {
 opq_OPQ_SET_PROPERTY_POP: {
     // SET_PROPERTY (rewritten); POP
     InlineCache* cache = &caches[ReadU32(ip)];
-    NEED(2);
+    if (UNLIKELY(sp - Stack < 2))
+        goto opq_OPQ_SET_PROPERTY;
     VMValue receiver = sp[-2];
     if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE)) {
         HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
