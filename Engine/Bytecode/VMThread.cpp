@@ -1545,15 +1545,6 @@ void VMThread::ForgetFunctionRuntimes() {
 #define LIKELY(x) __builtin_expect(!!(x), 1)
 #define UNLIKELY(x) __builtin_expect(!!(x), 0)
 
-static inline uint16 ReadU16(const uint8* p) {
-    return (uint16)(p[0] | (p[1] << 8));
-}
-static inline uint32 ReadU32(const uint8* p) {
-    uint32 v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
 // Integer forms that wrap as two's complement without undefined behaviour.
 static inline int32 WrapAdd(int32 a, int32 b) {
     return (int32)((uint32)a + (uint32)b);
@@ -1761,6 +1752,8 @@ int VMThread::Execute() {
     } while (0)
 
 // Pops below the stack are caught here (the verifier does not track depth).
+// The run goes on at ip, so an instruction reads its operands first; a
+// fused form hands a short stack to its first instruction instead.
 #define NEED(n)                                   \
     do {                                          \
         if (UNLIKELY(sp - Stack < (n)))           \
@@ -1771,7 +1764,7 @@ int VMThread::Execute() {
 // once `n` values are on the stack.
 #define SLOW_HASH(n, handler)          \
     do {                               \
-        uint32 nameHash = ReadU32(ip); \
+        uint32 nameHash = CodeReadUInt32(ip); \
         ip += 4;                       \
         NEED(n);                       \
         SLOW(handler(nameHash));       \
@@ -1886,7 +1879,7 @@ op_OP_SUPER:
 
 op_OP_CONSTANT:
     ip += 4;
-    PUSH(constants[ReadU32(ip - 4)]);
+    PUSH(constants[CodeReadUInt32(ip - 4)]);
     DISPATCH();
 
 op_OP_NULL:
@@ -1935,13 +1928,13 @@ op_OP_LOAD_VALUE:
     DISPATCH();
 
 op_OP_NEW_ARRAY: {
-    uint32 count = ReadU32(ip);
+    uint32 count = CodeReadUInt32(ip);
     ip += 4;
     SLOW(OpNewArray(count));
 }
 
 op_OP_NEW_MAP: {
-    uint32 count = ReadU32(ip);
+    uint32 count = CodeReadUInt32(ip);
     ip += 4;
     SLOW(OpNewMap(count));
 }
@@ -1953,10 +1946,12 @@ op_OP_GET_LOCAL:
     PUSH(slots[ip[-1]]);
     DISPATCH();
 
-op_OP_SET_LOCAL:
+op_OP_SET_LOCAL: {
+    uint8 slot = *ip++;
     NEED(1);
-    slots[*ip++] = sp[-1];
+    slots[slot] = sp[-1];
     DISPATCH();
+}
 
 op_OP_GET_GLOBAL:
     SLOW_HASH(0, OpGetGlobal);
@@ -1968,13 +1963,13 @@ op_OP_DEFINE_GLOBAL:
     SLOW_HASH(1, OpDefineGlobal);
 
 op_OP_GET_MODULE_LOCAL: {
-    uint16 index = ReadU16(ip);
+    uint16 index = CodeReadUInt16(ip);
     ip += 2;
     SLOW(OpGetModuleLocal(frame, index));
 }
 
 op_OP_SET_MODULE_LOCAL: {
-    uint16 index = ReadU16(ip);
+    uint16 index = CodeReadUInt16(ip);
     ip += 2;
     NEED(1);
     SLOW(OpSetModuleLocal(frame, index));
@@ -1987,18 +1982,18 @@ op_OP_DEFINE_MODULE_LOCAL:
     // ------------------------------------------------------------ jumps
 
 op_OP_JUMP:
-    ip += 2 + ReadU16(ip);
+    ip += 2 + CodeReadUInt16(ip);
     DISPATCH();
 
 op_OP_JUMP_BACK:
-    ip = ip + 2 - ReadU16(ip);
+    ip = ip + 2 - CodeReadUInt16(ip);
     DISPATCH();
 
 op_OP_JUMP_IF_FALSE: {
+    uint16 distance = CodeReadUInt16(ip);
+    ip += 2;
     NEED(1);
     VMValue v = sp[-1];
-    uint16 distance = ReadU16(ip);
-    ip += 2;
     bool falsey = v.Type == VAL_INTEGER ? v.as.Integer == 0 : ScriptManager::ValueFalsey(v);
     if (falsey)
         ip += distance;
@@ -2012,7 +2007,7 @@ op_OP_SWITCH:
     SLOW_RELOAD(OpSwitch(frame));
 
 op_OP_FAILSAFE: {
-    uint16 offset = ReadU16(ip);
+    uint16 offset = CodeReadUInt16(ip);
     ip += 2;
     OpFailsafe(frame, offset);
     DISPATCH();
@@ -2254,7 +2249,7 @@ call_generic:
 
 op_OP_INVOKE: {
     uint8 argCount = ip[0];
-    uint32 hash = ReadU32(ip + 1);
+    uint32 hash = CodeReadUInt32(ip + 1);
     bool fromSuper = ip[5] != 0;
     ip += 6;
     SLOW_RELOAD(OpInvoke(argCount, hash, fromSuper));
@@ -2307,13 +2302,13 @@ op_OP_RETURN: {
 }
 
 op_OP_IMPORT: {
-    VMValue name = constants[ReadU32(ip)];
+    VMValue name = constants[CodeReadUInt32(ip)];
     ip += 4;
     SLOW_RELOAD(OpImport(frame, name));
 }
 
 op_OP_IMPORT_MODULE: {
-    VMValue name = constants[ReadU32(ip)];
+    VMValue name = constants[CodeReadUInt32(ip)];
     ip += 4;
     SLOW_RELOAD(OpImportModule(name));
 }
@@ -2321,7 +2316,7 @@ op_OP_IMPORT_MODULE: {
     // ------------------------------------------------------------ classes, enumerations, namespaces
 
 op_OP_CLASS: {
-    uint32 hash = ReadU32(ip);
+    uint32 hash = CodeReadUInt32(ip);
     uint8 flag = ip[4];
     ip += 5;
     SLOW(OpClass(hash, flag));
@@ -2332,7 +2327,7 @@ op_OP_INHERIT:
 
 op_OP_METHOD: {
     uint8 index = ip[0];
-    uint32 hash = ReadU32(ip + 1);
+    uint32 hash = CodeReadUInt32(ip + 1);
     ip += 5;
     SLOW(OpMethod(frame, index, hash));
 }
@@ -2364,7 +2359,7 @@ op_OP_WITH: {
     uint8 slot = 0;
     if (mode == WITH_MODE_START_SLOT)
         slot = *ip++;
-    uint16 distance = ReadU16(ip);
+    uint16 distance = CodeReadUInt16(ip);
     ip += 2;
     if (mode == WITH_MODE_START || mode == WITH_MODE_START_SLOT)
         NEED(1);
@@ -2374,7 +2369,7 @@ op_OP_WITH: {
     // ------------------------------------------------------------ rewritten forms (fast mode only)
 
 opq_OPQ_GET_GLOBAL: {
-    InlineCache* cache = &caches[ReadU32(ip)];
+    InlineCache* cache = &caches[CodeReadUInt32(ip)];
     if (LIKELY(GlobalCacheValid(cache)) || FillGlobalCache(cache)) {
         ip += 4;
         PUSH(Delinked(cache->Map->Data[cache->Slot].Data));
@@ -2385,7 +2380,7 @@ opq_OPQ_GET_GLOBAL: {
 }
 
 opq_OPQ_GET_PROPERTY: {
-    InlineCache* cache = &caches[ReadU32(ip)];
+    InlineCache* cache = &caches[CodeReadUInt32(ip)];
     ip += 4;
     NEED(1);
     VMValue receiver = sp[-1];
@@ -2406,7 +2401,7 @@ opq_OPQ_GET_PROPERTY: {
 }
 
 opq_OPQ_SET_PROPERTY: {
-    InlineCache* cache = &caches[ReadU32(ip)];
+    InlineCache* cache = &caches[CodeReadUInt32(ip)];
     ip += 4;
     NEED(2);
     VMValue receiver = sp[-2];
@@ -2438,7 +2433,7 @@ opq_OPQ_SET_PROPERTY: {
 
 opq_OPQ_INVOKE: {
     uint8 argCount = ip[0];
-    InlineCache* cache = &caches[ReadU32(ip + 1)];
+    InlineCache* cache = &caches[CodeReadUInt32(ip + 1)];
     bool fromSuper = ip[5] != 0;
     ip += 6;
     NEED(argCount + 1);
@@ -2482,7 +2477,8 @@ opq_OPQ_GET_LOCAL2:
 
 opq_OPQ_LOCAL_ADD: {
     // x, then GET_LOCAL a; ADD
-    NEED(1);
+    if (UNLIKELY(sp <= Stack))
+        goto op_OP_GET_LOCAL;
     VMValue a = sp[-1], b = slots[ip[0]];
     if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(1))) {
         sp[-1] = INTEGER_VAL(WrapAdd(a.as.Integer, b.as.Integer));
@@ -2495,7 +2491,7 @@ opq_OPQ_LOCAL_ADD: {
 #define LOCAL_CONST_ARITH(expr)                                                \
     do {                                                                       \
         VMValue a = slots[ip[0]];                                              \
-        VMValue b = constants[ReadU32(ip + 2)];                                \
+        VMValue b = constants[CodeReadUInt32(ip + 2)];                                \
         if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) { \
             int32 x = a.as.Integer, y = b.as.Integer;                          \
             *sp++ = INTEGER_VAL(expr);                                         \
@@ -2519,13 +2515,13 @@ opq_OPQ_LOCAL_CONST_BW_AND:
 #define LOCAL_CONST_COMPARE_JIF(op)                                            \
     do {                                                                       \
         VMValue a = slots[ip[0]];                                              \
-        VMValue b = constants[ReadU32(ip + 2)];                                \
+        VMValue b = constants[CodeReadUInt32(ip + 2)];                                \
         if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) { \
             if (a.as.Integer op b.as.Integer)                                  \
                 ip += 11;                                                      \
             else {                                                             \
                 *sp++ = INTEGER_VAL(0);                                        \
-                ip += 10 + ReadU16(ip + 8);                                    \
+                ip += 10 + CodeReadUInt16(ip + 8);                                    \
             }                                                                  \
             DISPATCH();                                                        \
         }                                                                      \
@@ -2550,13 +2546,13 @@ opq_OPQ_LOCAL_CONST_EQUAL_JIF:
 opq_OPQ_LOCAL_CONST_LESS_JIF_JUMP: {
     // GET_LOCAL a; CONSTANT k; LESS; JUMP_IF_FALSE d; POP; JUMP e
     VMValue a = slots[ip[0]];
-    VMValue b = constants[ReadU32(ip + 2)];
+    VMValue b = constants[CodeReadUInt32(ip + 2)];
     if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) {
         if (a.as.Integer < b.as.Integer)
-            ip += 14 + ReadU16(ip + 12);
+            ip += 14 + CodeReadUInt16(ip + 12);
         else {
             *sp++ = INTEGER_VAL(0);
-            ip += 10 + ReadU16(ip + 8);
+            ip += 10 + CodeReadUInt16(ip + 8);
         }
         DISPATCH();
     }
@@ -2566,12 +2562,12 @@ opq_OPQ_LOCAL_CONST_LESS_JIF_JUMP: {
 opq_OPQ_JUMP_BACK_INC_LOCAL: {
     // JUMP_BACK to `s++;` (8 instructions, 11 bytes) and its JUMP_BACK:
     // both jumps and the step in one.
-    uint8* step = ip + 2 - ReadU16(ip);
+    uint8* step = ip + 2 - CodeReadUInt16(ip);
     VMValue* local = &slots[step[1]];
     if (LIKELY(local->Type == VAL_INTEGER && ROOM(2))) {
         SavedValue = SavedInteger(local);
         PutInteger(local, WrapAdd(local->as.Integer, 1));
-        ip = step + 14 - ReadU16(step + 12);
+        ip = step + 14 - CodeReadUInt16(step + 12);
         DISPATCH();
     }
     goto op_OP_JUMP_BACK;
@@ -2583,7 +2579,7 @@ opq_OPQ_JUMP_BACK_INC_LOCAL: {
     do {                                                                                       \
         VMValue a = slots[ip[0]];                                                              \
         VMValue b = slots[ip[2]];                                                              \
-        VMValue k = constants[ReadU32(ip + 4)];                                                \
+        VMValue k = constants[CodeReadUInt32(ip + 4)];                                                \
         if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && k.Type == VAL_INTEGER && ROOM(3))) { \
             int32 x = b.as.Integer, y = k.as.Integer;                                          \
             PutInteger(&slots[ip[11]], WrapAdd(a.as.Integer, (expr)));                         \
@@ -2610,7 +2606,7 @@ opq_OPQ_LOCAL_LOCAL_LESS_JIF: {
             ip += 8;
         else {
             *sp++ = INTEGER_VAL(0);
-            ip += 7 + ReadU16(ip + 5);
+            ip += 7 + CodeReadUInt16(ip + 5);
         }
         DISPATCH();
     }
@@ -2629,7 +2625,7 @@ opq_OPQ_LESS_JIF: {
         else {
             sp[-2] = INTEGER_VAL(0);
             sp--;
-            ip += 3 + ReadU16(ip + 1);
+            ip += 3 + CodeReadUInt16(ip + 1);
         }
         DISPATCH();
     }
@@ -2652,7 +2648,7 @@ opq_OPQ_EQUAL_JIF: {
     else {
         sp[-2] = INTEGER_VAL(0);
         sp--;
-        ip += 3 + ReadU16(ip + 1);
+        ip += 3 + CodeReadUInt16(ip + 1);
     }
     DISPATCH();
 }
@@ -2679,7 +2675,8 @@ opq_OPQ_DEC_LOCAL_POP:
     STEP_LOCAL(-1);
 
 opq_OPQ_SET_LOCAL_POP:
-    NEED(1);
+    if (UNLIKELY(sp <= Stack))
+        goto op_OP_SET_LOCAL;
     slots[ip[0]] = *--sp;
     ip += 2;
     DISPATCH();
@@ -2719,7 +2716,7 @@ opq_OPQ_CONST_RETURN: {
     // CONSTANT k; RETURN
     if (UNLIKELY(!ROOM(1)))
         goto op_OP_CONSTANT;
-    VMValue result = constants[ReadU32(ip)];
+    VMValue result = constants[CodeReadUInt32(ip)];
     ReturnValue = result;
     VMValue* windowStart = frame->Slots;
     FrameCount--;
@@ -2737,7 +2734,7 @@ opq_OPQ_LOCAL_GET_PROPERTY: {
     // GET_LOCAL s; GET_PROPERTY (rewritten: cache index)
     VMValue receiver = slots[ip[0]];
     if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE && ROOM(1))) {
-        InlineCache* cache = &caches[ReadU32(ip + 2)];
+        InlineCache* cache = &caches[CodeReadUInt32(ip + 2)];
         HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
         if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash))) {
             *sp++ = Delinked(fields->Data[cache->Slot].Data);
@@ -2750,8 +2747,9 @@ opq_OPQ_LOCAL_GET_PROPERTY: {
 
 opq_OPQ_SET_PROPERTY_POP: {
     // SET_PROPERTY (rewritten); POP
-    InlineCache* cache = &caches[ReadU32(ip)];
-    NEED(2);
+    InlineCache* cache = &caches[CodeReadUInt32(ip)];
+    if (UNLIKELY(sp - Stack < 2))
+        goto opq_OPQ_SET_PROPERTY;
     VMValue receiver = sp[-2];
     if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE)) {
         HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
@@ -2785,7 +2783,7 @@ opq_OPQ_SET_PROPERTY_POP: {
         }                                                       \
         else {                                                  \
             sp[-1] = INTEGER_VAL(0);                            \
-            ip += 4 + ReadU16(ip + 2);                          \
+            ip += 4 + CodeReadUInt16(ip + 2);                          \
         }                                                       \
         DISPATCH();                                             \
     } while (0)
@@ -2827,7 +2825,7 @@ opq_OPQ_LOCAL_BOOL_SUBTRACT:
                 ip += 7;                                        \
             else {                                              \
                 *sp++ = INTEGER_VAL(0);                         \
-                ip += 6 + ReadU16(ip + 4);                      \
+                ip += 6 + CodeReadUInt16(ip + 4);                      \
             }                                                   \
             DISPATCH();                                         \
         }                                                       \
@@ -2851,10 +2849,10 @@ opq_OPQ_FOR_LOOP_INC_LESS: {
     // name s. Step and test in one: on to the body, or out with the 0 the
     // exit's POP takes. The step's reads would have pushed two values;
     // without room for them the ordinary way raises the overflow.
-    uint8* step = ip + 2 - ReadU16(ip);
-    uint8* test = step + 14 - ReadU16(step + 12);
+    uint8* step = ip + 2 - CodeReadUInt16(ip);
+    uint8* test = step + 14 - CodeReadUInt16(step + 12);
     VMValue* local = &slots[step[1]];
-    VMValue limit = constants[ReadU32(test + 3)];
+    VMValue limit = constants[CodeReadUInt32(test + 3)];
     if (LIKELY(local->Type == VAL_INTEGER && limit.Type == VAL_INTEGER && ROOM(2))) {
         SavedValue = SavedInteger(local);
         PutInteger(local, WrapAdd(local->as.Integer, 1));
@@ -2862,7 +2860,7 @@ opq_OPQ_FOR_LOOP_INC_LESS: {
             ip = step + 14;
         else {
             *sp++ = INTEGER_VAL(0);
-            ip = test + 11 + ReadU16(test + 9);
+            ip = test + 11 + CodeReadUInt16(test + 9);
         }
         DISPATCH();
     }

@@ -6,7 +6,7 @@
 // nothing. ScriptManager::Threads holds eight; the index is the thread ID
 // that natives receive.
 //
-// The interpreter loop is one templated executor (VMExecute.h) used three
+// The interpreter loop is one templated executor (Execute) used three
 // ways: RunInstruction steps one instruction of the original code;
 // RunInstructionSet runs the function's private, rewritten copy of its code
 // (FunctionRuntime.h) with threaded dispatch while a single VM thread runs,
@@ -16,6 +16,7 @@
 // them: calls, returns, natives and errors. Frame fields always hold
 // pointers into the function's original code.
 
+#include <Engine/Bytecode/Opcodes.h>
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Includes/Standard.h>
 
@@ -122,14 +123,14 @@ public:
     // Operand readers: little-endian, unaligned, advancing IP.
     static uint8 ReadByte(CallFrame* frame) { return *frame->IP++; }
     static uint16 ReadUInt16(CallFrame* frame) {
-        uint16 v = (uint16)(frame->IP[0] | (frame->IP[1] << 8));
+        uint16 v = CodeReadUInt16(frame->IP);
         frame->IP += 2;
         return v;
     }
     static uint32 ReadUInt32(CallFrame* frame) {
-        const uint8* p = frame->IP;
+        uint32 v = CodeReadUInt32(frame->IP);
         frame->IP += 4;
-        return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24);
+        return v;
     }
     static int16 ReadSInt16(CallFrame* frame) { return (int16)ReadUInt16(frame); }
     static int32 ReadSInt32(CallFrame* frame) { return (int32)ReadUInt32(frame); }

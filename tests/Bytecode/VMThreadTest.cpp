@@ -260,6 +260,38 @@ TEST_F(FusedFormTest, FullStackOverflowsWhereTheInstructionsWould) {
     Thread->ResetStack();
 }
 
+// A pop from an empty stack is reported and the run goes on after the
+// instruction and its operands; an operand byte is never run as an opcode
+// (a slot or cache index of 0 would read as OP_ERROR and end the run).
+TEST_F(FusedFormTest, EmptyStackUnderflowsPastTheOperands) {
+    std::vector<std::function<void(Assembler&)>> bodies = {
+        [](Assembler& a) { a.SetLocal(0); },
+        [](Assembler& a) { a.SetLocal(0).Op(OP_POP); },
+        [](Assembler& a) {
+            Assembler::Label next = a.NewLabel();
+            a.Jump(OP_JUMP_IF_FALSE, next).Bind(next);
+        },
+        [](Assembler& a) { a.GetLocal(0).Op(OP_ADD); },
+        [](Assembler& a) { a.Named(OP_SET_PROPERTY, "x").Op(OP_POP); },
+    };
+    for (size_t b = 0; b < bodies.size(); b++) {
+        Assembler a;
+        bodies[b](a);
+        a.Int(5).Return();
+        ObjFunction* function = a.Finish(Module, "main");
+        for (int locked = 0; locked < 2; locked++) {
+            Reports.clear();
+            Thread->ResetStack();
+            VMValue result = RunOn(function, locked != 0).Result;
+            EXPECT_EQ(Text(result), Text(INTEGER_VAL(5))) << "body " << b << ", locked " << locked << "\n"
+                                                          << AllReports();
+            EXPECT_TRUE(Reported("Stack underflow!")) << "body " << b << ", locked " << locked;
+            EXPECT_FALSE(Reported("Unknown opcode")) << "body " << b << ", locked " << locked;
+        }
+    }
+    Thread->ResetStack();
+}
+
 // A function remembers its rewritten code; code put in its place later is
 // rewritten afresh, not run from the old copy.
 TEST_F(VMTest, CodeReplacedInAFunctionIsRewrittenAfresh) {

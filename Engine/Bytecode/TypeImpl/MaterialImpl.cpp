@@ -87,8 +87,7 @@ Material* GetMaterial(Obj* object, uint32 threadID) {
 } // namespace
 
 void MaterialImpl::Init() {
-    Class = NewClass(Murmur::EncryptString("Material"));
-    Class->Name = CopyString("Material");
+    Class = BuiltinClass::Make("Material");
     Class->NewFn = VM_New;
     Class->Initializer = OBJECT_VAL(NewNative(VM_Initializer));
     Class->PropertyGet = VM_PropertyGet;
@@ -97,7 +96,6 @@ void MaterialImpl::Init() {
     for (const MaterialProperty& property : Properties)
         *property.Hash = Murmur::EncryptString(property.Name);
 
-    ScriptManager::ClassImplList.push_back(Class);
     ScriptManager::Globals->Put("Material", OBJECT_VAL(Class));
 }
 
