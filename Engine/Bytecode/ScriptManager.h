@@ -122,6 +122,14 @@ public:
     // and then no Unlock follows.
     static inline bool Lock();
     static inline void Unlock();
+    // Open Locks on the calling thread, and the release of those above a
+    // depth: what a caller uses when code it ran gave up by throwing and
+    // left its Locks unpaired.
+    static uint32 OpenLocks() { return LockDepth; }
+    static void UnlockTo(uint32 depth) {
+        while (LockDepth > depth)
+            Unlock();
+    }
 
 private:
     // Whether a Lock took the mutex is decided by the thread count at that

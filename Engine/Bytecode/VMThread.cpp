@@ -361,11 +361,15 @@ void VMThread::CallInitializer(VMValue initializer) {
 // ---------------------------------------------------------------- calls
 
 bool VMThread::CallNative(NativeFn native, int argCount, VMValue* args, VMValue* result) {
+    uint32 locks = ScriptManager::OpenLocks();
     try {
         *result = native(argCount, args, ID);
     }
     catch (const char*) {
-        // A native gives up by throwing a text: the call yields null, quietly.
+        // A native gives up by throwing a text: the call yields null, quietly,
+        // and the Locks it took and could not release are released here, or
+        // every other VM thread would wait on the script lock for good.
+        ScriptManager::UnlockTo(locks);
         *result = NULL_VAL;
     }
     return true;

@@ -700,6 +700,34 @@ TEST_F(VMTest, NativesRunAndAThrownTextBecomesNull) {
     EXPECT_TRUE(Reports.empty()) << AllReports();
 }
 
+// A native that takes the script lock and then gives up leaves it free:
+// another VM thread could otherwise never take it again.
+static VMValue NativeLocksThenThrows(int argCount, VMValue* args, uint32 threadID) {
+    ScriptManager::Lock();
+    ScriptManager::Lock();
+    throw "gave up while locked";
+}
+
+TEST_F(VMTest, ANativeThatThrowsWhileLockedLeavesTheLockFree) {
+    DefineGlobal("stuck", OBJECT_VAL(NewNative(NativeLocksThenThrows)));
+    Assembler a;
+    a.Named(OP_GET_GLOBAL, "stuck").Call(0).Return();
+    ObjFunction* run = a.Finish(Module, "main");
+    ScriptManager::ThreadCount = 2; // as while a second VM thread runs: Locks take the mutex
+    VMValue result = Run(run);
+    ScriptManager::ThreadCount = 1;
+    EXPECT_TRUE(IS_NULL(result));
+    bool free = false;
+    std::thread([&] {
+        if (ScriptManager::GlobalLock.try_lock()) {
+            free = true;
+            ScriptManager::GlobalLock.unlock();
+        }
+    }).join();
+    EXPECT_TRUE(free);
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
 // A native that runs script code on the same thread: the inner run ends at
 // its own return and the outer script goes on.
 static ObjFunction* InnerFunction = NULL;
