@@ -231,7 +231,7 @@ void Compiler::EmitReturn() {
 void Compiler::KeepObject(Obj* object) {
     if (!object)
         return;
-    size_t size = object->Type == OBJ_FUNCTION ? sizeof(ObjFunction) : sizeof(ObjString);
+    size_t size = ObjectRecordSize(object->Type);
 
     bool locked = ScriptManager::Lock();
     // A new object is the list head unless another thread allocated since.
@@ -251,14 +251,7 @@ void Compiler::KeepObject(Obj* object) {
 
 void Compiler::FreeOwnedObjects() {
     for (Obj* object : OwnedObjects) {
-        if (object->Type == OBJ_FUNCTION) {
-            ObjFunction* function = (ObjFunction*)object;
-            function->Chunk.Free();
-        }
-        else if (object->Type == OBJ_STRING) {
-            ObjString* string = (ObjString*)object;
-            FreeStringChars(string);
-        }
+        FreeObjectParts(object);
         FreeObjectBlock(object);
     }
     OwnedObjects.clear();

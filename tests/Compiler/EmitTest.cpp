@@ -85,3 +85,22 @@ TEST_F(CompilerEmission, LeavingABlockPopsAllItsLocalsAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Folding may hand the compiler whatever objects an operator made; each is
+// taken off the collector's count by its own record size and released
+// with its parts.
+TEST_F(CompilerEmission, KeptObjectsLeaveTheCollectorsCountAsTheyEnteredIt) {
+    size_t before = GarbageCollector::GarbageSize;
+    ObjArray* array = NewArray();
+    array->Values->push_back(INTEGER_VAL(1));
+    ObjMap* map = NewMap();
+    ASSERT_GT(GarbageCollector::GarbageSize, before);
+    Compiler::KeepObject((Obj*)map);
+    Compiler::KeepObject((Obj*)array);
+    EXPECT_EQ(GarbageCollector::GarbageSize, before);
+    Compiler::FreeOwnedObjects();
+}
+
+} // namespace
