@@ -172,26 +172,16 @@ TEST_F(ScriptManagerGameTest, ThreadSlotsAreSearchedAndRefusedWhenFull) {
 TEST_F(ScriptManagerGameTest, LockAndUnlockStayPairedAcrossThreadStarts) {
     Write("Scripts/init.zsl", "");
     Start();
-    auto mutexFree = [] {
-        bool free = false;
-        std::thread([&] {
-            if (ScriptManager::GlobalLock.try_lock()) {
-                free = true;
-                ScriptManager::GlobalLock.unlock();
-            }
-        }).join();
-        return free;
-    };
     ASSERT_TRUE(ScriptManager::Lock());
     int slot = ScriptManager::AcquireThread(0);
     ASSERT_GT(slot, 0);
     ASSERT_TRUE(ScriptManager::Lock()); // takes the mutex now
-    EXPECT_FALSE(mutexFree());
+    EXPECT_FALSE(ScriptMutexIsFree());
     ScriptManager::ReleaseThread((uint32)slot);
     ScriptManager::Unlock();
-    EXPECT_TRUE(mutexFree());
+    EXPECT_TRUE(ScriptMutexIsFree());
     ScriptManager::Unlock();
-    EXPECT_TRUE(mutexFree());
+    EXPECT_TRUE(ScriptMutexIsFree());
     Stop();
 }
 

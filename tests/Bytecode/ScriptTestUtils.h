@@ -3,12 +3,14 @@
 
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/PrintBuffer.h>
+#include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Diagnostics/Memory.h>
 
 #include "TestUtils.h"
 
 #include <string>
+#include <thread>
 
 // Releases every object on the list of all objects with what its kind
 // owns (the collector's job, which these tests do not have), so that each
@@ -27,6 +29,18 @@ static inline void FreeAllObjectsForTest() {
     }
     GarbageCollector::RootObject = NULL;
     GarbageCollector::GarbageSize = 0;
+}
+
+// Whether another thread could take the script lock's mutex now.
+static inline bool ScriptMutexIsFree() {
+    bool free = false;
+    std::thread([&] {
+        if (ScriptManager::GlobalLock.try_lock()) {
+            free = true;
+            ScriptManager::GlobalLock.unlock();
+        }
+    }).join();
+    return free;
 }
 
 static inline size_t CountObjectsForTest() {

@@ -410,37 +410,26 @@ TEST(ChunkTest, FreeOfLoadedCodeLeavesTheFileBytes) {
 
 TEST(ScriptLockTest, TakesNoMutexWithOneThreadAndPairsEachUnlockWithItsLock) {
     ASSERT_EQ(ScriptManager::ThreadCount.load(), 1u);
-    auto mutexFree = [] {
-        bool free = false;
-        std::thread([&] {
-            if (ScriptManager::GlobalLock.try_lock()) {
-                free = true;
-                ScriptManager::GlobalLock.unlock();
-            }
-        }).join();
-        return free;
-    };
-
     // One thread: no mutex at all.
     ASSERT_TRUE(ScriptManager::Lock());
-    EXPECT_TRUE(mutexFree());
+    EXPECT_TRUE(ScriptMutexIsFree());
 
     // A second thread starts while the first lock is open: the nested lock
     // takes the mutex, and only its own unlock releases it.
     ScriptManager::ThreadCount = 2;
     ASSERT_TRUE(ScriptManager::Lock());
     ASSERT_TRUE(ScriptManager::Lock());
-    EXPECT_FALSE(mutexFree());
+    EXPECT_FALSE(ScriptMutexIsFree());
     // The count drops between lock and unlock: the unlocks still release.
     ScriptManager::ThreadCount = 1;
     ScriptManager::Unlock();
-    EXPECT_FALSE(mutexFree());
+    EXPECT_FALSE(ScriptMutexIsFree());
     ScriptManager::Unlock();
-    EXPECT_TRUE(mutexFree());
+    EXPECT_TRUE(ScriptMutexIsFree());
     ScriptManager::Unlock(); // the first lock took nothing
-    EXPECT_TRUE(mutexFree());
+    EXPECT_TRUE(ScriptMutexIsFree());
     ScriptManager::Unlock(); // unmatched: harmless
-    EXPECT_TRUE(mutexFree());
+    EXPECT_TRUE(ScriptMutexIsFree());
 }
 
 TEST_F(ObjectTest, AllocationFromSeveralVMThreadsKeepsTheObjectListWhole) {

@@ -717,14 +717,7 @@ TEST_F(VMTest, ANativeThatThrowsWhileLockedLeavesTheLockFree) {
     VMValue result = Run(run);
     ScriptManager::ThreadCount = 1;
     EXPECT_TRUE(IS_NULL(result));
-    bool free = false;
-    std::thread([&] {
-        if (ScriptManager::GlobalLock.try_lock()) {
-            free = true;
-            ScriptManager::GlobalLock.unlock();
-        }
-    }).join();
-    EXPECT_TRUE(free);
+    EXPECT_TRUE(ScriptMutexIsFree());
     EXPECT_TRUE(Reports.empty()) << AllReports();
 }
 
