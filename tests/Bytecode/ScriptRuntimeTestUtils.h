@@ -37,6 +37,11 @@ protected:
         StandardLibrary::SpriteAt = NULL;
         StandardLibrary::SoundAt = NULL;
         StandardLibrary::ImageAt = NULL;
+        StandardLibrary::MusicAt = NULL;
+        StandardLibrary::ModelAt = NULL;
+        StandardLibrary::VideoAt = NULL;
+        StandardLibrary::TextureAt = NULL;
+        StandardLibrary::AnimatorAt = NULL;
         VMTest::TearDown();
     }
 
