@@ -240,7 +240,5 @@ void Scene::Dispose() {
     Compiler::Dispose();
     GarbageCollector::GraySceneRoots = NULL;
     GarbageCollector::DeleteRemovedEntity = NULL;
-    StandardLibrary::SpriteAt = NULL;
-    StandardLibrary::SoundAt = NULL;
-    StandardLibrary::ImageAt = NULL;
+    StandardLibrary::ClearResourceLists();
 }

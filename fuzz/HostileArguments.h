@@ -55,17 +55,6 @@ static inline void InstallEmptyResourceLists() {
     StandardLibrary::AnimatorAt = EmptySlots<Animator>;
 }
 
-static inline void RemoveResourceLists() {
-    StandardLibrary::SpriteAt = NULL;
-    StandardLibrary::SoundAt = NULL;
-    StandardLibrary::ImageAt = NULL;
-    StandardLibrary::MusicAt = NULL;
-    StandardLibrary::ModelAt = NULL;
-    StandardLibrary::VideoAt = NULL;
-    StandardLibrary::TextureAt = NULL;
-    StandardLibrary::AnimatorAt = NULL;
-}
-
 static inline VMValue ArrayOf(std::vector<VMValue> values) {
     ObjArray* array = NewArray();
     *array->Values = values;

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(thread.StackTop == top);
     }
 
-    Hostile::RemoveResourceLists();
+    StandardLibrary::ClearResourceLists();
     ScriptManager::Dispose();
     return 0;
 }

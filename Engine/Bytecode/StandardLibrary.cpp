@@ -18,6 +18,17 @@ bool (*StandardLibrary::VideoAt)(int index, void** media) = NULL;
 bool (*StandardLibrary::TextureAt)(int index, GameTexture** texture) = NULL;
 bool (*StandardLibrary::AnimatorAt)(int index, Animator** animator) = NULL;
 
+void StandardLibrary::ClearResourceLists() {
+    SpriteAt = NULL;
+    SoundAt = NULL;
+    ImageAt = NULL;
+    MusicAt = NULL;
+    ModelAt = NULL;
+    VideoAt = NULL;
+    TextureAt = NULL;
+    AnimatorAt = NULL;
+}
+
 // ---------------------------------------------------------------- registration
 
 ObjClass* StandardLibrary::InitClass(const char* name) {

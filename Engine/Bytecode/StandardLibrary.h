@@ -82,6 +82,8 @@ public:
     static bool (*VideoAt)(int index, void** media);
     static bool (*TextureAt)(int index, GameTexture** texture);
     static bool (*AnimatorAt)(int index, Animator** animator);
+    // Unsets all of them: every list counts as empty again.
+    static void ClearResourceLists();
 };
 
 #endif /* ENGINE_BYTECODE_STANDARDLIBRARY_H */

@@ -20,7 +20,7 @@ protected:
         Values = Hostile::MakeValues();
     }
     void TearDown() override {
-        Hostile::RemoveResourceLists();
+        StandardLibrary::ClearResourceLists();
         ScriptRuntimeTest::TearDown();
     }
 

@@ -34,14 +34,7 @@ protected:
             delete material;
         GarbageCollector::GraySceneRoots = NULL;
         GarbageCollector::DeleteRemovedEntity = NULL;
-        StandardLibrary::SpriteAt = NULL;
-        StandardLibrary::SoundAt = NULL;
-        StandardLibrary::ImageAt = NULL;
-        StandardLibrary::MusicAt = NULL;
-        StandardLibrary::ModelAt = NULL;
-        StandardLibrary::VideoAt = NULL;
-        StandardLibrary::TextureAt = NULL;
-        StandardLibrary::AnimatorAt = NULL;
+        StandardLibrary::ClearResourceLists();
         VMTest::TearDown();
     }
 

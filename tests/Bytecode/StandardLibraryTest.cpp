@@ -108,17 +108,18 @@ TEST_F(StandardLibraryTest, NumberGettersReadLinkedValuesThroughTheirPointers) {
     EXPECT_TRUE(Reported("Expected argument 1 to be of type Integer instead of Decimal."));
 }
 
-// A scene sprite list of three slots, the middle one empty.
-static bool ThreeSprites(int index, ISprite** sprite) {
+// A resource list of three slots, the middle one emptied, for any kind.
+template <typename T>
+static bool ThreeSlots(int index, T** entry) {
     static int storage[3];
     if (index < 0 || index >= 3)
         return false;
-    *sprite = index == 1 ? NULL : (ISprite*)&storage[index];
+    *entry = index == 1 ? NULL : (T*)&storage[index];
     return true;
 }
 
 TEST_F(StandardLibraryTest, SpriteAndSoundGettersCheckTheSceneLists) {
-    StandardLibrary::SpriteAt = ThreeSprites;
+    StandardLibrary::SpriteAt = ThreeSlots<ISprite>;
     VMValue args[] = {INTEGER_VAL(0), INTEGER_VAL(1), INTEGER_VAL(3), INTEGER_VAL(-1)};
     EXPECT_NE(StandardLibrary::GetSprite(args, 0, 0), nullptr);
     EXPECT_EQ(StandardLibrary::GetSprite(args, 1, 0), nullptr); // empty slot: no error
@@ -149,16 +150,6 @@ TEST_F(StandardLibraryTest, LinkRegistersTheKeyBindConstants) {
 } // namespace
 
 namespace {
-
-// A resource list of three slots, the middle one emptied, for any kind.
-template <typename T>
-static bool ThreeSlots(int index, T** entry) {
-    static int storage[3];
-    if (index < 0 || index >= 3)
-        return false;
-    *entry = index == 1 ? NULL : (T*)&storage[index];
-    return true;
-}
 
 // Every handle getter against its list: a filled slot, an emptied one
 // (null, no report), and the two sides outside the list (the kind's text
