@@ -142,6 +142,23 @@ TEST_F(NativeRegistrationTest, NamespaceTablesNameOnlyNativesOfTheirClass) {
     }
 }
 
+// A native is bound to what its class's table lists under its name, and
+// to its own stub while the table lists nothing of that name.
+TEST_F(NativeRegistrationTest, ANativeIsBoundToItsTableEntryOrElseToItsStub) {
+    NativeFn line = NativeIndex::Stub(NATIVE_Draw_Line); // stands in for a built function
+    const NativeImpl table[] = {{"Circle", NULL}, {"Line", line}, NATIVE_TABLE_END};
+    EXPECT_EQ(NativeIndex::FindIn(table, "Line"), line);
+    EXPECT_EQ(NativeIndex::FindIn(table, "Rectangle"), nullptr);
+    EXPECT_EQ(NativeIndex::FindIn(table, "line"), nullptr) << "names are case-sensitive";
+    EXPECT_EQ(NativeIndex::FindIn(NULL, "Line"), nullptr);
+    for (int32 id = 0; id < NATIVE_COUNT; id++) {
+        NativeFn built = NativeIndex::Implementation(id);
+        EXPECT_EQ(NativeIndex::Function(id), built ? built : NativeIndex::Stub(id));
+    }
+    EXPECT_NE(NativeIndex::Stub(0), NativeIndex::Stub(1));
+    EXPECT_EQ(NativeIndex::Stub(NATIVE_COUNT), nullptr);
+}
+
 // Every native not built yet names itself, on the calling thread, and
 // gives null without touching its arguments.
 TEST_F(NativeRegistrationTest, ANativeNotBuiltSaysWhichOneItIs) {

@@ -102,15 +102,18 @@ NativeFn NativeIndex::Stub(int32 id) {
 
 // ---------------------------------------------------------------- binding
 
-NativeFn NativeIndex::Implementation(int32 id) {
-    if (id < 0 || id >= NATIVE_COUNT)
-        return NULL;
-    const NativeImpl* table = Classes[Natives[id].Class].Table;
-    for (const NativeImpl* entry = table; entry && entry->Name; entry++) {
-        if (strcmp(entry->Name, Natives[id].Name) == 0)
+NativeFn NativeIndex::FindIn(const NativeImpl* table, const char* name) {
+    for (const NativeImpl* entry = table; entry && entry->Name && name; entry++) {
+        if (strcmp(entry->Name, name) == 0)
             return entry->Function;
     }
     return NULL;
+}
+
+NativeFn NativeIndex::Implementation(int32 id) {
+    if (id < 0 || id >= NATIVE_COUNT)
+        return NULL;
+    return FindIn(Classes[Natives[id].Class].Table, Natives[id].Name);
 }
 
 NativeFn NativeIndex::Function(int32 id) {

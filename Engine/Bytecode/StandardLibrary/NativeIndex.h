@@ -92,6 +92,9 @@ public:
     // The built function of a native, from its class's table; null while
     // the native is not built.
     static NativeFn Implementation(int32 id);
+    // The function a namespace table lists under a name; null when it lists
+    // none (or there is no table).
+    static NativeFn FindIn(const NativeImpl* table, const char* name);
     // What registration binds: the built function, else the native's stub.
     static NativeFn Function(int32 id);
     // The stub of a native, distinct for each native so that it can name
