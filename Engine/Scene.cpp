@@ -38,6 +38,15 @@ int Scene::Frame = 0;
 bool Scene::Paused = false;
 double Scene::Timer = 0.0;
 
+int Scene::ViewCurrent = 0;
+int Scene::TimeEnabled = 0;
+int Scene::TimeCounter = 0;
+int Scene::Minutes = 0;
+int Scene::Seconds = 0;
+int Scene::Milliseconds = 0;
+int Scene::Filter = 255;
+int Scene::DebugMode = 0;
+
 static void InitViews() {
     for (int i = 0; i < Scene::MAX_SCENE_VIEWS; i++) {
         View& view = Scene::Views[i];
@@ -231,7 +240,5 @@ void Scene::Dispose() {
     Compiler::Dispose();
     GarbageCollector::GraySceneRoots = NULL;
     GarbageCollector::DeleteRemovedEntity = NULL;
-    StandardLibrary::SpriteAt = NULL;
-    StandardLibrary::SoundAt = NULL;
-    StandardLibrary::ImageAt = NULL;
+    StandardLibrary::ClearResourceLists();
 }

@@ -42,6 +42,17 @@ public:
     static bool Paused;  // the frame counter and timer stand still
     static double Timer; // update steps counted while not paused
 
+    // Values scripts read and write as linked globals (CurrentView,
+    // Scene_TimeEnabled ...); the scene keeps them for them.
+    static int ViewCurrent; // the view being drawn
+    static int TimeEnabled; // the scene timer runs while not 0
+    static int TimeCounter;
+    static int Minutes;
+    static int Seconds;
+    static int Milliseconds;
+    static int Filter;
+    static int DebugMode;
+
     static void Init();
     static void LoadScene(const char* path);
     static void Restart();

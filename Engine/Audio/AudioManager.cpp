@@ -9,6 +9,7 @@ SDL_AudioSpec AudioManager::DeviceFormat;
 float AudioManager::MasterVolume = 1.0f;
 float AudioManager::MusicVolume = 1.0f;
 float AudioManager::SoundVolume = 1.0f;
+float AudioManager::LowPassFilter = 0.0f;
 
 void AudioManager::Init() {
     if (Device)

@@ -17,6 +17,8 @@ public:
     static float MasterVolume;
     static float MusicVolume;
     static float SoundVolume;
+    // Strength of the low-pass filter on the mixed output; 0 or less is off.
+    static float LowPassFilter;
 
     // Opens the device; without one the program runs silent.
     static void Init();

@@ -1,131 +1,143 @@
-#include <Engine/Bytecode/ScriptManager.h>
+// Registration of the script API from its index, and the public forms of
+// the argument getters, which forward to the natives' own (LOCAL) forms.
+
 #include <Engine/Bytecode/StandardLibrary.h>
+
+#include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/StandardLibrary/NativeIndex.h>
+#include <Engine/Bytecode/StandardLibrary/Natives.h>
+#include <Engine/Bytecode/StandardLibrary/ScriptConstants.h>
+#include <Engine/Hashing/Murmur.h>
 
 bool (*StandardLibrary::SpriteAt)(int index, ISprite** sprite) = NULL;
 bool (*StandardLibrary::SoundAt)(int index, ISound** sound) = NULL;
 bool (*StandardLibrary::ImageAt)(int index, Image** image) = NULL;
+bool (*StandardLibrary::MusicAt)(int index, ISound** music) = NULL;
+bool (*StandardLibrary::ModelAt)(int index, IModel** model) = NULL;
+bool (*StandardLibrary::VideoAt)(int index, void** media) = NULL;
+bool (*StandardLibrary::TextureAt)(int index, GameTexture** texture) = NULL;
+bool (*StandardLibrary::AnimatorAt)(int index, Animator** animator) = NULL;
+
+void StandardLibrary::ClearResourceLists() {
+    SpriteAt = NULL;
+    SoundAt = NULL;
+    ImageAt = NULL;
+    MusicAt = NULL;
+    ModelAt = NULL;
+    VideoAt = NULL;
+    TextureAt = NULL;
+    AnimatorAt = NULL;
+}
 
 // ---------------------------------------------------------------- registration
 
-// Key-bind slots of the application's developer keys, in slot order; the
-// value of each constant is its position here.
-static const char* const KeyBindNames[] = {
-    "KeyBind_Fullscreen",
-    "KeyBind_DevRestartApp",
-    "KeyBind_DevRestartScene",
-    "KeyBind_DevRecompile",
-    "KeyBind_DevPerfSnapshot",
-    "KeyBind_DevLayerInfo",
-    "KeyBind_DevFastForward",
-    "KeyBind_DevFrameStepper",
-    "KeyBind_DevStepFrame",
-    "KeyBind_DevTileCol",
-    "KeyBind_DevObjectRegions",
-    "KeyBind_DevQuit",
-};
-
-void StandardLibrary::Link() {
-    if (!ScriptManager::Constants)
-        return;
-    for (int i = 0; i < (int)(sizeof KeyBindNames / sizeof KeyBindNames[0]); i++)
-        ScriptManager::GlobalConstInteger(NULL, KeyBindNames[i], i);
+ObjClass* StandardLibrary::InitClass(const char* name) {
+    ObjClass* klass = NewClass(Murmur::EncryptString(name));
+    klass->Name = CopyString(name);
+    return klass;
 }
 
-// ---------------------------------------------------------------- argument checks
+ObjNamespace* StandardLibrary::InitNamespace(const char* name) {
+    ObjNamespace* ns = NewNamespace(Murmur::EncryptString(name));
+    ns->Name = CopyString(name);
+    return ns;
+}
 
-#define THROW_ERROR(threadID, ...)                                                   \
-    do {                                                                             \
-        if ((threadID) < THREAD_COUNT_MAX)                                           \
-            ScriptManager::Threads[(threadID)].ThrowRuntimeError(false, __VA_ARGS__); \
-    } while (0)
+static void DefineConstant(const ScriptConstantInfo& entry) {
+    switch (entry.Type) {
+    case ScriptConstantInfo::INTEGER:
+        ScriptManager::GlobalConstInteger(NULL, entry.Name, entry.Integer);
+        break;
+    case ScriptConstantInfo::DECIMAL:
+        ScriptManager::GlobalConstDecimal(NULL, entry.Name, entry.Decimal);
+        break;
+    case ScriptConstantInfo::LINKED_INTEGER:
+        ScriptManager::GlobalLinkInteger(NULL, entry.Name, entry.LinkedInteger);
+        break;
+    case ScriptConstantInfo::LINKED_DECIMAL:
+        ScriptManager::GlobalLinkDecimal(NULL, entry.Name, entry.LinkedDecimal);
+        break;
+    default:
+        break;
+    }
+}
+
+void StandardLibrary::Link() {
+    if (!ScriptManager::Constants || !ScriptManager::Globals)
+        return;
+
+    // The one namespace of the index; its classes live in its fields.
+    ObjNamespace* rsdk = InitNamespace("RSDK");
+    ScriptManager::Constants->Put(rsdk->Hash, OBJECT_VAL(rsdk));
+    ScriptManager::AllNamespaces.push_back(rsdk);
+
+    int32 next = 0; // the first constant not defined yet
+    for (int32 c = 0; c < NATIVE_CLASS_COUNT; c++) {
+        const NativeClassInfo& info = NativeIndex::Classes[c];
+        ObjClass* klass = InitClass(info.Name);
+        if (info.Namespace)
+            rsdk->Fields->Put(klass->Hash, OBJECT_VAL(klass));
+        else
+            ScriptManager::Constants->Put(klass->Hash, OBJECT_VAL(klass));
+        for (int32 id = info.FirstNative; id < info.FirstNative + info.NativeCount; id++)
+            ScriptManager::DefineNative(klass, NativeIndex::Natives[id].Name, NativeIndex::Function(id));
+
+        // The constants that follow this class, up to the next anchor.
+        const ScriptConstantInfo* entries = ScriptConstants::Entries;
+        if (next < ScriptConstants::Count && entries[next].Type == ScriptConstantInfo::AFTER &&
+            entries[next].Integer == c) {
+            for (next++; next < ScriptConstants::Count && entries[next].Type != ScriptConstantInfo::AFTER; next++)
+                DefineConstant(entries[next]);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- public forms
 
 bool StandardLibrary::CheckArgCount(int argCount, int expected, uint32 threadID) {
-    if (argCount == expected)
-        return true;
-    THROW_ERROR(threadID, "Expected %d arguments but got %d.", expected, argCount);
-    return false;
+    return LOCAL::CheckArgCount(argCount, expected, threadID);
 }
 
 bool StandardLibrary::CheckAtLeastArgCount(int argCount, int expected, uint32 threadID) {
-    if (argCount >= expected)
-        return true;
-    THROW_ERROR(threadID, "Expected at least %d arguments but got %d.", expected, argCount);
-    return false;
-}
-
-static void ThrowTypeError(VMValue* args, int index, const char* expected, uint32 threadID) {
-    THROW_ERROR(threadID, "Expected argument %d to be of type %s instead of %s.", index + 1, expected,
-        GetValueTypeString(args[index]));
+    return LOCAL::CheckAtLeastArgCount(argCount, expected, threadID);
 }
 
 int32 StandardLibrary::GetInteger(VMValue* args, int index, uint32 threadID) {
-    if (IS_ANY_INTEGER(args[index]))
-        return AS_ANY_INTEGER(args[index]);
-    ThrowTypeError(args, index, GetTypeString(VAL_INTEGER), threadID);
-    return 0;
+    return LOCAL::GetInteger(args, index, threadID);
 }
 
 float StandardLibrary::GetDecimal(VMValue* args, int index, uint32 threadID) {
-    VMValue value = args[index];
-    if (IS_ANY_DECIMAL(value))
-        return AS_ANY_DECIMAL(value);
-    if (IS_ANY_INTEGER(value))
-        return (float)AS_ANY_INTEGER(value);
-    ThrowTypeError(args, index, GetTypeString(VAL_DECIMAL), threadID);
-    return 0.0f;
-}
-
-// The object of an argument of one kind, read under the script lock; null
-// after the type error, or quietly when the lock cannot be taken.
-static Obj* GetObjectOfType(VMValue* args, int index, ObjType type, uint32 threadID) {
-    if (!ScriptManager::Lock())
-        return NULL;
-    Obj* object = NULL;
-    if (IsObjectType(args[index], type))
-        object = AS_OBJECT(args[index]);
-    else
-        ThrowTypeError(args, index, GetObjectTypeString(type), threadID);
-    ScriptManager::Unlock();
-    return object;
+    return LOCAL::GetDecimal(args, index, threadID);
 }
 
 char* StandardLibrary::GetString(VMValue* args, int index, uint32 threadID) {
-    ObjString* string = (ObjString*)GetObjectOfType(args, index, OBJ_STRING, threadID);
-    return string ? string->Chars : NULL;
+    return LOCAL::GetString(args, index, threadID);
+}
+
+ObjString* StandardLibrary::GetVMString(VMValue* args, int index, uint32 threadID) {
+    return LOCAL::GetVMString(args, index, threadID);
 }
 
 ObjArray* StandardLibrary::GetArray(VMValue* args, int index, uint32 threadID) {
-    return (ObjArray*)GetObjectOfType(args, index, OBJ_ARRAY, threadID);
+    return LOCAL::GetArray(args, index, threadID);
 }
 
 ObjMap* StandardLibrary::GetMap(VMValue* args, int index, uint32 threadID) {
-    return (ObjMap*)GetObjectOfType(args, index, OBJ_MAP, threadID);
+    return LOCAL::GetMap(args, index, threadID);
 }
 
 ObjFunction* StandardLibrary::GetFunction(VMValue* args, int index, uint32 threadID) {
-    return (ObjFunction*)GetObjectOfType(args, index, OBJ_FUNCTION, threadID);
+    return LOCAL::GetFunction(args, index, threadID);
 }
 
 ObjInstance* StandardLibrary::GetInstance(VMValue* args, int index, uint32 threadID) {
-    return (ObjInstance*)GetObjectOfType(args, index, OBJ_INSTANCE, threadID);
+    return LOCAL::GetInstance(args, index, threadID);
 }
 
 ISprite* StandardLibrary::GetSprite(VMValue* args, int index, uint32 threadID) {
-    int32 where = GetInteger(args, index, threadID);
-    ISprite* sprite = NULL;
-    if (!SpriteAt || !SpriteAt(where, &sprite)) {
-        THROW_ERROR(threadID, "Sprite index \"%d\" outside bounds of list.", where);
-        return NULL;
-    }
-    return sprite;
+    return LOCAL::GetSprite(args, index, threadID);
 }
 
 ISound* StandardLibrary::GetSound(VMValue* args, int index, uint32 threadID) {
-    int32 where = GetInteger(args, index, threadID);
-    ISound* sound = NULL;
-    if (!SoundAt || !SoundAt(where, &sound)) {
-        THROW_ERROR(threadID, "Sound index \"%d\" outside bounds of list.", where);
-        return NULL;
-    }
-    return sound;
+    return LOCAL::GetSound(args, index, threadID);
 }

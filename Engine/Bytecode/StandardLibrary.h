@@ -1,8 +1,11 @@
 #ifndef ENGINE_BYTECODE_STANDARDLIBRARY_H
 #define ENGINE_BYTECODE_STANDARDLIBRARY_H
 
-// The script API's registration and the argument handling that every native
-// shares: count checks and typed getters. A native reads like
+// The script API's registration and the public forms of the argument
+// handling that every native shares: count checks and typed getters, for
+// the natives of the built-in classes and script entities. The natives of
+// the script API's own classes use the LOCAL forms and macros of
+// StandardLibrary/Natives.h, which these forward to. A native reads like
 //
 //     if (!StandardLibrary::CheckArgCount(argCount, 2, threadID))
 //         return NULL_VAL;
@@ -18,15 +21,27 @@
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Includes/Standard.h>
 
+class Animator;
+class GameTexture;
+class IModel;
 class ISprite;
 class ISound;
 class Image;
 
 class StandardLibrary {
 public:
-    // Registers the script standard library into the script manager's
-    // tables; call once, after ScriptManager::Init.
+    // Registers the whole script API into the script manager's tables, in
+    // the order of the registration index (StandardLibrary/NativeIndex.def,
+    // ScriptConstants.def): the namespace RSDK; each class, among the
+    // constants or in RSDK's fields, with its natives (a native not built
+    // yet as its stub) and the constants that follow it; then the linked
+    // globals and the last constants. Call once per start of the script
+    // runtime, after ScriptManager::Init; it reports nothing.
     static void Link();
+    // A new class (namespace) named `name`: Murmur hash of the name, a
+    // string copy of it as its name. Stored nowhere.
+    static ObjClass* InitClass(const char* name);
+    static ObjNamespace* InitNamespace(const char* name);
 
     // When the counts differ, raises "Expected %d arguments but got %d." and
     // returns false. A native that gets false returns null without reading
@@ -44,6 +59,7 @@ public:
     // The text of a string argument, or null (after the type error; or
     // silently when the script lock cannot be taken).
     static char* GetString(VMValue* args, int index, uint32 threadID);
+    static ObjString* GetVMString(VMValue* args, int index, uint32 threadID);
     static ObjArray* GetArray(VMValue* args, int index, uint32 threadID);
     static ObjMap* GetMap(VMValue* args, int index, uint32 threadID);
     static ObjFunction* GetFunction(VMValue* args, int index, uint32 threadID);
@@ -61,6 +77,13 @@ public:
     static bool (*SpriteAt)(int index, ISprite** sprite);
     static bool (*SoundAt)(int index, ISound** sound);
     static bool (*ImageAt)(int index, Image** image);
+    static bool (*MusicAt)(int index, ISound** music);
+    static bool (*ModelAt)(int index, IModel** model);
+    static bool (*VideoAt)(int index, void** media);
+    static bool (*TextureAt)(int index, GameTexture** texture);
+    static bool (*AnimatorAt)(int index, Animator** animator);
+    // Unsets all of them: every list counts as empty again.
+    static void ClearResourceLists();
 };
 
 #endif /* ENGINE_BYTECODE_STANDARDLIBRARY_H */

@@ -34,9 +34,7 @@ protected:
             delete material;
         GarbageCollector::GraySceneRoots = NULL;
         GarbageCollector::DeleteRemovedEntity = NULL;
-        StandardLibrary::SpriteAt = NULL;
-        StandardLibrary::SoundAt = NULL;
-        StandardLibrary::ImageAt = NULL;
+        StandardLibrary::ClearResourceLists();
         VMTest::TearDown();
     }
 

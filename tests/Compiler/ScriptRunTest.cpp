@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, FeatureScripts, ::testing::ValuesIn(ScriptName
 TEST(FeatureScriptList, HoldsEveryFeature) {
     std::vector<std::string> names = ScriptNames();
     for (const char* feature : {"operators", "printing", "classes", "loops", "switch", "foreach", "repeat",
-             "foreach_builtins", "enumerations", "modulelocals", "optional", "runtime_errors", "stackbalance"})
+             "foreach_builtins", "enumerations", "modulelocals", "optional", "runtime_errors", "stackbalance",
+             "script_api"})
         EXPECT_NE(std::find(names.begin(), names.end(), feature), names.end()) << feature;
 }
 

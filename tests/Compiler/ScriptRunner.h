@@ -5,6 +5,7 @@
 #include "Bytecode/ScriptErrorAnswer.h"
 
 #include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/FunctionImpl.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
@@ -17,7 +18,8 @@
 #include <sstream>
 #include <unistd.h>
 
-// Compiles a script and runs its top-level code on a fresh script manager.
+// Compiles a script and runs its top-level code on a fresh script manager
+// with the script API linked.
 // What it prints comes back one value per line; each runtime error adds a
 // line "!error: " with its message, and the script goes on as after
 // "Continue" in the error box.
@@ -47,6 +49,7 @@ protected:
         GarbageCollector::Init();
         ObjectsBefore = NULL;
         ScriptManager::Init(); // with the built-in classes
+        StandardLibrary::Link();
         VMThread::ShowErrorBox = AnswerScriptErrorBox;
 
         std::string printed;

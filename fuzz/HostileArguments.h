@@ -1,0 +1,217 @@
+#ifndef FUZZ_HOSTILEARGUMENTS_H
+#define FUZZ_HOSTILEARGUMENTS_H
+
+// What a script can hand a native, at its worst: every kind of value
+// (numbers at their limits, empty and long strings, format and path texts,
+// malformed matrices, objects with nothing behind them, handles of emptied
+// slots and outside every list), argument lists of every length, and the
+// call discipline of the virtual machine. The natives' fuzz target and the
+// test that calls every native with these lists share it.
+//
+// The argument array of a call is a heap block of exactly the count given,
+// so that a native that reads past its arguments is caught by the address
+// sanitizer. Strings that look like paths all lie under a folder that does
+// not exist, so that file natives fail instead of writing.
+
+#include <Engine/Bytecode/Opcodes.h>
+#include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/StandardLibrary.h>
+#include <Engine/Bytecode/StandardLibrary/NativeIndex.h>
+#include <Engine/Bytecode/Types.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace Hostile {
+
+struct Value {
+    const char* Name;
+    VMValue Value;
+};
+
+// Engine variables the linked values point at.
+static int32 LinkedInteger = 7;
+static float LinkedDecimal = 0.5f;
+
+// Every list of the scene: four slots, all emptied.
+template <typename T>
+static bool EmptySlots(int index, T** entry) {
+    if (index < 0 || index >= 4)
+        return false;
+    *entry = NULL;
+    return true;
+}
+
+static inline void InstallEmptyResourceLists() {
+    StandardLibrary::SpriteAt = EmptySlots<ISprite>;
+    StandardLibrary::SoundAt = EmptySlots<ISound>;
+    StandardLibrary::ImageAt = EmptySlots<Image>;
+    StandardLibrary::MusicAt = EmptySlots<ISound>;
+    StandardLibrary::ModelAt = EmptySlots<IModel>;
+    StandardLibrary::VideoAt = EmptySlots<void>;
+    StandardLibrary::TextureAt = EmptySlots<GameTexture>;
+    StandardLibrary::AnimatorAt = EmptySlots<Animator>;
+}
+
+static inline VMValue ArrayOf(std::vector<VMValue> values) {
+    ObjArray* array = NewArray();
+    *array->Values = values;
+    return OBJECT_VAL(array);
+}
+
+// A function that returns null, as a script's `function () {}` would.
+static inline ObjFunction* EmptyFunction() {
+    ObjModule* module = NewModule();
+    ScriptManager::ModuleList.push_back(module);
+    ObjFunction* function = NewFunction();
+    function->Chunk.Write(OP_NULL, 1);
+    function->Chunk.Write(OP_RETURN, 1);
+    function->Name = CopyString("hostile");
+    function->Module = module;
+    module->Functions->push_back(function);
+    return function;
+}
+
+// The values, made for a script manager that is running (after Init and
+// the standard library's Link). They are kept in a global, so that a
+// collection a native starts does not take them.
+static inline std::vector<Value> MakeValues() {
+    std::vector<Value> values;
+    auto add = [&](const char* name, VMValue value) { values.push_back({name, value}); };
+
+    add("null", NULL_VAL);
+    add("0", INTEGER_VAL(0));
+    add("1", INTEGER_VAL(1));
+    add("-1", INTEGER_VAL(-1));
+    add("3 (an emptied slot)", INTEGER_VAL(3));
+    add("4 (past every list)", INTEGER_VAL(4));
+    add("16", INTEGER_VAL(16));
+    add("256", INTEGER_VAL(256));
+    add("INT32_MAX", INTEGER_VAL(INT32_MAX));
+    add("INT32_MIN", INTEGER_VAL(INT32_MIN));
+    add("0.5", DECIMAL_VAL(0.5f));
+    add("-1.5", DECIMAL_VAL(-1.5f));
+    add("1e30", DECIMAL_VAL(1e30f));
+    add("-1e30", DECIMAL_VAL(-1e30f));
+    add("NaN", DECIMAL_VAL(std::nanf("")));
+    add("infinity", DECIMAL_VAL(INFINITY));
+    add("linked integer", LINKED_INTEGER_VAL(&LinkedInteger));
+    add("linked decimal", LINKED_DECIMAL_VAL(&LinkedDecimal));
+
+    add("empty string", OBJECT_VAL(CopyString("")));
+    add("long string", OBJECT_VAL(CopyString(std::string(8192, 'A').c_str())));
+    add("format string", OBJECT_VAL(CopyString("no such folder %s%n%x%d%%%*.*f/%c")));
+    add("path with a prefix", OBJECT_VAL(CopyString("save://no such folder/x.txt")));
+    add("bytes", OBJECT_VAL(CopyString("no such folder/\xff\xfe\x01\x7f")));
+    add("string with a NUL", OBJECT_VAL(CopyString("no such folder/a\0tail", 21)));
+
+    ObjClass* klass = NewClass(0x12345678);
+    klass->Name = CopyString("HostileClass");
+    ObjInstance* instance = NewInstance(klass);
+    ObjFunction* function = EmptyFunction();
+    std::vector<VMValue> sixteen(16, DECIMAL_VAL(1.0f));
+    std::vector<VMValue> fifteen(15, DECIMAL_VAL(1.0f));
+    std::vector<VMValue> nulls(16, NULL_VAL);
+    add("empty array", ArrayOf({}));
+    add("matrix array", ArrayOf(sixteen));
+    add("short matrix", ArrayOf(fifteen));
+    add("array of nulls", ArrayOf(nulls));
+    add("array of strings", ArrayOf({OBJECT_VAL(CopyString("")), OBJECT_VAL(CopyString("x"))}));
+    add("nested array", ArrayOf({ArrayOf({INTEGER_VAL(1), ArrayOf({})}), ArrayOf({NULL_VAL})}));
+    add("hitbox array", ArrayOf({INTEGER_VAL(-8), INTEGER_VAL(-16), INTEGER_VAL(8), INTEGER_VAL(0)}));
+    add("empty map", OBJECT_VAL(NewMap()));
+    add("instance without an entity", OBJECT_VAL(instance));
+    add("class", OBJECT_VAL(klass));
+    add("function", OBJECT_VAL(function));
+    add("bound method", OBJECT_VAL(NewBoundMethod(OBJECT_VAL(instance), function)));
+    add("native", OBJECT_VAL(NewNative(NativeIndex::Stub(0))));
+    ObjStream* closed = NewStream(NULL, false);
+    closed->Closed = true;
+    add("closed stream", OBJECT_VAL(closed));
+    add("material that is gone", OBJECT_VAL(NewMaterial(NULL)));
+    add("namespace", ScriptManager::Constants ? ScriptManager::Constants->Get("RSDK") : NULL_VAL);
+
+    std::vector<VMValue> all;
+    for (const Value& value : values)
+        all.push_back(value.Value);
+    if (ScriptManager::Globals)
+        ScriptManager::Globals->Put("$HostileArguments", ArrayOf(all));
+    return values;
+}
+
+// The argument counts a parameter text of the index admits: for each
+// alternative ("|"), from its required names to all of them with the
+// optional ones ("[...]"); Variadic when "..." takes any number more.
+struct Counts {
+    std::vector<int> Admitted;
+    int Max = 0;
+    bool Variadic = false;
+};
+
+static inline Counts ParameterCounts(const char* parameters) {
+    Counts counts;
+    std::string text = parameters ? parameters : "";
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t bar = text.find('|', start);
+        std::string form = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        int required = 0, optional = 0, depth = 0;
+        bool inName = false;
+        for (char c : form) {
+            if (c == '[')
+                depth++;
+            else if (c == ']')
+                depth--;
+            else if (c == ',')
+                inName = false;
+            else if (c == '.') {
+                counts.Variadic = true;
+                inName = true; // "...name" is no argument of its own
+            }
+            else if (c != ' ' && !inName) {
+                inName = true;
+                (depth > 0 ? optional : required)++;
+            }
+        }
+        for (int n = required; n <= required + optional; n++)
+            counts.Admitted.push_back(n);
+        if (required + optional > counts.Max)
+            counts.Max = required + optional;
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    return counts;
+}
+
+// Calls a native as the virtual machine does: under the script lock, a
+// thrown text giving null and its open Locks released. The arguments are
+// copied into a heap block of exactly `count` values. False when the
+// native returned normally but left Locks open, or returned no value a
+// script can hold.
+static inline bool Call(NativeFn native, const VMValue* values, int count, VMValue* result) {
+    VMValue* args = (VMValue*)malloc(sizeof(VMValue) * (size_t)count + (count ? 0 : 1));
+    if (count)
+        memcpy((void*)args, values, sizeof(VMValue) * (size_t)count);
+    bool sound = true;
+    if (ScriptManager::Lock()) {
+        uint32 locks = ScriptManager::OpenLocks();
+        try {
+            *result = native(count, args, 0);
+            sound = ScriptManager::OpenLocks() == locks && result->Type <= VAL_LINKED_DECIMAL;
+        }
+        catch (const char*) {
+            ScriptManager::UnlockTo(locks);
+            *result = NULL_VAL;
+        }
+        ScriptManager::Unlock();
+    }
+    free(args);
+    return sound;
+}
+
+} // namespace Hostile
+
+#endif /* FUZZ_HOSTILEARGUMENTS_H */
