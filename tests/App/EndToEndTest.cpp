@@ -169,6 +169,23 @@ TEST_F(Program, WindowThatCannotBeMadeEndsWithExitStatusMinusOne) {
     EXPECT_EQ(Log().find("Current Platform"), std::string::npos);
 }
 
+TEST_F(Program, RendererThatCannotBeMadeEndsWithExitStatusMinusOne) {
+    // Without the software render driver named, the dummy video driver
+    // offers no accelerated renderer.
+    Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
+    std::vector<std::string> environment = Headless();
+    environment[2] = "SDL_RENDER_DRIVER=";
+    ProgramRunner run(Dir.Path, {ZAVEL_BINARY}, environment);
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.WaitForExit(), 255);
+    ExpectInOrder(Log(), {
+        "     INFO: Renderer: SDL2\n",
+        "    ERROR: Could not create SDL2 renderer: ",
+        "  VERBOSE: Printing unfreed memory...",
+    });
+    EXPECT_EQ(Log().find("Window Size"), std::string::npos) << "start-up went no further";
+}
+
 TEST_F(Program, CommandLineSceneOutsideResourcesIsRefused) {
     Write("Resources/GameConfig.xml",
         "<game><engine><allowCmdLineSceneLoad>true</allowCmdLineSceneLoad></engine>"

@@ -12,6 +12,7 @@
 #include <Engine/Rendering/Texture.h>
 #include <Engine/ResourceTypes/ISprite.h>
 
+#include <climits>
 #include <vector>
 
 float SDL2Renderer::RenderScale = 1.0f;
@@ -63,10 +64,12 @@ void SDL2Renderer::Init() {
         Application::Terminate(-1);
     }
 
+    // A renderer that reports 0 (SDL's software one) sets no limit of its
+    // own; SDL still takes sizes as ints.
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(Renderer, &info) == 0) {
-        Graphics::MaxTextureWidth = info.max_texture_width > 0 ? (uint32)info.max_texture_width : 1;
-        Graphics::MaxTextureHeight = info.max_texture_height > 0 ? (uint32)info.max_texture_height : 1;
+        Graphics::MaxTextureWidth = info.max_texture_width > 0 ? (uint32)info.max_texture_width : INT_MAX;
+        Graphics::MaxTextureHeight = info.max_texture_height > 0 ? (uint32)info.max_texture_height : INT_MAX;
     }
     Graphics::SupportsBatching = false;
     Graphics::PreferredPixelFormat = SDL_PIXELFORMAT_ARGB8888;
