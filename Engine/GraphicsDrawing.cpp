@@ -99,8 +99,14 @@ void Graphics::SetTextureInterpolation(bool interpolate) {
 // ---------------------------------------------------------------------------
 // Stencil
 
-static bool IsStencilFunction(int value) {
-    return value >= 0 && value <= 7;
+// Stencil tests and operations are numbered 0..7; other values change
+// nothing at all.
+static void SetStencilFunction(int value, int* stored, void (*slot)(int)) {
+    if (value < 0 || value > 7)
+        return;
+    *stored = value;
+    if (slot)
+        slot(value);
 }
 
 void Graphics::SetStencilEnabled(bool enabled) {
@@ -113,27 +119,15 @@ bool Graphics::GetStencilEnabled() {
 }
 
 void Graphics::SetStencilTestFunc(int test) {
-    if (!IsStencilFunction(test))
-        return;
-    StencilTest = test;
-    if (GfxFunctions->SetStencilTestFunc)
-        GfxFunctions->SetStencilTestFunc(test);
+    SetStencilFunction(test, &StencilTest, GfxFunctions->SetStencilTestFunc);
 }
 
 void Graphics::SetStencilPassFunc(int op) {
-    if (!IsStencilFunction(op))
-        return;
-    StencilOpPass = op;
-    if (GfxFunctions->SetStencilPassFunc)
-        GfxFunctions->SetStencilPassFunc(op);
+    SetStencilFunction(op, &StencilOpPass, GfxFunctions->SetStencilPassFunc);
 }
 
 void Graphics::SetStencilFailFunc(int op) {
-    if (!IsStencilFunction(op))
-        return;
-    StencilOpFail = op;
-    if (GfxFunctions->SetStencilFailFunc)
-        GfxFunctions->SetStencilFailFunc(op);
+    SetStencilFunction(op, &StencilOpFail, GfxFunctions->SetStencilFailFunc);
 }
 
 static int ClampToByte(int value) {

@@ -69,7 +69,7 @@ void Graphics::CopyScreen(int srcX, int srcY, int srcWidth, int srcHeight, int d
     // own size bounds them too.
     int64 endX = dstWidth < textureWidth ? dstWidth : textureWidth;
     int64 endY = dstHeight < textureHeight ? dstHeight : textureHeight;
-    int64 sourceY = (int64)srcY << 16;
+    int64 sourceY = (int64)srcY * 65536;
     for (int64 row = dstY; row < endY; row++, sourceY += stepY) {
         int64 sy = sourceY >> 16;
         if (sy >= srcHeight)
@@ -78,7 +78,7 @@ void Graphics::CopyScreen(int srcX, int srcY, int srcWidth, int srcHeight, int d
             continue;
         uint32* out = destination->Pixels + row * textureWidth;
         const uint32* in = FramebufferPixels + sy * srcWidth;
-        int64 sourceX = (int64)srcX << 16;
+        int64 sourceX = (int64)srcX * 65536;
         for (int64 column = dstX; column < endX; column++, sourceX += stepX) {
             int64 sx = sourceX >> 16;
             if (sx >= srcWidth)

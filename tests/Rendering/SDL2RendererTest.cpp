@@ -5,7 +5,7 @@
 // Frames are read back with SDL_RenderReadPixels and compared with the PNG
 // files in tests/Rendering/golden. After a deliberate change of what is
 // drawn, regenerate them and look at them before committing:
-//     ZAVEL_UPDATE_GOLDEN=1 build/tests/engine_tests --gtest_filter='SDL2Frames.*'
+//     SDL_VIDEODRIVER=dummy ZAVEL_UPDATE_GOLDEN=1 build/tests/engine_tests --gtest_filter='SDL2Frames.*'
 // A frame that differs is written beside the test as NAME.actual.png.
 
 #include "App/ProgramRunner.h"
@@ -240,36 +240,27 @@ TEST(SDL2BlendFactors, FactorsMapToSDLsAndUnknownOnesToZero) {
 
 // The same frames drawn in a real X window: runs the SDL2Frames tests again
 // in a child under xvfb-run, with SDL's default video and render drivers.
-std::string FindXvfbRun() {
-    const char* path = getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= folders.size();) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        std::string candidate = folders.substr(start, end - start) + "/xvfb-run";
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return "";
-}
-
 TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
     if (InRealWindow())
         GTEST_SKIP() << "already in the real window";
-    std::string xvfbRun = FindXvfbRun();
-    if (xvfbRun.empty())
+    std::string xvfbRun = FindOnPath("xvfb-run");
+    if (xvfbRun.empty() || FindOnPath("Xvfb").empty())
         GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the real-window frames are not checked";
     char self[4096];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(length, 0);
     self[length] = '\0';
 
+    // The X and OpenGL driver libraries keep blocks to the end that the
+    // leak checker of a sanitizer build cannot name; the engine's own
+    // leaks are found by the headless run.
+    const char* asan = getenv("ASAN_OPTIONS");
+    std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
+
     TempDir dir;
     ProgramRunner run(dir.Path,
         {xvfbRun, "-a", "-s", "-screen 0 640x480x24", self, "--gtest_filter=SDL2Frames.*"},
-        {"ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy"});
+        {"ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy", asanOptions});
     ASSERT_TRUE(run.Started());
     int status = run.WaitForExit();
     std::string output = run.Output();
