@@ -1,129 +1,129 @@
+// The drawing front end's state, back-end choice, start-up, frame calls,
+// the software pass bracket and shutdown. Textures, targets and stacks, and
+// the drawing calls live in the Graphics*.cpp files beside this one.
+
 #include <Engine/Graphics.h>
 
 #include <Engine/Application.h>
 #include <Engine/Diagnostics/Log.h>
+#include <Engine/Diagnostics/Memory.h>
+#include <Engine/Math/Matrix4x4.h>
+#include <Engine/Rendering/GL/GLRenderer.h>
+#include <Engine/Rendering/SDL2/SDL2Renderer.h>
+#include <Engine/Rendering/Software/SoftwareRenderer.h>
+#include <Engine/Rendering/Texture.h>
 #include <Engine/TextFormats/INI/INI.h>
 
-#include <SDL_opengl.h>
-
-Graphics::Backend Graphics::ChosenBackend = Graphics::BACKEND_NONE;
+GraphicsFunctions Graphics::Internal;
+GraphicsFunctions* Graphics::GfxFunctions = &Graphics::Internal;
 const char* Graphics::Renderer = "default";
 
 bool Graphics::VsyncEnabled = true;
 int Graphics::MultisamplingEnabled = 0;
-bool Graphics::UseSoftwareRenderer = false;
-bool Graphics::UsePalettes = false;
-bool Graphics::NoInternalTextures = false;
-
 uint32 Graphics::PreferredPixelFormat = SDL_PIXELFORMAT_ARGB8888;
 uint32 Graphics::MaxTextureWidth = 1;
 uint32 Graphics::MaxTextureHeight = 1;
+bool Graphics::SupportsBatching = false;
+float Graphics::PixelOffset = 0.0f;
+void* Graphics::CurrentShader = NULL;
+
+HashMap<Texture*>* Graphics::TextureMap = NULL;
+Texture* Graphics::TextureHead = NULL;
+std::map<std::string, TextureReference*> Graphics::SpriteSheetTextureMap;
+Texture* Graphics::PaletteTexture = NULL;
+uint32 Graphics::PaletteColors[PALETTE_COUNT][PALETTE_SIZE];
+uint8 Graphics::PaletteIndexLines[PALETTE_INDEX_LINES];
+bool Graphics::PaletteUpdated = false;
+bool Graphics::UsePalettes = false;
+bool Graphics::UsePaletteIndexLines = false;
+bool Graphics::UseSoftwareRenderer = false;
+bool Graphics::NoInternalTextures = false;
+bool Graphics::TextureInterpolate = false;
+bool Graphics::TextureBlend = false;
+
+bool Graphics::UseTinting = false;
+bool Graphics::UseDepthTesting = false;
+bool Graphics::SmoothFill = false;
+bool Graphics::SmoothStroke = false;
+float Graphics::BlendColors[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+float Graphics::TintColors[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+int Graphics::BlendMode = BlendMode_NORMAL;
+int Graphics::TintMode = TintMode_SRC_NORMAL;
+int Graphics::StencilTest = StencilTest_Always;
+int Graphics::StencilOpPass = StencilOp_Keep;
+int Graphics::StencilOpFail = StencilOp_Keep;
+
+Texture* Graphics::CurrentRenderTarget = NULL;
+View* Graphics::CurrentView = NULL;
+Viewport Graphics::CurrentViewport = {0.0f, 0.0f, 848.0f, 480.0f};
+Viewport Graphics::BackupViewport = {0.0f, 0.0f, 848.0f, 480.0f};
+ClipArea Graphics::CurrentClip = {false, 0.0f, 0.0f, 0.0f, 0.0f};
+ClipArea Graphics::BackupClip = {false, 0.0f, 0.0f, 0.0f, 0.0f};
+Matrix4x4* Graphics::ModelViewMatrix = NULL;
+std::vector<Matrix4x4*> Graphics::MatrixStack;
+std::vector<GraphicsState> Graphics::StateStack;
+uint32* Graphics::FramebufferPixels = NULL;
+size_t Graphics::FramebufferSize = 0;
 uint32 Graphics::CurrentFrame = 0;
 
-SDL_Renderer* Graphics::SDLRenderer = NULL;
-SDL_GLContext Graphics::GLContext = NULL;
+// ---------------------------------------------------------------------------
+// Start-up
 
 void Graphics::ChooseBackend() {
-    ChosenBackend = BACKEND_NONE;
-    Renderer = NULL;
+    // Built whatever the hardware back end: any view may be drawn by it.
+    SoftwareRenderer::SetGraphicsFunctions();
 
+    Renderer = NULL;
     char name[64];
     if (Application::Settings && Application::Settings->GetString("dev", "renderer", name, sizeof name)) {
-        if (strcmp(name, "opengl") == 0)
-            ChosenBackend = BACKEND_OPENGL;
-        else if (strcmp(name, "sdl2") == 0)
-            ChosenBackend = BACKEND_SDL2;
-        else
+        if (strcmp(name, "opengl") == 0) {
+            GLRenderer::SetGraphicsFunctions();
+            Renderer = "opengl";
+        }
+        else if (strcmp(name, "sdl2") == 0) {
+            SDL2Renderer::SetGraphicsFunctions();
+            Renderer = "sdl2";
+        }
+        else {
             Log::Print(Log::LOG_WARN, "Could not find renderer \"%s\" on this platform!", name);
+        }
     }
-    if (ChosenBackend == BACKEND_NONE)
-        ChosenBackend = BACKEND_OPENGL;
-
-    if (ChosenBackend == BACKEND_OPENGL) {
+    if (!Renderer) {
+        GLRenderer::SetGraphicsFunctions();
         Renderer = "opengl";
-        PreferredPixelFormat = SDL_PIXELFORMAT_ABGR8888;
     }
-    else {
-        Renderer = "sdl2";
-        PreferredPixelFormat = SDL_PIXELFORMAT_ARGB8888;
-    }
+    GfxFunctions = &Internal;
 }
 
 uint32 Graphics::GetWindowFlags() {
-    if (ChosenBackend != BACKEND_OPENGL)
-        return 0;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    if (MultisamplingEnabled) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, MultisamplingEnabled);
-    }
-    return SDL_WINDOW_OPENGL;
-}
-
-static void InitOpenGL() {
-    Graphics::GLContext = SDL_GL_CreateContext(Application::Window);
-    if (!Graphics::GLContext) {
-        Log::Print(Log::LOG_ERROR, "Could not create OpenGL context: %s", SDL_GetError());
-        return;
-    }
-    SDL_GL_MakeCurrent(Application::Window, Graphics::GLContext);
-
-    if (Graphics::VsyncEnabled) {
-        // Adaptive first: it tears rather than stalls on a missed frame.
-        if (SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0) {
-            Log::Print(Log::LOG_WARN, "Could not enable V-Sync: %s", SDL_GetError());
-            Graphics::VsyncEnabled = false;
-        }
-    }
-    else {
-        SDL_GL_SetSwapInterval(0);
-    }
-
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (maxSize > 0)
-        Graphics::MaxTextureWidth = Graphics::MaxTextureHeight = (uint32)maxSize;
-
-    int width, height;
-    SDL_GL_GetDrawableSize(Application::Window, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-}
-
-static void InitSDL2() {
-    Uint32 flags = Graphics::VsyncEnabled ? SDL_RENDERER_PRESENTVSYNC : 0;
-    Graphics::SDLRenderer = SDL_CreateRenderer(Application::Window, -1, flags);
-    if (!Graphics::SDLRenderer) {
-        Log::Print(Log::LOG_ERROR, "Could not create renderer: %s", SDL_GetError());
-        return;
-    }
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(Graphics::SDLRenderer, &info) == 0) {
-        Graphics::MaxTextureWidth = info.max_texture_width > 0 ? (uint32)info.max_texture_width : 1;
-        Graphics::MaxTextureHeight = info.max_texture_height > 0 ? (uint32)info.max_texture_height : 1;
-    }
-    SDL_SetRenderDrawColor(Graphics::SDLRenderer, 0, 0, 0, 255);
+    return Internal.GetWindowFlags ? Internal.GetWindowFlags() : 0;
 }
 
 void Graphics::Init() {
+    GfxFunctions = &Internal;
     CurrentFrame = 0;
-    if (!Application::Window) {
-        Log::Print(Log::LOG_ERROR, "There is no window to draw to!");
-        return;
-    }
+    CurrentRenderTarget = NULL;
 
-    if (ChosenBackend == BACKEND_OPENGL)
-        InitOpenGL();
-    else if (ChosenBackend == BACKEND_SDL2)
-        InitSDL2();
+    TextureMap = new HashMap<Texture*>(NULL, 32);
+    ModelViewMatrix = Matrix4x4::Create();
+    MatrixStack.push_back(ModelViewMatrix);
 
-    int width, height;
-    SDL_GetWindowSize(Application::Window, &width, &height);
+    CurrentClip.Enabled = false;
+    BackupClip.Enabled = false;
+    Reset();
+
+    int width = Application::WindowWidth, height = Application::WindowHeight;
+    if (Application::Window)
+        SDL_GetWindowSize(Application::Window, &width, &height);
+    CurrentViewport = {0.0f, 0.0f, (float)width, (float)height};
+    BackupViewport = CurrentViewport;
+
+    GfxFunctions->Init();
+
     Log::Print(Log::LOG_VERBOSE, "Window Size: %d x %d", width, height);
     Log::Print(Log::LOG_INFO, "Window Pixel Format: %s",
-        SDL_GetPixelFormatName(SDL_GetWindowPixelFormat(Application::Window)));
+        SDL_GetPixelFormatName(Application::Window ? SDL_GetWindowPixelFormat(Application::Window)
+                                                   : (Uint32)SDL_PIXELFORMAT_UNKNOWN));
     Log::Print(Log::LOG_INFO, "VSync: %s", VsyncEnabled ? "true" : "false");
     if (MultisamplingEnabled)
         Log::Print(Log::LOG_VERBOSE, "Multisample: %d", MultisamplingEnabled);
@@ -132,38 +132,108 @@ void Graphics::Init() {
     Log::Print(Log::LOG_VERBOSE, "Max Texture Size: %u x %u", MaxTextureWidth, MaxTextureHeight);
 }
 
+void Graphics::Reset() {
+    UseSoftwareRenderer = false;
+    UsePalettes = false;
+    UsePaletteIndexLines = false;
+
+    for (int i = 0; i < 4; i++)
+        BlendColors[i] = TintColors[i] = 1.0f;
+
+    // The default palette spreads 3 bits of red, 2 of green and 3 of blue
+    // over the 256 indices.
+    for (uint32 j = 0; j < PALETTE_SIZE; j++)
+        PaletteColors[0][j] = 0xFF000000 | ((j & 0xE0) << 16) | ((j & 0x18) << 11) | ((j & 7) << 5);
+    // The palettes are kept in the back end's order, as everything that
+    // reads them (the palette texture, the software renderer) expects.
+    ConvertFromARGBtoNative(PaletteColors[0], PALETTE_SIZE);
+    for (int p = 1; p < PALETTE_COUNT; p++)
+        memcpy(PaletteColors[p], PaletteColors[0], sizeof PaletteColors[0]);
+
+    memset(PaletteIndexLines, 0, sizeof PaletteIndexLines);
+    PaletteUpdated = true;
+
+    StencilTest = StencilTest_Always;
+    StencilOpPass = StencilOp_Keep;
+    StencilOpFail = StencilOp_Keep;
+}
+
+// ---------------------------------------------------------------------------
+// Frames
+
+void Graphics::SetVSync(bool enabled) {
+    GfxFunctions->SetVSync(enabled);
+}
+
 void Graphics::Clear() {
-    if (GLContext)
-        glClear(GL_COLOR_BUFFER_BIT);
-    else if (SDLRenderer)
-        SDL_RenderClear(SDLRenderer);
+    GfxFunctions->Clear();
 }
 
 void Graphics::Present() {
-    if (GLContext)
-        SDL_GL_SwapWindow(Application::Window);
-    else if (SDLRenderer)
-        SDL_RenderPresent(SDLRenderer);
+    GfxFunctions->Present();
     CurrentFrame++;
 }
 
-void Graphics::Resize(int width, int height) {
-    if (GLContext) {
-        // The viewport is in drawable pixels, which differ from window
-        // units on a high-density display.
-        int drawableWidth, drawableHeight;
-        SDL_GL_GetDrawableSize(Application::Window, &drawableWidth, &drawableHeight);
-        glViewport(0, 0, drawableWidth, drawableHeight);
+void Graphics::UpdateGlobalPalette() {
+    if (!GfxFunctions->UpdateGlobalPalette)
+        return;
+    if (!PaletteTexture)
+        PaletteTexture = CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, PALETTE_SIZE, PALETTE_COUNT);
+    if (!PaletteTexture) {
+        Log::Print(Log::LOG_ERROR, "Couldn't create palette texture!");
+        exit(-1);
+    }
+    UpdateTexture(PaletteTexture, NULL, PaletteColors, PALETTE_SIZE * sizeof(uint32));
+    GfxFunctions->UpdateGlobalPalette();
+}
+
+void Graphics::SoftwareStart() {
+    GfxFunctions = &SoftwareRenderer::BackendFunctions;
+    SoftwareRenderer::RenderStart();
+}
+
+void Graphics::SoftwareEnd() {
+    SoftwareRenderer::RenderEnd();
+    GfxFunctions = &Internal;
+    if (CurrentRenderTarget) {
+        UpdateTexture(CurrentRenderTarget, NULL, CurrentRenderTarget->Pixels,
+            (int)(CurrentRenderTarget->Width * sizeof(uint32)));
     }
 }
 
+void Graphics::UnloadSceneData() {
+    // Scene-scoped vertex buffers and 3D scenes are dropped here once they
+    // exist.
+}
+
+// ---------------------------------------------------------------------------
+// Shutdown
+
 void Graphics::Dispose() {
-    if (SDLRenderer) {
-        SDL_DestroyRenderer(SDLRenderer);
-        SDLRenderer = NULL;
+    DeleteSpriteSheetMap();
+
+    for (Texture* texture = TextureHead; texture;) {
+        Texture* next = texture->Next;
+        DisposeTexture(texture);
+        texture = next;
     }
-    if (GLContext) {
-        SDL_GL_DeleteContext(GLContext);
-        GLContext = NULL;
-    }
+    TextureHead = NULL;
+    PaletteTexture = NULL;
+    CurrentRenderTarget = NULL;
+
+    if (GfxFunctions->Dispose)
+        GfxFunctions->Dispose();
+
+    delete TextureMap;
+    TextureMap = NULL;
+
+    for (Matrix4x4* matrix : MatrixStack)
+        delete matrix;
+    MatrixStack.clear();
+    ModelViewMatrix = NULL;
+    StateStack.clear();
+
+    Memory::Free(FramebufferPixels);
+    FramebufferPixels = NULL;
+    FramebufferSize = 0;
 }

@@ -2,6 +2,7 @@
 #define TESTS_APP_APPTESTUTILS_H
 
 #include "TestUtils.h"
+#include "Rendering/RecordingBackend.h"
 
 #include <Engine/Application.h>
 #include <Engine/Audio/AudioManager.h>
@@ -42,6 +43,8 @@ static inline void ResetApplicationState() {
     Graphics::MultisamplingEnabled = 0;
     Graphics::UseSoftwareRenderer = false;
     Graphics::UsePalettes = false;
+    // The frame calls of the shell reach a back end; no window is drawn.
+    RecordingBackend::Install();
     ScriptManager::LoadAllClasses = false;
     Scene::ActiveCategory = 0;
     Scene::CurrentSceneInList = 0;

@@ -169,6 +169,23 @@ TEST_F(Program, WindowThatCannotBeMadeEndsWithExitStatusMinusOne) {
     EXPECT_EQ(Log().find("Current Platform"), std::string::npos);
 }
 
+TEST_F(Program, RendererThatCannotBeMadeEndsWithExitStatusMinusOne) {
+    // Without the software render driver named, the dummy video driver
+    // offers no accelerated renderer.
+    Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
+    std::vector<std::string> environment = Headless();
+    environment[2] = "SDL_RENDER_DRIVER=";
+    ProgramRunner run(Dir.Path, {ZAVEL_BINARY}, environment);
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.WaitForExit(), 255);
+    ExpectInOrder(Log(), {
+        "     INFO: Renderer: SDL2\n",
+        "    ERROR: Could not create SDL2 renderer: ",
+        "  VERBOSE: Printing unfreed memory...",
+    });
+    EXPECT_EQ(Log().find("Window Size"), std::string::npos) << "start-up went no further";
+}
+
 TEST_F(Program, CommandLineSceneOutsideResourcesIsRefused) {
     Write("Resources/GameConfig.xml",
         "<game><engine><allowCmdLineSceneLoad>true</allowCmdLineSceneLoad></engine>"
@@ -189,22 +206,6 @@ TEST_F(Program, CommandLineSceneInsideResourcesIsLoaded) {
     Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
     EXPECT_EQ(RunUntilSignal(SIGINT, Headless(), {Dir.Path + "/Resources/Scenes/Given.tmx"}), 0);
     EXPECT_NE(Log().find("  VERBOSE: Loaded scene \"Scenes/Given.tmx\"\n"), std::string::npos) << Log();
-}
-
-// Finds a program on the PATH.
-std::string FindOnPath(const char* name) {
-    const char* path = getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= folders.size();) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return "";
 }
 
 TEST_F(Program, RealWindowUnderXvfbWithOpenGL) {

@@ -2,6 +2,9 @@
 #include "LogCapture.h"
 
 #include <Engine/InputManager.h>
+#include <Engine/Rendering/GL/GLRenderer.h>
+#include <Engine/Rendering/SDL2/SDL2Renderer.h>
+#include <Engine/Rendering/Software/SoftwareRenderer.h>
 
 #include <string>
 
@@ -198,27 +201,35 @@ TEST_F(UserSettings, SavingGoesToTheSettingsFileName) {
 TEST_F(UserSettings, RendererSettingChoosesTheBackEnd) {
     struct Case {
         const char* config;
-        Graphics::Backend backend;
+        const char* renderer;
         bool warns;
     } cases[] = {
-        {"", Graphics::BACKEND_OPENGL, false},
-        {"[dev]\nrenderer = opengl\n", Graphics::BACKEND_OPENGL, false},
-        {"[dev]\nrenderer = sdl2\n", Graphics::BACKEND_SDL2, false},
-        {"[dev]\nrenderer = vulkan\n", Graphics::BACKEND_OPENGL, true},
-        {"[dev]\nrenderer = SDL2\n", Graphics::BACKEND_OPENGL, true},
+        {"", "opengl", false},
+        {"[dev]\nrenderer = opengl\n", "opengl", false},
+        {"[dev]\nrenderer = sdl2\n", "sdl2", false},
+        {"[dev]\nrenderer = vulkan\n", "opengl", true},
+        {"[dev]\nrenderer = SDL2\n", "opengl", true},
+        {"[dev]\nrenderer = OpenGL\n", "opengl", true},
     };
     for (const Case& c : cases) {
         ResetApplicationState();
         WriteTextFile("config.ini", c.config);
         Application::InitSettings("config.ini");
+        SoftwareRenderer::BackendFunctions = GraphicsFunctions();
         LogCapture log;
         Graphics::ChooseBackend();
-        EXPECT_EQ(Graphics::ChosenBackend, c.backend) << c.config;
+        bool sdl2 = strcmp(c.renderer, "sdl2") == 0;
+        EXPECT_STREQ(Graphics::Renderer, c.renderer) << c.config;
+        EXPECT_EQ(Graphics::Internal.Init, sdl2 ? &SDL2Renderer::Init : &GLRenderer::Init) << c.config;
+        EXPECT_EQ(Graphics::GfxFunctions, &Graphics::Internal) << c.config;
+        EXPECT_EQ(SoftwareRenderer::BackendFunctions.Clear, &SoftwareRenderer::Clear)
+            << "the software table is built whatever the choice: " << c.config;
         EXPECT_EQ(log.Contains("Could not find renderer"), c.warns) << c.config;
         if (c.warns)
             EXPECT_TRUE(log.Contains("  WARNING: Could not find renderer \"")) << c.config;
-        EXPECT_EQ(Graphics::GetWindowFlags() & SDL_WINDOW_OPENGL,
-            c.backend == Graphics::BACKEND_OPENGL ? (uint32)SDL_WINDOW_OPENGL : 0u);
+        EXPECT_EQ(Graphics::GetWindowFlags() & SDL_WINDOW_OPENGL, sdl2 ? 0u : (uint32)SDL_WINDOW_OPENGL);
+        EXPECT_EQ(Graphics::PreferredPixelFormat,
+            sdl2 ? (uint32)SDL_PIXELFORMAT_ARGB8888 : (uint32)SDL_PIXELFORMAT_ABGR8888);
     }
 }
 

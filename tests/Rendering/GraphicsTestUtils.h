@@ -1,0 +1,50 @@
+#ifndef TESTS_RENDERING_GRAPHICSTESTUTILS_H
+#define TESTS_RENDERING_GRAPHICSTESTUTILS_H
+
+#include "LogCapture.h"
+#include "RecordingBackend.h"
+
+#include <Engine/Graphics.h>
+#include <Engine/Math/Matrix4x4.h>
+#include <Engine/Rendering/Software/SoftwareRenderer.h>
+#include <Engine/Rendering/Texture.h>
+
+#include <gtest/gtest.h>
+
+// Puts the front end's settings that outlive Init and Dispose back to
+// their start values.
+static inline void ResetGraphicsSettings() {
+    Graphics::GfxFunctions = &Graphics::Internal;
+    Graphics::NoInternalTextures = false;
+    Graphics::TextureInterpolate = false;
+    Graphics::TextureBlend = false;
+    Graphics::UseTinting = false;
+    Graphics::UseDepthTesting = false;
+    Graphics::BlendMode = BlendMode_NORMAL;
+    Graphics::TintMode = TintMode_SRC_NORMAL;
+    Graphics::CurrentShader = NULL;
+    Graphics::CurrentView = NULL;
+    Graphics::PreferredPixelFormat = SDL_PIXELFORMAT_ARGB8888;
+    Graphics::MaxTextureWidth = Graphics::MaxTextureHeight = 1;
+}
+
+// The front end started on the recording back end (with the software
+// table built beside it), no window; the start-up calls are forgotten.
+class RecordedGraphics : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGraphicsSettings();
+        RecordingBackend::Install();
+        SoftwareRenderer::SetGraphicsFunctions();
+        Graphics::Init();
+        RecordingBackend::Forget();
+    }
+    void TearDown() override {
+        Graphics::GfxFunctions = &Graphics::Internal;
+        Graphics::Dispose();
+        ResetGraphicsSettings();
+    }
+    static std::vector<std::string> Calls() { return RecordingBackend::Calls; }
+};
+
+#endif /* TESTS_RENDERING_GRAPHICSTESTUTILS_H */

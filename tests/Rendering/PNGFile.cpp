@@ -1,0 +1,70 @@
+// Reading and writing the golden frames of the drawing tests.
+
+#include "PNGFile.h"
+
+#include <spng.h>
+
+#include <fstream>
+#include <iterator>
+
+bool ReadPNG(const std::string& path, ARGBImage* image) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    spng_ctx* context = spng_ctx_new(0);
+    bool ok = false;
+    struct spng_ihdr header;
+    size_t size = 0;
+    if (spng_set_png_buffer(context, bytes.data(), bytes.size()) == 0 && spng_get_ihdr(context, &header) == 0 &&
+        spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size) == 0) {
+        std::vector<uint8> rgba(size);
+        if (spng_decode_image(context, rgba.data(), size, SPNG_FMT_RGBA8, 0) == 0) {
+            image->Width = (int)header.width;
+            image->Height = (int)header.height;
+            image->Pixels.resize((size_t)image->Width * image->Height);
+            for (size_t i = 0; i < image->Pixels.size(); i++) {
+                const uint8* p = &rgba[i * 4];
+                image->Pixels[i] = (uint32)p[3] << 24 | (uint32)p[0] << 16 | (uint32)p[1] << 8 | p[2];
+            }
+            ok = true;
+        }
+    }
+    spng_ctx_free(context);
+    return ok;
+}
+
+bool WritePNG(const std::string& path, const ARGBImage& image) {
+    std::vector<uint8> rgba(image.Pixels.size() * 4);
+    for (size_t i = 0; i < image.Pixels.size(); i++) {
+        uint32 c = image.Pixels[i];
+        rgba[i * 4 + 0] = (c >> 16) & 0xFF;
+        rgba[i * 4 + 1] = (c >> 8) & 0xFF;
+        rgba[i * 4 + 2] = c & 0xFF;
+        rgba[i * 4 + 3] = c >> 24;
+    }
+
+    spng_ctx* context = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(context, SPNG_ENCODE_TO_BUFFER, 1);
+    struct spng_ihdr header = {};
+    header.width = (uint32_t)image.Width;
+    header.height = (uint32_t)image.Height;
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    spng_set_ihdr(context, &header);
+    bool ok = false;
+    if (spng_encode_image(context, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
+        size_t size = 0;
+        int error = 0;
+        void* png = spng_get_png_buffer(context, &size, &error);
+        if (png) {
+            std::ofstream out(path, std::ios::binary);
+            out.write((const char*)png, (std::streamsize)size);
+            ok = (bool)out;
+            free(png);
+        }
+    }
+    spng_ctx_free(context);
+    return ok;
+}

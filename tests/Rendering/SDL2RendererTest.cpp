@@ -1,0 +1,274 @@
+// The SDL2 back end drawing for real: headless on SDL's dummy video driver
+// with its software renderer, and (SDL2RealWindow) the same frames in an
+// X window under xvfb-run, drawn by SDL's default renderer.
+//
+// Frames are read back with SDL_RenderReadPixels and compared with the PNG
+// files in tests/Rendering/golden. After a deliberate change of what is
+// drawn, regenerate them and look at them before committing:
+//     SDL_VIDEODRIVER=dummy ZAVEL_UPDATE_GOLDEN=1 build/tests/engine_tests --gtest_filter='SDL2Frames.*'
+// A frame that differs is written beside the test as NAME.actual.png.
+
+#include "App/ProgramRunner.h"
+#include "GraphicsTestUtils.h"
+#include "PNGFile.h"
+
+#include <Engine/Application.h>
+#include <Engine/Diagnostics/Memory.h>
+#include <Engine/Rendering/SDL2/SDL2Renderer.h>
+#include <Engine/ResourceTypes/ISprite.h>
+
+#include <climits>
+
+namespace {
+
+const int FrameWidth = 64;
+const int FrameHeight = 48;
+
+bool InRealWindow() {
+    return getenv("ZAVEL_REAL_WINDOW") != NULL;
+}
+
+class SDL2Frames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGraphicsSettings();
+        if (!InRealWindow())
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        Application::Window = SDL_CreateWindow("frames", 0, 0, FrameWidth, FrameHeight, SDL_WINDOW_SHOWN);
+        ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
+        Graphics::VsyncEnabled = false;
+        SDL2Renderer::SetGraphicsFunctions();
+        SoftwareRenderer::SetGraphicsFunctions();
+        Graphics::Init();
+        Graphics::Clear();
+        SDL_RendererInfo info;
+        if (InRealWindow() && SDL_GetRendererInfo(SDL_GetRenderer(Application::Window), &info) == 0)
+            printf("drawn by SDL's %s renderer\n", info.name);
+    }
+    void TearDown() override {
+        Graphics::Dispose();
+        if (Application::Window)
+            SDL_DestroyWindow(Application::Window);
+        Application::Window = NULL;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Graphics::VsyncEnabled = true;
+        ResetGraphicsSettings();
+    }
+
+    static ARGBImage ReadFrame() {
+        ARGBImage frame;
+        frame.Width = FrameWidth;
+        frame.Height = FrameHeight;
+        frame.Pixels.resize(FrameWidth * FrameHeight);
+        SDL2Renderer::CopyScreen(frame.Pixels.data(), FrameWidth, FrameHeight);
+        return frame;
+    }
+
+    static void ExpectFrameMatchesGolden(const std::string& name) {
+        ARGBImage frame = ReadFrame();
+        std::string path = std::string(ZAVEL_SOURCE_DIR) + "/tests/Rendering/golden/" + name + ".png";
+        if (getenv("ZAVEL_UPDATE_GOLDEN") && !InRealWindow()) {
+            ASSERT_TRUE(WritePNG(path, frame)) << path;
+            return;
+        }
+        ARGBImage golden;
+        ASSERT_TRUE(ReadPNG(path, &golden)) << path << " is missing; make it with ZAVEL_UPDATE_GOLDEN=1";
+        ASSERT_EQ(golden.Width, frame.Width);
+        ASSERT_EQ(golden.Height, frame.Height);
+        int differing = 0, first = -1;
+        for (size_t i = 0; i < frame.Pixels.size(); i++) {
+            if (frame.Pixels[i] != golden.Pixels[i]) {
+                if (first < 0)
+                    first = (int)i;
+                differing++;
+            }
+        }
+        if (differing) {
+            WritePNG(name + ".actual.png", frame);
+            ADD_FAILURE() << differing << " pixels differ from " << path << "; the first at (" << first % FrameWidth
+                          << ", " << first / FrameWidth << "): 0x" << std::hex << frame.Pixels[first] << " for 0x"
+                          << golden.Pixels[first] << std::dec << "; the frame is in " << name << ".actual.png";
+        }
+    }
+};
+
+const uint32 R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, Y = 0xFFFFFF00, O = 0x00000000;
+
+// 8 x 8 quadrants, red, green / blue, white, with a yellow corner at the
+// top left and a transparent hole at the bottom right, so that every flip
+// shows.
+std::vector<uint32> Quadrants() {
+    std::vector<uint32> pixels(64);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++)
+            pixels[y * 8 + x] = y < 4 ? (x < 4 ? R : G) : (x < 4 ? B : W);
+    pixels[0] = Y;
+    pixels[63] = O;
+    return pixels;
+}
+
+struct TestSprite {
+    ISprite Sprite;
+    char Name[8] = "Frame";
+    TestSprite(Texture* sheet, int offsetX, int offsetY) {
+        Sprite.Spritesheets.push_back(sheet);
+        Sprite.Animations.resize(1);
+        Sprite.Animations[0].Name = Name;
+        AnimFrame frame;
+        frame.Width = 8;
+        frame.Height = 8;
+        frame.OffsetX = offsetX;
+        frame.OffsetY = offsetY;
+        Sprite.Animations[0].Frames.push_back(frame);
+    }
+};
+
+TEST_F(SDL2Frames, TexturesSpritesAndPartsDrawWithTheirFlips) {
+    std::vector<uint32> pixels = Quadrants();
+    Texture* quadrants = Graphics::CreateTextureFromPixels(8, 8, pixels.data(), 32);
+    ASSERT_NE(quadrants, nullptr);
+    TestSprite sprite(quadrants, -4, -4);
+
+    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 2, 2, 8, 8);
+    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 20, 2, -8, 8);   // mirrored, covering 12..20
+    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 22, 10, 8, -8);  // upside down, covering 2..10
+    Graphics::DrawTexture(quadrants, 0, 0, 4, 4, 32, 2, 8, 8);    // the red quarter, doubled
+    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 48, 6, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 58, 6, true, true, 3, 3, 1.5f); // scale and rotation not applied
+    Graphics::DrawSpritePart(&sprite.Sprite, 0, 0, 4, 0, 10, 8, 10, 20, false, false, 1, 1, 0); // width cut to 4
+    Graphics::DrawSpritePart(&sprite.Sprite, 0, 0, 0, 4, 8, 4, 20, 20, true, false, 1, 1, 0);
+    Graphics::DrawSpritePart(&sprite.Sprite, 0, 0, 8, 0, 8, 8, 30, 20, false, false, 1, 1, 0); // nothing left
+
+    // Shapes, lines and tint draw nothing under this back end.
+    Graphics::SetBlendColor(1, 1, 1, 1);
+    Graphics::FillRectangle(0, 30, 64, 18);
+    Graphics::FillCircle(10, 40, 6);
+    Graphics::StrokeLine(0, 47, 63, 47);
+    Graphics::SetTintEnabled(true);
+    Graphics::SetTintColor(1, 0, 0, 1);
+    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 40, 30, 8, 8);
+
+    ExpectFrameMatchesGolden("sdl2_textures_and_sprites");
+}
+
+TEST_F(SDL2Frames, DrawTargetsViewportsAndClipPlaceTheDrawing) {
+    std::vector<uint32> pixels = Quadrants();
+    Texture* quadrants = Graphics::CreateTextureFromPixels(8, 8, pixels.data(), 32);
+    Texture* target = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 16, 16);
+    ASSERT_NE(target, nullptr);
+
+    Graphics::SetRenderTarget(target);
+    Graphics::Clear(); // transparent: the window shows through
+    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 4, 4, 8, 8);
+    Graphics::SetRenderTarget(NULL);
+    Graphics::DrawTexture(target, 0, 0, 16, 16, 2, 2, 16, 16);
+    Graphics::DrawTexture(target, 4, 4, 8, 8, 20, 2, 16, 16); // the target's middle, doubled
+
+    Graphics::SetViewport(40, 4, 20, 40);
+    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 0, 0, 8, 8);
+    Graphics::SetClip(2, 12, 4, 4);
+    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 0, 10, 8, 8);
+    Graphics::ClearClip();
+    Graphics::ResetViewport();
+    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 2, 30, 8, 8);
+
+    ExpectFrameMatchesGolden("sdl2_targets_viewport_clip");
+}
+
+TEST_F(SDL2Frames, TextureIDsReuseTheFirstFreeSlot) {
+    auto make = [] { return Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 2, 2); };
+    Texture* a = make();
+    Texture* b = make();
+    Texture* c = make();
+    EXPECT_EQ(std::vector<uint32>({a->ID, b->ID, c->ID}), std::vector<uint32>({0, 1, 2}));
+    Graphics::DisposeTexture(b);
+    EXPECT_EQ(Graphics::TextureMap->Get(1), nullptr);
+    Texture* d = make();
+    EXPECT_EQ(d->ID, 1u);
+    EXPECT_EQ(Graphics::TextureMap->Get(1), d);
+    EXPECT_EQ(Graphics::TextureMap->Get(2), c);
+}
+
+TEST_F(SDL2Frames, ConvertedTexturesAreUploadedWholeAndReportSuccess) {
+    // Two rows that differ: an upload with the wrong row length would
+    // repeat or shear the first.
+    std::vector<uint32> pixels = {R, G, B, W, Y, Y, R, R};
+    Texture* t = Graphics::CreateTextureFromPixels(4, 2, pixels.data(), 16);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Graphics::ConvertTextureToPalette(t, 0), 1);
+    EXPECT_EQ(Graphics::ConvertTextureToRGBA(t), 1);
+    Graphics::DrawTexture(t, 0, 0, 4, 2, 0, 0, 4, 2);
+    ARGBImage frame = ReadFrame();
+    // The default palette's nearest colours.
+    uint32 expected[8] = {0xFFE00000, 0xFF00C000, 0xFF0000E0, 0xFFE0C0E0, 0xFFE0C000, 0xFFE0C000, 0xFFE00000,
+        0xFFE00000};
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(frame.Pixels[(i / 4) * FrameWidth + i % 4], expected[i]) << "pixel " << i;
+}
+
+TEST_F(SDL2Frames, BlendColourNeverReachesTheClearColour) {
+    SDL_Renderer* renderer = SDL_GetRenderer(Application::Window);
+    uint8 r, g, b, a;
+    Graphics::SetBlendColor(1.0f, 0.5f, 0.0f, 1.0f);
+    SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+    EXPECT_EQ(std::vector<int>({r, g, b, a}), std::vector<int>({0, 0, 0, 0}));
+    Graphics::Clear();
+    EXPECT_EQ(ReadFrame().Pixels[100], 0xFF000000u);
+    Graphics::SetBlendColor(255.0f, 600.0f, -3.0f, 510.0f);
+    SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+    EXPECT_EQ(std::vector<int>({r, g, b, a}), std::vector<int>({1, 2, 0, 2}));
+}
+
+TEST(SDL2BlendFactors, FactorsMapToSDLsAndUnknownOnesToZero) {
+    const SDL_BlendFactor expected[] = {SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_SRC_COLOR,
+        SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+        SDL_BLENDFACTOR_DST_COLOR, SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR, SDL_BLENDFACTOR_DST_ALPHA,
+        SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA};
+    for (int factor = -2; factor <= 12; factor++) {
+        SDL_BlendFactor f = factor >= 0 && factor < 10 ? expected[factor] : SDL_BLENDFACTOR_ZERO;
+        // Each factor in a different position, beside fixed ones.
+        EXPECT_EQ(SDL2Renderer::GetCustomBlendMode(factor, BlendFactor_ONE, BlendFactor_SRC_ALPHA, factor),
+            SDL_ComposeCustomBlendMode(f, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_SRC_ALPHA, f,
+                SDL_BLENDOPERATION_ADD))
+            << "factor " << factor;
+    }
+    EXPECT_EQ(SDL2Renderer::GetCustomBlendMode(INT_MIN, INT_MAX, 10, -1),
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD,
+            SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD));
+}
+
+// The same frames drawn in a real X window: runs the SDL2Frames tests again
+// in a child under xvfb-run, with SDL's default video and render drivers.
+TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
+    if (InRealWindow())
+        GTEST_SKIP() << "already in the real window";
+    std::string xvfbRun = FindOnPath("xvfb-run");
+    if (xvfbRun.empty() || FindOnPath("Xvfb").empty())
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the real-window frames are not checked";
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    self[length] = '\0';
+
+    // The X and OpenGL driver libraries keep blocks to the end that the
+    // leak checker of a sanitizer build cannot name; the engine's own
+    // leaks are found by the headless run.
+    const char* asan = getenv("ASAN_OPTIONS");
+    std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
+
+    TempDir dir;
+    ProgramRunner run(dir.Path,
+        {xvfbRun, "-a", "-s", "-screen 0 640x480x24", self, "--gtest_filter=SDL2Frames.*"},
+        {"ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy", asanOptions});
+    ASSERT_TRUE(run.Started());
+    int status = run.WaitForExit();
+    std::string output = run.Output();
+    if (output.find("Couldn't") != std::string::npos && output.find("[  PASSED  ]") == std::string::npos &&
+        output.find("[  FAILED  ]") == std::string::npos)
+        GTEST_SKIP() << "no X server could be started:\n" << output;
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 5 tests."), std::string::npos) << output;
+}
+
+} // namespace
