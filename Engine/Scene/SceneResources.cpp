@@ -255,7 +255,7 @@ bool Scene::FindGameTextureByID(int id, size_t& index) {
 template <typename Free>
 static void DisposeList(ResourceList& list, uint32 scope, Free free) {
     for (ResourceType*& entry : list) {
-        if (!entry || entry->UnloadPolicy > scope)
+        if (!entry || ScopeOf((int)entry->UnloadPolicy) > scope)
             continue;
         if (!free(entry->Object))
             continue;

@@ -43,7 +43,8 @@ public:
     // restarts it, and leaves every other tile's sequence alone. Positions
     // outside the image are dropped; a list left empty removes the tile's
     // animator. A tile outside this tileset, or one animated from another
-    // sprite, is left as it is.
+    // sprite, is left as it is. Pass vectors: bare braces ({} or {0}) pick
+    // the sprite form below.
     void AddTileAnimSequence(int tileID, const std::vector<int>& tileIDs, const std::vector<int>& durations);
     // Makes the tile tileID follow an animation of a sprite; a null sprite
     // removes its animator. An animator the tile already has is kept.
