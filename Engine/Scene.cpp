@@ -241,7 +241,7 @@ void Scene::Dispose() {
     CurrentScene[0] = '\0';
     NextScene[0] = '\0';
     DoRestart = false;
-    SceneInfo::Dispose();
+    SceneInfo::Clear();
 
     ScriptManager::Dispose();
     SourceFileMap::Dispose();

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-std::vector<SceneListCategory> SceneInfo::Categories;
+std::vector<SceneListCategory>& SceneInfo::Categories = *new std::vector<SceneListCategory>();
 int SceneInfo::NumTotalScenes = 0;
 
 // Frees every text of a property map once (two keys may share one text)
@@ -43,7 +43,8 @@ void SceneListCategory::Dispose() {
 }
 
 void SceneInfo::Init() {
-    Dispose();
+    Clear();
+    NewCategory("global");
 }
 
 SceneListCategory* SceneInfo::NewCategory(const char* name) {
@@ -56,11 +57,14 @@ SceneListCategory* SceneInfo::NewCategory(const char* name) {
 }
 
 void SceneInfo::Dispose() {
+    Init();
+}
+
+void SceneInfo::Clear() {
     for (SceneListCategory& category : Categories)
         category.Dispose();
     Categories.clear();
     NumTotalScenes = 0;
-    NewCategory("global");
 }
 
 static bool NameIs(XMLNode* node, const char* name) {

@@ -40,7 +40,10 @@ struct SceneListCategory {
 // empty text or null; nothing here logs.
 class SceneInfo {
 public:
-    static std::vector<SceneListCategory> Categories;
+    // Never destroyed: the records' texts and maps are freed by Clear and
+    // Dispose only, never by a static destructor, which could run after
+    // the allocator's own state is gone.
+    static std::vector<SceneListCategory>& Categories;
     static int NumTotalScenes;
 
     // Empties the list down to the single category "global", so a list
@@ -51,7 +54,10 @@ public:
     // Reads the categories and entries below the document's top element;
     // true when the list holds at least one category.
     static bool Load(XMLNode* top);
+    // Frees every category and leaves "global", empty (a game restart).
     static void Dispose();
+    // Frees every category and leaves none (exit).
+    static void Clear();
 
     static int NumCategories() { return (int)Categories.size(); }
     static bool IsCategoryValid(int category);

@@ -14,7 +14,7 @@ class SceneList : public ::testing::Test {
 protected:
     void SetUp() override { SceneInfo::Init(); }
     void TearDown() override {
-        SceneInfo::Dispose();
+        SceneInfo::Clear();
         Memory::IsTracking = false;
     }
     static void Load(const std::string& xml) {
@@ -127,10 +127,12 @@ TEST_F(SceneList, DisposingFreesEveryTextOnce) {
   <category name="C" x="1"><scene name="D" folder="F"/></category>
 </scenes>)");
     SceneInfo::Dispose();
-    EXPECT_EQ(Memory::TrackedMemory.size(), before + 2) << "left: the name and property map of the new \"global\"";
     EXPECT_TRUE(SceneInfo::IsCategoryValid(0));
     EXPECT_FALSE(SceneInfo::CategoryHasEntries(0));
+    EXPECT_EQ(SceneInfo::NumCategories(), 1);
     EXPECT_EQ(SceneInfo::NumTotalScenes, 0);
+    SceneInfo::Clear();
+    EXPECT_EQ(Memory::TrackedMemory.size(), before) << "every text and map made since is gone";
 }
 
 TEST_F(SceneList, ReadingTheListAgainKeepsOneGlobal) {
