@@ -95,11 +95,24 @@ static int LoadResource(ResourceList& list, uint32 hash, int scope, Load load) {
     return (int)index;
 }
 
-int Scene::LoadSpriteResource(const char* path, int scope) {
+template <typename Load>
+static int LoadPath(ResourceList& list, const char* path, int scope, Load load) {
     uint32 hash;
     if (!HashPath(path, &hash))
         return -1;
-    return LoadResource(SpriteList, hash, scope, [path](ResourceType* entry, size_t) {
+    return LoadResource(list, hash, scope, load);
+}
+
+// Models and music must open as a resource; that they cannot is reported.
+static ResourceStream* OpenReported(const char* path) {
+    ResourceStream* stream = ResourceStream::New(path);
+    if (!stream)
+        Log::Print(Log::LOG_ERROR, "Could not read resource \"%s\"!", path);
+    return stream;
+}
+
+int Scene::LoadSpriteResource(const char* path, int scope) {
+    return LoadPath(SpriteList, path, scope, [path](ResourceType* entry, size_t) {
         ISprite* sprite = new ISprite(path);
         if (sprite->LoadFailed) {
             delete sprite;
@@ -111,10 +124,7 @@ int Scene::LoadSpriteResource(const char* path, int scope) {
 }
 
 int Scene::LoadImageResource(const char* path, int scope) {
-    uint32 hash;
-    if (!HashPath(path, &hash))
-        return -1;
-    return LoadResource(ImageList, hash, scope, [path](ResourceType* entry, size_t index) {
+    return LoadPath(ImageList, path, scope, [path](ResourceType* entry, size_t index) {
         Image* image = new Image(path);
         if (!image->ImageTexture) {
             delete image;
@@ -148,15 +158,10 @@ int Scene::LoadFontResource(const char* path, int size, int scope) {
 }
 
 int Scene::LoadModelResource(const char* path, int scope) {
-    uint32 hash;
-    if (!HashPath(path, &hash))
-        return -1;
-    return LoadResource(ModelList, hash, scope, [path](ResourceType* entry, size_t) {
-        ResourceStream* stream = ResourceStream::New(path);
-        if (!stream) {
-            Log::Print(Log::LOG_ERROR, "Could not read resource \"%s\"!", path);
+    return LoadPath(ModelList, path, scope, [path](ResourceType* entry, size_t) {
+        ResourceStream* stream = OpenReported(path);
+        if (!stream)
             return false;
-        }
         IModel* model = new IModel();
         bool loaded = model->Load(stream, path);
         stream->Close();
@@ -181,25 +186,17 @@ static bool LoadSound(ResourceType* entry, const char* path) {
 }
 
 int Scene::LoadMusicResource(const char* path, int scope) {
-    uint32 hash;
-    if (!HashPath(path, &hash))
-        return -1;
-    return LoadResource(MusicList, hash, scope, [path](ResourceType* entry, size_t) {
-        ResourceStream* probe = ResourceStream::New(path);
-        if (!probe) {
-            Log::Print(Log::LOG_ERROR, "Could not read resource \"%s\"!", path);
+    return LoadPath(MusicList, path, scope, [path](ResourceType* entry, size_t) {
+        ResourceStream* probe = OpenReported(path);
+        if (!probe)
             return false;
-        }
         probe->Close();
         return LoadSound(entry, path);
     });
 }
 
 int Scene::LoadSoundResource(const char* path, int scope) {
-    uint32 hash;
-    if (!HashPath(path, &hash))
-        return -1;
-    return LoadResource(SoundList, hash, scope, [path](ResourceType* entry, size_t) { return LoadSound(entry, path); });
+    return LoadPath(SoundList, path, scope, [path](ResourceType* entry, size_t) { return LoadSound(entry, path); });
 }
 
 int Scene::LoadVideoResource(const char* path, int scope) {
