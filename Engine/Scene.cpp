@@ -71,16 +71,23 @@ static void GraySceneRoots() {}
 // marked removed; no entity exists yet.
 void Scene::DeleteRemoved(Entity* entity) {}
 
-// The scene's sprite, sound and image lists as the script API reads them;
-// empty until scenes load resources.
+// The scene's sprite, sound and image lists as the script API reads them.
+template <typename T>
+static bool ObjectAt(ResourceType* entry, T** object) {
+    if (!entry)
+        return false;
+    *object = (T*)entry->Object;
+    return true;
+}
 static bool SpriteAt(int index, ISprite** sprite) {
-    return false;
+    return ObjectAt(Scene::GetSpriteResource(index), sprite);
 }
 static bool SoundAt(int index, ISound** sound) {
-    return false;
+    ResourceType* entry = index >= 0 && (size_t)index < Scene::SoundList.size() ? Scene::SoundList[index] : NULL;
+    return ObjectAt(entry, sound);
 }
 static bool ImageAt(int index, Image** image) {
-    return false;
+    return ObjectAt(Scene::GetImageResource(index), image);
 }
 
 static void StartScriptRuntime() {
@@ -134,7 +141,14 @@ void Scene::LoadScene(const char* path) {
     if (!normal)
         return;
 
-    Layers.clear();
+    // The previous scene's tiles, tile collision and scene-scope resources.
+    DisposeInScope(SCOPE_SCENE);
+    UnloadLayers();
+    UnloadTileCollisions();
+    UnloadTilesets();
+    TileWidth = TileHeight = 16;
+    EmptyTile = 0;
+
     InitObjectLists();
     StaticObjectLists->Clear();
 
@@ -229,11 +243,14 @@ void Scene::Dispose() {
     // Static class lists are also entered in ObjectLists, which owns them.
     DeleteObjectLists(StaticObjectLists, false);
     DeleteObjectLists(ObjectLists, true);
-    Layers.clear();
+    DisposeResourceLists();
+    UnloadLayers();
+    UnloadTilesets();
+    UnloadTileCollisions();
     CurrentScene[0] = '\0';
     NextScene[0] = '\0';
     DoRestart = false;
-    SceneInfo::Dispose();
+    SceneInfo::Clear();
 
     ScriptManager::Dispose();
     SourceFileMap::Dispose();

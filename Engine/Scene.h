@@ -3,13 +3,20 @@
 
 #include <Engine/Includes/Standard.h>
 #include <Engine/Scene/ObjectList.h>
+#include <Engine/ResourceTypes/ResourceType.h>
 #include <Engine/Scene/SceneLayer.h>
+#include <Engine/Scene/TileConfig.h>
+#include <Engine/Scene/TileSpriteInfo.h>
+#include <Engine/Scene/Tileset.h>
 #include <Engine/Scene/View.h>
 #include <Engine/Utilities/HashMap.h>
 
 #include <vector>
 
 class Entity;
+class GameTexture;
+class Stream;
+struct Animator;
 
 // The running scene: its views, layers, entity lists and the scene-list
 // position, driven by the frame loop through Init, AfterScene, Update,
@@ -37,6 +44,99 @@ public:
     static View Views[MAX_SCENE_VIEWS];
     static ViewRenderPerformance PERF_ViewRender[MAX_SCENE_VIEWS];
     static std::vector<SceneLayer> Layers;
+
+    // ---------------------------------------------------------------- tiles, tilesets and tile animation
+    // Layers index one global tile list (TileSpriteInfos); each tileset
+    // owns a range of it. (Scene/SceneTiles.cpp)
+    static std::vector<Tileset> Tilesets;              // load order
+    static std::vector<TileSpriteInfo> TileSpriteInfos; // by global tile index
+    static int32 TileCount;        // tile indices; also the block size of each collision plane table
+    static int32 BaseTileCount;    // TileCount as the scene file left it, restored on restart
+    static int32 BaseTilesetCount; // likewise the number of tilesets
+    static int32 TileWidth;        // pixels; 16 unless the scene says otherwise
+    static int32 TileHeight;
+    static int32 EmptyTile;            // tile index that means no tile
+    static int32 TileAnimationEnabled; // 0 off, 1 while not paused, 2 always
+    static bool AnyLayerTileChange;    // scripts wrote tiles since the last restart
+
+    static void RunTileAnimations();
+    // Cuts the image at path into TileWidth x TileHeight tiles and appends
+    // them as a new tileset; false when the image cannot be loaded.
+    static bool AddTileset(const char* path);
+    // Resizes the collision plane tables to count tiles, keeping the records
+    // of the tiles that stay in all four flip blocks.
+    static void SetTileCount(uint64 count);
+    static Tileset* GetTileset(int tileID);
+    static TileAnimator* GetTileAnimator(int tileID);
+    // Writes one tile word. Nothing happens outside the layers, outside the
+    // layer, or for a tile index (low 24 bits) that is neither a tile of the
+    // list nor EmptyTile.
+    static void SetTile(int layer, int x, int y, int tileID, int flipX, int flipY, int collisionA,
+        int collisionB);
+    // Deletes every tileset's sprite and name; empties Tilesets and
+    // TileSpriteInfos.
+    static void UnloadTilesets();
+    // Disposes every layer and empties Layers.
+    static void UnloadLayers();
+
+    // ---------------------------------------------------------------- tile collision tables and files
+    // One table per collision plane (A, then B), each 4 x TileCount
+    // records: unflipped, flipped horizontally, vertically, both ways.
+    // (Scene/SceneTileCollision.cpp)
+    static std::vector<TileConfig*> TileCfg;
+    static bool TileCfgLoaded; // a tile collision file was read into the tables
+
+    // Sizes, allocates and clears both tables.
+    static void InitTileCollisions();
+    // Reads a tile collision file ("TIL" + zero byte, or "TCOL" for the
+    // tileset of that index) into the tables; false, with the tables as
+    // they were, when it cannot be read.
+    static bool LoadTileCollisions(const char* path, size_t tilesetIndex);
+    static bool LoadRSDKTileConfig(int tilesetIndex, Stream* stream);
+    // Fills the record from 38 bytes of tile data, then its flipped variants.
+    static void ReadRSDKTile(TileConfig* config, uint8* src);
+    static bool LoadZCOLTileConfig(size_t tilesetIndex, Stream* stream);
+    static void ClearTileCollisions(TileConfig* config, size_t count);
+    static void UnloadTileCollisions();
+
+    // ---------------------------------------------------------------- resource lists
+    // Scripts know resources by their position in these lists; a free slot
+    // is null and is reused by the next load. (Scene/SceneResources.cpp)
+    static std::vector<ResourceType*> SpriteList; // sprites, and fonts made into sprites
+    static std::vector<ResourceType*> ImageList;
+    static std::vector<ResourceType*> SoundList;
+    static std::vector<ResourceType*> MusicList;
+    static std::vector<ResourceType*> ModelList;
+    static std::vector<ResourceType*> MediaList; // nothing adds videos
+    static std::vector<GameTexture*> TextureList;
+    static std::vector<Animator*> AnimatorList;
+
+    // True when the list holds the entry's path (index is that slot, and
+    // the given entry is deleted); otherwise false with index the first
+    // free slot (foundEmpty) or the list's size.
+    static bool GetResourceListSpace(std::vector<ResourceType*>* list, ResourceType* resource, size_t& index,
+        bool& foundEmpty);
+    // True when the path is in the list (the given entry is deleted);
+    // otherwise stores the entry in the first free slot or at the end.
+    static bool GetResource(std::vector<ResourceType*>* list, ResourceType* resource, size_t& index);
+    // Each gives the resource's index, or -1 when it cannot be loaded.
+    static int LoadSpriteResource(const char* path, int scope);
+    static int LoadImageResource(const char* path, int scope);
+    static int LoadFontResource(const char* path, int size, int scope);
+    static int LoadModelResource(const char* path, int scope);
+    static int LoadMusicResource(const char* path, int scope);
+    static int LoadSoundResource(const char* path, int scope);
+    static int LoadVideoResource(const char* path, int scope);
+    static ResourceType* GetSpriteResource(int index);
+    static ResourceType* GetImageResource(int index);
+    static bool GetTextureListSpace(size_t* index);
+    static size_t AddGameTexture(GameTexture* texture);
+    static bool FindGameTextureByID(int id, size_t& index);
+    // Frees every resource whose scope is at most scope (SCOPE_SCENE at a
+    // scene load, SCOPE_GAME at exit).
+    static void DisposeInScope(uint32 scope);
+    // Frees every resource and empties all eight lists (exit).
+    static void DisposeResourceLists();
 
     static int Frame;    // update steps since the last restart
     static bool Paused;  // the frame counter and timer stand still

@@ -48,6 +48,17 @@ void AudioManager::Unlock() {
         SDL_UnlockAudioDevice(Device);
 }
 
+// Least forms: no channel or music entry can hold a sound yet.
+void AudioManager::AudioRemove(ISound* sound) {
+    Lock();
+    Unlock();
+}
+
+void AudioManager::RemoveMusic(ISound* sound) {
+    Lock();
+    Unlock();
+}
+
 void AudioManager::AudioCallback(void* data, Uint8* stream, int length) {
     // Nothing plays yet: every period is silence in the device's format.
     memset(stream, DeviceFormat.silence, (size_t)(length > 0 ? length : 0));

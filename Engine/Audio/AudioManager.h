@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+class ISound;
+
 // The audio device and the mix. The device runs its callback on SDL's audio
 // thread; every change the main thread makes to what the callback reads is
 // made under Lock.
@@ -26,6 +28,13 @@ public:
     static void Unlock();
     // Fills one device period; called on the audio thread.
     static void AudioCallback(void* data, Uint8* stream, int length);
+
+    // Least forms until channels and the music stack exist: nothing plays
+    // a sound yet, so there is nothing to stop before one is freed.
+    // Stops every channel that plays the sound.
+    static void AudioRemove(ISound* sound);
+    // Takes every music-stack entry that plays the sound off the stack.
+    static void RemoveMusic(ISound* sound);
     static void Dispose();
 };
 

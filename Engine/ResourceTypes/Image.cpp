@@ -7,6 +7,7 @@ Image::Image(const char* filename) {
     Filename = filename ? StringUtils::Duplicate(filename) : NULL;
     ID = -1;
     References = 1;
+    ImageTexture = NULL;
 }
 
 Image::~Image() {

@@ -3,6 +3,8 @@
 
 #include <Engine/Includes/Standard.h>
 
+struct Texture;
+
 // A reference-counted image resource. The scene's image list holds one
 // reference, each material texture slot that shows the image another; the
 // holder that drops the last one deletes the image.
@@ -14,6 +16,7 @@ public:
     char* Filename;    // owned copy; may be null
     int32 ID;          // index in the scene's image list; -1 until stored there
     uint32 References; // 1 when made
+    Texture* ImageTexture; // the loaded texture; null until image formats load one
 
     explicit Image(const char* filename);
     ~Image();

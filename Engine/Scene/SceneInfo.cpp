@@ -1,19 +1,36 @@
+// The scene list: categories and entries read from "SceneConfig.xml", the
+// paths built from them, and their free-form properties.
 #include <Engine/Scene/SceneInfo.h>
 
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/TextFormats/XML/XMLParser.h>
 #include <Engine/Utilities/StringUtils.h>
 
-std::vector<SceneListCategory> SceneInfo::Categories;
+#include <algorithm>
+
+std::vector<SceneListCategory>& SceneInfo::Categories = *new std::vector<SceneListCategory>();
 int SceneInfo::NumTotalScenes = 0;
 
+// Frees every text of a property map once (two keys may share one text)
+// and the map.
+static void FreeProperties(HashMap<char*>*& properties) {
+    if (!properties)
+        return;
+    std::vector<char*> texts;
+    properties->WithAll([&texts](uint32, char* text) {
+        if (text)
+            texts.push_back(text);
+    });
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    for (char* text : texts)
+        Memory::Free(text);
+    delete properties;
+    properties = NULL;
+}
+
 void SceneListEntry::Dispose() {
-    Memory::Free(Name);
-    Memory::Free(Folder);
-    Memory::Free(ID);
-    Memory::Free(Path);
-    Memory::Free(ResourceFolder);
-    Memory::Free(Filetype);
+    FreeProperties(Properties);
     *this = SceneListEntry();
 }
 
@@ -21,27 +38,33 @@ void SceneListCategory::Dispose() {
     for (SceneListEntry& entry : Entries)
         entry.Dispose();
     Entries.clear();
+    FreeProperties(Properties);
+    Name = NULL;
 }
 
 void SceneInfo::Init() {
-    // A list that is read again starts over: one "global" category, so a
-    // category's index stays its place in the document plus one.
-    Dispose();
+    Clear();
+    NewCategory("global");
 }
 
 SceneListCategory* SceneInfo::NewCategory(const char* name) {
     SceneListCategory category;
-    category.Name = name ? name : "";
+    category.Name = StringUtils::Duplicate(name ? name : "");
+    category.Properties = new HashMap<char*>(NULL, 8);
+    category.Properties->Put("name", category.Name);
     Categories.push_back(category);
     return &Categories.back();
 }
 
 void SceneInfo::Dispose() {
+    Init();
+}
+
+void SceneInfo::Clear() {
     for (SceneListCategory& category : Categories)
         category.Dispose();
     Categories.clear();
     NumTotalScenes = 0;
-    NewCategory("global");
 }
 
 static bool NameIs(XMLNode* node, const char* name) {
@@ -53,6 +76,13 @@ static char* GetAttribute(XMLNode* node, const char* name) {
     if (!node->Attributes.Exists(name))
         return NULL;
     return XMLParser::TokenToString(node->Attributes.Get(name));
+}
+
+void SceneInfo::FillAttributesHashMap(XMLAttributes* attributes, HashMap<char*>* map) {
+    for (char* key : attributes->KeyVector) {
+        if (!map->Exists(key))
+            map->Put(key, XMLParser::TokenToString(attributes->Get(key)));
+    }
 }
 
 SceneListEntry SceneInfo::ParseEntry(XMLNode* node, int index) {
@@ -84,6 +114,21 @@ SceneListEntry SceneInfo::ParseEntry(XMLNode* node, int index) {
             entry.ID = StringUtils::Duplicate(entry.Name);
         }
     }
+
+    // The built-in keys come first, so attributes of the same names do not
+    // replace them. "path" goes in only when the entry has one, as it would
+    // with the other attributes, but as the field's own text, so that the
+    // map owns every text of the entry.
+    entry.Properties = new HashMap<char*>(NULL, 8);
+    entry.Properties->Put("name", entry.Name);
+    entry.Properties->Put("folder", entry.Folder);
+    entry.Properties->Put("id", entry.ID);
+    entry.Properties->Put("resourceFolder", entry.ResourceFolder);
+    entry.Properties->Put("spriteFolder", entry.ResourceFolder);
+    entry.Properties->Put("fileExtension", entry.Filetype);
+    if (entry.Path)
+        entry.Properties->Put("path", entry.Path);
+    FillAttributesHashMap(&node->Attributes, entry.Properties);
     return entry;
 }
 
@@ -113,12 +158,12 @@ bool SceneInfo::Load(XMLNode* top) {
                 id = (int)Categories.size() - 1;
             }
             Memory::Free(name);
+            FillAttributesHashMap(&element->Attributes, Categories[id].Properties);
 
             for (size_t k = 0; k < element->Children.size(); k++) {
                 XMLNode* child = element->Children[k];
                 if (NameIs(child, "scene") || NameIs(child, "stage")) {
-                    SceneListEntry entry = ParseEntry(child, (int)k);
-                    Categories[id].Entries.push_back(entry);
+                    Categories[id].Entries.push_back(ParseEntry(child, (int)k));
                     NumTotalScenes++;
                 }
             }
@@ -148,7 +193,7 @@ int SceneInfo::GetCategoryID(const char* name) {
     if (!name)
         return -1;
     for (size_t i = 0; i < Categories.size(); i++) {
-        if (Categories[i].Name == name)
+        if (Categories[i].Name && strcmp(Categories[i].Name, name) == 0)
             return (int)i;
     }
     return -1;
@@ -220,4 +265,36 @@ std::string SceneInfo::GetFilename(int category, int entry) {
 
 std::string SceneInfo::GetTileConfigFilename(int category, int entry) {
     return GetParentPath(category, entry) + "TileConfig.bin";
+}
+
+static char* PropertyOf(HashMap<char*>* properties, const char* key) {
+    if (!properties || !key)
+        return NULL;
+    return properties->Get(key);
+}
+
+char* SceneInfo::GetEntryProperty(int category, int entry, const char* key) {
+    if (!IsEntryValid(category, entry))
+        return NULL;
+    return PropertyOf(Categories[category].Entries[entry].Properties, key);
+}
+
+char* SceneInfo::GetCategoryProperty(int category, const char* key) {
+    if (!IsCategoryValid(category))
+        return NULL;
+    return PropertyOf(Categories[category].Properties, key);
+}
+
+bool SceneInfo::HasEntryProperty(int category, int entry, const char* key) {
+    if (!IsEntryValid(category, entry) || !key)
+        return false;
+    HashMap<char*>* properties = Categories[category].Entries[entry].Properties;
+    return properties && properties->Exists(key);
+}
+
+bool SceneInfo::HasCategoryProperty(int category, const char* key) {
+    if (!IsCategoryValid(category) || !key)
+        return false;
+    HashMap<char*>* properties = Categories[category].Properties;
+    return properties && properties->Exists(key);
 }

@@ -440,6 +440,9 @@ TEST_F(RecordedGraphics, SpriteRangeCheckNamesWhatIsMissing) {
     LogCapture log;
     EXPECT_TRUE(Graphics::SpriteRangeCheck(NULL, 0, 0));
     EXPECT_EQ(log.Errors(), 0) << "no sprite is skipped silently";
+    // The texts belong to the test, not to the sprite.
+    sprite.Filename = NULL;
+    sprite.Animations.clear();
 }
 
 TEST_F(RecordedGraphics, SpritePolygonUVsAreFractionsOfTheTexture) {

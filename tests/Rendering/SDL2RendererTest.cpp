@@ -122,6 +122,11 @@ struct TestSprite {
         frame.OffsetY = offsetY;
         Sprite.Animations[0].Frames.push_back(frame);
     }
+    // The sheet and the name belong to the test, not to the sprite.
+    ~TestSprite() {
+        Sprite.Animations.clear();
+        Sprite.Spritesheets.clear();
+    }
 };
 
 TEST_F(SDL2Frames, TexturesSpritesAndPartsDrawWithTheirFlips) {
