@@ -320,6 +320,9 @@ TEST_F(GIFLoad, BrokenFilesFailWithAnError) {
     zeroSize.Trailer();
     GIFBuilder huge(65535, 65535, {RED, GREEN});
     huge.Trailer();
+    GIFBuilder hugeImage(1, 1, {RED, GREEN});
+    hugeImage.Descriptor(0, 0, 65535, 65535, {}, false);
+    hugeImage.Codes(2, {{4, 3}, {0, 3}, {5, 3}});
     GIFBuilder endsInExtension(1, 1, {RED, GREEN});
     endsInExtension.Append({0x21, 0xFE, 10, 'a', 'b'});
 
@@ -347,6 +350,7 @@ TEST_F(GIFLoad, BrokenFilesFailWithAnError) {
         {"no colour table, no image", noTableNoImage.Bytes, "GIF missing palette table!"},
         {"zero width", zeroSize.Bytes, "GIF of size 0 x 4 cannot be loaded"},
         {"too many pixels", huge.Bytes, "GIF of size 65535 x 65535 cannot be loaded"},
+        {"image with too many pixels", hugeImage.Bytes, "GIF image of size 65535 x 65535 cannot be loaded"},
     };
     for (const Case& c : cases) {
         LogCapture log;

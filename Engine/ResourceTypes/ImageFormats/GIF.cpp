@@ -94,31 +94,70 @@ int GIF::ReadCode(CodeReader* reader, int codeSize) {
     return code;
 }
 
-// Writes the string of code at out[position], keeping only what falls
-// before total; returns the new position.
-static size_t EmitString(const LZWTable* table, int code, uint8* out, size_t position, size_t total) {
-    size_t length = table->Length[code];
-    size_t end = position + length;
-    if (end <= total) {
-        uint8* p = out + end;
-        for (size_t k = 0; k < length; k++) {
-            *--p = table->Suffix[code];
-            code = table->Prefix[code];
-        }
-        return end;
-    }
-    // The image is full part way: the tail of the string is dropped.
-    for (size_t k = length; k-- > 0;) {
-        if (position + k < total)
-            out[position + k] = table->Suffix[code];
-        code = table->Prefix[code];
-    }
-    return total;
-}
+// Puts the decoded indices of one image on the screen as they come, in file
+// order: left to right, and rows top to bottom or through the four interlace
+// passes (rows 0, 8, 16, ...; 4, 12, ...; 2, 6, ...; 1, 3, ...). Whatever
+// falls outside the screen is dropped, and so is whatever comes after the
+// image's last pixel.
+struct ImageWriter {
+    GIF* Image;
+    const uint32* Map; // index to pixel word
+    uint32 Left, Top, Width, Height;
+    bool Interlaced;
+    int Pass;
+    uint32 Row; // the image row that the current file row lands on
+    uint32 Column;
+    size_t Remaining; // pixels of the image still to come
+    uint32* Out;      // the current row's first pixel on the screen
+    uint32 Visible;   // columns of the current row that are on the screen
 
-// Decodes the LZW data at the cursor into total indices; *produced is how
-// many the data gave (the rest stay unset). False after an error.
-static bool DecodeLZW(GIFDecoder* decoder, int minCodeSize, uint8* out, size_t total, size_t* produced) {
+    void StartRow() {
+        uint32 y = Top + Row;
+        Out = NULL;
+        Visible = 0;
+        if (y < Image->Height && Left < Image->Width) {
+            Out = Image->Data + (size_t)y * Image->Width + Left;
+            Visible = Image->Width - Left < Width ? Image->Width - Left : Width;
+        }
+    }
+    void NextRow() {
+        static const uint32 passStart[4] = {0, 4, 2, 1};
+        static const uint32 passStep[4] = {8, 8, 4, 2};
+        Column = 0;
+        if (!Interlaced)
+            Row++;
+        else {
+            Row += passStep[Pass];
+            while (Row >= Height && Pass < 3) {
+                Pass++;
+                Row = passStart[Pass];
+            }
+        }
+        StartRow();
+    }
+    void Put(const uint8* indices, size_t count) {
+        while (count && Remaining) {
+            size_t run = Width - Column;
+            if (run > count)
+                run = count;
+            if (run > Remaining)
+                run = Remaining;
+            size_t shown = Column + run < Visible ? Column + run : Visible;
+            for (size_t i = Column; i < shown; i++)
+                Out[i] = Map[indices[i - Column]];
+            Column += (uint32)run;
+            indices += run;
+            count -= run;
+            Remaining -= run;
+            if (Column == Width && Remaining)
+                NextRow();
+        }
+    }
+};
+
+// Decodes the LZW data at the cursor into the writer; pixels the data does
+// not reach stay as they were. False after an error.
+static bool DecodeLZW(GIFDecoder* decoder, int minCodeSize, ImageWriter* writer) {
     LZWTable* table = (LZWTable*)Memory::Malloc(sizeof(LZWTable));
     if (!table)
         return false;
@@ -135,7 +174,7 @@ static bool DecodeLZW(GIFDecoder* decoder, int minCodeSize, uint8* out, size_t t
     int codeSize = minCodeSize + 1;
     int nextCode = clearCode + 2;
     int previous = -1;
-    size_t position = 0;
+    uint8 string[LZW_MAX_CODES];
     bool ok = true;
     for (;;) {
         int code = GIF::ReadCode(&reader, codeSize);
@@ -174,45 +213,17 @@ static bool DecodeLZW(GIFDecoder* decoder, int minCodeSize, uint8* out, size_t t
             if (nextCode == 1 << codeSize && codeSize < LZW_MAX_BITS)
                 codeSize++;
         }
-        if (position < total)
-            position = EmitString(table, code, out, position, total);
         previous = code;
+        if (!writer->Remaining)
+            continue;
+        // Strings are stored last byte first.
+        size_t length = table->Length[code];
+        for (size_t k = length; k-- > 0; code = table->Prefix[code])
+            string[k] = table->Suffix[code];
+        writer->Put(string, length);
     }
     Memory::Free(table);
-    *produced = position;
     return ok;
-}
-
-// Places the decoded rows of the image rectangle on the screen, row by row
-// in file order (through the four interlace passes when interlaced);
-// everything outside the screen is dropped.
-static void PlaceImage(GIF* gif, const uint8* indices, size_t produced, uint32 left, uint32 top, uint32 width,
-    uint32 height, bool interlaced, const uint32* map) {
-    static const uint32 passStart[4] = {0, 4, 2, 1};
-    static const uint32 passStep[4] = {8, 8, 4, 2};
-    int pass = 0;
-    uint32 row = 0;
-    for (uint32 r = 0; r < height; r++) {
-        size_t done = (size_t)r * width;
-        if (done >= produced)
-            break;
-        size_t count = produced - done < width ? produced - done : width;
-        uint32 y = top + (interlaced ? row : r);
-        if (y < gif->Height && left < gif->Width) {
-            size_t visible = gif->Width - left < count ? gif->Width - left : count;
-            uint32* out = gif->Data + (size_t)y * gif->Width + left;
-            const uint8* in = indices + done;
-            for (size_t x = 0; x < visible; x++)
-                out[x] = map[in[x]];
-        }
-        if (interlaced) {
-            row += passStep[pass];
-            while (row >= height && pass < 3) {
-                pass++;
-                row = passStart[pass];
-            }
-        }
-    }
 }
 
 // Paletted pixels that no image covers hold the transparent index; colour
@@ -253,6 +264,10 @@ static bool ReadImage(GIFDecoder* decoder) {
         FillScreen(decoder);
         return true;
     }
+    // Pixels past the screen are dropped, but each one still costs its
+    // decoding: the image is bounded as the screen is.
+    if (!ImageFormat::CheckSize(width, height, "GIF image", decoder->Path))
+        return false;
     if (packed & 0x80)
         ReadColorTable(cursor, gif->Colors, 2 << (packed & 7));
     else if (!decoder->HasGlobalTable)
@@ -266,19 +281,12 @@ static bool ReadImage(GIFDecoder* decoder) {
         Log::Print(Log::LOG_ERROR, "Invalid GIF LZW code size %d! (%s)", minCodeSize, decoder->Path);
         return false;
     }
-    uint8* indices = (uint8*)Memory::Malloc(total ? total : 1);
-    if (!indices)
-        return false;
-    size_t produced = 0;
-    bool ok = DecodeLZW(decoder, minCodeSize, indices, total, &produced);
-    if (ok) {
-        uint32 map[256];
-        for (uint32 i = 0; i < 256; i++)
-            map[i] = gif->Paletted ? i : i == decoder->TransparentIndex ? 0 : gif->Colors[i];
-        PlaceImage(gif, indices, produced, left, top, width, height, interlaced, map);
-    }
-    Memory::Free(indices);
-    return ok;
+    uint32 map[256];
+    for (uint32 i = 0; i < 256; i++)
+        map[i] = gif->Paletted ? i : i == decoder->TransparentIndex ? 0 : gif->Colors[i];
+    ImageWriter writer = {gif, map, left, top, width, height, interlaced, 0, 0, 0, total, NULL, 0};
+    writer.StartRow();
+    return DecodeLZW(decoder, minCodeSize, &writer);
 }
 
 static bool ReadExtension(GIFDecoder* decoder) {
@@ -384,10 +392,16 @@ GIF* GIF::Load(const char* path) {
     uint8* bytes = ReadFile(path, &size);
     if (!bytes)
         return NULL;
-    GIF* gif = new (std::nothrow) GIF;
-    bool loaded = gif && Decode(gif, bytes, size, path);
+    GIF* gif = Load(bytes, size, path);
     Memory::Free(bytes);
-    if (!loaded && gif) {
+    return gif;
+}
+
+GIF* GIF::Load(const uint8* bytes, size_t size, const char* name) {
+    if (!name)
+        name = "";
+    GIF* gif = new (std::nothrow) GIF;
+    if (gif && !Decode(gif, bytes, size, name)) {
         Memory::Free(gif->Data);
         delete gif;
         return NULL;
@@ -496,52 +510,58 @@ void GIF::WriteFrame(std::vector<uint8>* out, const uint32* pixels, CodeTree* tr
     FlushCodes(&writer);
 }
 
-bool GIF::Save(const char* path) {
+bool GIF::Encode(std::vector<uint8>* out, const char* name) {
+    if (!name)
+        name = "";
     bool hasPixels = Frames.empty() ? Data != NULL : std::find(Frames.begin(), Frames.end(), nullptr) == Frames.end();
     if (!hasPixels) {
-        Log::Print(Log::LOG_ERROR, "GIF has no pixels to save! (%s)", path ? path : "");
+        Log::Print(Log::LOG_ERROR, "GIF has no pixels to save! (%s)", name);
         return false;
     }
     if (Width == 0 || Height == 0 || Width > 0xFFFF || Height > 0xFFFF) {
-        Log::Print(Log::LOG_ERROR, "GIF of size %u x %u cannot be saved! (%s)", Width, Height, path ? path : "");
+        Log::Print(Log::LOG_ERROR, "GIF of size %u x %u cannot be saved! (%s)", Width, Height, name);
         return false;
     }
-
-    std::vector<uint8> out;
-    static const uint8 signature[] = {'G', 'I', 'F', '8', '9', 'a'};
-    out.insert(out.end(), signature, signature + sizeof signature);
-    PutUInt16(&out, Width);
-    PutUInt16(&out, Height);
-    out.push_back(Colors ? 0xF7 : 0x70);
-    out.push_back(0); // background index
-    out.push_back(0); // aspect
-    if (Colors) {
-        for (int i = 0; i < 256; i++) {
-            uint32 color = i < NumPaletteColors ? Colors[i] : 0;
-            out.push_back((uint8)(color >> 16));
-            out.push_back((uint8)(color >> 8));
-            out.push_back((uint8)color);
-        }
-    }
-
     int nextCode;
     CodeTree* tree = NewTree(&nextCode);
     if (!tree)
         return false;
+
+    static const uint8 signature[] = {'G', 'I', 'F', '8', '9', 'a'};
+    out->insert(out->end(), signature, signature + sizeof signature);
+    PutUInt16(out, Width);
+    PutUInt16(out, Height);
+    out->push_back(Colors ? 0xF7 : 0x70);
+    out->push_back(0); // background index
+    out->push_back(0); // aspect
+    if (Colors) {
+        for (int i = 0; i < 256; i++) {
+            uint32 color = i < NumPaletteColors ? Colors[i] : 0;
+            out->push_back((uint8)(color >> 16));
+            out->push_back((uint8)(color >> 8));
+            out->push_back((uint8)color);
+        }
+    }
     if (!Frames.empty()) {
         static const uint8 loop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03,
             0x01, 0x00, 0x00, 0x00};
-        out.insert(out.end(), loop, loop + sizeof loop);
+        out->insert(out->end(), loop, loop + sizeof loop);
         for (uint32* frame : Frames)
-            WriteFrame(&out, frame, tree);
+            WriteFrame(out, frame, tree);
     }
     else
-        WriteFrame(&out, Data, tree);
+        WriteFrame(out, Data, tree);
     FreeTree(tree);
-    out.push_back(0x3B);
+    out->push_back(0x3B);
+    return true;
+}
 
-    // Everything is encoded before the file is opened, so a failure above
-    // leaves an existing file as it was.
+bool GIF::Save(const char* path) {
+    // Everything is encoded before the file is opened, so a failure leaves
+    // an existing file as it was.
+    std::vector<uint8> out;
+    if (!Encode(&out, path))
+        return false;
     FileStream* stream = FileStream::New(path, FileStream::WRITE_ACCESS);
     if (!stream) {
         Log::Print(Log::LOG_ERROR, "Could not open file '%s' for writing!", path ? path : "");

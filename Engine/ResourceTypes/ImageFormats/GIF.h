@@ -26,9 +26,14 @@ public:
     // Null, after an error message, when the file cannot be opened or is
     // not a GIF that can be decoded.
     static GIF* Load(const char* path);
+    // The same from file bytes already in memory; name is for messages.
+    static GIF* Load(const uint8* bytes, size_t size, const char* name);
 
     bool Save(const char* path) override;
     static bool Save(GIF* gif, const char* path);
+    // The bytes Save writes, appended to out; false (nothing appended)
+    // when the image cannot be written, after an error naming name.
+    bool Encode(std::vector<uint8>* out, const char* name);
 
     // Bytes of one image's LZW data, read in sub-blocks.
     struct CodeReader {

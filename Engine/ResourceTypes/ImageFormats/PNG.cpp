@@ -104,24 +104,31 @@ static bool Decode(PNG* png, spng_ctx* ctx, const char* path) {
 }
 
 PNG* PNG::Load(const char* path) {
-    size_t fileSize = 0;
-    uint8* file = ReadFile(path, &fileSize);
-    if (!file)
+    size_t size = 0;
+    uint8* bytes = ReadFile(path, &size);
+    if (!bytes)
         return NULL;
+    PNG* png = Load(bytes, size, path);
+    Memory::Free(bytes);
+    return png;
+}
 
+PNG* PNG::Load(const uint8* bytes, size_t size, const char* name) {
+    if (!name)
+        name = "";
     PNG* png = new (std::nothrow) PNG;
-    spng_ctx* ctx = png ? spng_ctx_new(0) : NULL;
+    if (!png)
+        return NULL;
+    spng_ctx* ctx = spng_ctx_new(0);
     bool loaded = false;
-    if (png && !ctx)
+    if (!ctx)
         Log::Print(Log::LOG_ERROR, "spng_ctx_new() failed!");
-    else if (ctx) {
-        spng_set_png_buffer(ctx, file, fileSize);
-        loaded = Decode(png, ctx, path);
+    else {
+        spng_set_png_buffer(ctx, bytes, size);
+        loaded = Decode(png, ctx, name);
+        spng_ctx_free(ctx);
     }
-    spng_ctx_free(ctx);
-    Memory::Free(file);
-
-    if (!loaded && png) {
+    if (!loaded) {
         Memory::Free(png->Data);
         delete png;
         return NULL;

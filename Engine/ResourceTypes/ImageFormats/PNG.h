@@ -13,6 +13,8 @@ public:
     // decoded. Chunks whose checksums are wrong are accepted, as they always
     // have been: files that games ship may carry them.
     static PNG* Load(const char* path);
+    // The same from file bytes already in memory; name is for messages.
+    static PNG* Load(const uint8* bytes, size_t size, const char* name);
 
     // PNG files cannot be written: false, with the file left as it was.
     bool Save(const char* path) override;
