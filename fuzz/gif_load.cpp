@@ -5,18 +5,10 @@
 
 #include "FuzzCheck.h"
 
-#include <Engine/Diagnostics/Memory.h>
 #include <Engine/Graphics.h>
 #include <Engine/ResourceTypes/ImageFormats/GIF.h>
 
 #include <vector>
-
-static void Release(GIF* gif) {
-    if (gif) {
-        Memory::Free(gif->Data);
-        delete gif;
-    }
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Enough for every real case; a hostile header must not take gigabytes.
@@ -48,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int i = 0; i < 256; i++)
                 FUZZ_CHECK((again->Colors[i] & 0xFFFFFF) == (gif->Colors[i] & 0xFFFFFF));
             FUZZ_CHECK(memcmp(again->Data, gif->Data, pixels * sizeof(uint32)) == 0);
-            Release(again);
+            ImageFormat::Release(again);
         }
-        Release(gif);
+        ImageFormat::Release(gif);
     }
     return 0;
 }

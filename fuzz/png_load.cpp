@@ -4,7 +4,6 @@
 
 #include "FuzzCheck.h"
 
-#include <Engine/Diagnostics/Memory.h>
 #include <Engine/Graphics.h>
 #include <Engine/ResourceTypes/ImageFormats/PNG.h>
 
@@ -31,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         else
             FUZZ_CHECK(png->Colors == NULL);
-        Memory::Free(png->Data);
-        delete png;
+        ImageFormat::Release(png);
     }
     return 0;
 }

@@ -358,10 +358,6 @@ TEST_F(GIFLoad, BrokenFilesFailWithAnError) {
         EXPECT_FALSE(image) << c.name;
         EXPECT_TRUE(log.Contains(c.message)) << c.name << ": " << log.Text();
     }
-
-    LogCapture log;
-    EXPECT_EQ(GIF::Load("file:///no/such/folder/image.gif"), nullptr);
-    EXPECT_TRUE(log.Contains("Could not open file 'file:///no/such/folder/image.gif'!"));
 }
 
 TEST_F(GIFLoad, MissingTrailerEndsTheFileAsATrailerWould) {

@@ -84,8 +84,7 @@ TEST_F(ImageFiles, FormatIsChosenByLeadingBytesThenByName) {
             EXPECT_EQ(std::string(png ? "PNG" : gif ? "GIF" : "?"), c.loadedAs) << c.name;
             EXPECT_EQ(image->Width, 1u);
             EXPECT_TRUE(log.Contains(std::string(c.loadedAs) + " load took ")) << log.Text();
-            Memory::Free(image->Data);
-            delete image;
+            ImageFormat::Release(image);
         }
         else {
             EXPECT_EQ(image, nullptr) << c.name;
@@ -102,6 +101,24 @@ TEST_F(ImageFiles, MissingFilesGiveNoTextureAndNoMessage) {
     Image image("file:///no/such/image.png");
     EXPECT_EQ(image.ImageTexture, nullptr);
     EXPECT_EQ(log.Text(), "");
+}
+
+// Asked for by name, a file that is not there is an error to the loaders,
+// and silently no texture to an image.
+TEST_F(ImageFiles, LoadersReportFilesTheyCannotOpen) {
+    struct Case {
+        const char* path;
+        ImageFormat* (*load)(const char*);
+    } cases[] = {
+        {"file:///no/such/folder/image.png", [](const char* p) -> ImageFormat* { return PNG::Load(p); }},
+        {"file:///no/such/folder/image.gif", [](const char* p) -> ImageFormat* { return GIF::Load(p); }},
+        {"no/such/resource.gif", [](const char* p) -> ImageFormat* { return GIF::Load(p); }},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(c.load(c.path), nullptr) << c.path;
+        EXPECT_TRUE(log.Contains(std::string("Could not open file '") + c.path + "'!")) << log.Text();
+    }
 }
 
 } // namespace

@@ -38,12 +38,7 @@ template <typename Format>
 struct LoadedImage {
     Format* Image;
     explicit LoadedImage(Format* image) : Image(image) {}
-    ~LoadedImage() {
-        if (Image) {
-            Memory::Free(Image->Data);
-            delete Image;
-        }
-    }
+    ~LoadedImage() { ImageFormat::Release(Image); }
     LoadedImage(const LoadedImage&) = delete;
     LoadedImage& operator=(const LoadedImage&) = delete;
     Format* operator->() const { return Image; }

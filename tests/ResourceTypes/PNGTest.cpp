@@ -222,10 +222,6 @@ TEST_F(PNGLoad, ShortAndOversizedFilesFailWithAnError) {
         EXPECT_FALSE(png) << c.name;
         EXPECT_TRUE(log.Contains(c.message)) << c.name << ": " << log.Text();
     }
-
-    LogCapture log;
-    EXPECT_EQ(PNG::Load("file:///no/such/folder/image.png"), nullptr);
-    EXPECT_TRUE(log.Contains("Could not open file 'file:///no/such/folder/image.png'!"));
 }
 
 // Neither format can be written: saving says so and leaves an existing file

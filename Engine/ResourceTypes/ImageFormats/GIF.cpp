@@ -388,13 +388,7 @@ static bool Decode(GIF* gif, const uint8* bytes, size_t size, const char* path) 
 }
 
 GIF* GIF::Load(const char* path) {
-    size_t size = 0;
-    uint8* bytes = ReadFile(path, &size);
-    if (!bytes)
-        return NULL;
-    GIF* gif = Load(bytes, size, path);
-    Memory::Free(bytes);
-    return gif;
+    return LoadFile<GIF>(path);
 }
 
 GIF* GIF::Load(const uint8* bytes, size_t size, const char* name) {
@@ -402,8 +396,7 @@ GIF* GIF::Load(const uint8* bytes, size_t size, const char* name) {
         name = "";
     GIF* gif = new (std::nothrow) GIF;
     if (gif && !Decode(gif, bytes, size, name)) {
-        Memory::Free(gif->Data);
-        delete gif;
+        Release(gif);
         return NULL;
     }
     return gif;

@@ -69,3 +69,15 @@ bool ImageFormat::CheckSize(uint64 width, uint64 height, const char* what, const
     }
     return true;
 }
+
+void ImageFormat::Release(ImageFormat* image) {
+    if (image) {
+        Memory::Free(image->Data);
+        delete image;
+    }
+}
+
+bool ImageFormat::RefuseSave(const char* format, const char* path) {
+    Log::Print(Log::LOG_ERROR, "Saving %s files is not supported! (%s)", format, path ? path : "");
+    return false;
+}

@@ -1,6 +1,7 @@
 #ifndef ENGINE_RESOURCETYPES_IMAGEFORMATS_IMAGEFORMAT_H
 #define ENGINE_RESOURCETYPES_IMAGEFORMATS_IMAGEFORMAT_H
 
+#include <Engine/Diagnostics/Memory.h>
 #include <Engine/Includes/Standard.h>
 
 class Stream;
@@ -51,6 +52,24 @@ public:
     // The whole file in a new engine block that the caller frees; null,
     // after "Could not open file '%s'!", when it cannot be opened or read.
     static uint8* ReadFile(const char* path, size_t* size);
+    // Reads the file whole and decodes it with Format::Load(bytes, size,
+    // name); null when either fails.
+    template <typename Format>
+    static Format* LoadFile(const char* path) {
+        size_t size = 0;
+        uint8* bytes = ReadFile(path, &size);
+        if (!bytes)
+            return NULL;
+        Format* image = Format::Load(bytes, size, path);
+        Memory::Free(bytes);
+        return image;
+    }
+    // Deletes the object together with its pixels (a failed load's, or a
+    // holder's that is done with both); null is ignored.
+    static void Release(ImageFormat* image);
+    // Logs that the format cannot be written and gives false; the file is
+    // not touched.
+    static bool RefuseSave(const char* format, const char* path);
     // True when a width x height image may be decoded: neither is 0 and the
     // product, taken in 64 bits, is within MaxPixels. Logs otherwise.
     static bool CheckSize(uint64 width, uint64 height, const char* what, const char* path);

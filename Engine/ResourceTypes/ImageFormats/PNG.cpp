@@ -104,13 +104,7 @@ static bool Decode(PNG* png, spng_ctx* ctx, const char* path) {
 }
 
 PNG* PNG::Load(const char* path) {
-    size_t size = 0;
-    uint8* bytes = ReadFile(path, &size);
-    if (!bytes)
-        return NULL;
-    PNG* png = Load(bytes, size, path);
-    Memory::Free(bytes);
-    return png;
+    return LoadFile<PNG>(path);
 }
 
 PNG* PNG::Load(const uint8* bytes, size_t size, const char* name) {
@@ -129,16 +123,14 @@ PNG* PNG::Load(const uint8* bytes, size_t size, const char* name) {
         spng_ctx_free(ctx);
     }
     if (!loaded) {
-        Memory::Free(png->Data);
-        delete png;
+        Release(png);
         return NULL;
     }
     return png;
 }
 
 bool PNG::Save(const char* path) {
-    Log::Print(Log::LOG_ERROR, "Saving PNG files is not supported! (%s)", path ? path : "");
-    return false;
+    return RefuseSave("PNG", path);
 }
 
 bool PNG::Save(PNG* png, const char* path) {
