@@ -3,21 +3,21 @@
 
 #include <Engine/Includes/Standard.h>
 
-struct Texture;
+class ImageFormat;
+class Texture;
 
-// A reference-counted image resource. The scene's image list holds one
-// reference, each material texture slot that shows the image another; the
-// holder that drops the last one deletes the image.
-//
-// Decoding and the image's texture arrive with the image formats; for now
-// an image is its name, its list index and its count.
+// A reference-counted image resource: an image file made into a texture.
+// The scene's image list holds one reference, each material texture slot
+// that shows the image another; the holder that drops the last one
+// deletes the image.
 class Image {
 public:
-    char* Filename;    // owned copy; may be null
-    int32 ID;          // index in the scene's image list; -1 until stored there
-    uint32 References; // 1 when made
-    Texture* ImageTexture; // the loaded texture; null until image formats load one
+    char* Filename;        // owned copy; may be null
+    int32 ID;              // index in the scene's image list; -1 until stored there
+    uint32 References;     // 1 when made
+    Texture* ImageTexture; // null when the file could not be loaded
 
+    // Loads the texture at once (LoadTextureFromResource).
     explicit Image(const char* filename);
     ~Image();
     Image(const Image&) = delete;
@@ -30,6 +30,23 @@ public:
     // twice) is logged and left alone, and gives false, so the image is not
     // deleted a second time.
     bool TakeRef();
+    // Releases the name and the texture; the destructor calls it.
+    void Dispose();
+
+    // The texture of an image file: the format is chosen by the file's
+    // leading bytes (PNG, JPEG), else by ".gif" in the path. Null for a
+    // path that does not open (silently), a format that is not known, or a
+    // file that does not decode.
+    Texture* LoadTextureFromResource(const char* path);
+
+    // Decodes an image file as LoadTextureFromResource does, logging as it
+    // does, and hands over the format object (the caller deletes it and
+    // frees its Data); null on every failure.
+    static ImageFormat* LoadFormat(const char* path);
+
+    // Makes the texture from decoded pixels, taking data and palette.
+    static Texture* CreateTexture(const char* path, uint32 width, uint32 height, uint32* data, uint32* palette,
+        uint32 paletteCount);
 };
 
 #endif /* ENGINE_RESOURCETYPES_IMAGE_H */
