@@ -191,22 +191,6 @@ TEST_F(Program, CommandLineSceneInsideResourcesIsLoaded) {
     EXPECT_NE(Log().find("  VERBOSE: Loaded scene \"Scenes/Given.tmx\"\n"), std::string::npos) << Log();
 }
 
-// Finds a program on the PATH.
-std::string FindOnPath(const char* name) {
-    const char* path = getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= folders.size();) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return "";
-}
-
 TEST_F(Program, RealWindowUnderXvfbWithOpenGL) {
     std::string xvfbRun = FindOnPath("xvfb-run");
     if (xvfbRun.empty() || FindOnPath("Xvfb").empty())
