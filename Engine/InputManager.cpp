@@ -383,55 +383,63 @@ Controller* InputManager::GetController(int index) {
     return Controllers[index];
 }
 
+// The slot's controller, rumble or player handed to `call`; `none` when
+// there is none.
+template <typename Result, typename Call>
+static Result OnController(int index, Result none, Call call) {
+    Controller* controller = InputManager::GetController(index);
+    return controller ? call(*controller) : none;
+}
+
+template <typename Call>
+static bool OnRumble(int index, Call call) {
+    Controller* controller = InputManager::GetController(index);
+    return controller && controller->Rumble && call(*controller->Rumble);
+}
+
+template <typename Result, typename Call>
+static Result OnPlayer(int player, Result none, Call call) {
+    InputPlayer* p = InputManager::GetPlayer(player);
+    return p ? call(*p) : none;
+}
+
 bool InputManager::ControllerIsConnected(int index) {
-    Controller* controller = GetController(index);
-    return controller && controller->Connected;
+    return OnController(index, false, [&](Controller& controller) { return controller.Connected; });
 }
 
 bool InputManager::ControllerIsXbox(int index) {
-    Controller* controller = GetController(index);
-    return controller && controller->IsXbox();
+    return OnController(index, false, [&](Controller& controller) { return controller.IsXbox(); });
 }
 bool InputManager::ControllerIsPlayStation(int index) {
-    Controller* controller = GetController(index);
-    return controller && controller->IsPlayStation();
+    return OnController(index, false, [&](Controller& controller) { return controller.IsPlayStation(); });
 }
 bool InputManager::ControllerIsJoyCon(int index) {
-    Controller* controller = GetController(index);
-    return controller && controller->IsJoyCon();
+    return OnController(index, false, [&](Controller& controller) { return controller.IsJoyCon(); });
 }
 bool InputManager::ControllerHasShareButton(int index) {
-    Controller* controller = GetController(index);
-    return controller && controller->HasShareButton();
+    return OnController(index, false, [&](Controller& controller) { return controller.HasShareButton(); });
 }
 bool InputManager::ControllerHasMicrophoneButton(int index) {
-    Controller* controller = GetController(index);
-    return controller && controller->HasMicrophoneButton();
+    return OnController(index, false, [&](Controller& controller) { return controller.HasMicrophoneButton(); });
 }
 bool InputManager::ControllerHasPaddles(int index) {
-    Controller* controller = GetController(index);
-    return controller && controller->HasPaddles();
+    return OnController(index, false, [&](Controller& controller) { return controller.HasPaddles(); });
 }
 
 bool InputManager::ControllerIsButtonHeld(int index, int button) {
-    Controller* controller = GetController(index);
-    return controller && controller->IsButtonHeld(button);
+    return OnController(index, false, [&](Controller& controller) { return controller.IsButtonHeld(button); });
 }
 bool InputManager::ControllerIsButtonPressed(int index, int button) {
-    Controller* controller = GetController(index);
-    return controller && controller->IsButtonPressed(button);
+    return OnController(index, false, [&](Controller& controller) { return controller.IsButtonPressed(button); });
 }
 float InputManager::ControllerGetAxis(int index, int axis) {
-    Controller* controller = GetController(index);
-    return controller ? controller->GetAxis(axis) : 0.0f;
+    return OnController(index, 0.0f, [&](Controller& controller) { return controller.GetAxis(axis); });
 }
 int InputManager::ControllerGetType(int index) {
-    Controller* controller = GetController(index);
-    return controller ? controller->Type : ControllerType_Unknown;
+    return OnController(index, (int)ControllerType_Unknown, [&](Controller& controller) { return controller.Type; });
 }
 const char* InputManager::ControllerGetName(int index) {
-    Controller* controller = GetController(index);
-    return controller ? controller->GetName() : NULL;
+    return OnController(index, (const char*)NULL, [&](Controller& controller) { return controller.GetName(); });
 }
 void InputManager::ControllerSetPlayerIndex(int index, int player) {
     Controller* controller = GetController(index);
@@ -449,16 +457,13 @@ bool InputManager::ControllerHasRumble(int index) {
     return GetRumble(index) != NULL;
 }
 bool InputManager::ControllerIsRumbleActive(int index) {
-    class ControllerRumble* rumble = GetRumble(index);
-    return rumble && rumble->Active;
+    return OnRumble(index, [&](class ControllerRumble& rumble) { return rumble.Active; });
 }
 bool InputManager::ControllerIsRumblePaused(int index) {
-    class ControllerRumble* rumble = GetRumble(index);
-    return rumble && rumble->Paused;
+    return OnRumble(index, [&](class ControllerRumble& rumble) { return rumble.Paused; });
 }
 bool InputManager::ControllerRumble(int index, float large, float small, int ms) {
-    class ControllerRumble* rumble = GetRumble(index);
-    return rumble && rumble->Enable(large, small, (uint32)ms);
+    return OnRumble(index, [&](class ControllerRumble& rumble) { return rumble.Enable(large, small, (uint32)ms); });
 }
 bool InputManager::ControllerRumble(int index, float strength, int ms) {
     return ControllerRumble(index, strength, strength, ms);
@@ -481,12 +486,10 @@ void InputManager::ControllerSetRumblePaused(int index, bool paused) {
         rumble->SetPaused(paused);
 }
 bool InputManager::ControllerSetLargeMotorFrequency(int index, float frequency) {
-    class ControllerRumble* rumble = GetRumble(index);
-    return rumble && rumble->SetLargeMotorFrequency(frequency);
+    return OnRumble(index, [&](class ControllerRumble& rumble) { return rumble.SetLargeMotorFrequency(frequency); });
 }
 bool InputManager::ControllerSetSmallMotorFrequency(int index, float frequency) {
-    class ControllerRumble* rumble = GetRumble(index);
-    return rumble && rumble->SetSmallMotorFrequency(frequency);
+    return OnRumble(index, [&](class ControllerRumble& rumble) { return rumble.SetSmallMotorFrequency(frequency); });
 }
 
 // ---------------------------------------------------------------- players and actions
@@ -510,96 +513,77 @@ void InputManager::SetPlayerControllerIndex(int player, int index) {
 }
 
 int InputManager::GetPlayerControllerIndex(int player) {
-    InputPlayer* p = GetPlayer(player);
-    return p ? p->ControllerIndex : -1;
+    return OnPlayer(player, -1, [&](InputPlayer& p) { return p.ControllerIndex; });
 }
 
 bool InputManager::IsActionHeld(int player, int action) {
-    InputPlayer* p = GetPlayer(player);
-    return p && p->IsInputHeld(action);
+    return OnPlayer(player, false, [&](InputPlayer& p) { return p.IsInputHeld(action); });
 }
 bool InputManager::IsActionPressed(int player, int action) {
-    InputPlayer* p = GetPlayer(player);
-    return p && p->IsInputPressed(action);
+    return OnPlayer(player, false, [&](InputPlayer& p) { return p.IsInputPressed(action); });
 }
 bool InputManager::IsActionReleased(int player, int action) {
-    InputPlayer* p = GetPlayer(player);
-    return p && p->IsInputReleased(action);
+    return OnPlayer(player, false, [&](InputPlayer& p) { return p.IsInputReleased(action); });
 }
 bool InputManager::IsActionHeld(int player, int action, int device) {
-    InputPlayer* p = GetPlayer(player);
-    return p && p->IsInputHeld(action, device);
+    return OnPlayer(player, false, [&](InputPlayer& p) { return p.IsInputHeld(action, device); });
 }
 bool InputManager::IsActionPressed(int player, int action, int device) {
-    InputPlayer* p = GetPlayer(player);
-    return p && p->IsInputPressed(action, device);
+    return OnPlayer(player, false, [&](InputPlayer& p) { return p.IsInputPressed(action, device); });
 }
 bool InputManager::IsActionReleased(int player, int action, int device) {
-    InputPlayer* p = GetPlayer(player);
-    return p && p->IsInputReleased(action, device);
+    return OnPlayer(player, false, [&](InputPlayer& p) { return p.IsInputReleased(action, device); });
 }
 bool InputManager::IsAnyActionHeld(int player) {
-    InputPlayer* p = GetPlayer(player);
-    return p && p->IsAnyInputHeld();
+    return OnPlayer(player, false, [&](InputPlayer& p) { return p.IsAnyInputHeld(); });
 }
 bool InputManager::IsAnyActionPressed(int player) {
-    InputPlayer* p = GetPlayer(player);
-    return p && p->IsAnyInputPressed();
+    return OnPlayer(player, false, [&](InputPlayer& p) { return p.IsAnyInputPressed(); });
 }
 bool InputManager::IsAnyActionReleased(int player) {
-    InputPlayer* p = GetPlayer(player);
-    return p && p->IsAnyInputReleased();
+    return OnPlayer(player, false, [&](InputPlayer& p) { return p.IsAnyInputReleased(); });
 }
 bool InputManager::IsAnyActionHeld(int player, int device) {
-    InputPlayer* p = GetPlayer(player);
-    return p && p->IsAnyInputHeld(device);
+    return OnPlayer(player, false, [&](InputPlayer& p) { return p.IsAnyInputHeld(device); });
 }
 bool InputManager::IsAnyActionPressed(int player, int device) {
-    InputPlayer* p = GetPlayer(player);
-    return p && p->IsAnyInputPressed(device);
+    return OnPlayer(player, false, [&](InputPlayer& p) { return p.IsAnyInputPressed(device); });
 }
 bool InputManager::IsAnyActionReleased(int player, int device) {
-    InputPlayer* p = GetPlayer(player);
-    return p && p->IsAnyInputReleased(device);
+    return OnPlayer(player, false, [&](InputPlayer& p) { return p.IsAnyInputReleased(device); });
 }
 bool InputManager::IsPlayerUsingDevice(int player, int device) {
     InputPlayer* p = GetPlayer(player);
     return p && device >= 0 && device < NUM_INPUT_DEVICE_TYPES && p->UsingDevice[device];
 }
 float InputManager::GetAnalogActionInput(int player, int action) {
-    InputPlayer* p = GetPlayer(player);
-    return p ? p->GetAnalogActionInput(action) : 0.0f;
+    return OnPlayer(player, 0.0f, [&](InputPlayer& p) { return p.GetAnalogActionInput(action); });
 }
 
 InputBind* InputManager::GetPlayerInputBind(int player, int action, int index, bool isDefault) {
-    InputPlayer* p = GetPlayer(player);
-    if (!p)
-        return NULL;
-    return isDefault ? p->GetDefaultBind(action, index) : p->GetBind(action, index);
+    return OnPlayer(player, (InputBind*)NULL, [&](InputPlayer& p) {
+        return isDefault ? p.GetDefaultBind(action, index) : p.GetBind(action, index);
+    });
 }
 bool InputManager::SetPlayerInputBind(int player, int action, InputBind* bind, int index, bool isDefault) {
-    InputPlayer* p = GetPlayer(player);
-    if (!p)
-        return false;
-    return isDefault ? p->ReplaceDefaultBind(action, bind, index) : p->ReplaceBind(action, bind, index);
+    return OnPlayer(player, false, [&](InputPlayer& p) {
+        return isDefault ? p.ReplaceDefaultBind(action, bind, index) : p.ReplaceBind(action, bind, index);
+    });
 }
 int InputManager::AddPlayerInputBind(int player, int action, InputBind* bind, bool isDefault) {
-    InputPlayer* p = GetPlayer(player);
-    if (!p)
-        return -1;
-    return isDefault ? p->AddDefaultBind(action, bind) : p->AddBind(action, bind);
+    return OnPlayer(player, -1, [&](InputPlayer& p) {
+        return isDefault ? p.AddDefaultBind(action, bind) : p.AddBind(action, bind);
+    });
 }
 bool InputManager::RemovePlayerInputBind(int player, int action, int index, bool isDefault) {
-    InputPlayer* p = GetPlayer(player);
-    if (!p)
-        return false;
-    return isDefault ? p->RemoveDefaultBind(action, index) : p->RemoveBind(action, index);
+    return OnPlayer(player, false, [&](InputPlayer& p) {
+        return isDefault ? p.RemoveDefaultBind(action, index) : p.RemoveBind(action, index);
+    });
 }
 int InputManager::GetPlayerInputBindCount(int player, int action, bool isDefault) {
-    InputPlayer* p = GetPlayer(player);
-    if (!p)
-        return 0;
-    return isDefault ? p->GetDefaultBindCount(action) : p->GetBindCount(action);
+    return OnPlayer(player, 0, [&](InputPlayer& p) {
+        return isDefault ? p.GetDefaultBindCount(action) : p.GetBindCount(action);
+    });
 }
 void InputManager::ClearPlayerBinds(int player, int action, bool isDefault) {
     InputPlayer* p = GetPlayer(player);

@@ -14,7 +14,9 @@ bool ControllerRumble::Send(float large, float small) {
     return SDL_GameControllerRumble(Device, MotorValue(large), MotorValue(small), 0) != -1;
 }
 
-bool ControllerRumble::Enable(float large, float small, uint32 ms) {
+// Runs the motors at the (clamped) strengths and keeps them; false,
+// nothing changed, when SDL refuses.
+bool ControllerRumble::Run(float large, float small) {
     large = Math::Clamp(large, 0.0f, 1.0f);
     small = Math::Clamp(small, 0.0f, 1.0f);
     if (!Send(large, small))
@@ -22,6 +24,12 @@ bool ControllerRumble::Enable(float large, float small, uint32 ms) {
     Active = true;
     LargeMotorFrequency = large;
     SmallMotorFrequency = small;
+    return true;
+}
+
+bool ControllerRumble::Enable(float large, float small, uint32 ms) {
+    if (!Run(large, small))
+        return false;
     Expiry = ms ? InputManager::Source->GetTicks() + ms : 0;
     return true;
 }
@@ -76,19 +84,9 @@ void ControllerRumble::SetPaused(bool paused) {
 }
 
 bool ControllerRumble::SetLargeMotorFrequency(float frequency) {
-    frequency = Math::Clamp(frequency, 0.0f, 1.0f);
-    if (!Send(frequency, SmallMotorFrequency))
-        return false;
-    Active = true;
-    LargeMotorFrequency = frequency;
-    return true;
+    return Run(frequency, SmallMotorFrequency);
 }
 
 bool ControllerRumble::SetSmallMotorFrequency(float frequency) {
-    frequency = Math::Clamp(frequency, 0.0f, 1.0f);
-    if (!Send(LargeMotorFrequency, frequency))
-        return false;
-    Active = true;
-    SmallMotorFrequency = frequency;
-    return true;
+    return Run(LargeMotorFrequency, frequency);
 }

@@ -43,6 +43,7 @@ public:
 
 private:
     bool Send(float large, float small);
+    bool Run(float large, float small);
 };
 
 #endif /* ENGINE_INPUT_CONTROLLERRUMBLE_H */

@@ -2,7 +2,12 @@
 
 namespace {
 
-enum { NONE = INPUT_STATE_NONE, PRESSED = INPUT_STATE_PRESSED, HELD = INPUT_STATE_HELD, RELEASED = INPUT_STATE_RELEASED };
+enum {
+    NONE = INPUT_STATE_NONE,
+    PRESSED = INPUT_STATE_PRESSED,
+    HELD = INPUT_STATE_HELD,
+    RELEASED = INPUT_STATE_RELEASED,
+};
 
 // One step of an action's state sequence: what is down going in, and the
 // combined, keyboard and controller states coming out.
