@@ -51,18 +51,25 @@ protected:
     }
 
     // Starts xvfb-run with a shell that reports the display and its
-    // authority file and waits for the file "stop". False when it did not
-    // report within the limit.
+    // authority file and waits for the file "stop". Two servers started at
+    // once by parallel tests may pick the same free display, and then one
+    // of them fails to start: that is tried again. False when no server
+    // reported within the limits.
     bool StartServer(const std::string& xvfbRun) {
         std::string script = "echo \"$DISPLAY\" > display.tmp; echo \"$XAUTHORITY\" > authority; "
                              "mv display.tmp display; while [ ! -f stop ]; do sleep 0.05; done";
-        Server.reset(new ProgramRunner(Dir.Path,
-            {xvfbRun, "-a", "-s", "-screen 0 640x480x24 -nolisten tcp", "/bin/sh", "-c", script}, {}));
-        if (!Server->Started())
-            return false;
-        for (int i = 0; i < 600 && access(Dir.File("display").c_str(), R_OK) != 0; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        Display = Trimmed(ReadTextFile(Dir.File("display")));
+        for (int attempt = 0; attempt < 3 && Display.empty(); attempt++) {
+            Server.reset(new ProgramRunner(Dir.Path,
+                {xvfbRun, "-a", "-s", "-screen 0 640x480x24 -nolisten tcp", "/bin/sh", "-c", script}, {}));
+            if (!Server->Started())
+                return false;
+            for (int i = 0; i < 600 && access(Dir.File("display").c_str(), R_OK) != 0; i++) {
+                if (Server->Output().find("error") != std::string::npos)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            Display = Trimmed(ReadTextFile(Dir.File("display")));
+        }
         Authority = Trimmed(ReadTextFile(Dir.File("authority")));
         return !Display.empty();
     }
