@@ -35,4 +35,28 @@ enum {
 
 static_assert(NUM_KEYBOARD_KEYS == 103, "the key table holds 103 keys");
 
+// The modifier bits of the key state and of keyboard binds, in bit order:
+// MOD(constant suffix, word of the controls configuration, bit, SDL's
+// modifier mask of which any one sets the bit). The side-blind bits come
+// first so that either key of a pair satisfies a bind on them. The GUI keys
+// have no modifier bit.
+#define ZAVEL_KEYMOD_LIST(MOD)                          \
+    MOD(SHIFT, "shift", 0x001, KMOD_LSHIFT | KMOD_RSHIFT) \
+    MOD(CTRL, "ctrl", 0x002, KMOD_LCTRL | KMOD_RCTRL)     \
+    MOD(ALT, "alt", 0x004, KMOD_LALT | KMOD_RALT)         \
+    MOD(LSHIFT, "lshift", 0x008, KMOD_LSHIFT)             \
+    MOD(RSHIFT, "rshift", 0x010, KMOD_RSHIFT)             \
+    MOD(LCTRL, "lctrl", 0x020, KMOD_LCTRL)                \
+    MOD(RCTRL, "rctrl", 0x040, KMOD_RCTRL)                \
+    MOD(LALT, "lalt", 0x080, KMOD_LALT)                   \
+    MOD(RALT, "ralt", 0x100, KMOD_RALT)                   \
+    MOD(NUMLOCK, "numlock", 0x200, KMOD_NUM)              \
+    MOD(CAPSLOCK, "capslock", 0x400, KMOD_CAPS)
+
+enum {
+#define ZAVEL_KEYMOD_ENUM(suffix, word, bit, sdl) KeyMod_##suffix = bit,
+    ZAVEL_KEYMOD_LIST(ZAVEL_KEYMOD_ENUM)
+#undef ZAVEL_KEYMOD_ENUM
+};
+
 #endif /* ENGINE_INPUT_KEYTABLE_H */

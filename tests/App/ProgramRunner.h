@@ -123,20 +123,5 @@ private:
     bool Exited = false;
 };
 
-// Finds a program on the PATH; empty when it is not there.
-static inline std::string FindOnPath(const char* name) {
-    const char* path = getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= folders.size();) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return "";
-}
 
 #endif /* TESTS_APP_PROGRAMRUNNER_H */

@@ -123,12 +123,12 @@ TEST_F(WindowEvents, ControllerPresentAtStartUpTakesOneSlot) {
     Application::PollEvents();
     EXPECT_EQ(InputManager::NumControllers, 1);
     ASSERT_EQ(InputManager::Controllers.size(), 1u);
-    EXPECT_NE(InputManager::Controllers[0], nullptr);
+    EXPECT_TRUE(InputManager::Controllers[0]->Connected);
 
     ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
     Application::PollEvents();
-    for (SDL_GameController* controller : InputManager::Controllers)
-        EXPECT_EQ(controller, nullptr) << "a removed device leaves no open slot";
+    for (Controller* controller : InputManager::Controllers)
+        EXPECT_FALSE(controller->Connected) << "a removed device leaves no open slot";
 
     InputManager::Dispose();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);

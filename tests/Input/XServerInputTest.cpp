@@ -1,0 +1,167 @@
+// The whole path from an X server to an action: a real window under a
+// private Xvfb server, key and mouse events made by xdotool through the
+// server's XTEST extension, SDL's X11 driver, the input manager's poll and
+// a player's action.
+
+#include "Input/InputTestUtils.h"
+
+#include "App/ProgramRunner.h"
+
+#include <SDL_syswm.h>
+
+#include <chrono>
+#include <sys/stat.h>
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : Name(name) {
+        const char* old = getenv(name);
+        Had = old != NULL;
+        if (Had)
+            Old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (Had)
+            setenv(Name, Old.c_str(), 1);
+        else
+            unsetenv(Name);
+    }
+
+private:
+    const char* Name;
+    bool Had;
+    std::string Old;
+};
+
+class XServerInput : public testing::Test {
+protected:
+    TempDir Dir;
+    std::unique_ptr<ProgramRunner> Server;
+    std::string Display, Authority;
+
+    void TearDown() override {
+        if (Server) {
+            WriteTextFile(Dir.File("stop"), "");
+            Server->WaitForExit(30);
+        }
+    }
+
+    // Starts xvfb-run with a shell that reports the display and its
+    // authority file and waits for the file "stop". Two servers started at
+    // once by parallel tests may pick the same free display, and then one
+    // of them fails to start: that is tried again. False when no server
+    // reported within the limits.
+    bool StartServer(const std::string& xvfbRun) {
+        std::string script = "echo \"$DISPLAY\" > display.tmp; echo \"$XAUTHORITY\" > authority; "
+                             "mv display.tmp display; while [ ! -f stop ]; do sleep 0.05; done";
+        for (int attempt = 0; attempt < 3 && Display.empty(); attempt++) {
+            Server.reset(new ProgramRunner(Dir.Path,
+                {xvfbRun, "-a", "-s", "-screen 0 640x480x24 -nolisten tcp", "/bin/sh", "-c", script}, {}));
+            if (!Server->Started())
+                return false;
+            for (int i = 0; i < 600 && access(Dir.File("display").c_str(), R_OK) != 0; i++) {
+                if (Server->Output().find("error") != std::string::npos)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            Display = Trimmed(ReadTextFile(Dir.File("display")));
+        }
+        Authority = Trimmed(ReadTextFile(Dir.File("authority")));
+        return !Display.empty();
+    }
+    static std::string Trimmed(std::string text) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+            text.pop_back();
+        return text;
+    }
+
+    // Runs xdotool against the server with the given commands.
+    int XDoTool(const std::string& xdotool, const std::vector<std::string>& commands) {
+        std::vector<std::string> program = {xdotool};
+        program.insert(program.end(), commands.begin(), commands.end());
+        // Its own folder: each runner writes "stdout.txt" where it runs.
+        std::string folder = Dir.File("xdotool");
+        mkdir(folder.c_str(), 0755);
+        ProgramRunner run(folder, program, {"DISPLAY=" + Display, "XAUTHORITY=" + Authority});
+        return run.Started() ? run.WaitForExit(30) : -1;
+    }
+
+    // Polls, as the frame loop does, until the condition holds; false when
+    // the generous limit passes first. Each poll is one update step.
+    template <typename Condition>
+    static bool PollUntil(Condition condition) {
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < limit) {
+            SDL_PumpEvents();
+            InputManager::Poll();
+            if (condition())
+                return true;
+            SDL_Delay(5);
+        }
+        return false;
+    }
+};
+
+TEST_F(XServerInput, KeyAndMouseEventsReachAPlayersAction) {
+    std::string xvfbRun = FindOnPath("xvfb-run"), xdotool = FindOnPath("xdotool");
+    if (xvfbRun.empty() || FindOnPath("Xvfb").empty())
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    if (xdotool.empty())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    ASSERT_TRUE(StartServer(xvfbRun)) << Server->Output();
+
+    ScopedEnv display("DISPLAY", Display), authority("XAUTHORITY", Authority), driver("SDL_VIDEODRIVER", "x11");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("input", 0, 0, 320, 240, SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info)) << SDL_GetError();
+    std::string windowID = std::to_string((unsigned long)info.info.x11.window);
+
+    InputManager::SetSource(NULL);
+    InputManager::Init();
+    XMLNode* config = ParseXMLText(R"(<game><controls><action>jump</action>
+      <player id="1"><default action="jump"><key>SPACE</key></default></player></controls></game>)");
+    ASSERT_NE(config, nullptr);
+    InputManager::InitPlayerControls(config);
+    XMLParser::Free(config);
+    int jump = InputManager::GetActionID("jump");
+    SDL_PumpEvents();
+
+    // The pointer enters the window, which then has the keyboard.
+    ASSERT_EQ(XDoTool(xdotool, {"mousemove", "--sync", "--window", windowID, "40", "40"}), 0);
+    ASSERT_EQ(XDoTool(xdotool, {"keydown", "space", "mousedown", "1"}), 0);
+    bool sawPressed = false, sawMousePressed = false;
+    EXPECT_TRUE(PollUntil([&] {
+        sawPressed |= InputManager::IsActionPressed(0, jump);
+        sawMousePressed |= (InputManager::MousePressed & 1) != 0;
+        return InputManager::IsActionHeld(0, jump) && (InputManager::MouseDown & 1);
+    }));
+    EXPECT_TRUE(sawPressed) << "the step the key arrived in presses the action";
+    EXPECT_TRUE(sawMousePressed);
+    InputManager::Poll();
+    EXPECT_TRUE(InputManager::IsActionHeld(0, jump, InputDevice_Keyboard));
+    EXPECT_FALSE(InputManager::IsActionPressed(0, jump));
+    EXPECT_TRUE(InputManager::IsKeyDown(Key_SPACE));
+
+    ASSERT_EQ(XDoTool(xdotool, {"keyup", "space", "mouseup", "1"}), 0);
+    bool sawReleased = false, sawMouseReleased = false;
+    EXPECT_TRUE(PollUntil([&] {
+        sawReleased |= InputManager::IsActionReleased(0, jump);
+        sawMouseReleased |= (InputManager::MouseReleased & 1) != 0;
+        return !InputManager::IsActionHeld(0, jump) && !(InputManager::MouseDown & 1);
+    }));
+    EXPECT_TRUE(sawReleased);
+    EXPECT_TRUE(sawMouseReleased);
+
+    InputManager::Dispose();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace
