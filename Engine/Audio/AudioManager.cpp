@@ -174,8 +174,7 @@ void AudioManager::StartChannel(AudioChannel* channel, ISound* sound, bool loop,
             new AudioPlayback(sound->Format, capacity, (size_t)sound->BytesPerSample, BytesPerSample);
     UpdateChannelPlayer(channel->Player, sound);
     channel->Player->Seek(0);
-    if (channel->Player->ConversionStream)
-        SDL_AudioStreamClear(channel->Player->ConversionStream);
+    channel->Player->ResetConversion();
     // Nothing would ever end the channel without a device.
     if (!Device)
         channel->Stopped = true;
@@ -357,8 +356,7 @@ void AudioManager::PushMusicAt(ISound* sound, double startTime, bool loop, uint3
         return;
     }
     entry->Player->Seek(SaturateCast<int>(ceil(startTime * sound->Format.freq)));
-    if (entry->Player->ConversionStream)
-        SDL_AudioStreamClear(entry->Player->ConversionStream);
+    entry->Player->ResetConversion();
     if (loop)
         entry->Player->LoopIndex = (int32)loopPoint;
     MusicStack.push_front(entry);

@@ -65,13 +65,13 @@ void AudioPlayback::Change(SDL_AudioSpec format, size_t capacity, size_t sourceS
     BufferCapacity = grown ? capacity : 0;
     SourceSampleSize = sourceSampleSize;
     DeviceSampleSize = deviceSampleSize;
-    SamplesInBuffer = SamplesFilled = 0;
     if (differs || !ConversionStream) {
         if (ConversionStream)
             SDL_FreeAudioStream(ConversionStream);
         ConversionStream = NULL;
         CreateConversionStream(format);
     }
+    ResetConversion();
 }
 
 bool AudioPlayback::IsDirect() const {
@@ -107,8 +107,7 @@ int AudioPlayback::RequestConverted(int samples, bool loop, int loopPoint) {
     if (!ConversionStream)
         return -1;
     int wanted = samples * (int)DeviceSampleSize;
-    int available = SDL_AudioStreamAvailable(ConversionStream);
-    if (available < wanted) {
+    if (!Ending && SDL_AudioStreamAvailable(ConversionStream) < wanted) {
         // Four periods of source samples, so a rate up to four times the
         // device's still yields a whole period.
         size_t feed = (size_t)samples * 4 < BufferCapacity ? (size_t)samples * 4 : BufferCapacity;
@@ -122,14 +121,17 @@ int AudioPlayback::RequestConverted(int samples, bool loop, int loopPoint) {
                 Log::Print(Log::LOG_ERROR, "Failed to put samples in conversion stream: %s", SDL_GetError());
                 return -1;
             }
+            SourceFramesPut += (uint64)got;
         }
-        else {
-            // The sound has ended: what the resampler still holds comes out
-            // now, or the sound's last samples would never play.
-            SDL_AudioStreamFlush(ConversionStream);
-            if (SDL_AudioStreamAvailable(ConversionStream) == 0)
-                return 0;
-        }
+        else if (!FinishConversion())
+            return -1;
+    }
+    if (Ending) {
+        if (DeviceFramesOut >= EndFrames)
+            return 0;
+        uint64 owed = (EndFrames - DeviceFramesOut) * DeviceSampleSize;
+        if ((uint64)wanted > owed)
+            wanted = (int)owed;
     }
     int got = SDL_AudioStreamGet(ConversionStream, Buffer, wanted);
     if (got == -1) {
@@ -137,9 +139,53 @@ int AudioPlayback::RequestConverted(int samples, bool loop, int loopPoint) {
         return -1;
     }
     if (got == 0)
-        return -2;
+        return Ending ? 0 : -2;
     SamplesInBuffer = SamplesFilled = got / (int)DeviceSampleSize;
+    DeviceFramesOut += (uint64)SamplesInBuffer;
     return got;
+}
+
+// Byte number byte (within one value) of silence in a sample format.
+static uint8 SilenceByte(SDL_AudioFormat format, size_t byte) {
+    if (format == AUDIO_U8)
+        return 0x80;
+    if (format == AUDIO_U16LSB)
+        return byte & 1 ? 0x80 : 0;
+    if (format == AUDIO_U16MSB)
+        return byte & 1 ? 0 : 0x80;
+    return 0;
+}
+
+bool AudioPlayback::FinishConversion() {
+    // SDL's resampler holds back several hundred frames for the input it
+    // expects next, and its flush releases only what waits in its staging
+    // buffer. Silence pushed after the sound brings out the rest; the
+    // stream then hands out no more than the sound's own frames.
+    const SDL_AudioSpec& device = AudioManager::DeviceFormat;
+    EndFrames = Format.freq > 0 ? (uint64)ceil((double)SourceFramesPut * device.freq / Format.freq) : 0;
+    Ending = true;
+    uint64 waiting = DeviceFramesOut + (uint64)SDL_AudioStreamAvailable(ConversionStream) / DeviceSampleSize;
+    if (waiting < EndFrames && Format.freq > 0) {
+        uint64 owedSource = (uint64)ceil((double)(EndFrames - waiting) * Format.freq / device.freq);
+        size_t frames = (size_t)(owedSource + 1024 < BufferCapacity ? owedSource + 1024 : BufferCapacity);
+        size_t bytes = frames * SourceSampleSize, width = SDL_AUDIO_BITSIZE(Format.format) / 8;
+        for (size_t i = 0; i < bytes; i++)
+            UnconvertedSampleBuffer[i] = SilenceByte(Format.format, width ? i % width : 0);
+        if (SDL_AudioStreamPut(ConversionStream, UnconvertedSampleBuffer, (int)bytes) == -1) {
+            Log::Print(Log::LOG_ERROR, "Failed to put samples in conversion stream: %s", SDL_GetError());
+            return false;
+        }
+    }
+    SDL_AudioStreamFlush(ConversionStream);
+    return true;
+}
+
+void AudioPlayback::ResetConversion() {
+    if (ConversionStream)
+        SDL_AudioStreamClear(ConversionStream);
+    SamplesInBuffer = SamplesFilled = 0;
+    SourceFramesPut = DeviceFramesOut = EndFrames = 0;
+    Ending = false;
 }
 
 void AudioPlayback::Seek(int sample) {

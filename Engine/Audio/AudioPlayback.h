@@ -30,6 +30,12 @@ public:
     // Device samples the last refill put in Buffer: the unmixed ones are
     // the last SamplesInBuffer of them.
     int32 SamplesFilled = 0;
+    // Frames put into the conversion stream and taken out of it since the
+    // last reset, and, once the sound has ended, the frames it owes in all.
+    uint64 SourceFramesPut = 0;
+    uint64 DeviceFramesOut = 0;
+    uint64 EndFrames = 0;
+    bool Ending = false;
 
     AudioPlayback(SDL_AudioSpec format, size_t capacity, size_t sourceSampleSize, size_t deviceSampleSize);
     ~AudioPlayback();
@@ -50,6 +56,8 @@ public:
     // samples come out.
     int RequestSamples(int samples, bool loop, int loopPoint);
     void Seek(int sample);
+    // Drops what the conversion stream holds, for a restart or a seek.
+    void ResetConversion();
     // The unmixed samples: SamplesInBuffer of them from here.
     uint8* Unmixed() const { return Buffer + (size_t)(SamplesFilled - SamplesInBuffer) * DeviceSampleSize; }
     void Dispose();
@@ -58,6 +66,7 @@ private:
     bool IsDirect() const;
     int RequestDirect(int samples, bool loop, int loopPoint);
     int RequestConverted(int samples, bool loop, int loopPoint);
+    bool FinishConversion();
 };
 
 #endif /* ENGINE_AUDIO_AUDIOPLAYBACK_H */
