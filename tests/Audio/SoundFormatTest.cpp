@@ -413,3 +413,26 @@ TEST_F(SoundResources, ALoadThatIsNotStreamedDecodesEverythingAndClosesTheFile) 
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoundFiles, TheDemosMusicAndEffectLoad) {
+    struct Case {
+        const char* file;
+        int channels, freq;
+    } cases[] = {
+        {"Demo/Resources/Music/Theme.ogg", 1, 22050},
+        {"Demo/Resources/Sounds/Jump.wav", 1, 22050},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<SoundFormat> decoder = LoadFile(std::string(ZAVEL_SOURCE_DIR) + "/" + c.file);
+        ASSERT_NE(decoder, nullptr) << c.file;
+        EXPECT_EQ(decoder->InputFormat.channels, c.channels) << c.file;
+        EXPECT_EQ(decoder->InputFormat.freq, c.freq) << c.file;
+        decoder->LoadAllSamples();
+        EXPECT_GT(decoder->Samples.size(), 1000u) << c.file;
+        Release(decoder);
+    }
+}
+
+} // namespace
