@@ -71,6 +71,25 @@ struct FileCase {
     double leftTone, rightTone; // 0: not checked
 };
 
+// The file loads with the format and length of the case, decodes whole to
+// that length, and carries its tones.
+void ExpectFile(const FileCase& c) {
+    std::unique_ptr<SoundFormat> decoder = LoadFile(AudioData(c.file));
+    ASSERT_NE(decoder, nullptr) << c.file;
+    EXPECT_EQ(decoder->InputFormat.format, c.format) << c.file;
+    EXPECT_EQ(decoder->InputFormat.channels, c.channels) << c.file;
+    EXPECT_EQ(decoder->InputFormat.freq, c.freq) << c.file;
+    EXPECT_EQ(decoder->TotalSamples, c.total) << c.file;
+    EXPECT_EQ(decoder->SampleSize, SoundFormat::BytesPerSample(c.format, c.channels)) << c.file;
+    decoder->LoadAllSamples();
+    EXPECT_EQ(decoder->Samples.size(), (size_t)c.total) << c.file;
+    if (c.leftTone)
+        ExpectTone(decoder.get(), 0, c.leftTone, c.file);
+    if (c.rightTone)
+        ExpectTone(decoder.get(), c.channels - 1, c.rightTone, c.file);
+    Release(decoder);
+}
+
 TEST(SoundFiles, WavFilesOfEveryPlayableFormatLoadWithTheirToneIntact) {
     SKIP_WITHOUT_TESTDATA("audio/wav");
     const FileCase cases[] = {
@@ -97,22 +116,8 @@ TEST(SoundFiles, WavFilesOfEveryPlayableFormatLoadWithTheirToneIntact) {
         // The data chunk claims 88200 bytes; the file ends after 19956.
         {"derived-corrupt/wav_truncated_data.wav", AUDIO_S16LSB, 1, 44100, 9978, 0, 0},
     };
-    for (const FileCase& c : cases) {
-        std::unique_ptr<SoundFormat> wav = LoadFile(AudioData(c.file));
-        ASSERT_NE(wav, nullptr) << c.file;
-        EXPECT_EQ(wav->InputFormat.format, c.format) << c.file;
-        EXPECT_EQ(wav->InputFormat.channels, c.channels) << c.file;
-        EXPECT_EQ(wav->InputFormat.freq, c.freq) << c.file;
-        EXPECT_EQ(wav->TotalSamples, c.total) << c.file;
-        EXPECT_EQ(wav->SampleSize, SoundFormat::BytesPerSample(c.format, c.channels)) << c.file;
-        wav->LoadAllSamples();
-        EXPECT_EQ(wav->Samples.size(), (size_t)c.total) << c.file;
-        if (c.leftTone)
-            ExpectTone(wav.get(), 0, c.leftTone, c.file);
-        if (c.rightTone)
-            ExpectTone(wav.get(), c.channels - 1, c.rightTone, c.file);
-        Release(wav);
-    }
+    for (const FileCase& c : cases)
+        ExpectFile(c);
 }
 
 TEST(SoundFiles, OneSoundAtEveryWavDepthDecodesToTheSameSamples) {
@@ -185,22 +190,8 @@ TEST(SoundFiles, OggVorbisFilesDecodeAtTheirRateAndChannelCount) {
         {"ogg/vorbis_chained_mono22k_then_stereo44k.ogg", AUDIO_S16LSB, 1, 22050, 44100, 0, 0},
         {"derived-corrupt/ogg_bad_crc_page3.ogg", AUDIO_S16LSB, 2, 44100, 88200, 0, 0},
     };
-    for (const FileCase& c : cases) {
-        std::unique_ptr<SoundFormat> ogg = LoadFile(AudioData(c.file));
-        ASSERT_NE(ogg, nullptr) << c.file;
-        EXPECT_EQ(ogg->InputFormat.format, c.format) << c.file;
-        EXPECT_EQ(ogg->InputFormat.channels, c.channels) << c.file;
-        EXPECT_EQ(ogg->InputFormat.freq, c.freq) << c.file;
-        EXPECT_EQ(ogg->TotalSamples, c.total) << c.file;
-        EXPECT_EQ(ogg->SampleSize, (size_t)(2 * c.channels)) << c.file;
-        ogg->LoadAllSamples();
-        EXPECT_EQ(ogg->Samples.size(), (size_t)c.total) << c.file;
-        if (c.leftTone)
-            ExpectTone(ogg.get(), 0, c.leftTone, c.file);
-        if (c.rightTone)
-            ExpectTone(ogg.get(), c.channels - 1, c.rightTone, c.file);
-        Release(ogg);
-    }
+    for (const FileCase& c : cases)
+        ExpectFile(c);
 }
 
 TEST(SoundFiles, OggFileWithoutItsLastPageDecodesWhatItHolds) {

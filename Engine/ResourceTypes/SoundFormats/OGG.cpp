@@ -5,7 +5,7 @@
 
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
-#include <Engine/IO/ResourceStream.h>
+#include <Engine/IO/Stream.h>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -39,12 +39,8 @@ const char* OGG::ErrorName(int code) {
 }
 
 SoundFormat* OGG::Load(const char* path) {
-    Stream* stream = ResourceStream::New(path);
-    if (!stream) {
-        Log::Print(Log::LOG_ERROR, "Could not open file '%s'!", path ? path : "");
-        return NULL;
-    }
-    return Load(stream, path);
+    Stream* stream = OpenResource(path);
+    return stream ? Load(stream, path) : NULL;
 }
 
 SoundFormat* OGG::Load(Stream* stream, const char* path) {

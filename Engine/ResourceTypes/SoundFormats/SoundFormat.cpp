@@ -4,8 +4,9 @@
 
 #include <Engine/ResourceTypes/SoundFormats/SoundFormat.h>
 
+#include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
-#include <Engine/IO/Stream.h>
+#include <Engine/IO/ResourceStream.h>
 
 SoundFormat::SoundFormat() {
     SDL_zero(InputFormat);
@@ -108,6 +109,13 @@ void SoundFormat::LoadFinish() {
     SampleIndex = 0;
     SampleSize = BytesPerSample(InputFormat.format, InputFormat.channels);
     SampleBuffer = NULL;
+}
+
+Stream* SoundFormat::OpenResource(const char* path) {
+    Stream* stream = ResourceStream::New(path);
+    if (!stream)
+        Log::Print(Log::LOG_ERROR, "Could not open file '%s'!", path ? path : "");
+    return stream;
 }
 
 bool SoundFormat::EnsureSampleBuffer() {

@@ -76,6 +76,9 @@ public:
     static size_t BytesPerSample(SDL_AudioFormat format, int channels) { return (format & 0xFF) / 8 * channels; }
 
 protected:
+    // The resource stream a reader starts from; null after the logged
+    // "Could not open file" error.
+    static Stream* OpenResource(const char* path);
     // Allocates SampleBuffer for TotalSamples samples and reserves the
     // table, once; false when the memory cannot be had.
     bool EnsureSampleBuffer();

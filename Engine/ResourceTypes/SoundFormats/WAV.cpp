@@ -5,7 +5,7 @@
 
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
-#include <Engine/IO/ResourceStream.h>
+#include <Engine/IO/Stream.h>
 
 #include <new>
 
@@ -90,12 +90,8 @@ SDL_AudioFormat DecodedFormat(const WaveFormat& format) {
 } // namespace
 
 SoundFormat* WAV::Load(const char* path) {
-    Stream* stream = ResourceStream::New(path);
-    if (!stream) {
-        Log::Print(Log::LOG_ERROR, "Could not open file '%s'!", path ? path : "");
-        return NULL;
-    }
-    return Load(stream, path);
+    Stream* stream = OpenResource(path);
+    return stream ? Load(stream, path) : NULL;
 }
 
 SoundFormat* WAV::Load(Stream* stream, const char* path) {
