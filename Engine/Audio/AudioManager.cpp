@@ -83,8 +83,17 @@ void AudioManager::Init() {
     LogDeviceFormat(DeviceFormat);
     BytesPerSample = (uint8)SoundFormat::BytesPerSample(DeviceFormat.format, DeviceFormat.channels);
 
+    if (!InitMixer() && Device) {
+        // A device the mixer cannot feed would never end a sound: the game
+        // runs as without one.
+        SDL_CloseAudioDevice(Device);
+        Device = 0;
+        DeviceFormat = want;
+        BytesPerSample = (uint8)SoundFormat::BytesPerSample(DeviceFormat.format, DeviceFormat.channels);
+        InitMixer();
+    }
     // Started only now that the mixer is ready for its first period.
-    if (InitMixer() && Device)
+    if (Device)
         SDL_PauseAudioDevice(Device, 0);
 }
 

@@ -153,7 +153,7 @@ bool AudioManager::InitMixer() {
     DisposeMixer();
     Ops = OpsForFormat(DeviceFormat.format);
     if (!Ops) {
-        Log::Print(Log::LOG_ERROR, "Audio device format %04X cannot be mixed; the game is silent.",
+        Log::Print(Log::LOG_ERROR, "Audio device format %04X cannot be mixed; the game runs without sound.",
             DeviceFormat.format);
         return false;
     }
