@@ -30,8 +30,14 @@ int SoundFormat::GetSamples(uint8* buffer, size_t count, int loopIndex) {
     size_t remaining = Samples.size() - SampleIndex;
     if (count > remaining)
         count = remaining;
-    for (size_t i = 0; i < count; i++)
-        memcpy(buffer + i * SampleSize, Samples[SampleIndex + i], SampleSize);
+    // Entries point into one block in order, so a run is usually one copy.
+    uint8* first = count ? Samples[SampleIndex] : NULL;
+    if (count && Samples[SampleIndex + count - 1] == first + (count - 1) * SampleSize)
+        memcpy(buffer, first, count * SampleSize);
+    else {
+        for (size_t i = 0; i < count; i++)
+            memcpy(buffer + i * SampleSize, Samples[SampleIndex + i], SampleSize);
+    }
     SampleIndex += count;
     return (int)count;
 }
