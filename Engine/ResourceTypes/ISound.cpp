@@ -1,13 +1,81 @@
-// Sound resources (least form: no decoder exists yet, so no sound loads).
-#include <Engine/Diagnostics/Memory.h>
+// Sound resources: choosing the reader by file name, loading, and the
+// playback a music entry streams through.
+
 #include <Engine/ResourceTypes/ISound.h>
+
+#include <Engine/Audio/AudioManager.h>
+#include <Engine/Audio/AudioPlayback.h>
+#include <Engine/Diagnostics/Clock.h>
+#include <Engine/Diagnostics/Log.h>
+#include <Engine/Diagnostics/Memory.h>
+#include <Engine/ResourceTypes/SoundFormats/OGG.h>
+#include <Engine/ResourceTypes/SoundFormats/WAV.h>
 #include <Engine/Utilities/StringUtils.h>
 
-ISound::ISound(const char* path) {
+#include <new>
+
+ISound::ISound(const char* path) : ISound(path, true) {}
+
+ISound::ISound(const char* path, bool streamFromFile) {
+    SDL_zero(Format);
+    Load(path, streamFromFile);
+}
+
+ISound::~ISound() {
+    Dispose();
+}
+
+void ISound::Load(const char* path, bool streamFromFile) {
+    Dispose();
+    LoadFailed = true;
+    StreamFromFile = streamFromFile;
     Filename = StringUtils::NormalizePath(path);
+    if (!Filename)
+        return;
+
+    double start = Clock::GetTicks();
+    const char* kind;
+    if (StringUtils::StrCaseStr(Filename, ".ogg")) {
+        kind = "OGG";
+        SoundData = OGG::Load(Filename);
+    }
+    else if (StringUtils::StrCaseStr(Filename, ".wav")) {
+        kind = "WAV";
+        SoundData = WAV::Load(Filename);
+    }
+    else {
+        Log::Print(Log::LOG_ERROR, "Unsupported audio format from file \"%s\"!", Filename);
+        return;
+    }
+    if (!SoundData)
+        return;
+
+    Format = SoundData->InputFormat;
+    Log::Print(Log::LOG_VERBOSE, "%s load took %.3f ms", kind, Clock::GetTicks() - start);
+    if (!StreamFromFile) {
+        start = Clock::GetTicks();
+        SoundData->LoadSamples((size_t)(SoundData->TotalSamples > 0 ? SoundData->TotalSamples : 0));
+        SoundData->Close();
+        Log::Print(Log::LOG_VERBOSE, "Full sample load took %.3f ms", Clock::GetTicks() - start);
+    }
+    BytesPerSample = (int32)SoundFormat::BytesPerSample(Format.format, Format.channels);
+    LoadFailed = false;
+}
+
+AudioPlayback* ISound::CreatePlayer() {
+    AudioPlayback* player = new (std::nothrow) AudioPlayback(Format, 4 * (size_t)AudioManager::DeviceFormat.samples,
+        (size_t)BytesPerSample, AudioManager::BytesPerSample);
+    if (player)
+        player->SoundData = SoundData;
+    return player;
 }
 
 void ISound::Dispose() {
+    if (SoundData) {
+        SoundData->Dispose();
+        delete SoundData;
+        SoundData = NULL;
+    }
     Memory::Free(Filename);
     Filename = NULL;
 }

@@ -3,21 +3,38 @@
 
 #include <Engine/Includes/Standard.h>
 
-// A sound resource of the scene's sound and music lists.
+#include <SDL.h>
+
+class AudioPlayback;
+class SoundFormat;
+
+// A sound resource: its normalised file name, its format and its decoder.
+// The reader is chosen by the name: ".ogg" anywhere in it (case ignored,
+// tested first) is Ogg Vorbis, else ".wav" is WAV.
 //
-// Least form: its name and load flag. The decoders come with the audio
-// slice; until then no sound loads.
+// Release order: AudioManager::AudioRemove (sound effects) or
+// AudioManager::RemoveMusic (music) first, then Dispose; no channel may
+// still read the decoder afterwards. The owner deletes the object.
 class ISound {
 public:
-    char* Filename = NULL; // normalised, owned
+    SDL_AudioSpec Format;
+    int32 BytesPerSample = 0;
+    SoundFormat* SoundData = NULL;
+    char* Filename = NULL;
     bool LoadFailed = true;
+    bool StreamFromFile = true;
 
+    // Loads with streaming on: samples decode when first played.
     explicit ISound(const char* path);
+    ISound(const char* path, bool streamFromFile);
+    ~ISound();
     ISound(const ISound&) = delete;
     ISound& operator=(const ISound&) = delete;
 
-    // Frees the decoder and the file name; the owner stops the channels
-    // that play the sound first.
+    // Success is LoadFailed false.
+    void Load(const char* path, bool streamFromFile);
+    // A playback for a music entry: it reads this sound's own decoder.
+    AudioPlayback* CreatePlayer();
     void Dispose();
 };
 

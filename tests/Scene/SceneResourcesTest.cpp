@@ -82,7 +82,7 @@ TEST_F(SceneResources, EachKindFailsWithItsOwnReport) {
     } cases[] = {
         {Scene::LoadModelResource, &Scene::ModelList, "    ERROR: Could not read resource \"Models/None.zmdl\"!"},
         {Scene::LoadMusicResource, &Scene::MusicList, "    ERROR: Could not read resource \"Models/None.zmdl\"!"},
-        {Scene::LoadSoundResource, &Scene::SoundList, NULL},
+        {Scene::LoadSoundResource, &Scene::SoundList, "    ERROR: Unsupported audio format from file \"Models/None.zmdl\"!"},
         {Scene::LoadImageResource, &Scene::ImageList, NULL},
         {Scene::LoadVideoResource, &Scene::MediaList, NULL},
     };

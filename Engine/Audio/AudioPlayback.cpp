@@ -1,0 +1,211 @@
+// One channel's playback stream: its buffers, the conversion to the
+// device's format, and the refill the mixer asks for once per period.
+
+#include <Engine/Audio/AudioPlayback.h>
+
+#include <Engine/Audio/AudioManager.h>
+#include <Engine/Diagnostics/Log.h>
+#include <Engine/Diagnostics/Memory.h>
+#include <Engine/ResourceTypes/SoundFormats/SoundFormat.h>
+
+AudioPlayback::AudioPlayback(SDL_AudioSpec format, size_t capacity, size_t sourceSampleSize,
+    size_t deviceSampleSize) {
+    Format = format;
+    BufferCapacity = capacity;
+    SourceSampleSize = sourceSampleSize;
+    DeviceSampleSize = deviceSampleSize;
+    // A zero-sized block is still a block, so a playback made before any
+    // device format is known holds no null buffers.
+    Buffer = (uint8*)Memory::TrackedMalloc("Playback::Buffer", capacity * deviceSampleSize + 1);
+    UnconvertedSampleBuffer =
+        (uint8*)Memory::TrackedMalloc("Playback::UnconvertedSampleBuffer", capacity * sourceSampleSize + 1);
+    if (!Buffer || !UnconvertedSampleBuffer)
+        BufferCapacity = 0;
+    CreateConversionStream(format);
+}
+
+AudioPlayback::~AudioPlayback() {
+    Dispose();
+}
+
+static void LogFormat(const char* title, const SDL_AudioSpec& format) {
+    Log::Print(Log::LOG_INFO, "%s", title);
+    Log::Print(Log::LOG_INFO, "Format:   %04X", format.format);
+    Log::Print(Log::LOG_INFO, "Channels: %d", format.channels);
+    Log::Print(Log::LOG_INFO, "Freq:     %d", format.freq);
+}
+
+void AudioPlayback::CreateConversionStream(SDL_AudioSpec format) {
+    const SDL_AudioSpec& device = AudioManager::DeviceFormat;
+    ConversionStream =
+        SDL_NewAudioStream(format.format, format.channels, format.freq, device.format, device.channels, device.freq);
+    if (!ConversionStream) {
+        Log::Print(Log::LOG_ERROR, "Conversion stream failed to create: %s", SDL_GetError());
+        LogFormat("Source Format:", format);
+        LogFormat("Device Format:", device);
+    }
+}
+
+// Grows a buffer to hold at least size bytes; false when it cannot.
+static bool Grow(uint8** buffer, size_t oldSize, size_t size) {
+    if (*buffer && oldSize >= size)
+        return true;
+    uint8* grown = (uint8*)Memory::Realloc(*buffer, size + 1);
+    if (!grown)
+        return false;
+    *buffer = grown;
+    return true;
+}
+
+void AudioPlayback::Change(SDL_AudioSpec format, size_t capacity, size_t sourceSampleSize, size_t deviceSampleSize) {
+    bool differs = format.format != Format.format || format.channels != Format.channels || format.freq != Format.freq;
+    bool grown = Grow(&Buffer, BufferCapacity * DeviceSampleSize, capacity * deviceSampleSize) &&
+        Grow(&UnconvertedSampleBuffer, BufferCapacity * SourceSampleSize, capacity * sourceSampleSize);
+    Format = format;
+    BufferCapacity = grown ? capacity : 0;
+    SourceSampleSize = sourceSampleSize;
+    DeviceSampleSize = deviceSampleSize;
+    if (differs || !ConversionStream) {
+        if (ConversionStream)
+            SDL_FreeAudioStream(ConversionStream);
+        ConversionStream = NULL;
+        CreateConversionStream(format);
+    }
+    ResetConversion();
+}
+
+bool AudioPlayback::IsDirect() const {
+    const SDL_AudioSpec& device = AudioManager::DeviceFormat;
+    return Format.freq == device.freq && Format.format == device.format && Format.channels == device.channels;
+}
+
+int AudioPlayback::RequestSamples(int samples, bool loop, int loopPoint) {
+    if (!SoundData)
+        return -1;
+    if (!BufferCapacity)
+        return -1;
+    if (samples <= 0)
+        return 0;
+    if ((size_t)samples > BufferCapacity)
+        samples = (int)BufferCapacity;
+    return IsDirect() ? RequestDirect(samples, loop, loopPoint) : RequestConverted(samples, loop, loopPoint);
+}
+
+int AudioPlayback::RequestDirect(int samples, bool loop, int loopPoint) {
+    int n = SoundData->GetSamples(Buffer, (size_t)samples, LoopIndex);
+    if (n == 0 && loop) {
+        SoundData->SeekSample(loopPoint);
+        n = SoundData->GetSamples(Buffer, (size_t)samples, LoopIndex);
+    }
+    if (n <= 0)
+        return 0;
+    SamplesInBuffer = SamplesFilled = n;
+    return n * (int)DeviceSampleSize;
+}
+
+int AudioPlayback::RequestConverted(int samples, bool loop, int loopPoint) {
+    if (!ConversionStream)
+        return -1;
+    int wanted = samples * (int)DeviceSampleSize;
+    if (!Ending && SDL_AudioStreamAvailable(ConversionStream) < wanted) {
+        // Four periods of source samples, so a rate up to four times the
+        // device's still yields a whole period.
+        size_t feed = (size_t)samples * 4 < BufferCapacity ? (size_t)samples * 4 : BufferCapacity;
+        int got = SoundData->GetSamples(UnconvertedSampleBuffer, feed, LoopIndex);
+        if (got == 0 && loop) {
+            SoundData->SeekSample(loopPoint);
+            got = SoundData->GetSamples(UnconvertedSampleBuffer, feed, LoopIndex);
+        }
+        if (got > 0) {
+            if (SDL_AudioStreamPut(ConversionStream, UnconvertedSampleBuffer, got * (int)SourceSampleSize) == -1) {
+                Log::Print(Log::LOG_ERROR, "Failed to put samples in conversion stream: %s", SDL_GetError());
+                return -1;
+            }
+            SourceFramesPut += (uint64)got;
+        }
+        else if (!FinishConversion())
+            return -1;
+    }
+    if (Ending) {
+        if (DeviceFramesOut >= EndFrames)
+            return 0;
+        uint64 owed = (EndFrames - DeviceFramesOut) * DeviceSampleSize;
+        if ((uint64)wanted > owed)
+            wanted = (int)owed;
+    }
+    int got = SDL_AudioStreamGet(ConversionStream, Buffer, wanted);
+    if (got == -1) {
+        Log::Print(Log::LOG_ERROR, "Failed to get converted samples: %s", SDL_GetError());
+        return -1;
+    }
+    if (got == 0)
+        return Ending ? 0 : -2;
+    SamplesInBuffer = SamplesFilled = got / (int)DeviceSampleSize;
+    DeviceFramesOut += (uint64)SamplesInBuffer;
+    return got;
+}
+
+// Byte number byte (within one value) of silence in a sample format.
+static uint8 SilenceByte(SDL_AudioFormat format, size_t byte) {
+    if (format == AUDIO_U8)
+        return 0x80;
+    if (format == AUDIO_U16LSB)
+        return byte & 1 ? 0x80 : 0;
+    if (format == AUDIO_U16MSB)
+        return byte & 1 ? 0 : 0x80;
+    return 0;
+}
+
+bool AudioPlayback::FinishConversion() {
+    // SDL's resampler holds back several hundred frames for the input it
+    // expects next, and its flush releases only what waits in its staging
+    // buffer. Silence pushed after the sound brings out the rest; the
+    // stream then hands out no more than the sound's own frames.
+    const SDL_AudioSpec& device = AudioManager::DeviceFormat;
+    EndFrames = Format.freq > 0 ? (uint64)ceil((double)SourceFramesPut * device.freq / Format.freq) : 0;
+    Ending = true;
+    uint64 waiting = DeviceFramesOut + (uint64)SDL_AudioStreamAvailable(ConversionStream) / DeviceSampleSize;
+    if (waiting < EndFrames && Format.freq > 0) {
+        uint64 owedSource = (uint64)ceil((double)(EndFrames - waiting) * Format.freq / device.freq);
+        size_t frames = (size_t)(owedSource + 1024 < BufferCapacity ? owedSource + 1024 : BufferCapacity);
+        size_t bytes = frames * SourceSampleSize, width = SDL_AUDIO_BITSIZE(Format.format) / 8;
+        for (size_t i = 0; i < bytes; i++)
+            UnconvertedSampleBuffer[i] = SilenceByte(Format.format, width ? i % width : 0);
+        if (SDL_AudioStreamPut(ConversionStream, UnconvertedSampleBuffer, (int)bytes) == -1) {
+            Log::Print(Log::LOG_ERROR, "Failed to put samples in conversion stream: %s", SDL_GetError());
+            return false;
+        }
+    }
+    SDL_AudioStreamFlush(ConversionStream);
+    return true;
+}
+
+void AudioPlayback::ResetConversion() {
+    if (ConversionStream)
+        SDL_AudioStreamClear(ConversionStream);
+    SamplesInBuffer = SamplesFilled = 0;
+    SourceFramesPut = DeviceFramesOut = EndFrames = 0;
+    Ending = false;
+}
+
+void AudioPlayback::Seek(int sample) {
+    if (SoundData)
+        SoundData->SeekSample(sample);
+}
+
+void AudioPlayback::Dispose() {
+    Memory::Free(Buffer);
+    Buffer = NULL;
+    Memory::Free(UnconvertedSampleBuffer);
+    UnconvertedSampleBuffer = NULL;
+    if (ConversionStream) {
+        SDL_FreeAudioStream(ConversionStream);
+        ConversionStream = NULL;
+    }
+    if (OwnsSoundData && SoundData) {
+        SoundData->Dispose();
+        delete SoundData;
+    }
+    SoundData = NULL;
+    SamplesInBuffer = SamplesFilled = 0;
+}
