@@ -59,3 +59,15 @@ void AudioManager::Dispose() {
     SDL_CloseAudioDevice(Device);
     Device = 0;
 }
+
+// ---- least forms for the entity sound natives: no channels exist yet, so
+// nothing plays and nothing needs stopping.
+int AudioManager::PlaySound(ISound* sound, bool loop, int loopPoint, float pan, float speed, float volume,
+    void* origin) {
+    return -1;
+}
+
+void AudioManager::StopOriginSound(void* origin, ISound* sound) {}
+
+void AudioManager::StopAllOriginSounds(void* origin) {}
+// ---- end of least forms

@@ -1,5 +1,6 @@
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
+#include <Engine/Bytecode/StandardLibrary/InstanceNatives.h>
 
 bool (*StandardLibrary::SpriteAt)(int index, ISprite** sprite) = NULL;
 bool (*StandardLibrary::SoundAt)(int index, ISound** sound) = NULL;
@@ -29,6 +30,10 @@ void StandardLibrary::Link() {
         return;
     for (int i = 0; i < (int)(sizeof KeyBindNames / sizeof KeyBindNames[0]); i++)
         ScriptManager::GlobalConstInteger(NULL, KeyBindNames[i], i);
+    // Instance.Create ahead of the rest of the script API, so that scripts
+    // can make entities; the registration from the native index takes it
+    // over.
+    InstanceNatives::Link();
 }
 
 // ---------------------------------------------------------------- argument checks

@@ -8,6 +8,7 @@
 #include <Engine/Bytecode/PrintBuffer.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/Values.h>
+#include <Engine/Bytecode/WithLoop.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Utilities/StringUtils.h>
@@ -1455,23 +1456,25 @@ void VMThread::OpWith(CallFrame* frame, uint8 mode, uint8 slot, uint16 distance)
     case WITH_MODE_START:
     case WITH_MODE_START_SLOT: {
         VMValue target = Peek(0);
-        if (IS_INSTANCE(target) && frame->WithIteratorStackTop < frame->WithIteratorStack + WITH_STACK_MAX) {
-            *frame->WithReceiverStackTop++ = frame->Slots[slot];
-            frame->Slots[slot] = target;
-            Pop();
-            WithIter* iter = frame->WithIteratorStackTop++;
-            iter->Current = NULL;
-            iter->Next = NULL;
-            iter->Index = 0;
-            iter->Registry = NULL;
-            iter->ReceiverSlot = slot;
+        Pop();
+        // A target with no receivers skips the body together with the step
+        // and end instructions after it, so the loop's stacks stay balanced.
+        WithIter iter;
+        VMValue receiver;
+        if (!WithLoop::Start(target, &iter, &receiver)) {
+            frame->IP += distance;
             return;
         }
-        // Null, a name of no entity list that is open here, and any other
-        // value skip the body; the step and end instructions after it are
-        // jumped over with it, so the loop's stacks stay balanced.
-        Pop();
-        frame->IP += distance;
+        if (frame->WithIteratorStackTop >= frame->WithIteratorStack + WITH_STACK_MAX) {
+            ThrowRuntimeError(false, "Too many nested with statements! (Count %d / %d)", WITH_STACK_MAX + 1,
+                WITH_STACK_MAX);
+            frame->IP += distance;
+            return;
+        }
+        iter.ReceiverSlot = slot;
+        *frame->WithReceiverStackTop++ = frame->Slots[slot];
+        frame->Slots[slot] = receiver;
+        *frame->WithIteratorStackTop++ = iter;
         return;
     }
     case WITH_MODE_STEP: {
@@ -1479,7 +1482,11 @@ void VMThread::OpWith(CallFrame* frame, uint8 mode, uint8 slot, uint16 distance)
             return;
         WithIter* iter = frame->WithIteratorStackTop - 1;
         frame->Slots[iter->ReceiverSlot] = frame->WithReceiverStackTop[-1];
-        // A single receiver: the body has run once; fall through to the end.
+        VMValue receiver;
+        if (WithLoop::Step(iter, &receiver)) {
+            frame->Slots[iter->ReceiverSlot] = receiver;
+            frame->IP -= distance;
+        }
         return;
     }
     case WITH_MODE_END: {
