@@ -190,6 +190,7 @@ void Scene::Restart() {
     Paused = false;
     TimeCounter = Minutes = Seconds = Milliseconds = 0;
     ClearPriorityLists();
+    WalkObjectLists(ObjectList_CallLoads);
     // The first frame of a restarted scene runs a single update step,
     // however long the load took.
     Application::FirstFrame = true;

@@ -132,6 +132,9 @@ public:
     static ObjectList* GetObjectList(const char* name) { return GetObjectList(name, true); }
     static ObjectList* GetStaticObjectList(const char* name);
     static void SpawnStaticObject(const char* name);
+    // Calls fn(key, list) on every class list in insertion order, over a
+    // snapshot of the map: the scripts fn runs may make new lists.
+    static void WalkObjectLists(void (*fn)(uint32 key, ObjectList* list));
     static void AddManagers();
     static void AddStaticClass();
     static void CallGameStart();

@@ -206,6 +206,18 @@ void Scene::SpawnStaticObject(const char* name) {
     AddStatic(list, entity);
 }
 
+void Scene::WalkObjectLists(void (*fn)(uint32 key, ObjectList* list)) {
+    if (!ObjectLists)
+        return;
+    // A global update or load function may spawn an entity of a class not
+    // used before, which enters a new list: the map must not change under
+    // its own walk.
+    std::vector<std::pair<uint32, ObjectList*>> lists;
+    ObjectLists->WithAllOrdered([&lists](uint32 key, ObjectList* list) { lists.emplace_back(key, list); });
+    for (auto& entry : lists)
+        fn(entry.first, entry.second);
+}
+
 void Scene::AddManagers() {
     SpawnStaticObject("WindowManager");
     SpawnStaticObject("InputManager");
@@ -453,15 +465,7 @@ void UpdateObject(Entity* entity) {
 void Scene::Update() {
     // Tile animation steps first once tilesets animate.
 
-    // A snapshot: a global update may make class lists (by spawning an
-    // entity of a class not used before), and the map must not change under
-    // its own walk.
-    if (ObjectLists) {
-        std::vector<std::pair<uint32, ObjectList*>> lists;
-        ObjectLists->WithAllOrdered([&lists](uint32 key, ObjectList* list) { lists.emplace_back(key, list); });
-        for (auto& entry : lists)
-            ObjectList_CallGlobalUpdates(entry.first, entry.second);
-    }
+    WalkObjectLists(ObjectList_CallGlobalUpdates);
 
     Iterate(StaticObjectFirst, UpdateObjectEarly);
     Iterate(DynamicObjectFirst, UpdateObjectEarly);
