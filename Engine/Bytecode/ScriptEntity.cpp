@@ -123,11 +123,27 @@ const LinkedField LinkedFields[] = {
 constexpr int LinkedFieldCount = (int)(sizeof LinkedFields / sizeof LinkedFields[0]);
 static_assert(LinkedFieldCount == 74, "74 script names reach the entity's members");
 
+// The event names, in the order of ScriptEntity::Event.
+const char* const EventNames[ScriptEntity::EVENT_COUNT] = {
+    "PostCreate",
+    "UpdateEarly",
+    "Update",
+    "UpdateLate",
+    "OnAnimationFinish",
+    "OnSceneLoad",
+    "OnSceneRestart",
+    "GameStart",
+    "RenderEarly",
+    "Render",
+    "RenderLate",
+    "Dispose",
+};
+
 // Name hashes, computed on the first Link.
 struct Names {
     uint32 Fields[LinkedFieldCount];
-    uint32 Create, PostCreate, Update, UpdateLate, UpdateEarly, RenderEarly, Render, RenderLate;
-    uint32 OnAnimationFinish, OnSceneLoad, OnSceneRestart, GameStart, Dispose;
+    uint32 Events[ScriptEntity::EVENT_COUNT];
+    uint32 Create;
     uint32 HitboxLeft, HitboxTop, HitboxRight, HitboxBottom;
 };
 Names Hashes;
@@ -138,19 +154,9 @@ void MakeHashes() {
         return;
     for (int i = 0; i < LinkedFieldCount; i++)
         Hashes.Fields[i] = Murmur::EncryptString(LinkedFields[i].Name);
+    for (int i = 0; i < ScriptEntity::EVENT_COUNT; i++)
+        Hashes.Events[i] = Murmur::EncryptString(EventNames[i]);
     Hashes.Create = Murmur::EncryptString("Create");
-    Hashes.PostCreate = Murmur::EncryptString("PostCreate");
-    Hashes.Update = Murmur::EncryptString("Update");
-    Hashes.UpdateLate = Murmur::EncryptString("UpdateLate");
-    Hashes.UpdateEarly = Murmur::EncryptString("UpdateEarly");
-    Hashes.RenderEarly = Murmur::EncryptString("RenderEarly");
-    Hashes.Render = Murmur::EncryptString("Render");
-    Hashes.RenderLate = Murmur::EncryptString("RenderLate");
-    Hashes.OnAnimationFinish = Murmur::EncryptString("OnAnimationFinish");
-    Hashes.OnSceneLoad = Murmur::EncryptString("OnSceneLoad");
-    Hashes.OnSceneRestart = Murmur::EncryptString("OnSceneRestart");
-    Hashes.GameStart = Murmur::EncryptString("GameStart");
-    Hashes.Dispose = Murmur::EncryptString("Dispose");
     Hashes.HitboxLeft = Murmur::EncryptString("HitboxLeft");
     Hashes.HitboxTop = Murmur::EncryptString("HitboxTop");
     Hashes.HitboxRight = Murmur::EncryptString("HitboxRight");
@@ -277,19 +283,43 @@ ObjFunction* ScriptEntity::GetCallableFunction(uint32 hash) {
     return NULL;
 }
 
+// Calls an event's callable with the instance as the receiver and nothing
+// else; whatever the call leaves, the receiver included, goes with the
+// restore.
+static void InvokeEvent(ObjInstance* instance, VMValue callable) {
+    VMThread& thread = MainThread();
+    VMValue* savedTop = thread.StackTop;
+    thread.Push(OBJECT_VAL(instance));
+    thread.InvokeForEntity(callable, 0);
+    thread.StackTop = savedTop;
+}
+
 bool ScriptEntity::RunFunction(uint32 hash) {
     if (!Instance)
         return false;
     VMValue callable;
-    if (!GetCallableValue(hash, callable))
-        return true;
-    VMThread& thread = MainThread();
-    // Whatever the call leaves, the receiver included, goes with the
-    // restore.
-    VMValue* savedTop = thread.StackTop;
-    thread.Push(OBJECT_VAL(Instance));
-    thread.InvokeForEntity(callable, 0);
-    thread.StackTop = savedTop;
+    if (GetCallableValue(hash, callable))
+        InvokeEvent(Instance, callable);
+    return true;
+}
+
+bool ScriptEntity::RunEvent(Event event) {
+    if (!Instance)
+        return false;
+    HashMap<VMValue>* fields = Instance->Fields;
+    if (fields->Version != EventFieldsVersion) {
+        for (int i = 0; i < EVENT_COUNT; i++)
+            EventFieldSlots[i] = fields->FindKey(Hashes.Events[i]);
+        EventFieldsVersion = fields->Version;
+    }
+    VMValue callable;
+    uint32 slot = EventFieldSlots[event];
+    if (slot != HashMap<VMValue>::NotFound)
+        callable = fields->Data[slot].Data;
+    else
+        callable = ScriptManager::GetClassMethod(Instance->Object.Class, Hashes.Events[event]);
+    if (!IS_NULL(callable))
+        InvokeEvent(Instance, callable);
     return true;
 }
 
@@ -376,23 +406,23 @@ void ScriptEntity::PostCreate() {
     if (!Instance)
         return;
     PostCreated = true;
-    RunFunction(Hashes.PostCreate);
+    RunEvent(EVENT_POST_CREATE);
 }
 
 void ScriptEntity::UpdateEarly() {
     if (Active)
-        RunFunction(Hashes.UpdateEarly);
+        RunEvent(EVENT_UPDATE_EARLY);
 }
 
 void ScriptEntity::Update() {
     if (Active)
-        RunFunction(Hashes.Update);
+        RunEvent(EVENT_UPDATE);
 }
 
 void ScriptEntity::UpdateLate() {
     if (!Active)
         return;
-    RunFunction(Hashes.UpdateLate);
+    RunEvent(EVENT_UPDATE_LATE);
     if (AutoAnimate)
         Animate();
     if (AutoPhysics)
@@ -400,42 +430,42 @@ void ScriptEntity::UpdateLate() {
 }
 
 void ScriptEntity::OnAnimationFinish() {
-    RunFunction(Hashes.OnAnimationFinish);
+    RunEvent(EVENT_ON_ANIMATION_FINISH);
 }
 
 void ScriptEntity::OnSceneLoad() {
     if (Active)
-        RunFunction(Hashes.OnSceneLoad);
+        RunEvent(EVENT_ON_SCENE_LOAD);
 }
 
 void ScriptEntity::OnSceneRestart() {
     if (Active)
-        RunFunction(Hashes.OnSceneRestart);
+        RunEvent(EVENT_ON_SCENE_RESTART);
 }
 
 void ScriptEntity::GameStart() {
-    RunFunction(Hashes.GameStart);
+    RunEvent(EVENT_GAME_START);
 }
 
 void ScriptEntity::RenderEarly() {
     if (Active)
-        RunFunction(Hashes.RenderEarly);
+        RunEvent(EVENT_RENDER_EARLY);
 }
 
 void ScriptEntity::Render(int viewX, int viewY) {
     if (Active)
-        RunFunction(Hashes.Render);
+        RunEvent(EVENT_RENDER);
 }
 
 void ScriptEntity::RenderLate() {
     if (Active)
-        RunFunction(Hashes.RenderLate);
+        RunEvent(EVENT_RENDER_LATE);
 }
 
 void ScriptEntity::Remove() {
     if (!Instance || Removed)
         return;
-    RunFunction(Hashes.Dispose);
+    RunEvent(EVENT_DISPOSE);
     Active = 0;
     Removed = true;
 }

@@ -82,7 +82,34 @@ public:
     void CopyFields(ScriptEntity* destination);
     void CopyVMFields(ScriptEntity* destination);
 
+    // The events the operations run, by their place in the name table.
+    enum Event {
+        EVENT_POST_CREATE,
+        EVENT_UPDATE_EARLY,
+        EVENT_UPDATE,
+        EVENT_UPDATE_LATE,
+        EVENT_ON_ANIMATION_FINISH,
+        EVENT_ON_SCENE_LOAD,
+        EVENT_ON_SCENE_RESTART,
+        EVENT_GAME_START,
+        EVENT_RENDER_EARLY,
+        EVENT_RENDER,
+        EVENT_RENDER_LATE,
+        EVENT_DISPOSE,
+        EVENT_COUNT
+    };
+
 private:
+    // Where the instance's own fields hold each event name, as of the
+    // fields' Version: while the map keeps its layout a slot stays its
+    // key's slot and a miss stays a miss, so the events of every update
+    // step are found without probing the field table (74 linked entries
+    // and the script's own, one table per entity) each time.
+    uint64 EventFieldsVersion = 0;
+    uint32 EventFieldSlots[EVENT_COUNT];
+
+    // RunFunction for one of the events.
+    bool RunEvent(Event event);
     // Drops the linked entries from the instance's fields.
     void UnlinkFields();
 };

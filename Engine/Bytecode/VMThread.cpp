@@ -1689,6 +1689,26 @@ static inline VMValue Delinked(VMValue value) {
     return value;
 }
 
+// A write of a plain number into a field linked to engine memory (the
+// fields of script entities), as SetProperty makes it, without its
+// conversion call; false for any other pair, which takes the slow path.
+static inline bool StoreLinkedNumber(VMValue field, VMValue value) {
+    if (field.Type == VAL_LINKED_DECIMAL) {
+        if (value.Type == VAL_DECIMAL)
+            *field.as.LinkedDecimal = value.as.Decimal;
+        else if (value.Type == VAL_INTEGER)
+            *field.as.LinkedDecimal = (float32)value.as.Integer;
+        else
+            return false;
+        return true;
+    }
+    if (field.Type == VAL_LINKED_INTEGER && value.Type == VAL_INTEGER) {
+        *field.as.LinkedInteger = value.as.Integer;
+        return true;
+    }
+    return false;
+}
+
 // The executor. EXECUTE_FAST runs the rewritten copy with threaded dispatch
 // and no locking (one VM thread); EXECUTE_LOCKED runs the original code,
 // each shared-table instruction under the script lock; EXECUTE_STEP runs
@@ -2430,6 +2450,11 @@ opq_OPQ_SET_PROPERTY: {
             sp--;
             DISPATCH();
         }
+        if (slot != HashMap<VMValue>::NotFound && StoreLinkedNumber(fields->Data[slot].Data, sp[-1])) {
+            sp[-2] = sp[-1];
+            sp--;
+            DISPATCH();
+        }
         // A new field of an instance without a write hook, as
         // OpSetProperty adds it.
         if (slot == HashMap<VMValue>::NotFound && !((ObjInstance*)receiver.as.Object)->PropertySet) {
@@ -2764,9 +2789,12 @@ opq_OPQ_SET_PROPERTY_POP: {
     VMValue receiver = sp[-2];
     if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE)) {
         HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
-        if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash)) &&
-            fields->Data[cache->Slot].Data.Type < VAL_LINKED_INTEGER) {
-            fields->Data[cache->Slot].Data = sp[-1];
+        if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash))) {
+            HashMapElement<VMValue>& slot = fields->Data[cache->Slot];
+            if (slot.Data.Type < VAL_LINKED_INTEGER)
+                slot.Data = sp[-1];
+            else if (!StoreLinkedNumber(slot.Data, sp[-1]))
+                goto opq_OPQ_SET_PROPERTY;
             sp -= 2;
             ip += 5;
             DISPATCH();

@@ -398,25 +398,32 @@ int InRangeOf(const Entity* entity, int current) {
     }
 }
 
+// Times one phase call of an entity for its class's statistics. The walks
+// share clock reads: `clock` holds the last read, taken when the previous
+// timed call ended (or the walks began), so a call costs one read, not two.
+// What lies between that read and the call (the rule checks and the list
+// step) is a few instructions; a clock read costs more than many of the
+// calls it times.
 template <typename Phase>
-void TimePhase(Entity* entity, ObjectListPerformanceStats ObjectListPerformance::*stats, Phase phase) {
-    double start = Clock::GetTicks();
+void TimePhase(Entity* entity, ObjectListPerformanceStats ObjectListPerformance::*stats, double& clock,
+    Phase phase) {
     phase();
     double end = Clock::GetTicks();
     if (entity->List)
-        (entity->List->Performance.*stats).DoAverage(end - start);
+        (entity->List->Performance.*stats).DoAverage(end - clock);
+    clock = end;
 }
 
-void UpdateObjectEarly(Entity* entity) {
+void UpdateObjectEarly(Entity* entity, double& clock) {
     if (SkippedByPause(entity) || !entity->OnScreen)
         return;
-    TimePhase(entity, &ObjectListPerformance::EarlyUpdate, [entity]() { entity->UpdateEarly(); });
+    TimePhase(entity, &ObjectListPerformance::EarlyUpdate, clock, [entity]() { entity->UpdateEarly(); });
 }
 
-void UpdateObjectLate(Entity* entity) {
+void UpdateObjectLate(Entity* entity, double& clock) {
     if (SkippedByPause(entity) || !entity->OnScreen)
         return;
-    TimePhase(entity, &ObjectListPerformance::LateUpdate, [entity]() { entity->UpdateLate(); });
+    TimePhase(entity, &ObjectListPerformance::LateUpdate, clock, [entity]() { entity->UpdateLate(); });
 }
 
 // Files the entity in the draw group its Priority names; a changed Depth
@@ -443,13 +450,13 @@ void FileInDrawGroup(Entity* entity) {
     entity->DepthOld = entity->Depth;
 }
 
-void UpdateObject(Entity* entity) {
+void UpdateObject(Entity* entity, double& clock) {
     if (SkippedByPause(entity))
         return;
     entity->InRange = InRangeOf(entity, entity->InRange);
     if (entity->InRange) {
         entity->OnScreen = 1;
-        TimePhase(entity, &ObjectListPerformance::Update, [entity]() { entity->Update(); });
+        TimePhase(entity, &ObjectListPerformance::Update, clock, [entity]() { entity->Update(); });
         entity->WasOffScreen = 0;
     }
     else {
@@ -467,15 +474,19 @@ void Scene::Update() {
 
     WalkObjectLists(ObjectList_CallGlobalUpdates);
 
-    Iterate(StaticObjectFirst, UpdateObjectEarly);
-    Iterate(DynamicObjectFirst, UpdateObjectEarly);
-    Iterate(StaticObjectFirst, UpdateObject);
-    Iterate(DynamicObjectFirst, UpdateObject);
-    Iterate(StaticObjectFirst, UpdateObjectLate);
+    double clock = Clock::GetTicks();
+    auto early = [&clock](Entity* entity) { UpdateObjectEarly(entity, clock); };
+    auto update = [&clock](Entity* entity) { UpdateObject(entity, clock); };
+    auto late = [&clock](Entity* entity) { UpdateObjectLate(entity, clock); };
+    Iterate(StaticObjectFirst, early);
+    Iterate(DynamicObjectFirst, early);
+    Iterate(StaticObjectFirst, update);
+    Iterate(DynamicObjectFirst, update);
+    Iterate(StaticObjectFirst, late);
     // A dynamic entity that went inactive leaves the scene at the end of its
     // late update; a static one stays.
-    Iterate(DynamicObjectFirst, [](Entity* entity) {
-        UpdateObjectLate(entity);
+    Iterate(DynamicObjectFirst, [&late](Entity* entity) {
+        late(entity);
         if (!entity->Active)
             Remove(&DynamicObjectFirst, &DynamicObjectLast, &DynamicObjectCount, entity);
     });
