@@ -74,6 +74,8 @@ TEST_F(ScriptEntityTest, ScriptAndEngineShareTheLinkedFields) {
         "        print this.Y;\n"
         "        this.X += 1.5;\n"
         "        this.Priority = 3.9;\n"
+        "        this.Z = 2;\n"
+        "        this.SlotID = 6;\n"
         "        this.UpdateRegionW = 7;\n"
         "        print this.OnScreenHitboxW;\n"
         "        this.Persistent = 2;\n"
@@ -91,6 +93,8 @@ TEST_F(ScriptEntityTest, ScriptAndEngineShareTheLinkedFields) {
     EXPECT_EQ(entity->X, 11.5f);
     EXPECT_EQ(entity->Priority, 3) << "a decimal written to an integer field is converted";
     EXPECT_EQ(entity->Persistence, 2);
+    EXPECT_EQ(entity->Z, 2.0f) << "an integer written to a decimal field";
+    EXPECT_EQ(entity->SlotID, 6);
     EXPECT_EQ(entity->Visible, 1) << "a value that does not convert leaves the field";
     Steps();
     EXPECT_EQ(entity->X, 13.0f);
@@ -256,6 +260,7 @@ TEST_F(ScriptEntityTest, EventsFollowTheActiveFlag) {
 TEST_F(ScriptEntityTest, InstanceFieldsOverrideEventMethods) {
     StartWith(
         "event Loud() { print \"loud\"; }\n"
+        "event Quiet() { print \"hush\"; }\n"
         "class Thing {\n"
         "    Update() { print \"quiet\"; }\n"
         "}\n");
@@ -267,6 +272,11 @@ TEST_F(ScriptEntityTest, InstanceFieldsOverrideEventMethods) {
     a->Instance->Fields->Put("Update", ScriptManager::Globals->Get("Loud"));
     c->Instance->Fields->Put("Update", Str("not a function"));
     EXPECT_EQ(Steps(), "\"loud\"\n\"quiet\"\n!error: While calling value: Cannot call value of type String.\n");
+    // Fields that come, change and go between steps are seen at the next.
+    b->Instance->Fields->Put("Update", ScriptManager::Globals->Get("Loud"));
+    c->Instance->Fields->Remove("Update");
+    a->Instance->Fields->Put("Update", ScriptManager::Globals->Get("Quiet"));
+    EXPECT_EQ(Steps(), "\"hush\"\n\"loud\"\n\"quiet\"\n");
     Stop();
 }
 
