@@ -253,24 +253,17 @@ VMValue CollideWithObject(int argCount, VMValue* args, uint32 threadID) {
     return INTEGER_VAL(self->CollideWithObject(other));
 }
 
-VMValue SolidCollideWithObject(int argCount, VMValue* args, uint32 threadID) {
+// SolidCollideWithObject and TopSolidCollideWithObject: the other entity
+// and the flag that lets the test change its motion.
+template <typename Result, Result (Entity::*Test)(Entity*, int)>
+VMValue SolidTest(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(3);
     ScriptEntity* self = GetScriptEntity(args, 0, threadID);
     ScriptEntity* other = GetScriptEntity(args, 1, threadID);
     int flag = StandardLibrary::GetInteger(args, 2, threadID);
     if (!IsValidEntity(self) || !IsValidEntity(other))
         return NULL_VAL;
-    return INTEGER_VAL(self->SolidCollideWithObject(other, flag));
-}
-
-VMValue TopSolidCollideWithObject(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(3);
-    ScriptEntity* self = GetScriptEntity(args, 0, threadID);
-    ScriptEntity* other = GetScriptEntity(args, 1, threadID);
-    int flag = StandardLibrary::GetInteger(args, 2, threadID);
-    if (!IsValidEntity(self) || !IsValidEntity(other))
-        return NULL_VAL;
-    return INTEGER_VAL(self->TopSolidCollideWithObject(other, flag));
+    return INTEGER_VAL((int)(self->*Test)(other, flag));
 }
 
 VMValue PropertyGet(int argCount, VMValue* args, uint32 threadID) {
@@ -399,8 +392,8 @@ const EntityNative EntityNatives::Table[] = {
     {"RemoveFromRegistry", RemoveFromRegistry},
     {"CollidedWithObject", CollidedWithObject},
     {"CollideWithObject", CollideWithObject},
-    {"SolidCollideWithObject", SolidCollideWithObject},
-    {"TopSolidCollideWithObject", TopSolidCollideWithObject},
+    {"SolidCollideWithObject", SolidTest<int, &Entity::SolidCollideWithObject>},
+    {"TopSolidCollideWithObject", SolidTest<bool, &Entity::TopSolidCollideWithObject>},
     {"PropertyGet", PropertyGet},
     {"PropertyExists", PropertyExists},
     {"SetViewVisibility", SetViewFlag<&Entity::ViewRenderFlag>},

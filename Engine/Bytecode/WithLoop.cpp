@@ -32,6 +32,13 @@ static int FirstInRegistry(ObjectRegistry* registry, int index) {
     return index;
 }
 
+// Makes a class-list entity the current one of the walk.
+static void TakeFromList(WithIter* iter, Entity* entity, VMValue* receiver) {
+    iter->Current = entity;
+    iter->Next = entity->NextEntityInList;
+    *receiver = OBJECT_VAL(Participant(entity));
+}
+
 bool WithLoop::Start(VMValue target, WithIter* iter, VMValue* receiver) {
     iter->Current = NULL;
     iter->Next = NULL;
@@ -60,9 +67,7 @@ bool WithLoop::Start(VMValue target, WithIter* iter, VMValue* receiver) {
     Entity* entity = FirstInList(list->EntityFirst);
     if (!entity)
         return false;
-    iter->Current = entity;
-    iter->Next = entity->NextEntityInList;
-    *receiver = OBJECT_VAL(Participant(entity));
+    TakeFromList(iter, entity, receiver);
     return true;
 }
 
@@ -71,9 +76,7 @@ bool WithLoop::Step(WithIter* iter, VMValue* receiver) {
         Entity* entity = FirstInList(iter->Next);
         if (!entity)
             return false;
-        iter->Current = entity;
-        iter->Next = entity->NextEntityInList;
-        *receiver = OBJECT_VAL(Participant(entity));
+        TakeFromList(iter, entity, receiver);
         return true;
     }
     if (iter->Registry) {

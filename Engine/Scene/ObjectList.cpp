@@ -26,13 +26,7 @@ ObjectList::~ObjectList() {
 void ObjectList::Add(Entity* entity) {
     if (!entity)
         return;
-    entity->PrevEntityInList = EntityLast;
-    entity->NextEntityInList = NULL;
-    if (EntityLast)
-        EntityLast->NextEntityInList = entity;
-    else
-        EntityFirst = entity;
-    EntityLast = entity;
+    LinkEntityAtEnd<&Entity::PrevEntityInList, &Entity::NextEntityInList>(EntityFirst, EntityLast, entity);
     EntityCount++;
 }
 
@@ -40,14 +34,7 @@ void ObjectList::Remove(Entity* entity) {
     if (!entity)
         return;
     entity->List = NULL;
-    if (entity->PrevEntityInList)
-        entity->PrevEntityInList->NextEntityInList = entity->NextEntityInList;
-    else if (EntityFirst == entity)
-        EntityFirst = entity->NextEntityInList;
-    if (entity->NextEntityInList)
-        entity->NextEntityInList->PrevEntityInList = entity->PrevEntityInList;
-    else if (EntityLast == entity)
-        EntityLast = entity->PrevEntityInList;
+    UnlinkEntity<&Entity::PrevEntityInList, &Entity::NextEntityInList>(EntityFirst, EntityLast, entity);
     entity->PrevEntityInList = NULL;
     entity->NextEntityInList = NULL;
     EntityCount--;

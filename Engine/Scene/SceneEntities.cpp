@@ -45,13 +45,7 @@ int Scene::Minutes = 0;
 // ---------------------------------------------------------------- entity lists
 
 void Scene::Add(Entity** first, Entity** last, int* count, Entity* entity) {
-    entity->PrevEntity = *last;
-    entity->NextEntity = NULL;
-    if (*last)
-        (*last)->NextEntity = entity;
-    else
-        *first = entity;
-    *last = entity;
+    LinkEntityAtEnd<&Entity::PrevEntity, &Entity::NextEntity>(*first, *last, entity);
     (*count)++;
     if (!entity->List) {
         Log::Print(Log::LOG_ERROR, "Entity %p has no list!", (void*)entity);
@@ -70,27 +64,15 @@ void Scene::AddDynamic(ObjectList* list, Entity* entity) {
 }
 
 void Scene::AddToScene(Entity* entity) {
-    entity->PrevSceneEntity = ObjectLast;
-    entity->NextSceneEntity = NULL;
-    if (ObjectLast)
-        ObjectLast->NextSceneEntity = entity;
-    else
-        ObjectFirst = entity;
-    ObjectLast = entity;
+    LinkEntityAtEnd<&Entity::PrevSceneEntity, &Entity::NextSceneEntity>(ObjectFirst, ObjectLast, entity);
     ObjectCount++;
 }
 
 void Scene::Remove(Entity** first, Entity** last, int* count, Entity* entity) {
     if (!entity || entity->Removed)
         return;
-    if (entity->PrevEntity)
-        entity->PrevEntity->NextEntity = entity->NextEntity;
-    else if (*first == entity)
-        *first = entity->NextEntity;
-    if (entity->NextEntity)
-        entity->NextEntity->PrevEntity = entity->PrevEntity;
-    else if (*last == entity)
-        *last = entity->PrevEntity;
+    // The entity keeps its own links, so a walk that is on it goes on.
+    UnlinkEntity<&Entity::PrevEntity, &Entity::NextEntity>(*first, *last, entity);
     (*count)--;
     RemoveObject(entity);
 }
@@ -120,14 +102,7 @@ void Scene::RemoveFromScene(Entity* entity) {
     bool linked = entity->PrevSceneEntity || entity->NextSceneEntity || ObjectFirst == entity;
     if (!linked)
         return;
-    if (entity->PrevSceneEntity)
-        entity->PrevSceneEntity->NextSceneEntity = entity->NextSceneEntity;
-    else
-        ObjectFirst = entity->NextSceneEntity;
-    if (entity->NextSceneEntity)
-        entity->NextSceneEntity->PrevSceneEntity = entity->PrevSceneEntity;
-    else
-        ObjectLast = entity->PrevSceneEntity;
+    UnlinkEntity<&Entity::PrevSceneEntity, &Entity::NextSceneEntity>(ObjectFirst, ObjectLast, entity);
     entity->PrevSceneEntity = NULL;
     entity->NextSceneEntity = NULL;
     ObjectCount--;
@@ -193,17 +168,21 @@ ObjectList* Scene::GetStaticObjectList(const char* name) {
     return list;
 }
 
-void Scene::SpawnStaticObject(const char* name) {
-    ObjectList* list = GetObjectList(name, false);
-    if (!list || !list->SpawnFunction)
-        return;
-    Entity* entity = list->Spawn();
+// A new entity of the list at the origin, or null.
+static Entity* SpawnAtOrigin(ObjectList* list) {
+    Entity* entity = list && list->SpawnFunction ? list->Spawn() : NULL;
     if (!entity)
-        return;
+        return NULL;
     entity->X = entity->Y = 0.0f;
     entity->InitialX = entity->InitialY = 0.0f;
     entity->List = list;
-    AddStatic(list, entity);
+    return entity;
+}
+
+void Scene::SpawnStaticObject(const char* name) {
+    ObjectList* list = GetObjectList(name, false);
+    if (Entity* entity = SpawnAtOrigin(list))
+        AddStatic(list, entity);
 }
 
 void Scene::WalkObjectLists(void (*fn)(uint32 key, ObjectList* list)) {
@@ -227,12 +206,9 @@ void Scene::AddManagers() {
 void Scene::AddStaticClass() {
     StaticObjectList = NewObjectList("Static");
     StaticObject = NULL;
-    Entity* entity = StaticObjectList->SpawnFunction ? StaticObjectList->Spawn() : NULL;
+    Entity* entity = SpawnAtOrigin(StaticObjectList);
     if (!entity)
         return;
-    entity->X = entity->Y = 0.0f;
-    entity->InitialX = entity->InitialY = 0.0f;
-    entity->List = StaticObjectList;
     entity->Persistence = Persistence_GAME;
     ObjInstance* instance = ((ScriptEntity*)entity)->Instance;
     if (ScriptManager::Globals && instance)

@@ -166,4 +166,33 @@ private:
     ISprite* GetSprite() const;
 };
 
+// The scene's lists and the class lists are threaded through the entities'
+// own link pairs; these keep any such list by the pair that is its own.
+
+// Appends an entity to a list threaded through Prev and Next.
+template <Entity* Entity::*Prev, Entity* Entity::*Next>
+inline void LinkEntityAtEnd(Entity*& first, Entity*& last, Entity* entity) {
+    entity->*Prev = last;
+    entity->*Next = NULL;
+    if (last)
+        last->*Next = entity;
+    else
+        first = entity;
+    last = entity;
+}
+
+// Takes an entity out of such a list, mending the ends and the neighbours;
+// the entity's own links are left as they are.
+template <Entity* Entity::*Prev, Entity* Entity::*Next>
+inline void UnlinkEntity(Entity*& first, Entity*& last, Entity* entity) {
+    if (entity->*Prev)
+        (entity->*Prev)->*Next = entity->*Next;
+    else if (first == entity)
+        first = entity->*Next;
+    if (entity->*Next)
+        (entity->*Next)->*Prev = entity->*Prev;
+    else if (last == entity)
+        last = entity->*Prev;
+}
+
 #endif /* ENGINE_TYPES_ENTITY_H */

@@ -1,7 +1,5 @@
 #include "Bytecode/ScriptGameTestUtils.h"
 
-#include <dirent.h>
-
 // The entity scripts under tests/scripts/entities: NAME.zsl runs as a
 // game's init script, then the scene runs the update steps its first line
 // asks for ("// frames: N"); everything printed, shutdown included, must
@@ -11,20 +9,6 @@ namespace {
 
 std::string EntityScriptFolder() {
     return std::string(ZAVEL_SOURCE_DIR) + "/tests/scripts/entities";
-}
-
-std::vector<std::string> EntityScripts() {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(EntityScriptFolder().c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".zsl") == 0)
-                names.push_back(name.substr(0, name.size() - 4));
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class EntityScriptTest : public ScriptGameTest, public ::testing::WithParamInterface<std::string> {};
@@ -48,7 +32,7 @@ TEST_P(EntityScriptTest, PrintsWhatItsEventsDid) {
     EXPECT_EQ(out, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, EntityScriptTest, ::testing::ValuesIn(EntityScripts()),
+INSTANTIATE_TEST_SUITE_P(Scripts, EntityScriptTest, ::testing::ValuesIn(ScriptNamesIn("tests/scripts/entities")),
     [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 } // namespace

@@ -270,22 +270,32 @@ struct PairCase {
     bool expected;
 };
 
-TEST_F(EntityTest, CollideWithObjectCountsTouchingEdges) {
-    const PairCase cases[] = {
-        {"same place", 0, 0, {16, 16, 0, 0}, 0, 0, {16, 16, 0, 0}, true},
-        {"edges touch", 0, 0, {16, 16, 0, 0}, 16, 0, {16, 16, 0, 0}, true},
-        {"one pixel apart", 0, 0, {16, 16, 0, 0}, 17, 0, {16, 16, 0, 0}, false},
-        {"apart vertically", 0, 0, {16, 16, 0, 0}, 0, 40, {16, 16, 0, 0}, false},
-        {"offset brings them together", 0, 0, {16, 16, 10, 0}, 26, 0, {16, 16, 0, 0}, true},
-    };
-    for (const PairCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ProbeEntity* self = NewEntity();
-        ProbeEntity* other = NewEntity();
-        self->X = c.thisX, self->Y = c.thisY, self->Hitbox = c.thisBox;
-        other->X = c.otherX, other->Y = c.otherY, other->Hitbox = c.otherBox;
-        EXPECT_EQ(self->CollideWithObject(other), c.expected);
+class EntityPairTest : public EntityTest {
+protected:
+    // Each case's two entities, with `test` giving the result.
+    template <typename Test>
+    void RunPairs(const std::vector<PairCase>& cases, Test test) {
+        for (const PairCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            ProbeEntity* self = NewEntity();
+            ProbeEntity* other = NewEntity();
+            self->X = c.thisX, self->Y = c.thisY, self->Hitbox = c.thisBox;
+            other->X = c.otherX, other->Y = c.otherY, other->Hitbox = c.otherBox;
+            EXPECT_EQ(test(self, other), c.expected);
+        }
     }
+};
+
+TEST_F(EntityPairTest, CollideWithObjectCountsTouchingEdges) {
+    RunPairs(
+        {
+            {"same place", 0, 0, {16, 16, 0, 0}, 0, 0, {16, 16, 0, 0}, true},
+            {"edges touch", 0, 0, {16, 16, 0, 0}, 16, 0, {16, 16, 0, 0}, true},
+            {"one pixel apart", 0, 0, {16, 16, 0, 0}, 17, 0, {16, 16, 0, 0}, false},
+            {"apart vertically", 0, 0, {16, 16, 0, 0}, 0, 40, {16, 16, 0, 0}, false},
+            {"offset brings them together", 0, 0, {16, 16, 10, 0}, 26, 0, {16, 16, 0, 0}, true},
+        },
+        [](Entity* self, Entity* other) { return self->CollideWithObject(other); });
     // The offset is mirrored by FlipFlag.
     ProbeEntity* self = NewEntity();
     ProbeEntity* other = NewEntity();
@@ -296,20 +306,14 @@ TEST_F(EntityTest, CollideWithObjectCountsTouchingEdges) {
     EXPECT_FALSE(self->CollideWithObject(other));
 }
 
-TEST_F(EntityTest, BasicCollideWithObjectWantsTheOtherInside) {
-    const PairCase cases[] = {
-        {"inside", 0, 0, {32, 32, 0, 0}, 2, 2, {8, 8, 0, 0}, true},
-        {"sticking out", 0, 0, {32, 32, 0, 0}, 14, 0, {8, 8, 0, 0}, false},
-        {"zero-width other", 0, 0, {32, 32, 0, 0}, 0, 0, {0, 8, 0, 0}, false},
-    };
-    for (const PairCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ProbeEntity* self = NewEntity();
-        ProbeEntity* other = NewEntity();
-        self->X = c.thisX, self->Y = c.thisY, self->Hitbox = c.thisBox;
-        other->X = c.otherX, other->Y = c.otherY, other->Hitbox = c.otherBox;
-        EXPECT_EQ(self->BasicCollideWithObject(other), c.expected);
-    }
+TEST_F(EntityPairTest, BasicCollideWithObjectWantsTheOtherInside) {
+    RunPairs(
+        {
+            {"inside", 0, 0, {32, 32, 0, 0}, 2, 2, {8, 8, 0, 0}, true},
+            {"sticking out", 0, 0, {32, 32, 0, 0}, 14, 0, {8, 8, 0, 0}, false},
+            {"zero-width other", 0, 0, {32, 32, 0, 0}, 0, 0, {0, 8, 0, 0}, false},
+        },
+        [](Entity* self, Entity* other) { return self->BasicCollideWithObject(other); });
 }
 
 TEST_F(EntityTest, SolidCollideWithObjectPushesOutByTheSmallerMove) {

@@ -108,18 +108,13 @@ protected:
         Entities.back()->List = list;
         return Entities.back().get();
     }
-    ProbeEntity* AddDynamic(ObjectList* list, float x = 0, float y = 0) {
+    ProbeEntity* AddDynamic(ObjectList* list, float x = 0, float y = 0) { return Place(list, x, y, Scene::AddDynamic); }
+    ProbeEntity* AddStatic(ObjectList* list, float x = 0, float y = 0) { return Place(list, x, y, Scene::AddStatic); }
+    ProbeEntity* Place(ObjectList* list, float x, float y, void (*add)(ObjectList*, Entity*)) {
         ProbeEntity* entity = NewEntity(list);
         entity->X = x;
         entity->Y = y;
-        Scene::AddDynamic(list, entity);
-        return entity;
-    }
-    ProbeEntity* AddStatic(ObjectList* list, float x = 0, float y = 0) {
-        ProbeEntity* entity = NewEntity(list);
-        entity->X = x;
-        entity->Y = y;
-        Scene::AddStatic(list, entity);
+        add(list, entity);
         return entity;
     }
     // Puts the test's sprite at index 0 of the scene's sprite list.
