@@ -1,6 +1,7 @@
 #include <Engine/Scene.h>
 
 #include <Engine/Application.h>
+#include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/Compiler.h>
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ScriptManager.h>
@@ -9,7 +10,11 @@
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/CombinedHash.h>
+#include <Engine/ResourceTypes/ISprite.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
+#include <Engine/ResourceTypes/ResourceType.h>
+#include <Engine/Scene/DrawGroupList.h>
+#include <Engine/Scene/ObjectRegistry.h>
 #include <Engine/Scene/SceneInfo.h>
 #include <Engine/TextFormats/INI/INI.h>
 #include <Engine/Utilities/StringUtils.h>
@@ -36,14 +41,8 @@ std::vector<SceneLayer> Scene::Layers;
 
 int Scene::Frame = 0;
 bool Scene::Paused = false;
-double Scene::Timer = 0.0;
 
 int Scene::ViewCurrent = 0;
-int Scene::TimeEnabled = 0;
-int Scene::TimeCounter = 0;
-int Scene::Minutes = 0;
-int Scene::Seconds = 0;
-int Scene::Milliseconds = 0;
 int Scene::Filter = 255;
 int Scene::DebugMode = 0;
 
@@ -55,21 +54,40 @@ static void InitViews() {
         view.Width = (float)Application::WindowWidth;
         view.Height = (float)Application::WindowHeight;
     }
+    Scene::ViewsActive = 1;
     memset(Scene::PERF_ViewRender, 0, sizeof Scene::PERF_ViewRender);
 }
 
 // ---------------------------------------------------------------- the scene's share of the script runtime
 
 // The scene's roots for the collector: each entity's instance and
-// properties, the scene's and each layer's properties. None of these
-// exist before scenes hold entities and properties, so there is nothing to
-// gray yet; the hook is in place so that the collector's callers never
-// change when they do.
-static void GraySceneRoots() {}
+// properties (static list, then dynamic), the scene's and each layer's
+// properties.
+static void GrayEntities(Entity* first) {
+    Scene::Iterate(first, [](Entity* entity) {
+        ScriptEntity* scriptEntity = (ScriptEntity*)entity;
+        GarbageCollector::GrayObject(scriptEntity->Instance);
+        GarbageCollector::GrayHashMap(scriptEntity->Properties);
+    });
+}
 
-// An entity whose instance the collector frees goes with it when it is
-// marked removed; no entity exists yet.
-void Scene::DeleteRemoved(Entity* entity) {}
+static void GraySceneRoots() {
+    GrayEntities(Scene::StaticObjectFirst);
+    GrayEntities(Scene::DynamicObjectFirst);
+    GarbageCollector::GrayHashMap(Scene::Properties);
+    for (SceneLayer& layer : Scene::Layers)
+        GarbageCollector::GrayHashMap(layer.Properties);
+}
+
+// An entity whose instance the collector frees goes with it once it has
+// left the scene; one still in the scene is never handed here, since the
+// scene keeps its instance alive.
+void Scene::DeleteRemoved(Entity* entity) {
+    if (!entity || !entity->Removed)
+        return;
+    entity->Dispose();
+    delete entity;
+}
 
 // The scene's sprite, sound and image lists as the script API reads them.
 template <typename T>
@@ -126,14 +144,6 @@ void Scene::Init() {
         ScriptManager::LoadClasses();
 }
 
-// The class-list maps exist from the first scene load on.
-static void InitObjectLists() {
-    if (!Scene::ObjectLists)
-        Scene::ObjectLists = new HashMap<ObjectList*>(CombinedHash::EncryptData, 4);
-    if (!Scene::StaticObjectLists)
-        Scene::StaticObjectLists = new HashMap<ObjectList*>(CombinedHash::EncryptData, 4);
-}
-
 void Scene::LoadScene(const char* path) {
     if (!path)
         return;
@@ -149,7 +159,7 @@ void Scene::LoadScene(const char* path) {
     TileWidth = TileHeight = 16;
     EmptyTile = 0;
 
-    InitObjectLists();
+    InitObjectListsAndRegistries();
     StaticObjectLists->Clear();
 
     StringUtils::Copy(CurrentScene, normal, sizeof CurrentScene);
@@ -160,10 +170,23 @@ void Scene::LoadScene(const char* path) {
     ScriptManager::ResetStack();
     ScriptManager::ForceGarbageCollection();
 
+    // No scene reader fills the draw groups yet: every scene has the base
+    // count.
+    FreePriorityLists();
+    InitPriorityLists();
+    // The game-wide "Static" entity comes with the first scene.
+    if (Application::GameStart)
+        AddStaticClass();
+
     if (!ResourceManager::ResourceExists(CurrentScene))
         Log::Print(Log::LOG_ERROR, "Could not find scene file \"%s\"!", CurrentScene);
     else
         Log::Print(Log::LOG_VERBOSE, "Loaded scene \"%s\"", CurrentScene);
+
+    if (Application::GameStart) {
+        CallGameStart();
+        Application::GameStart = false;
+    }
 }
 
 void Scene::Restart() {
@@ -171,8 +194,10 @@ void Scene::Restart() {
     ScriptManager::RequestGarbageCollection();
     ScriptManager::ResetStack();
     Frame = 0;
-    Timer = 0.0;
     Paused = false;
+    TimeCounter = Minutes = Seconds = Milliseconds = 0;
+    ClearPriorityLists();
+    WalkObjectLists(ObjectList_CallLoads);
     // The first frame of a restarted scene runs a single update step,
     // however long the load took.
     Application::FirstFrame = true;
@@ -192,13 +217,6 @@ void Scene::AfterScene() {
     if (DoRestart) {
         Restart();
         DoRestart = false;
-    }
-}
-
-void Scene::Update() {
-    if (!Paused) {
-        Frame++;
-        Timer += 1.0;
     }
 }
 
@@ -240,9 +258,31 @@ static void DeleteObjectLists(HashMap<ObjectList*>*& map, bool ownsLists) {
 }
 
 void Scene::Dispose() {
+    // ---- entities. They leave the scene here (each runs its "Dispose"
+    // event); the script manager's last collection below frees their
+    // instances, and the entities go with them.
+    if (StaticObject) {
+        StaticObject->Active = 0;
+        StaticObject->Removed = true;
+        StaticObject = NULL;
+    }
+    DeleteObjects(&StaticObjectFirst, &StaticObjectLast, &StaticObjectCount);
+    DeleteObjects(&DynamicObjectFirst, &DynamicObjectLast, &DynamicObjectCount);
+    Clear(&ObjectFirst, &ObjectLast, &ObjectCount);
+    FreePriorityLists();
     // Static class lists are also entered in ObjectLists, which owns them.
     DeleteObjectLists(StaticObjectLists, false);
     DeleteObjectLists(ObjectLists, true);
+    if (ObjectRegistries) {
+        ObjectRegistries->WithAll([](uint32, ObjectRegistry* registry) { delete registry; });
+        delete ObjectRegistries;
+        ObjectRegistries = NULL;
+    }
+    delete StaticObjectList;
+    StaticObjectList = NULL;
+    delete Properties;
+    Properties = NULL;
+    // ---- end of entities
     DisposeResourceLists();
     UnloadLayers();
     UnloadTilesets();

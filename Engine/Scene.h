@@ -1,6 +1,7 @@
 #ifndef ENGINE_SCENE_H
 #define ENGINE_SCENE_H
 
+#include <Engine/Bytecode/Types.h>
 #include <Engine/Includes/Standard.h>
 #include <Engine/Scene/ObjectList.h>
 #include <Engine/ResourceTypes/ResourceType.h>
@@ -17,6 +18,29 @@ class Entity;
 class GameTexture;
 class Stream;
 struct Animator;
+class DrawGroupList;
+class ObjectRegistry;
+struct ResourceType;
+
+// When an entity updates (Entity::Activity); script constants of the same
+// names.
+enum ActivityMode {
+    ACTIVE_NEVER = 0,
+    ACTIVE_ALWAYS = 1,
+    ACTIVE_NORMAL = 2,
+    ACTIVE_PAUSED = 3,
+    ACTIVE_BOUNDS = 4, // the default: while its update region meets a view
+    ACTIVE_XBOUNDS = 5,
+    ACTIVE_YBOUNDS = 6,
+    ACTIVE_RBOUNDS = 7,
+};
+
+// Which scene changes an entity survives (Entity::Persistence).
+enum {
+    Persistence_NONE = 0,
+    Persistence_SCENE = 1,
+    Persistence_GAME = 2,
+};
 
 // The running scene: its views, layers, entity lists and the scene-list
 // position, driven by the frame loop through Init, AfterScene, Update,
@@ -138,18 +162,96 @@ public:
     // Frees every resource and empties all eight lists (exit).
     static void DisposeResourceLists();
 
-    static int Frame;    // update steps since the last restart
-    static bool Paused;  // the frame counter and timer stand still
-    static double Timer; // update steps counted while not paused
+    static int Frame;   // update steps run while not paused, since the last restart
+    static bool Paused; // the frame counter and timer stand still
+
+    // ---- entities: the entity lists, class lists, registries, draw groups,
+    // the "Static" entity, the update pass and the scene timer.
+
+    // The static list (placed by the scene file and the managers) and the
+    // dynamic list (made while the scene runs) through PrevEntity and
+    // NextEntity; an entity is in one of them. The scene-wide list holds
+    // both in order of addition, through PrevSceneEntity/NextSceneEntity.
+    static Entity* StaticObjectFirst;
+    static Entity* StaticObjectLast;
+    static int StaticObjectCount;
+    static Entity* DynamicObjectFirst;
+    static Entity* DynamicObjectLast;
+    static int DynamicObjectCount;
+    static Entity* ObjectFirst;
+    static Entity* ObjectLast;
+    static int ObjectCount;
+
+    static HashMap<ObjectRegistry*>* ObjectRegistries; // by CombinedHash of the name
+    static HashMap<VMValue>* Properties;               // the scene file's properties; null for none
+    static DrawGroupList* PriorityLists;               // PriorityPerLayer groups ("Scene::PriorityLists")
+    static int PriorityPerLayer;                       // 1..256 once set; 0 before
+    static int BasePriorityPerLayer;                   // the group count when none is set
+    static ObjectList* StaticObjectList;               // the class list of the "Static" entity
+    static Entity* StaticObject;                       // the game-wide "Static" entity: in no entity list
+    // Views 0 to ViewsActive - 1 are those the range test looks at.
+    static int ViewsActive;
+
+    // The scene timer: on while TimeEnabled is set and the scene is not
+    // paused; a second lasts 60 or 61 steps.
+    static int TimeEnabled;
+    static int TimeCounter;
+    static int Milliseconds;
+    static int Seconds;
+    static int Minutes;
+
+    // Appends to a list; an entity without a class list ends the program.
+    // Then the entity joins its class list and the scene-wide list.
+    static void Add(Entity** first, Entity** last, int* count, Entity* entity);
+    static void AddStatic(ObjectList* list, Entity* entity);
+    static void AddDynamic(ObjectList* list, Entity* entity);
+    static void AddToScene(Entity* entity);
+    // Unlinks an entity that is not yet removed from that list (its own
+    // links stay, so a walk that is on it goes on), then RemoveObject.
+    static void Remove(Entity** first, Entity** last, int* count, Entity* entity);
+    // Takes an entity out of its class list, every registry and draw group
+    // and the scene-wide list, stops its sounds, then its Remove.
+    static void RemoveObject(Entity* entity);
+    static void RemoveFromScene(Entity* entity);
+    static void Clear(Entity** first, Entity** last, int* count);
+    // RemoveObject of every entity of a list, then the list is emptied.
+    static void DeleteObjects(Entity** first, Entity** last, int* count);
+    // Calls fn on each entity from `first` along NextEntity (IterateAll:
+    // NextSceneEntity), reading the successor first: fn may remove it.
+    template <typename F>
+    static void Iterate(Entity* first, F&& fn);
+    template <typename F>
+    static void IterateAll(Entity* first, F&& fn);
+
+    static void InitObjectListsAndRegistries();
+    // A class list whose spawner is set when the class loads; in no map.
+    static ObjectList* NewObjectList(const char* name);
+    // The class's list, made and entered on first use (and its "_Load"
+    // function run when callLoad is set); null only for a null name.
+    static ObjectList* GetObjectList(const char* name, bool callLoad);
+    static ObjectList* GetObjectList(const char* name) { return GetObjectList(name, true); }
+    static ObjectList* GetStaticObjectList(const char* name);
+    static void SpawnStaticObject(const char* name);
+    // Calls fn(key, list) on every class list in insertion order, over a
+    // snapshot of the map: the scripts fn runs may make new lists.
+    static void WalkObjectLists(void (*fn)(uint32 key, ObjectList* list));
+    static void AddManagers();
+    static void AddStaticClass();
+    static void CallGameStart();
+
+    static void InitPriorityLists();
+    // Clamps to 1..256; fewer groups dispose those past the count, more
+    // grow the array.
+    static void SetPriorityPerLayer(int count);
+    static void ClearPriorityLists();
+    static void ResetPriorityListIndex(Entity* first);
+    static void FreePriorityLists();
+
+    static void ProcessSceneTimer();
 
     // Values scripts read and write as linked globals (CurrentView,
     // Scene_TimeEnabled ...); the scene keeps them for them.
     static int ViewCurrent; // the view being drawn
-    static int TimeEnabled; // the scene timer runs while not 0
-    static int TimeCounter;
-    static int Minutes;
-    static int Seconds;
-    static int Milliseconds;
     static int Filter;
     static int DebugMode;
 
@@ -167,6 +269,26 @@ public:
     // collector calls it for the entity of an instance it frees).
     static void DeleteRemoved(Entity* entity);
     static void Dispose();
+
+private:
+    static int PriorityListsAllocated; // groups the array has room for
+    static void ReservePriorityLists(int count);
 };
+
+template <typename F>
+void Scene::Iterate(Entity* first, F&& fn) {
+    for (Entity* entity = first, *next; entity; entity = next) {
+        next = entity->NextEntity;
+        fn(entity);
+    }
+}
+
+template <typename F>
+void Scene::IterateAll(Entity* first, F&& fn) {
+    for (Entity* entity = first, *next; entity; entity = next) {
+        next = entity->NextSceneEntity;
+        fn(entity);
+    }
+}
 
 #endif /* ENGINE_SCENE_H */

@@ -8,7 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev
   libsdl2-dev libgl-dev libassimp-dev zlib1g-dev libspng-dev libstb-dev
-  libjsmn-dev libpolyclipping-dev xvfb xauth xdotool lua5.4 python3
+  libjsmn-dev libpolyclipping-dev xvfb xauth xdotool lua5.4 liblua5.4-dev python3
   python3-pil imagemagick
 )
 

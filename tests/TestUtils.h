@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,6 +54,23 @@ static inline void ExpectInOrder(const std::string& text, const std::vector<std:
         if (found != std::string::npos)
             at = found + line.size();
     }
+}
+
+// The script files NAME.zsl of a folder of the source tree, as NAMEs in
+// order; none for a missing folder.
+static inline std::vector<std::string> ScriptNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir((std::string(ZAVEL_SOURCE_DIR) + "/" + folder).c_str());
+    if (!dir)
+        return names;
+    while (struct dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".zsl") == 0)
+            names.push_back(name.substr(0, name.size() - 4));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Folder of the shared test files made by others; tests that need it skip

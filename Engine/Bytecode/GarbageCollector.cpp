@@ -230,7 +230,7 @@ void GarbageCollector::ReleaseAll() {
         if (IsTableOwned(object->Type))
             Orphans.push_back(object);
         else
-            ReleaseObject(object); // no entity is left to delete with it
+            FreeValue(OBJECT_VAL(object)); // a removed entity still bound to it goes with it
     }
 }
 

@@ -84,8 +84,9 @@ public:
     // after it no address of a script function or class may be used.
     static void ReleaseOrphans(const std::set<Obj*>& keep);
     // Takes every object off the list: those of the kinds scripts make are
-    // released, the rest become orphans. The script manager's last step,
-    // once no table holds anything.
+    // released (with the removed entities still bound to instances, as a
+    // sweep releases them), the rest become orphans. The script manager's
+    // last step, once no table holds anything.
     static void ReleaseAll();
 };
 

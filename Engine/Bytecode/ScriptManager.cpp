@@ -1,9 +1,11 @@
 #include <cassert>
 
 #include <Engine/Bytecode/Bytecode.h>
+#include <Engine/Bytecode/EntityNatives.h>
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ObjectPool.h>
 #include <Engine/Bytecode/PrintBuffer.h>
+#include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/SourceFileMap.h>
 #include <Engine/Bytecode/StandardLibrary.h>
@@ -517,11 +519,14 @@ ObjClass* ScriptManager::GetObjectClass(const char* name) {
 }
 
 Entity* ScriptManager::SpawnObject(const char* name) {
-    if (!GetObjectClass(name)) {
+    ObjClass* klass = GetObjectClass(name);
+    if (!klass) {
         Log::Print(Log::LOG_ERROR, "Could not find class of %s!", name ? name : "");
         return NULL;
     }
-    return NULL;
+    ScriptEntity* entity = new ScriptEntity();
+    entity->Link(NewInstance(klass));
+    return entity;
 }
 
 Entity* ScriptManager::ObjectSpawnFunction(ObjectList* list) {
@@ -610,7 +615,10 @@ void ScriptManager::LinkStandardLibrary() {
 
 void ScriptManager::LinkExtensions() {}
 
-void ScriptManager::AddNativeObjectFunctions(ObjClass* klass) {}
+void ScriptManager::AddNativeObjectFunctions(ObjClass* klass) {
+    for (int i = 0; i < EntityNatives::Count; i++)
+        DefineNative(klass, EntityNatives::Table[i].Name, EntityNatives::Table[i].Function);
+}
 
 // ---------------------------------------------------------------- value operations
 

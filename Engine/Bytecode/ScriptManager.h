@@ -72,9 +72,8 @@ public:
     // Runs the files of every class of the class map that have not run yet.
     static void LoadClasses();
     static ObjClass* GetObjectClass(const char* name);
-    // The scene entity of a new instance of the class. Script entities
-    // arrive with the scene; until then this only checks the class and
-    // gives null.
+    // A new script entity linked to a new instance of the class; null,
+    // after the error, when there is no such class.
     static Entity* SpawnObject(const char* name);
     // The spawner the scene stores in each object list.
     static Entity* ObjectSpawnFunction(ObjectList* list);
@@ -91,8 +90,8 @@ public:
     static VMValue GetClassMethod(ObjClass* klass, uint32 hash);
     static void LinkStandardLibrary();
     static void LinkExtensions();
-    // The entity natives of an entity class; they arrive with the script
-    // entities, and until then nothing is added.
+    // The 26 entity natives, defined into an entity class; names the class
+    // already has keep their values.
     static void AddNativeObjectFunctions(ObjClass* klass);
 
     // Value operations.

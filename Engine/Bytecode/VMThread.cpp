@@ -8,6 +8,7 @@
 #include <Engine/Bytecode/PrintBuffer.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/Values.h>
+#include <Engine/Bytecode/WithLoop.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Utilities/StringUtils.h>
@@ -1455,23 +1456,25 @@ void VMThread::OpWith(CallFrame* frame, uint8 mode, uint8 slot, uint16 distance)
     case WITH_MODE_START:
     case WITH_MODE_START_SLOT: {
         VMValue target = Peek(0);
-        if (IS_INSTANCE(target) && frame->WithIteratorStackTop < frame->WithIteratorStack + WITH_STACK_MAX) {
-            *frame->WithReceiverStackTop++ = frame->Slots[slot];
-            frame->Slots[slot] = target;
-            Pop();
-            WithIter* iter = frame->WithIteratorStackTop++;
-            iter->Current = NULL;
-            iter->Next = NULL;
-            iter->Index = 0;
-            iter->Registry = NULL;
-            iter->ReceiverSlot = slot;
+        Pop();
+        // A target with no receivers skips the body together with the step
+        // and end instructions after it, so the loop's stacks stay balanced.
+        WithIter iter;
+        VMValue receiver;
+        if (!WithLoop::Start(target, &iter, &receiver)) {
+            frame->IP += distance;
             return;
         }
-        // Null, a name of no entity list that is open here, and any other
-        // value skip the body; the step and end instructions after it are
-        // jumped over with it, so the loop's stacks stay balanced.
-        Pop();
-        frame->IP += distance;
+        if (frame->WithIteratorStackTop >= frame->WithIteratorStack + WITH_STACK_MAX) {
+            ThrowRuntimeError(false, "Too many nested with statements! (Count %d / %d)", WITH_STACK_MAX + 1,
+                WITH_STACK_MAX);
+            frame->IP += distance;
+            return;
+        }
+        iter.ReceiverSlot = slot;
+        *frame->WithReceiverStackTop++ = frame->Slots[slot];
+        frame->Slots[slot] = receiver;
+        *frame->WithIteratorStackTop++ = iter;
         return;
     }
     case WITH_MODE_STEP: {
@@ -1479,7 +1482,11 @@ void VMThread::OpWith(CallFrame* frame, uint8 mode, uint8 slot, uint16 distance)
             return;
         WithIter* iter = frame->WithIteratorStackTop - 1;
         frame->Slots[iter->ReceiverSlot] = frame->WithReceiverStackTop[-1];
-        // A single receiver: the body has run once; fall through to the end.
+        VMValue receiver;
+        if (WithLoop::Step(iter, &receiver)) {
+            frame->Slots[iter->ReceiverSlot] = receiver;
+            frame->IP -= distance;
+        }
         return;
     }
     case WITH_MODE_END: {
@@ -1680,6 +1687,26 @@ static inline VMValue Delinked(VMValue value) {
     if (UNLIKELY(value.Type >= VAL_LINKED_INTEGER))
         return ScriptManager::DelinkValue(value);
     return value;
+}
+
+// A write of a plain number into a field linked to engine memory (the
+// fields of script entities), as SetProperty makes it, without its
+// conversion call; false for any other pair, which takes the slow path.
+static inline bool StoreLinkedNumber(VMValue field, VMValue value) {
+    if (field.Type == VAL_LINKED_DECIMAL) {
+        if (value.Type == VAL_DECIMAL)
+            *field.as.LinkedDecimal = value.as.Decimal;
+        else if (value.Type == VAL_INTEGER)
+            *field.as.LinkedDecimal = (float32)value.as.Integer;
+        else
+            return false;
+        return true;
+    }
+    if (field.Type == VAL_LINKED_INTEGER && value.Type == VAL_INTEGER) {
+        *field.as.LinkedInteger = value.as.Integer;
+        return true;
+    }
+    return false;
 }
 
 // The executor. EXECUTE_FAST runs the rewritten copy with threaded dispatch
@@ -2423,6 +2450,11 @@ opq_OPQ_SET_PROPERTY: {
             sp--;
             DISPATCH();
         }
+        if (slot != HashMap<VMValue>::NotFound && StoreLinkedNumber(fields->Data[slot].Data, sp[-1])) {
+            sp[-2] = sp[-1];
+            sp--;
+            DISPATCH();
+        }
         // A new field of an instance without a write hook, as
         // OpSetProperty adds it.
         if (slot == HashMap<VMValue>::NotFound && !((ObjInstance*)receiver.as.Object)->PropertySet) {
@@ -2757,9 +2789,12 @@ opq_OPQ_SET_PROPERTY_POP: {
     VMValue receiver = sp[-2];
     if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE)) {
         HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
-        if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash)) &&
-            fields->Data[cache->Slot].Data.Type < VAL_LINKED_INTEGER) {
-            fields->Data[cache->Slot].Data = sp[-1];
+        if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash))) {
+            HashMapElement<VMValue>& slot = fields->Data[cache->Slot];
+            if (slot.Data.Type < VAL_LINKED_INTEGER)
+                slot.Data = sp[-1];
+            else if (!StoreLinkedNumber(slot.Data, sp[-1]))
+                goto opq_OPQ_SET_PROPERTY;
             sp -= 2;
             ip += 5;
             DISPATCH();

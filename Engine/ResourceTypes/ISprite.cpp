@@ -137,8 +137,11 @@ int ISprite::FindAnimation(const char* name) {
 void ISprite::RefreshGraphicsID() {}
 
 void ISprite::Dispose() {
-    for (Animation& animation : Animations)
+    for (Animation& animation : Animations) {
         Memory::Free(animation.Name);
+        for (AnimFrame& frame : animation.Frames)
+            Memory::Free(frame.Boxes);
+    }
     Animations.clear();
     FrameCount = 0;
     for (Texture* texture : Spritesheets) {

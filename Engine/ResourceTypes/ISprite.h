@@ -2,6 +2,7 @@
 #define ENGINE_RESOURCETYPES_ISPRITE_H
 
 #include <Engine/Includes/Standard.h>
+#include <Engine/Types/CollisionBox.h>
 
 #include <vector>
 
@@ -18,6 +19,8 @@ struct AnimFrame {
     int32 SheetNumber = 0;
     int32 Duration = 0;
     int32 ID = 0;
+    int32 BoxCount = 0;
+    CollisionBox* Boxes = NULL; // BoxCount hitboxes, or null; owned by the sprite
 };
 
 // A named list of frames. Copying it copies the Name pointer, not the text.
@@ -49,6 +52,7 @@ public:
     std::vector<Animation> Animations;
     uint32 ID = 0;
     int32 FrameCount = 0; // frames over all animations
+    int32 CollisionBoxCount = 0;
 
     ISprite();
     explicit ISprite(const char* path);

@@ -1,0 +1,552 @@
+// Script entities: the fifteen entity operations as script events on VM
+// thread 0, the entity fields linked into the instance, the hitbox edge
+// properties, and class changes and copies.
+
+#include <Engine/Bytecode/ScriptEntity.h>
+
+#include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/StandardLibrary.h>
+#include <Engine/Hashing/Murmur.h>
+#include <Engine/Scene.h>
+#include <Engine/Scene/ObjectList.h>
+
+bool ScriptEntity::DisableAutoAnimate = false;
+
+// ---------------------------------------------------------------- names
+
+namespace {
+
+// The script names bound to entity members, in registration order. Three
+// members carry two names each: UpdateRegionW and H also answer as
+// OnScreenHitboxW and H, and Persistence also as Persistent.
+struct LinkedField {
+    const char* Name;
+    uint32 Type; // VAL_LINKED_INTEGER or VAL_LINKED_DECIMAL, as the member's type
+    void* (*Address)(Entity* entity);
+};
+
+#define LINK_DECIMAL(name, member)                                                         \
+    {                                                                                      \
+        name, VAL_LINKED_DECIMAL, [](Entity* e) -> void* {                                 \
+            static_assert(std::is_same<decltype(e->member), float32>::value, "a decimal"); \
+            return &e->member;                                                             \
+        }                                                                                  \
+    }
+#define LINK_INTEGER(name, member)                                                        \
+    {                                                                                     \
+        name, VAL_LINKED_INTEGER, [](Entity* e) -> void* {                                \
+            static_assert(std::is_same<decltype(e->member), int32>::value, "an integer"); \
+            return &e->member;                                                            \
+        }                                                                                 \
+    }
+
+const LinkedField LinkedFields[] = {
+    LINK_DECIMAL("X", X),
+    LINK_DECIMAL("Y", Y),
+    LINK_DECIMAL("Z", Z),
+    LINK_DECIMAL("XSpeed", XSpeed),
+    LINK_DECIMAL("YSpeed", YSpeed),
+    LINK_DECIMAL("GroundSpeed", GroundSpeed),
+    LINK_DECIMAL("Gravity", Gravity),
+    LINK_INTEGER("AutoPhysics", AutoPhysics),
+    LINK_INTEGER("Angle", Angle),
+    LINK_INTEGER("AngleMode", AngleMode),
+    LINK_INTEGER("Ground", Ground),
+    LINK_DECIMAL("ScaleX", ScaleX),
+    LINK_DECIMAL("ScaleY", ScaleY),
+    LINK_DECIMAL("Rotation", Rotation),
+    LINK_DECIMAL("Alpha", Alpha),
+    LINK_INTEGER("Priority", Priority),
+    LINK_DECIMAL("Depth", Depth),
+    LINK_INTEGER("Sprite", Sprite),
+    LINK_INTEGER("CurrentAnimation", CurrentAnimation),
+    LINK_INTEGER("CurrentFrame", CurrentFrame),
+    LINK_INTEGER("CurrentFrameCount", CurrentFrameCount),
+    LINK_DECIMAL("AnimationSpeed", AnimationSpeed),
+    LINK_DECIMAL("AnimationTimer", AnimationTimer),
+    LINK_INTEGER("AnimationFrameDuration", AnimationFrameDuration),
+    LINK_INTEGER("AnimationLoopIndex", AnimationLoopIndex),
+    LINK_DECIMAL("AnimationSpeedMult", AnimationSpeedMult),
+    LINK_INTEGER("AnimationSpeedAdd", AnimationSpeedAdd),
+    LINK_INTEGER("AutoAnimate", AutoAnimate),
+    LINK_INTEGER("OnScreen", OnScreen),
+    LINK_INTEGER("WasOffScreen", WasOffScreen),
+    LINK_DECIMAL("OnScreenHitboxW", UpdateRegionW),
+    LINK_DECIMAL("OnScreenHitboxH", UpdateRegionH),
+    LINK_INTEGER("Visible", Visible),
+    LINK_INTEGER("ViewRenderFlag", ViewRenderFlag),
+    LINK_INTEGER("ViewOverrideFlag", ViewOverrideFlag),
+    LINK_DECIMAL("UpdateRegionW", UpdateRegionW),
+    LINK_DECIMAL("UpdateRegionH", UpdateRegionH),
+    LINK_DECIMAL("UpdateRegionTop", UpdateRegionTop),
+    LINK_DECIMAL("UpdateRegionLeft", UpdateRegionLeft),
+    LINK_DECIMAL("UpdateRegionRight", UpdateRegionRight),
+    LINK_DECIMAL("UpdateRegionBottom", UpdateRegionBottom),
+    LINK_DECIMAL("RenderRegionW", RenderRegionW),
+    LINK_DECIMAL("RenderRegionH", RenderRegionH),
+    LINK_DECIMAL("RenderRegionTop", RenderRegionTop),
+    LINK_DECIMAL("RenderRegionLeft", RenderRegionLeft),
+    LINK_DECIMAL("RenderRegionRight", RenderRegionRight),
+    LINK_DECIMAL("RenderRegionBottom", RenderRegionBottom),
+    LINK_DECIMAL("HitboxW", Hitbox.Width),
+    LINK_DECIMAL("HitboxH", Hitbox.Height),
+    LINK_DECIMAL("HitboxOffX", Hitbox.OffsetX),
+    LINK_DECIMAL("HitboxOffY", Hitbox.OffsetY),
+    LINK_INTEGER("FlipFlag", FlipFlag),
+    LINK_DECIMAL("VelocityX", VelocityX),
+    LINK_DECIMAL("VelocityY", VelocityY),
+    LINK_DECIMAL("GroundVel", GroundVel),
+    LINK_INTEGER("Direction", Direction),
+    LINK_INTEGER("OnGround", OnGround),
+    LINK_INTEGER("SlotID", SlotID),
+    LINK_DECIMAL("ZDepth", ZDepth),
+    LINK_INTEGER("CollisionLayers", CollisionLayers),
+    LINK_INTEGER("CollisionPlane", CollisionPlane),
+    LINK_INTEGER("CollisionMode", CollisionMode),
+    LINK_INTEGER("TileCollisions", TileCollisions),
+    LINK_INTEGER("Activity", Activity),
+    LINK_INTEGER("InRange", InRange),
+    LINK_DECIMAL("SensorX", SensorX),
+    LINK_DECIMAL("SensorY", SensorY),
+    LINK_INTEGER("SensorCollided", SensorCollided),
+    LINK_INTEGER("SensorAngle", SensorAngle),
+    LINK_INTEGER("Active", Active),
+    LINK_INTEGER("Pauseable", Pauseable),
+    LINK_INTEGER("Persistent", Persistence),
+    LINK_INTEGER("Interactable", Interactable),
+    LINK_INTEGER("Persistence", Persistence),
+};
+
+#undef LINK_DECIMAL
+#undef LINK_INTEGER
+
+constexpr int LinkedFieldCount = (int)(sizeof LinkedFields / sizeof LinkedFields[0]);
+static_assert(LinkedFieldCount == 74, "74 script names reach the entity's members");
+
+// The event names, in the order of ScriptEntity::Event.
+const char* const EventNames[ScriptEntity::EVENT_COUNT] = {
+    "PostCreate",
+    "UpdateEarly",
+    "Update",
+    "UpdateLate",
+    "OnAnimationFinish",
+    "OnSceneLoad",
+    "OnSceneRestart",
+    "GameStart",
+    "RenderEarly",
+    "Render",
+    "RenderLate",
+    "Dispose",
+};
+
+// Name hashes, computed on the first Link.
+struct Names {
+    uint32 Fields[LinkedFieldCount];
+    uint32 Events[ScriptEntity::EVENT_COUNT];
+    uint32 Create;
+    uint32 HitboxLeft, HitboxTop, HitboxRight, HitboxBottom;
+};
+Names Hashes;
+bool HashesReady = false;
+
+void MakeHashes() {
+    if (HashesReady)
+        return;
+    for (int i = 0; i < LinkedFieldCount; i++)
+        Hashes.Fields[i] = Murmur::EncryptString(LinkedFields[i].Name);
+    for (int i = 0; i < ScriptEntity::EVENT_COUNT; i++)
+        Hashes.Events[i] = Murmur::EncryptString(EventNames[i]);
+    Hashes.Create = Murmur::EncryptString("Create");
+    Hashes.HitboxLeft = Murmur::EncryptString("HitboxLeft");
+    Hashes.HitboxTop = Murmur::EncryptString("HitboxTop");
+    Hashes.HitboxRight = Murmur::EncryptString("HitboxRight");
+    Hashes.HitboxBottom = Murmur::EncryptString("HitboxBottom");
+    HashesReady = true;
+}
+
+VMThread& MainThread() {
+    return ScriptManager::Threads[0];
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- binding
+
+ScriptEntity::~ScriptEntity() {
+    // An entity deleted without Dispose (a spawn nobody placed) still lets
+    // go of its instance and its map.
+    UnlinkFields();
+    delete Properties;
+}
+
+void ScriptEntity::Link(ObjInstance* instance) {
+    Instance = instance;
+    Instance->BoundEntity = this;
+    delete Properties;
+    Properties = new HashMap<VMValue>(NULL, 4);
+    MakeHashes();
+    Instance->PropertyGet = VM_Getter;
+    Instance->PropertySet = VM_Setter;
+    LinkFields();
+}
+
+void ScriptEntity::LinkFields() {
+    if (!Instance)
+        return;
+    for (int i = 0; i < LinkedFieldCount; i++) {
+        const LinkedField& field = LinkedFields[i];
+        void* address = field.Address(this);
+        VMValue value = field.Type == VAL_LINKED_DECIMAL ? LINKED_DECIMAL_VAL((float32*)address)
+                                                        : LINKED_INTEGER_VAL((int32*)address);
+        Instance->Fields->Put(Hashes.Fields[i], value);
+    }
+}
+
+void ScriptEntity::UnlinkFields() {
+    if (!Instance)
+        return;
+    if (Instance->BoundEntity == this) {
+        Instance->BoundEntity = NULL;
+        Instance->PropertyGet = NULL;
+        Instance->PropertySet = NULL;
+    }
+    if (HashesReady && Instance->Fields) {
+        for (int i = 0; i < LinkedFieldCount; i++) {
+            VMValue value;
+            if (Instance->Fields->GetIfExists(Hashes.Fields[i], &value) && IS_LINKED(value))
+                Instance->Fields->Remove(Hashes.Fields[i]);
+        }
+    }
+    Instance = NULL;
+}
+
+bool ScriptEntity::VM_Getter(Obj* object, uint32 hash, VMValue* result, uint32 threadID) {
+    if (!object || object->Type != OBJ_INSTANCE)
+        return false;
+    Entity* entity = ((ObjInstance*)object)->BoundEntity;
+    if (!entity)
+        return false;
+    float32 value;
+    if (hash == Hashes.HitboxLeft)
+        value = entity->Hitbox.GetLeft(false);
+    else if (hash == Hashes.HitboxTop)
+        value = entity->Hitbox.GetTop(false);
+    else if (hash == Hashes.HitboxRight)
+        value = entity->Hitbox.GetRight(false);
+    else if (hash == Hashes.HitboxBottom)
+        value = entity->Hitbox.GetBottom(false);
+    else
+        return false;
+    if (result)
+        *result = DECIMAL_VAL(value);
+    return true;
+}
+
+bool ScriptEntity::VM_Setter(Obj* object, uint32 hash, VMValue value, uint32 threadID) {
+    if (!object || object->Type != OBJ_INSTANCE)
+        return false;
+    Entity* entity = ((ObjInstance*)object)->BoundEntity;
+    if (!entity)
+        return false;
+    void (EntityHitbox::*set)(float32);
+    if (hash == Hashes.HitboxLeft)
+        set = &EntityHitbox::SetLeft;
+    else if (hash == Hashes.HitboxTop)
+        set = &EntityHitbox::SetTop;
+    else if (hash == Hashes.HitboxRight)
+        set = &EntityHitbox::SetRight;
+    else if (hash == Hashes.HitboxBottom)
+        set = &EntityHitbox::SetBottom;
+    else
+        return false;
+    // A value that does not convert has raised its error; the name is still
+    // handled, so nothing is stored under it.
+    if (ScriptManager::DoDecimalConversion(value, threadID))
+        (entity->Hitbox.*set)(AS_DECIMAL(value));
+    return true;
+}
+
+// ---------------------------------------------------------------- events
+
+bool ScriptEntity::GetCallableValue(uint32 hash, VMValue& out) {
+    if (Instance->Fields->GetIfExists(hash, &out))
+        return true;
+    out = ScriptManager::GetClassMethod(Instance->Object.Class, hash);
+    return !IS_NULL(out);
+}
+
+ObjFunction* ScriptEntity::GetCallableFunction(uint32 hash) {
+    VMValue method;
+    ObjClass* klass = Instance ? Instance->Object.Class : NULL;
+    if (klass && klass->Methods->GetIfExists(hash, &method) && IS_FUNCTION(method))
+        return AS_FUNCTION(method);
+    return NULL;
+}
+
+// Calls an event's callable with the instance as the receiver and nothing
+// else; whatever the call leaves, the receiver included, goes with the
+// restore.
+static void InvokeEvent(ObjInstance* instance, VMValue callable) {
+    VMThread& thread = MainThread();
+    VMValue* savedTop = thread.StackTop;
+    thread.Push(OBJECT_VAL(instance));
+    thread.InvokeForEntity(callable, 0);
+    thread.StackTop = savedTop;
+}
+
+bool ScriptEntity::RunFunction(uint32 hash) {
+    if (!Instance)
+        return false;
+    VMValue callable;
+    if (GetCallableValue(hash, callable))
+        InvokeEvent(Instance, callable);
+    return true;
+}
+
+bool ScriptEntity::RunEvent(Event event) {
+    if (!Instance)
+        return false;
+    HashMap<VMValue>* fields = Instance->Fields;
+    if (fields->Version != EventFieldsVersion) {
+        for (int i = 0; i < EVENT_COUNT; i++)
+            EventFieldSlots[i] = fields->FindKey(Hashes.Events[i]);
+        EventFieldsVersion = fields->Version;
+    }
+    VMValue callable;
+    uint32 slot = EventFieldSlots[event];
+    if (slot != HashMap<VMValue>::NotFound)
+        callable = fields->Data[slot].Data;
+    else
+        callable = ScriptManager::GetClassMethod(Instance->Object.Class, Hashes.Events[event]);
+    if (!IS_NULL(callable))
+        InvokeEvent(Instance, callable);
+    return true;
+}
+
+void ScriptEntity::RunCreateFunction(VMValue argument) {
+    ObjFunction* function = GetCallableFunction(Hashes.Create);
+    if (!function)
+        return;
+    VMThread& thread = MainThread();
+    VMValue* savedTop = thread.StackTop;
+    thread.Push(OBJECT_VAL(Instance));
+    int argCount = 0;
+    if (function->Arity > 0) {
+        thread.Push(argument);
+        argCount = 1;
+    }
+    thread.RunEntityFunction(function, argCount);
+    thread.StackTop = savedTop;
+}
+
+void ScriptEntity::RunInitializer() {
+    if (!Instance || IS_NULL(Instance->Object.Class->Initializer))
+        return;
+    VMThread& thread = MainThread();
+    VMValue* savedTop = thread.StackTop;
+    thread.Push(OBJECT_VAL(Instance));
+    thread.CallInitializer(Instance->Object.Class->Initializer);
+    thread.StackTop = savedTop;
+}
+
+void ScriptEntity::Initialize() {
+    if (!Instance)
+        return;
+    Active = 1;
+    Pauseable = 1;
+    Activity = 4; // ACTIVE_BOUNDS
+    InRange = 0;
+    XSpeed = YSpeed = GroundSpeed = Gravity = 0.0f;
+    Ground = 0;
+    WasOffScreen = 0;
+    OnScreen = 1;
+    UpdateRegionW = UpdateRegionH = 0.0f;
+    UpdateRegionTop = UpdateRegionLeft = UpdateRegionRight = UpdateRegionBottom = 0.0f;
+    Visible = 1;
+    ViewRenderFlag = -1;
+    ViewOverrideFlag = 0;
+    RenderRegionW = RenderRegionH = 0.0f;
+    RenderRegionTop = RenderRegionLeft = RenderRegionRight = RenderRegionBottom = 0.0f;
+    Angle = AngleMode = 0;
+    Rotation = 0.0f;
+    AutoPhysics = 0;
+    Priority = 0;
+    PriorityListIndex = -1;
+    PriorityOld = -1;
+    Sprite = CurrentAnimation = CurrentFrame = -1;
+    CurrentFrameCount = 0;
+    AnimationSpeedMult = 1.0f;
+    AnimationSpeedAdd = 0;
+    AutoAnimate = DisableAutoAnimate ? 0 : 1;
+    AnimationSpeed = AnimationTimer = 0.0f;
+    AnimationFrameDuration = AnimationLoopIndex = 0;
+    Hitbox.Clear();
+    FlipFlag = 0;
+    VelocityX = VelocityY = GroundVel = 0.0f;
+    OnGround = Direction = 0;
+    Persistence = 0;
+    Interactable = 1;
+    RunInitializer();
+}
+
+void ScriptEntity::Create() {
+    Create(INTEGER_VAL(0));
+}
+
+void ScriptEntity::Create(VMValue argument) {
+    if (!Instance)
+        return;
+    Created = true;
+    RunCreateFunction(argument);
+    if (Sprite >= 0 && CurrentAnimation < 0)
+        Entity::SetAnimation(0, 0);
+}
+
+void ScriptEntity::PostCreate() {
+    if (!Instance)
+        return;
+    PostCreated = true;
+    RunEvent(EVENT_POST_CREATE);
+}
+
+void ScriptEntity::UpdateEarly() {
+    if (Active)
+        RunEvent(EVENT_UPDATE_EARLY);
+}
+
+void ScriptEntity::Update() {
+    if (Active)
+        RunEvent(EVENT_UPDATE);
+}
+
+void ScriptEntity::UpdateLate() {
+    if (!Active)
+        return;
+    RunEvent(EVENT_UPDATE_LATE);
+    if (AutoAnimate)
+        Animate();
+    if (AutoPhysics)
+        ApplyMotion();
+}
+
+void ScriptEntity::OnAnimationFinish() {
+    RunEvent(EVENT_ON_ANIMATION_FINISH);
+}
+
+void ScriptEntity::OnSceneLoad() {
+    if (Active)
+        RunEvent(EVENT_ON_SCENE_LOAD);
+}
+
+void ScriptEntity::OnSceneRestart() {
+    if (Active)
+        RunEvent(EVENT_ON_SCENE_RESTART);
+}
+
+void ScriptEntity::GameStart() {
+    RunEvent(EVENT_GAME_START);
+}
+
+void ScriptEntity::RenderEarly() {
+    if (Active)
+        RunEvent(EVENT_RENDER_EARLY);
+}
+
+void ScriptEntity::Render(int viewX, int viewY) {
+    if (Active)
+        RunEvent(EVENT_RENDER);
+}
+
+void ScriptEntity::RenderLate() {
+    if (Active)
+        RunEvent(EVENT_RENDER_LATE);
+}
+
+void ScriptEntity::Remove() {
+    if (!Instance || Removed)
+        return;
+    RunEvent(EVENT_DISPOSE);
+    Active = 0;
+    Removed = true;
+}
+
+void ScriptEntity::Dispose() {
+    Entity::Dispose();
+    delete Properties;
+    Properties = NULL;
+    UnlinkFields();
+}
+
+// ---------------------------------------------------------------- class changes and copies
+
+bool ScriptEntity::ChangeClass(const char* name) {
+    if (!Instance || !name || !ScriptManager::ClassExists(name))
+        return false;
+    if (!(ScriptManager::Classes && ScriptManager::Classes->Exists(name)) && !ScriptManager::LoadObjectClass(name, true))
+        return false;
+    ObjClass* klass = ScriptManager::GetObjectClass(name);
+    if (!klass)
+        return false;
+    ObjectList* list = Scene::GetObjectList(name);
+    if (!list)
+        return false;
+    if (List)
+        List->Remove(this);
+    List = list;
+    list->Add(this);
+    Instance->Object.Class = klass;
+    return true;
+}
+
+void ScriptEntity::CopyFields(ScriptEntity* destination) {
+    Entity::CopyFields(destination);
+    CopyVMFields(destination);
+}
+
+void ScriptEntity::CopyVMFields(ScriptEntity* destination) {
+    if (!destination || destination == this || !Instance || !destination->Instance)
+        return;
+    HashMap<VMValue>* target = destination->Instance->Fields;
+    target->Clear();
+    // The linked entries point at this entity's members; the destination
+    // gets its own through LinkFields.
+    Instance->Fields->WithAllOrdered([target](uint32 key, VMValue value) {
+        if (!IS_LINKED(value))
+            target->Put(key, value);
+    });
+    destination->LinkFields();
+}
+
+void ScriptEntity::Copy(ScriptEntity* destination, bool copyClass) {
+    if (!destination || destination == this)
+        return;
+    CopyFields(destination);
+    if (copyClass && List)
+        destination->ChangeClass(List->ObjectName);
+    if (destination->Properties && Properties) {
+        HashMap<VMValue>* target = destination->Properties;
+        target->Clear();
+        Properties->WithAllOrdered([target](uint32 key, VMValue value) { target->Put(key, value); });
+    }
+}
+
+// ---------------------------------------------------------------- helpers of the entity natives
+
+ScriptEntity* GetScriptEntity(Obj* instance) {
+    if (!instance || instance->Type != OBJ_INSTANCE)
+        return NULL;
+    return (ScriptEntity*)((ObjInstance*)instance)->BoundEntity;
+}
+
+ScriptEntity* GetScriptEntity(VMValue* args, int index, uint32 threadID) {
+    ObjInstance* instance = StandardLibrary::GetInstance(args, index, threadID);
+    return instance ? GetScriptEntity((Obj*)instance) : NULL;
+}
+
+bool IsValidEntity(Entity* entity) {
+    return entity && entity->Active && !entity->Removed;
+}
+
+bool TestEntityCollision(Entity* other, Entity* self) {
+    return IsValidEntity(other) && self->CollideWithObject(other);
+}

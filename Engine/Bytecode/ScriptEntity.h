@@ -1,0 +1,128 @@
+#ifndef ENGINE_BYTECODE_SCRIPTENTITY_H
+#define ENGINE_BYTECODE_SCRIPTENTITY_H
+
+// A scene entity whose behaviour is a script class: an Entity joined to one
+// script instance. Each of the fifteen operations runs the class's event
+// method of the same name on VM thread 0; in the other direction 74 script
+// field names are bound to the entity's members as linked values, so that
+// scripts read and write X, Y, Visible, Priority and the rest directly in
+// the entity, and four computed properties give the hitbox edges.
+//
+// The instance points back at its entity (BoundEntity). The scene owns the
+// entity; the collector keeps the instance and Properties alive while the
+// entity is in the scene, and when it frees the instance of a removed
+// entity the scene disposes of and deletes the entity. Dispose unbinds the
+// instance completely (entity pointer, hooks, linked fields), so an
+// instance that outlives its entity never reaches freed memory.
+
+#include <Engine/Bytecode/Types.h>
+#include <Engine/Types/Entity.h>
+#include <Engine/Utilities/HashMap.h>
+
+class ScriptEntity : public Entity {
+public:
+    ObjInstance* Instance = NULL;         // null before Link and after Dispose
+    HashMap<VMValue>* Properties = NULL;  // named values from the scene file; made by Link
+
+    // Set by the script API: entities initialised afterwards start with
+    // AutoAnimate 0.
+    static bool DisableAutoAnimate;
+
+    ScriptEntity() = default;
+    ~ScriptEntity() override;
+
+    // Binds entity and instance: the instance's BoundEntity, a fresh
+    // Properties map, the hitbox hooks and the linked fields.
+    void Link(ObjInstance* instance);
+    // Puts the 74 linked values into the instance's fields, replacing
+    // entries of the same names.
+    void LinkFields();
+
+    // The instance's property hooks: the four hitbox edges. False for every
+    // other name and for an instance without an entity.
+    static bool VM_Getter(Obj* object, uint32 hash, VMValue* result, uint32 threadID);
+    static bool VM_Setter(Obj* object, uint32 hash, VMValue value, uint32 threadID);
+
+    // The callable under a name: the instance's own field, else the class's
+    // method or an inherited one.
+    bool GetCallableValue(uint32 hash, VMValue& out);
+    // The function under a name in the instance's own class only.
+    ObjFunction* GetCallableFunction(uint32 hash);
+    // Runs the event of that name with the instance as receiver; an event
+    // the class lacks is skipped. False only without an instance.
+    bool RunFunction(uint32 hash);
+    // "Create" of the own class, with `argument` when it declares a
+    // parameter.
+    void RunCreateFunction(VMValue argument);
+    void RunInitializer();
+
+    void Initialize() override;
+    void Create() override;
+    void Create(VMValue argument);
+    void PostCreate() override;
+    void UpdateEarly() override;
+    void Update() override;
+    void UpdateLate() override;
+    void OnAnimationFinish() override;
+    void OnSceneLoad() override;
+    void OnSceneRestart() override;
+    void GameStart() override;
+    void RenderEarly() override;
+    void Render(int viewX, int viewY) override;
+    void RenderLate() override;
+    void Remove() override;
+    void Dispose() override;
+
+    // Moves the entity to the class list of `name` and gives its instance
+    // that class; fields, linked fields and properties stay.
+    bool ChangeClass(const char* name);
+    // Engine fields, then the instance's own (not linked) fields, then,
+    // with `copyClass`, the class; then the properties.
+    void Copy(ScriptEntity* destination, bool copyClass);
+    void CopyFields(ScriptEntity* destination);
+    void CopyVMFields(ScriptEntity* destination);
+
+    // The events the operations run, by their place in the name table.
+    enum Event {
+        EVENT_POST_CREATE,
+        EVENT_UPDATE_EARLY,
+        EVENT_UPDATE,
+        EVENT_UPDATE_LATE,
+        EVENT_ON_ANIMATION_FINISH,
+        EVENT_ON_SCENE_LOAD,
+        EVENT_ON_SCENE_RESTART,
+        EVENT_GAME_START,
+        EVENT_RENDER_EARLY,
+        EVENT_RENDER,
+        EVENT_RENDER_LATE,
+        EVENT_DISPOSE,
+        EVENT_COUNT
+    };
+
+private:
+    // Where the instance's own fields hold each event name, as of the
+    // fields' Version: while the map keeps its layout a slot stays its
+    // key's slot and a miss stays a miss, so the events of every update
+    // step are found without probing the field table (74 linked entries
+    // and the script's own, one table per entity) each time.
+    uint64 EventFieldsVersion = 0;
+    uint32 EventFieldSlots[EVENT_COUNT];
+
+    // RunFunction for one of the events.
+    bool RunEvent(Event event);
+    // Drops the linked entries from the instance's fields.
+    void UnlinkFields();
+};
+
+// The entity an instance is bound to, or null.
+ScriptEntity* GetScriptEntity(Obj* instance);
+// The entity of the instance argument at `index`: null after the type
+// error for an argument that is not an instance, or for an instance without
+// an entity.
+ScriptEntity* GetScriptEntity(VMValue* args, int index, uint32 threadID);
+// Present, active and not removed.
+bool IsValidEntity(Entity* entity);
+// `other` is valid and the self entity's hitbox overlaps it.
+bool TestEntityCollision(Entity* other, Entity* self);
+
+#endif /* ENGINE_BYTECODE_SCRIPTENTITY_H */

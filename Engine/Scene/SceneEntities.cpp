@@ -1,0 +1,490 @@
+// The scene's entity side: the static, dynamic and scene-wide entity lists,
+// class lists and the "Static" entity, registries, draw groups, the update
+// pass with its activity, range and pause rules, and the scene timer.
+
+#include <Engine/Scene.h>
+
+#include <Engine/Audio/AudioManager.h>
+#include <Engine/Bytecode/ScriptEntity.h>
+#include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Diagnostics/Clock.h>
+#include <Engine/Diagnostics/Log.h>
+#include <Engine/Diagnostics/Memory.h>
+#include <Engine/Hashing/CombinedHash.h>
+#include <Engine/Scene/DrawGroupList.h>
+#include <Engine/Scene/ObjectRegistry.h>
+
+#include <new>
+
+Entity* Scene::StaticObjectFirst = NULL;
+Entity* Scene::StaticObjectLast = NULL;
+int Scene::StaticObjectCount = 0;
+Entity* Scene::DynamicObjectFirst = NULL;
+Entity* Scene::DynamicObjectLast = NULL;
+int Scene::DynamicObjectCount = 0;
+Entity* Scene::ObjectFirst = NULL;
+Entity* Scene::ObjectLast = NULL;
+int Scene::ObjectCount = 0;
+
+HashMap<ObjectRegistry*>* Scene::ObjectRegistries = NULL;
+HashMap<VMValue>* Scene::Properties = NULL;
+DrawGroupList* Scene::PriorityLists = NULL;
+int Scene::PriorityPerLayer = 0;
+int Scene::BasePriorityPerLayer = 32;
+int Scene::PriorityListsAllocated = 0;
+ObjectList* Scene::StaticObjectList = NULL;
+Entity* Scene::StaticObject = NULL;
+int Scene::ViewsActive = 1;
+
+int Scene::TimeEnabled = 0;
+int Scene::TimeCounter = 0;
+int Scene::Milliseconds = 0;
+int Scene::Seconds = 0;
+int Scene::Minutes = 0;
+
+// ---------------------------------------------------------------- entity lists
+
+void Scene::Add(Entity** first, Entity** last, int* count, Entity* entity) {
+    LinkEntityAtEnd<&Entity::PrevEntity, &Entity::NextEntity>(*first, *last, entity);
+    (*count)++;
+    if (!entity->List) {
+        Log::Print(Log::LOG_ERROR, "Entity %p has no list!", (void*)entity);
+        exit(-1);
+    }
+    entity->List->Add(entity);
+    AddToScene(entity);
+}
+
+void Scene::AddStatic(ObjectList* list, Entity* entity) {
+    Add(&StaticObjectFirst, &StaticObjectLast, &StaticObjectCount, entity);
+}
+
+void Scene::AddDynamic(ObjectList* list, Entity* entity) {
+    Add(&DynamicObjectFirst, &DynamicObjectLast, &DynamicObjectCount, entity);
+}
+
+void Scene::AddToScene(Entity* entity) {
+    LinkEntityAtEnd<&Entity::PrevSceneEntity, &Entity::NextSceneEntity>(ObjectFirst, ObjectLast, entity);
+    ObjectCount++;
+}
+
+void Scene::Remove(Entity** first, Entity** last, int* count, Entity* entity) {
+    if (!entity || entity->Removed)
+        return;
+    // The entity keeps its own links, so a walk that is on it goes on.
+    UnlinkEntity<&Entity::PrevEntity, &Entity::NextEntity>(*first, *last, entity);
+    (*count)--;
+    RemoveObject(entity);
+}
+
+void Scene::RemoveObject(Entity* entity) {
+    if (!entity)
+        return;
+    if (entity->List)
+        entity->List->Remove(entity);
+    if (ObjectRegistries)
+        ObjectRegistries->WithAll([entity](uint32, ObjectRegistry* registry) {
+            if (registry)
+                registry->Remove(entity);
+        });
+    if (PriorityLists) {
+        for (int i = 0; i < PriorityPerLayer; i++)
+            PriorityLists[i].Remove(entity);
+    }
+    AudioManager::StopAllOriginSounds(entity);
+    RemoveFromScene(entity);
+    entity->Remove();
+}
+
+void Scene::RemoveFromScene(Entity* entity) {
+    // An entity that never joined the scene-wide list (the "Static" entity)
+    // leaves it unchanged.
+    bool linked = entity->PrevSceneEntity || entity->NextSceneEntity || ObjectFirst == entity;
+    if (!linked)
+        return;
+    UnlinkEntity<&Entity::PrevSceneEntity, &Entity::NextSceneEntity>(ObjectFirst, ObjectLast, entity);
+    entity->PrevSceneEntity = NULL;
+    entity->NextSceneEntity = NULL;
+    ObjectCount--;
+}
+
+void Scene::Clear(Entity** first, Entity** last, int* count) {
+    *first = NULL;
+    *last = NULL;
+    *count = 0;
+}
+
+void Scene::DeleteObjects(Entity** first, Entity** last, int* count) {
+    Iterate(*first, [](Entity* entity) { RemoveObject(entity); });
+    Clear(first, last, count);
+}
+
+// ---------------------------------------------------------------- class lists and the "Static" entity
+
+void Scene::InitObjectListsAndRegistries() {
+    if (!ObjectLists)
+        ObjectLists = new HashMap<ObjectList*>(CombinedHash::EncryptData, 4);
+    if (!StaticObjectLists)
+        StaticObjectLists = new HashMap<ObjectList*>(CombinedHash::EncryptData, 4);
+    if (!ObjectRegistries)
+        ObjectRegistries = new HashMap<ObjectRegistry*>(CombinedHash::EncryptData, 16);
+}
+
+ObjectList* Scene::NewObjectList(const char* name) {
+    ObjectList* list = new ObjectList(name);
+    if (ScriptManager::LoadObjectClass(name, true))
+        list->SpawnFunction = ScriptManager::ObjectSpawnFunction;
+    return list;
+}
+
+ObjectList* Scene::GetObjectList(const char* name, bool callLoad) {
+    if (!name)
+        return NULL;
+    // Scripts may spawn before the first scene load made the maps.
+    InitObjectListsAndRegistries();
+    ObjectList* list = ObjectLists->Get(name);
+    if (list)
+        return list;
+    list = NewObjectList(name);
+    ObjectLists->Put(name, list);
+    if (callLoad)
+        ScriptManager::CallFunction(list->LoadFunctionName);
+    return list;
+}
+
+ObjectList* Scene::GetStaticObjectList(const char* name) {
+    if (!name)
+        return NULL;
+    InitObjectListsAndRegistries();
+    ObjectList* list = StaticObjectLists->Get(name);
+    if (list)
+        return list;
+    list = ObjectLists->Get(name);
+    if (!list) {
+        list = NewObjectList(name);
+        ObjectLists->Put(name, list);
+    }
+    StaticObjectLists->Put(name, list);
+    return list;
+}
+
+// A new entity of the list at the origin, or null.
+static Entity* SpawnAtOrigin(ObjectList* list) {
+    Entity* entity = list && list->SpawnFunction ? list->Spawn() : NULL;
+    if (!entity)
+        return NULL;
+    entity->X = entity->Y = 0.0f;
+    entity->InitialX = entity->InitialY = 0.0f;
+    entity->List = list;
+    return entity;
+}
+
+void Scene::SpawnStaticObject(const char* name) {
+    ObjectList* list = GetObjectList(name, false);
+    if (Entity* entity = SpawnAtOrigin(list))
+        AddStatic(list, entity);
+}
+
+void Scene::WalkObjectLists(void (*fn)(uint32 key, ObjectList* list)) {
+    if (!ObjectLists)
+        return;
+    // A global update or load function may spawn an entity of a class not
+    // used before, which enters a new list: the map must not change under
+    // its own walk.
+    std::vector<std::pair<uint32, ObjectList*>> lists;
+    ObjectLists->WithAllOrdered([&lists](uint32 key, ObjectList* list) { lists.emplace_back(key, list); });
+    for (auto& entry : lists)
+        fn(entry.first, entry.second);
+}
+
+void Scene::AddManagers() {
+    SpawnStaticObject("WindowManager");
+    SpawnStaticObject("InputManager");
+    SpawnStaticObject("FadeManager");
+}
+
+void Scene::AddStaticClass() {
+    StaticObjectList = NewObjectList("Static");
+    StaticObject = NULL;
+    Entity* entity = SpawnAtOrigin(StaticObjectList);
+    if (!entity)
+        return;
+    entity->Persistence = Persistence_GAME;
+    ObjInstance* instance = ((ScriptEntity*)entity)->Instance;
+    if (ScriptManager::Globals && instance)
+        ScriptManager::Globals->Put("global", OBJECT_VAL(instance));
+    StaticObject = entity;
+}
+
+void Scene::CallGameStart() {
+    if (StaticObject)
+        StaticObject->GameStart();
+}
+
+// ---------------------------------------------------------------- draw groups
+
+// Invariant: the array has room for PriorityListsAllocated groups, all
+// constructed; groups 0 to PriorityPerLayer - 1 hold a vector, the rest are
+// disposed and so hold nothing.
+
+// Makes room for at least `count` groups, keeping the groups there are; the
+// new ones start disposed.
+void Scene::ReservePriorityLists(int count) {
+    if (PriorityLists && count <= PriorityListsAllocated)
+        return;
+    DrawGroupList* lists =
+        (DrawGroupList*)Memory::TrackedCalloc("Scene::PriorityLists", (size_t)count, sizeof(DrawGroupList));
+    if (!lists) {
+        Log::Print(Log::LOG_ERROR, "Out of memory for priority lists!");
+        exit(-1);
+    }
+    for (int i = 0; i < count; i++) {
+        new (&lists[i]) DrawGroupList();
+        lists[i].Dispose();
+    }
+    for (int i = 0; i < PriorityListsAllocated; i++) {
+        lists[i].Entities = PriorityLists[i].Entities;
+        lists[i].EntityDepthSortingEnabled = PriorityLists[i].EntityDepthSortingEnabled;
+        lists[i].NeedsSorting = PriorityLists[i].NeedsSorting;
+        PriorityLists[i].~DrawGroupList();
+    }
+    Memory::Free(PriorityLists);
+    PriorityLists = lists;
+    PriorityListsAllocated = count;
+}
+
+void Scene::InitPriorityLists() {
+    if (PriorityPerLayer == 0)
+        PriorityPerLayer = BasePriorityPerLayer;
+    for (int i = 0; i < PriorityListsAllocated; i++)
+        PriorityLists[i].Dispose();
+    // An array made for fewer groups than are now asked for grows: filing
+    // an entity in a group past its end would write outside it.
+    ReservePriorityLists(PriorityPerLayer);
+    for (int i = 0; i < PriorityPerLayer; i++)
+        PriorityLists[i].Init();
+}
+
+void Scene::SetPriorityPerLayer(int count) {
+    count = count < 1 ? 1 : count > 256 ? 256 : count;
+    int old = PriorityLists ? PriorityPerLayer : 0;
+    if (count < old) {
+        for (int i = count; i < old; i++)
+            PriorityLists[i].Dispose();
+    }
+    else if (count > old) {
+        ReservePriorityLists(count);
+        for (int i = old; i < count; i++)
+            PriorityLists[i].Init();
+    }
+    PriorityPerLayer = count;
+}
+
+void Scene::ClearPriorityLists() {
+    if (!PriorityLists)
+        return;
+    for (int i = 0; i < PriorityListsAllocated; i++)
+        PriorityLists[i].Clear();
+    ResetPriorityListIndex(StaticObjectFirst);
+    ResetPriorityListIndex(DynamicObjectFirst);
+}
+
+void Scene::ResetPriorityListIndex(Entity* first) {
+    Iterate(first, [](Entity* entity) { entity->PriorityListIndex = -1; });
+}
+
+void Scene::FreePriorityLists() {
+    for (int i = 0; i < PriorityListsAllocated; i++) {
+        PriorityLists[i].Dispose();
+        PriorityLists[i].~DrawGroupList();
+    }
+    Memory::Free(PriorityLists);
+    PriorityLists = NULL;
+    PriorityListsAllocated = 0;
+    PriorityPerLayer = 0;
+}
+
+// ---------------------------------------------------------------- the update pass
+
+namespace {
+
+// The pause rule of all three phases, and inactive entities.
+bool SkippedByPause(const Entity* entity) {
+    if (!entity->Active)
+        return true;
+    return Scene::Paused && entity->Pauseable && entity->Activity != ACTIVE_ALWAYS &&
+           entity->Activity != ACTIVE_PAUSED;
+}
+
+// An axis of the update region: its two ends, and whether the range test
+// needs them (a region of no size on an axis is in range there).
+struct Extent {
+    float32 Low, High;
+    bool Tested;
+};
+
+Extent ExtentOf(float32 position, float32 lowEdge, float32 highEdge, float32 size) {
+    if (lowEdge != 0.0f || highEdge != 0.0f)
+        return Extent{position - lowEdge, position + highEdge, true};
+    return Extent{position - size / 2, position + size / 2, size != 0.0f};
+}
+
+bool Overlaps(const Extent& extent, float32 viewStart, float32 viewSize) {
+    return extent.High >= viewStart && extent.Low < viewStart + viewSize;
+}
+
+// The range test by activity; `current` is kept for an activity it does not
+// know.
+int InRangeOf(const Entity* entity, int current) {
+    Extent x = ExtentOf(entity->X, entity->UpdateRegionLeft, entity->UpdateRegionRight, entity->UpdateRegionW);
+    Extent y = ExtentOf(entity->Y, entity->UpdateRegionTop, entity->UpdateRegionBottom, entity->UpdateRegionH);
+    int views = Scene::ViewsActive < Scene::MAX_SCENE_VIEWS ? Scene::ViewsActive : Scene::MAX_SCENE_VIEWS;
+    switch (entity->Activity) {
+    case ACTIVE_NEVER:
+    case ACTIVE_PAUSED:
+        return 0;
+    case ACTIVE_ALWAYS:
+    case ACTIVE_NORMAL:
+        return 1;
+    case ACTIVE_BOUNDS:
+    case ACTIVE_XBOUNDS:
+    case ACTIVE_YBOUNDS: {
+        // The two axes may be met by different views.
+        bool inX = !x.Tested || entity->Activity == ACTIVE_YBOUNDS;
+        bool inY = !y.Tested || entity->Activity == ACTIVE_XBOUNDS;
+        for (int i = 0; i < views && !(inX && inY); i++) {
+            const View& view = Scene::Views[i];
+            inX = inX || Overlaps(x, view.X, view.Width);
+            inY = inY || Overlaps(y, view.Y, view.Height);
+        }
+        return inX && inY;
+    }
+    case ACTIVE_RBOUNDS:
+        // The squared distance to a view's top-left corner, against the
+        // region's width itself.
+        for (int i = 0; i < views; i++) {
+            const View& view = Scene::Views[i];
+            float32 dx = fabsf(entity->X - view.X), dy = fabsf(entity->Y - view.Y);
+            if (!x.Tested || !y.Tested || dx * dx + dy * dy <= entity->UpdateRegionW)
+                return 1;
+        }
+        return 0;
+    default:
+        return current;
+    }
+}
+
+// Times one phase call of an entity for its class's statistics. The walks
+// share clock reads: `clock` holds the last read, taken when the previous
+// timed call ended (or the walks began), so a call costs one read, not two.
+// What lies between that read and the call (the rule checks and the list
+// step) is a few instructions; a clock read costs more than many of the
+// calls it times.
+template <typename Phase>
+void TimePhase(Entity* entity, ObjectListPerformanceStats ObjectListPerformance::*stats, double& clock,
+    Phase phase) {
+    phase();
+    double end = Clock::GetTicks();
+    if (entity->List)
+        (entity->List->Performance.*stats).DoAverage(end - clock);
+    clock = end;
+}
+
+void UpdateObjectEarly(Entity* entity, double& clock) {
+    if (SkippedByPause(entity) || !entity->OnScreen)
+        return;
+    TimePhase(entity, &ObjectListPerformance::EarlyUpdate, clock, [entity]() { entity->UpdateEarly(); });
+}
+
+void UpdateObjectLate(Entity* entity, double& clock) {
+    if (SkippedByPause(entity) || !entity->OnScreen)
+        return;
+    TimePhase(entity, &ObjectListPerformance::LateUpdate, clock, [entity]() { entity->UpdateLate(); });
+}
+
+// Files the entity in the draw group its Priority names; a changed Depth
+// asks for the group to be sorted.
+void FileInDrawGroup(Entity* entity) {
+    int groups = Scene::PriorityPerLayer;
+    if (entity->Priority < 0)
+        entity->Priority = 0;
+    else if (entity->Priority >= groups)
+        entity->Priority = groups - 1;
+    DrawGroupList* lists = Scene::PriorityLists;
+    if (entity->PriorityListIndex == -1 || entity->Priority != entity->PriorityOld) {
+        // The old group may lie past the array when the groups were rebuilt
+        // fewer since the entity was filed; it then holds the entity no more.
+        if (entity->Priority != entity->PriorityOld && entity->PriorityOld >= 0 && entity->PriorityOld < groups)
+            lists[entity->PriorityOld].Remove(entity);
+        DrawGroupList& group = lists[entity->Priority];
+        int index = group.GetEntityIndex(entity);
+        entity->PriorityListIndex = index != -1 ? index : group.Add(entity);
+    }
+    if (entity->Depth != entity->DepthOld)
+        lists[entity->Priority].NeedsSorting = true;
+    entity->PriorityOld = entity->Priority;
+    entity->DepthOld = entity->Depth;
+}
+
+void UpdateObject(Entity* entity, double& clock) {
+    if (SkippedByPause(entity))
+        return;
+    entity->InRange = InRangeOf(entity, entity->InRange);
+    if (entity->InRange) {
+        entity->OnScreen = 1;
+        TimePhase(entity, &ObjectListPerformance::Update, clock, [entity]() { entity->Update(); });
+        entity->WasOffScreen = 0;
+    }
+    else {
+        entity->OnScreen = 0;
+        entity->WasOffScreen = 1;
+    }
+    if (Scene::PriorityLists && Scene::PriorityPerLayer > 0)
+        FileInDrawGroup(entity);
+}
+
+} // namespace
+
+void Scene::Update() {
+    RunTileAnimations();
+    WalkObjectLists(ObjectList_CallGlobalUpdates);
+
+    double clock = Clock::GetTicks();
+    auto early = [&clock](Entity* entity) { UpdateObjectEarly(entity, clock); };
+    auto update = [&clock](Entity* entity) { UpdateObject(entity, clock); };
+    auto late = [&clock](Entity* entity) { UpdateObjectLate(entity, clock); };
+    Iterate(StaticObjectFirst, early);
+    Iterate(DynamicObjectFirst, early);
+    Iterate(StaticObjectFirst, update);
+    Iterate(DynamicObjectFirst, update);
+    Iterate(StaticObjectFirst, late);
+    // A dynamic entity that went inactive leaves the scene at the end of its
+    // late update; a static one stays.
+    Iterate(DynamicObjectFirst, [&late](Entity* entity) {
+        late(entity);
+        if (!entity->Active)
+            Remove(&DynamicObjectFirst, &DynamicObjectLast, &DynamicObjectCount, entity);
+    });
+
+    if (!Paused) {
+        Frame++;
+        ProcessSceneTimer();
+    }
+}
+
+void Scene::ProcessSceneTimer() {
+    if (!TimeEnabled)
+        return;
+    TimeCounter += 100;
+    if (TimeCounter >= 6000) {
+        // 6025, not 6000: the counter passes through -25, so a second takes
+        // 60 or 61 steps.
+        TimeCounter -= 6025;
+        if (++Seconds == 60) {
+            Seconds = 0;
+            if (++Minutes == 60)
+                Minutes = 0;
+        }
+    }
+    Milliseconds = TimeCounter / 60;
+}
