@@ -1,0 +1,149 @@
+// Skeletons and bones: copies, weights, and skinning of a mesh's vertices
+// from the posed node tree.
+
+#include <Engine/Diagnostics/Memory.h>
+#include <Engine/Math/FixedPoint.h>
+#include <Engine/Math/Vector.h>
+#include <Engine/Rendering/ModelMatrix.h>
+#include <Engine/Rendering/Skeleton.h>
+#include <Engine/Utilities/StringUtils.h>
+
+MeshBone::MeshBone() {
+    InverseBindMatrix = Matrix4x4::Create();
+    FinalTransform = Matrix4x4::Create();
+}
+
+MeshBone::~MeshBone() {
+    Memory::Free(Name);
+    delete InverseBindMatrix;
+    delete FinalTransform;
+}
+
+MeshBone* MeshBone::Copy() {
+    MeshBone* bone = new MeshBone();
+    bone->Name = StringUtils::Duplicate(Name);
+    Matrix4x4::Copy(bone->InverseBindMatrix, InverseBindMatrix);
+    bone->GlobalTransform = GlobalTransform;
+    bone->Weights = Weights;
+    return bone;
+}
+
+Skeleton::~Skeleton() {
+    for (uint64 i = 0; i < NumBones; i++)
+        delete Bones[i];
+    delete[] Bones;
+    Memory::Free(VertexWeights);
+    Memory::Free(TransformedPositions);
+    Memory::Free(TransformedNormals);
+}
+
+bool Skeleton::Allocate(uint64 bones, uint64 vertices) {
+    uint32* totals = (uint32*)Memory::Calloc(vertices ? (size_t)vertices : 1, sizeof(uint32));
+    if (!totals)
+        return false;
+    Bones = new MeshBone*[bones ? bones : 1]();
+    NumBones = bones;
+    NumVertices = vertices;
+    VertexWeights = totals;
+    return true;
+}
+
+bool Skeleton::AddWeight(MeshBone* bone, uint32 vertex, int64 weight) {
+    if (vertex >= NumVertices)
+        return false;
+    if (weight == 0)
+        return true;
+    bone->Weights.push_back({vertex, weight});
+    uint64 total = (uint64)VertexWeights[vertex] + (uint64)(uint32)weight;
+    VertexWeights[vertex] = total > UINT32_MAX ? UINT32_MAX : (uint32)total;
+    return true;
+}
+
+Skeleton* Skeleton::Copy() {
+    Skeleton* copy = new Skeleton();
+    if (!copy->Allocate(NumBones, NumVertices)) {
+        delete copy;
+        return NULL;
+    }
+    for (uint64 i = 0; i < NumBones; i++)
+        copy->Bones[i] = Bones[i] ? Bones[i]->Copy() : NULL;
+    memcpy(copy->VertexWeights, VertexWeights, (size_t)NumVertices * sizeof(uint32));
+    copy->InputPositions = InputPositions;
+    copy->InputNormals = InputNormals;
+    copy->GlobalInverseMatrix = GlobalInverseMatrix;
+    if (Prepared)
+        copy->PrepareTransform();
+    return copy;
+}
+
+void Skeleton::PrepareTransform() {
+    Prepared = true;
+    size_t n = NumVertices ? (size_t)NumVertices : 1;
+    if (!TransformedPositions)
+        TransformedPositions = (Vector3*)Memory::Calloc(n, sizeof(Vector3));
+    if (InputNormals && !TransformedNormals)
+        TransformedNormals = (Vector3*)Memory::Calloc(n, sizeof(Vector3));
+}
+
+void Skeleton::CalculateBones() {
+    for (uint64 i = 0; i < NumBones; i++) {
+        MeshBone* bone = Bones[i];
+        if (!bone)
+            continue;
+        Matrix4x4 offset;
+        if (GlobalInverseMatrix)
+            MultiplyModelMatrices(&offset, bone->InverseBindMatrix, GlobalInverseMatrix);
+        else
+            Matrix4x4::Copy(&offset, bone->InverseBindMatrix);
+        if (bone->GlobalTransform)
+            MultiplyModelMatrices(bone->FinalTransform, bone->GlobalTransform, &offset);
+        else
+            Matrix4x4::Copy(bone->FinalTransform, &offset);
+    }
+}
+
+// out += v scaled by share / 65536, each component on its own.
+static inline void AddShare(Vector3* out, Vector3 v, int64 share) {
+    out->X = WrapAdd(out->X, FixedMul(v.X, share));
+    out->Y = WrapAdd(out->Y, FixedMul(v.Y, share));
+    out->Z = WrapAdd(out->Z, FixedMul(v.Z, share));
+}
+
+void Skeleton::Transform() {
+    // Without output arrays (memory ran out in PrepareTransform) there is
+    // nothing to write.
+    if (!TransformedPositions || !InputPositions)
+        return;
+    bool normals = InputNormals && TransformedNormals;
+    memset(TransformedPositions, 0, (size_t)NumVertices * sizeof(Vector3));
+    if (normals)
+        memset(TransformedNormals, 0, (size_t)NumVertices * sizeof(Vector3));
+
+    for (uint64 b = 0; b < NumBones; b++) {
+        MeshBone* bone = Bones[b];
+        if (!bone)
+            continue;
+        // The matrix is converted to 16.16 once per bone, not per vertex.
+        int64 e[12], rotation[12];
+        Vector::ToFixed(bone->FinalTransform, e);
+        memcpy(rotation, e, sizeof rotation);
+        rotation[3] = rotation[7] = rotation[11] = 0;
+        for (const BoneWeight& weight : bone->Weights) {
+            uint32 v = weight.VertexID;
+            if (v >= NumVertices)
+                continue;
+            uint32 total = VertexWeights[v];
+            int64 share = total ? WrapShift16(weight.Weight) / (int64)total : 0;
+            AddShare(&TransformedPositions[v], FixedTransform(e, InputPositions[v]), share);
+            if (normals)
+                AddShare(&TransformedNormals[v], FixedTransform(rotation, InputNormals[v]), share);
+        }
+    }
+}
+
+Vector3 Skeleton::MultiplyMatrix3x3(Vector3* v, Matrix4x4* m) {
+    int64 e[12];
+    Vector::ToFixed(m, e);
+    e[3] = e[7] = e[11] = 0;
+    return FixedTransform(e, *v);
+}
