@@ -90,15 +90,13 @@ void Skeleton::CalculateBones() {
         MeshBone* bone = Bones[i];
         if (!bone)
             continue;
-        Matrix4x4 offset;
-        if (GlobalInverseMatrix)
-            MultiplyModelMatrices(&offset, bone->InverseBindMatrix, GlobalInverseMatrix);
-        else
-            Matrix4x4::Copy(&offset, bone->InverseBindMatrix);
+        Matrix4x4* final = bone->FinalTransform;
         if (bone->GlobalTransform)
-            MultiplyModelMatrices(bone->FinalTransform, bone->GlobalTransform, &offset);
+            MultiplyModelMatrices(final, bone->GlobalTransform, bone->InverseBindMatrix);
         else
-            Matrix4x4::Copy(bone->FinalTransform, &offset);
+            Matrix4x4::Copy(final, bone->InverseBindMatrix);
+        if (GlobalInverseMatrix)
+            MultiplyModelMatrices(final, GlobalInverseMatrix, final);
     }
 }
 
@@ -107,6 +105,40 @@ static inline void AddShare(Vector3* out, Vector3 v, int64 share) {
     out->X = WrapAdd(out->X, FixedMul(v.X, share));
     out->Y = WrapAdd(out->Y, FixedMul(v.Y, share));
     out->Z = WrapAdd(out->Z, FixedMul(v.Z, share));
+}
+
+// Bone matrices are applied with 30 fraction bits rather than 16: a rig
+// whose bones carry a large scale (a centimetre file's bones scaled by 100)
+// multiplies a 16.16 element's rounding by every coordinate, which moved
+// vertices by several 1/10000 units; with 2^-30 the rounding stays far
+// below what a 16.16 position can show. Products are taken in 128 bits.
+static const int BONE_FRACTION_BITS = 30;
+
+struct BoneMatrix {
+    int64 E[12]; // row by row; elements 3, 7 and 11 (the translation) in 16.16, the rest in 2.30
+};
+
+static void ToBoneMatrix(const Matrix4x4* m, BoneMatrix* out, bool translate) {
+    for (int i = 0; i < 12; i++) {
+        bool translation = i == 3 || i == 7 || i == 11;
+        if (translation)
+            out->E[i] = translate ? SaturateCast<int64>(m->Values[i] * 65536.0f) : 0;
+        else
+            out->E[i] = SaturateCast<int64>((double)m->Values[i] * (double)((int64)1 << BONE_FRACTION_BITS));
+    }
+}
+
+static inline int64 BoneProduct(int64 element, int64 value) {
+    return (int64)(((__int128)element * value) / ((int64)1 << BONE_FRACTION_BITS));
+}
+
+static inline Vector3 ApplyBone(const BoneMatrix& m, Vector3 v) {
+    const int64* e = m.E;
+    Vector3 r;
+    r.X = WrapAdd(WrapAdd(WrapAdd(BoneProduct(e[0], v.X), BoneProduct(e[1], v.Y)), BoneProduct(e[2], v.Z)), e[3]);
+    r.Y = WrapAdd(WrapAdd(WrapAdd(BoneProduct(e[4], v.X), BoneProduct(e[5], v.Y)), BoneProduct(e[6], v.Z)), e[7]);
+    r.Z = WrapAdd(WrapAdd(WrapAdd(BoneProduct(e[8], v.X), BoneProduct(e[9], v.Y)), BoneProduct(e[10], v.Z)), e[11]);
+    return r;
 }
 
 void Skeleton::Transform() {
@@ -123,20 +155,19 @@ void Skeleton::Transform() {
         MeshBone* bone = Bones[b];
         if (!bone)
             continue;
-        // The matrix is converted to 16.16 once per bone, not per vertex.
-        int64 e[12], rotation[12];
-        Vector::ToFixed(bone->FinalTransform, e);
-        memcpy(rotation, e, sizeof rotation);
-        rotation[3] = rotation[7] = rotation[11] = 0;
+        // Converted once per bone, not per vertex.
+        BoneMatrix position, rotation;
+        ToBoneMatrix(bone->FinalTransform, &position, true);
+        ToBoneMatrix(bone->FinalTransform, &rotation, false);
         for (const BoneWeight& weight : bone->Weights) {
             uint32 v = weight.VertexID;
             if (v >= NumVertices)
                 continue;
             uint32 total = VertexWeights[v];
             int64 share = total ? WrapShift16(weight.Weight) / (int64)total : 0;
-            AddShare(&TransformedPositions[v], FixedTransform(e, InputPositions[v]), share);
+            AddShare(&TransformedPositions[v], ApplyBone(position, InputPositions[v]), share);
             if (normals)
-                AddShare(&TransformedNormals[v], FixedTransform(rotation, InputNormals[v]), share);
+                AddShare(&TransformedNormals[v], ApplyBone(rotation, InputNormals[v]), share);
         }
     }
 }

@@ -70,13 +70,19 @@ public:
 
     // Sets Prepared and makes the output arrays when missing.
     void PrepareTransform();
-    // Each bone's FinalTransform = its node's GlobalTransform x
-    // InverseBindMatrix x GlobalInverseMatrix.
+    // Each bone's FinalTransform = GlobalInverseMatrix x its node's
+    // GlobalTransform x InverseBindMatrix: a vertex goes from mesh space to
+    // bone space, through the bone's pose to the root's space, and out of
+    // the root node's own transform, so that a tree whose root turns the
+    // axes (a Z-up file) skins as the library defines it. (The global
+    // inverse applied first instead would conjugate every pose by the
+    // root's transform.)
     void CalculateBones();
     // The skinned output: each vertex is the sum, over the bones that weigh
     // it, of its input transformed by the bone's FinalTransform, each
     // scaled by the bone's share of the vertex's total weight. A vertex of
-    // total weight 0 lands at the origin.
+    // total weight 0 lands at the origin. Bone matrices are applied with 30
+    // fraction bits, so that bones of large scale skin precisely.
     void Transform();
     // v by the upper-left 3 x 3 block of m, elements taken as 16.16.
     static Vector3 MultiplyMatrix3x3(Vector3* v, Matrix4x4* m);

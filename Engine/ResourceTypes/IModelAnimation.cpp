@@ -71,24 +71,26 @@ void IModel::DoVertexFrameInterpolation(Mesh* mesh, ModelAnim* animation, uint32
     }
 }
 
-// The local matrix of translation x rotation x scale, in the row-by-row
-// reading: the rotation block's columns are scaled (the scale applies to a
-// vector first), as every format the importer reads defines a node's pose.
+// The local matrix of a key: the quaternion's rotation block with row r
+// scaled by the scale's component r, and the translation. The scale thus
+// applies after the rotation (translation x scale x rotation), as the
+// import library composes a node's pose from its keys; for the uniform
+// scales of nearly every file the order makes no difference.
 static void MakeChannelMatrix(Matrix4x4* out, Vector3 position, Vector4 rotation, Vector3 scale) {
     float x = rotation.X / 65536.0f, y = rotation.Y / 65536.0f, z = rotation.Z / 65536.0f;
     float w = rotation.W / 65536.0f;
     float sx = scale.X / 65536.0f, sy = scale.Y / 65536.0f, sz = scale.Z / 65536.0f;
     float* e = out->Values;
     e[0] = (1.0f - 2.0f * (y * y + z * z)) * sx;
-    e[1] = 2.0f * (x * y - z * w) * sy;
-    e[2] = 2.0f * (x * z + y * w) * sz;
+    e[1] = 2.0f * (x * y - z * w) * sx;
+    e[2] = 2.0f * (x * z + y * w) * sx;
     e[3] = position.X / 65536.0f;
-    e[4] = 2.0f * (x * y + z * w) * sx;
+    e[4] = 2.0f * (x * y + z * w) * sy;
     e[5] = (1.0f - 2.0f * (x * x + z * z)) * sy;
-    e[6] = 2.0f * (y * z - x * w) * sz;
+    e[6] = 2.0f * (y * z - x * w) * sy;
     e[7] = position.Y / 65536.0f;
-    e[8] = 2.0f * (x * z - y * w) * sx;
-    e[9] = 2.0f * (y * z + x * w) * sy;
+    e[8] = 2.0f * (x * z - y * w) * sz;
+    e[9] = 2.0f * (y * z + x * w) * sz;
     e[10] = (1.0f - 2.0f * (x * x + y * y)) * sz;
     e[11] = position.Z / 65536.0f;
     e[12] = e[13] = e[14] = 0.0f;
