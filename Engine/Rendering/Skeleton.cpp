@@ -54,6 +54,7 @@ bool Skeleton::AddWeight(MeshBone* bone, uint32 vertex, int64 weight) {
     if (weight == 0)
         return true;
     bone->Weights.push_back({vertex, weight});
+    SharesValid = false;
     uint64 total = (uint64)VertexWeights[vertex] + (uint64)(uint32)weight;
     VertexWeights[vertex] = total > UINT32_MAX ? UINT32_MAX : (uint32)total;
     return true;
@@ -128,8 +129,10 @@ static void ToBoneMatrix(const Matrix4x4* m, BoneMatrix* out, bool translate) {
     }
 }
 
+// Rounded down rather than toward zero: a difference of 2^-30 that no
+// 16.16 result shows, for a shift in place of a division.
 static inline int64 BoneProduct(int64 element, int64 value) {
-    return (int64)(((__int128)element * value) / ((int64)1 << BONE_FRACTION_BITS));
+    return (int64)(((__int128)element * value) >> BONE_FRACTION_BITS);
 }
 
 static inline Vector3 ApplyBone(const BoneMatrix& m, Vector3 v) {
@@ -139,6 +142,19 @@ static inline Vector3 ApplyBone(const BoneMatrix& m, Vector3 v) {
     r.Y = WrapAdd(WrapAdd(WrapAdd(BoneProduct(e[4], v.X), BoneProduct(e[5], v.Y)), BoneProduct(e[6], v.Z)), e[7]);
     r.Z = WrapAdd(WrapAdd(WrapAdd(BoneProduct(e[8], v.X), BoneProduct(e[9], v.Y)), BoneProduct(e[10], v.Z)), e[11]);
     return r;
+}
+
+void Skeleton::MakeShares() {
+    Shares.clear();
+    for (uint64 b = 0; b < NumBones; b++) {
+        if (!Bones[b])
+            continue;
+        for (const BoneWeight& weight : Bones[b]->Weights) {
+            uint32 total = weight.VertexID < NumVertices ? VertexWeights[weight.VertexID] : 0;
+            Shares.push_back(total ? WrapShift16(weight.Weight) / (int64)total : 0);
+        }
+    }
+    SharesValid = true;
 }
 
 void Skeleton::Transform() {
@@ -151,6 +167,13 @@ void Skeleton::Transform() {
     if (normals)
         memset(TransformedNormals, 0, (size_t)NumVertices * sizeof(Vector3));
 
+    // A bone's weights edited in place would leave the shares behind.
+    size_t weights = 0;
+    for (uint64 b = 0; b < NumBones; b++)
+        weights += Bones[b] ? Bones[b]->Weights.size() : 0;
+    if (!SharesValid || weights != Shares.size())
+        MakeShares();
+    const int64* share = Shares.data();
     for (uint64 b = 0; b < NumBones; b++) {
         MeshBone* bone = Bones[b];
         if (!bone)
@@ -161,13 +184,12 @@ void Skeleton::Transform() {
         ToBoneMatrix(bone->FinalTransform, &rotation, false);
         for (const BoneWeight& weight : bone->Weights) {
             uint32 v = weight.VertexID;
+            int64 s = *share++;
             if (v >= NumVertices)
                 continue;
-            uint32 total = VertexWeights[v];
-            int64 share = total ? WrapShift16(weight.Weight) / (int64)total : 0;
-            AddShare(&TransformedPositions[v], ApplyBone(position, InputPositions[v]), share);
+            AddShare(&TransformedPositions[v], ApplyBone(position, InputPositions[v]), s);
             if (normals)
-                AddShare(&TransformedNormals[v], ApplyBone(rotation, InputNormals[v]), share);
+                AddShare(&TransformedNormals[v], ApplyBone(rotation, InputNormals[v]), s);
         }
     }
 }

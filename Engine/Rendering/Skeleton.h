@@ -86,6 +86,14 @@ public:
     void Transform();
     // v by the upper-left 3 x 3 block of m, elements taken as 16.16.
     static Vector3 MultiplyMatrix3x3(Vector3* v, Matrix4x4* m);
+
+private:
+    // Each weight's share of its vertex's total (16.16), bone by bone in
+    // weight order: weights do not change once loaded, so the division is
+    // made once, not every frame. Remade when AddWeight changes them.
+    std::vector<int64> Shares;
+    bool SharesValid = false;
+    void MakeShares();
 };
 
 #endif /* ENGINE_RENDERING_SKELETON_H */

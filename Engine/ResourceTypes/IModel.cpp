@@ -100,16 +100,30 @@ size_t IModel::AddMaterial(Material* material) {
         Materials[existing] = material;
         return (size_t)existing;
     }
+    if (material->Name)
+        MaterialNames.insert(material->Name);
     Materials.push_back(material);
     return Materials.size() - 1;
 }
 
 size_t IModel::AddUniqueMaterial(Material* material) {
     TakeOver(material);
-    while (FindMaterial(material->Name) >= 0) {
-        std::string renamed = std::string(material->Name) + "_copy";
-        Memory::Free(material->Name);
-        material->Name = StringUtils::Create(renamed);
+    if (material->Name) {
+        std::string base = material->Name;
+        uint32 copies = CopySuffixes[base];
+        std::string name = base;
+        for (uint32 i = 0; i < copies; i++)
+            name += "_copy";
+        while (MaterialNames.count(name)) {
+            name += "_copy";
+            copies++;
+        }
+        CopySuffixes[base] = copies;
+        MaterialNames.insert(name);
+        if (copies) {
+            Memory::Free(material->Name);
+            material->Name = StringUtils::Create(name);
+        }
     }
     Materials.push_back(material);
     return Materials.size() - 1;
@@ -170,6 +184,8 @@ void IModel::Dispose() {
     Animations.clear();
     ArmatureList.clear();
     Materials.clear();
+    MaterialNames.clear();
+    CopySuffixes.clear();
     delete BaseArmature;
     BaseArmature = NULL;
     delete GlobalInverseMatrix;

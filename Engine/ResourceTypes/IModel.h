@@ -9,6 +9,9 @@
 #include <Engine/Rendering/ModelNode.h>
 #include <Engine/Rendering/Skeleton.h>
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class Material;
@@ -31,6 +34,10 @@ class Stream;
 // handle is told that the material is no longer valid.
 class IModel {
 public:
+    // Readers refuse files of more materials: a model never needs more,
+    // and each must get a name of its own.
+    static const size_t MAX_MATERIALS = 1024;
+
     std::vector<Mesh*> Meshes;
     uint64 VertexCount = 0;      // all meshes, one frame
     uint64 VertexIndexCount = 0; // all meshes
@@ -98,6 +105,14 @@ public:
     void Pose();
 
     void Dispose();
+
+private:
+    // The names of Materials, and for each name added by AddUniqueMaterial
+    // how many "_copy" suffixes its last copy needed: names are only ever
+    // added, so the search for a free one starts there instead of from
+    // nothing (which would take time cubic in the copies of one name).
+    std::unordered_set<std::string> MaterialNames;
+    std::unordered_map<std::string, uint32> CopySuffixes;
 };
 
 #endif /* ENGINE_RESOURCETYPES_IMODEL_H */

@@ -24,6 +24,11 @@ TEST(ModelMaterials, UniqueNamesGetCopySuffixesAndNeverMerge) {
     EXPECT_STREQ(model.Materials[1]->Name, "Skin_copy");
     EXPECT_STREQ(model.Materials[2]->Name, "Skin_copy_copy");
     EXPECT_EQ(model.FindMaterial("Skin_copy"), 1);
+    // A name that is already some other material's copy name is passed over.
+    model.AddUniqueMaterial(NamedMaterial("Bark_copy"));
+    model.AddUniqueMaterial(NamedMaterial("Bark"));
+    model.AddUniqueMaterial(NamedMaterial("Bark"));
+    EXPECT_STREQ(model.Materials[5]->Name, "Bark_copy_copy");
     EXPECT_EQ(model.FindMaterial("Missing"), -1);
     EXPECT_EQ(model.FindMaterial(NULL), -1);
     EXPECT_EQ(model.GetAnimationIndex("Missing"), -1);

@@ -19,9 +19,6 @@
 #endif
 #endif
 
-// Room the child may take beyond what this process maps already.
-static const uint64 CHILD_EXTRA_ADDRESS_SPACE = (uint64)4 << 30;
-
 static void LimitChild() {
     // A crash is a quiet death: no handler of this process (nor a
     // sanitizer's report) runs for it in the child.
@@ -30,6 +27,8 @@ static void LimitChild() {
         ::signal(signal, SIG_DFL);
     ::signal(SIGPIPE, SIG_IGN);
 #ifndef CHILD_UNDER_ASAN
+    // Room the child may take beyond what this process maps already.
+    const uint64 extra = (uint64)4 << 30;
     // A file that makes the work allocate without bound fails its
     // allocations in the child instead of bringing the machine's memory
     // (and this process) down.
@@ -42,7 +41,7 @@ static void LimitChild() {
     }
     uint64 mapped = (uint64)pages * (uint64)sysconf(_SC_PAGESIZE);
     struct rlimit limit;
-    limit.rlim_cur = limit.rlim_max = (rlim_t)(mapped + CHILD_EXTRA_ADDRESS_SPACE);
+    limit.rlim_cur = limit.rlim_max = (rlim_t)(mapped + extra);
     setrlimit(RLIMIT_AS, &limit);
 #endif
 }

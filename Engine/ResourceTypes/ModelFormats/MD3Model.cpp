@@ -109,6 +109,8 @@ Mesh* MD3Model::ReadSurface(IModel* model, ByteCursor& c, uint64 start) {
     if (!mesh->IndicesInRange())
         return SurfaceFails(mesh, "Mesh \"%s\" has a vertex index out of range!", mesh->Name);
 
+    if (MaterialNames.size() + (uint64)shaders > IModel::MAX_MATERIALS)
+        return SurfaceFails(mesh, "MD3 surface \"%s\" takes the model past its most materials!", mesh->Name);
     if (shaders > 0) {
         if (shaders > MD3_MAX_SHADERS)
             Log::Print(Log::LOG_WARN,

@@ -352,6 +352,11 @@ bool ModelImporter::DoConversion(const aiScene* scene, IModel* model) {
     }
     if (!kept)
         return false;
+    if (scene->mNumMaterials > IModel::MAX_MATERIALS) {
+        LogError("Couldn't import %s: it has %u materials (at most %d)", ImportLabel, scene->mNumMaterials,
+            (int)IModel::MAX_MATERIALS);
+        return false;
+    }
     model->VertexCount = vertices;
     model->FaceVertexCount = 3;
     model->UseVertexAnimation = false;

@@ -477,6 +477,8 @@ static bool ReadAll(Reader& r) {
     uint32 materials, meshes, animations;
     if (!r.Count(&materials, MIN_MATERIAL, "the materials run past the end"))
         return false;
+    if (materials > IModel::MAX_MATERIALS)
+        return r.Refuse("it has too many materials");
     for (uint32 i = 0; i < materials; i++) {
         if (!ReadMaterial(r))
             return false;

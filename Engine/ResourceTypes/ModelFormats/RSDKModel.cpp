@@ -44,7 +44,10 @@ static bool ReadInto(IModel* model, ByteCursor& c) {
         return Fails("RSDK model has no vertices or frames!");
     bool uvs = flags & Mesh::HAS_UVS, colors = flags & Mesh::HAS_COLORS, normals = flags & Mesh::HAS_NORMALS;
     uint64 perVertex = (uvs ? 8 : 0) + (colors ? 4 : 0);
-    if (!c.Fits(vertices, perVertex + 2))
+    // The frames come last, so the file must hold them before anything is
+    // allocated for them.
+    size_t count = vertices, entries = (size_t)vertices * frames;
+    if (!c.Fits(vertices, perVertex + 2) || !c.Fits(entries, normals ? 24 : 12))
         return Fails("RSDK model is cut short in its vertex data!");
 
     Mesh* mesh = new Mesh();
@@ -58,7 +61,6 @@ static bool ReadInto(IModel* model, ByteCursor& c) {
     model->FaceVertexCount = faceSize;
     model->UseVertexAnimation = true;
 
-    size_t count = vertices, entries = (size_t)vertices * frames;
     if (uvs) {
         for (size_t i = 0; i < count; i++) {
             int64 u = ToFixed(c.F32());
