@@ -171,16 +171,22 @@ void IModel::DeleteArmature(size_t index) {
     ArmatureList[index] = NULL;
 }
 
-void IModel::Dispose() {
+void IModel::ClearMeshes() {
     for (Mesh* mesh : Meshes)
         delete mesh;
+    Meshes.clear();
+    VertexCount = 0;
+    VertexIndexCount = 0;
+}
+
+void IModel::Dispose() {
+    ClearMeshes();
     for (ModelAnim* animation : Animations)
         delete animation;
     for (Armature* armature : ArmatureList)
         delete armature;
     for (Material* material : Materials)
         delete material;
-    Meshes.clear();
     Animations.clear();
     ArmatureList.clear();
     Materials.clear();
@@ -190,6 +196,4 @@ void IModel::Dispose() {
     BaseArmature = NULL;
     delete GlobalInverseMatrix;
     GlobalInverseMatrix = NULL;
-    VertexCount = 0;
-    VertexIndexCount = 0;
 }

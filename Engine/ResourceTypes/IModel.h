@@ -104,6 +104,9 @@ public:
     // The base armature's global transforms from its current local ones.
     void Pose();
 
+    // Destroys the meshes and zeroes the counts, as a reader that fails
+    // part-way leaves the model; materials and animations stay.
+    void ClearMeshes();
     void Dispose();
 
 private:

@@ -1,6 +1,7 @@
 #include "Models/ModelTestUtils.h"
 #include "ResourceTypes/PackWriter.h"
 
+#include <Engine/Application.h>
 #include <Engine/ResourceTypes/ModelFormats/ModelImporter.h>
 
 #include <assimp/Importer.hpp>
@@ -20,14 +21,7 @@ protected:
         ModelImporter::TimeLimit = SavedLimit;
         ModelResources::TearDown();
     }
-    std::unique_ptr<IModel> Load(const char* path, bool* loaded) {
-        std::unique_ptr<IModel> model(new IModel());
-        ResourceStream* stream = ResourceStream::New(path);
-        *loaded = stream && model->Load(stream, path);
-        if (stream)
-            stream->Close();
-        return model;
-    }
+    std::unique_ptr<IModel> Load(const char* path, bool* loaded) { return LoadResource(path, loaded); }
     // Copies a file of the shared test data into the resources (for the
     // run only).
     void CopyTestData(const std::string& from, const std::string& to) {
@@ -334,6 +328,31 @@ TEST_F(Import, AnOBJsMaterialLibraryAndImagesResolveInSubfolders) {
     ASSERT_NE(material->TextureDiffuse, nullptr);
     EXPECT_STREQ(material->TextureDiffuseName, "Models/Crate/tex/wood.png");
     EXPECT_EQ(model->Meshes[0]->MaterialIndex, wood);
+}
+
+// With the developer's switch on, an imported model is saved again in the
+// engine's format beside it, texture names included, and loads back the same.
+TEST_F(Import, ConvertedModelsAreSavedInTheEnginesFormat) {
+    Put("Models/Crate/crate.obj", "mtllib crate.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+                                  "usemtl Wood\nf 1/1 2/2 3/3\n");
+    Put("Models/Crate/crate.mtl", "newmtl Wood\nmap_Kd wood.png\n");
+    Put("Models/Crate/wood.png", "an image");
+    Application::DevConvertModels = true;
+    bool loaded;
+    std::unique_ptr<IModel> model = Load("Models/Crate/crate.obj", &loaded);
+    Application::DevConvertModels = false;
+    ASSERT_TRUE(loaded);
+    std::unique_ptr<IModel> saved = Load("Models/Crate/crate.zmdl", &loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(saved->UseVertexAnimation);
+    EXPECT_EQ(saved->VertexIndexCount, model->VertexIndexCount);
+    ASSERT_EQ(saved->Meshes.size(), model->Meshes.size());
+    EXPECT_EQ(memcmp(saved->Meshes[0]->PositionBuffer, model->Meshes[0]->PositionBuffer,
+                  model->Meshes[0]->VertexCount * sizeof(Vector3)),
+        0);
+    int wood = saved->FindMaterial("Wood");
+    ASSERT_GE(wood, 0);
+    EXPECT_STREQ(saved->Materials[wood]->TextureDiffuseName, "Models/Crate/wood.png");
 }
 
 TEST_F(Import, NamedFilesOutsideTheGamesDataAreNotOpened) {

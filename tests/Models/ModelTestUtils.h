@@ -71,6 +71,27 @@ static inline std::unique_ptr<IModel> LoadFromBytes(const Bytes& bytes, const ch
     return model;
 }
 
+// Loads a model from the resources, as the model list does.
+static inline std::unique_ptr<IModel> LoadResource(const char* name, bool* loaded) {
+    std::unique_ptr<IModel> model(new IModel());
+    ResourceStream* stream = ResourceStream::New(name);
+    *loaded = stream && model->Load(stream, name);
+    if (stream)
+        stream->Close();
+    return model;
+}
+
+// Every cut of a file past its magic fails to load, and leaves no mesh.
+static inline void ExpectEveryCutFails(const Bytes& file, const char* path) {
+    for (size_t n = 4; n < file.size(); n++) {
+        LogCapture log;
+        bool loaded;
+        std::unique_ptr<IModel> model = LoadFromBytes(Bytes(file.begin(), file.begin() + n), path, &loaded);
+        EXPECT_FALSE(loaded) << path << " cut at " << n;
+        EXPECT_TRUE(model->Meshes.empty()) << path << " cut at " << n;
+    }
+}
+
 // Runs in a fresh working directory holding a "Resources" folder; files
 // are written below it with Put. The resource manager is disposed
 // afterwards, so that names go to the folder again.

@@ -128,13 +128,7 @@ TEST(MD3Reader, BrokenFilesFailCleanly) {
         EXPECT_TRUE(model->Meshes.empty()) << c.What;
         EXPECT_TRUE(log.Contains(c.Message)) << c.What << ": " << log.Text();
     }
-    Bytes file = MD3(2038, 1, {MD3Surface(), MD3Surface()});
-    for (size_t n = 4; n < file.size(); n++) {
-        LogCapture log;
-        bool loaded;
-        LoadFromBytes(Bytes(file.begin(), file.begin() + n), "m.md3", &loaded);
-        EXPECT_FALSE(loaded) << n;
-    }
+    ExpectEveryCutFails(MD3(2038, 1, {MD3Surface(), MD3Surface()}), "m.md3");
 }
 
 class RealMD3 : public ModelResources {};
@@ -244,13 +238,7 @@ TEST(RSDKReader, BrokenFilesFailCleanly) {
         EXPECT_TRUE(model->Meshes.empty()) << c.What;
         EXPECT_TRUE(log.Contains(c.Message)) << c.What << ": " << log.Text();
     }
-    Bytes file = RSDK(7, 3, 3, 2, {0, 1, 2}).Data;
-    for (size_t n = 4; n < file.size(); n++) {
-        LogCapture log;
-        bool loaded;
-        LoadFromBytes(Bytes(file.begin(), file.begin() + n), "m.bin", &loaded);
-        EXPECT_FALSE(loaded) << n;
-    }
+    ExpectEveryCutFails(RSDK(7, 3, 3, 2, {0, 1, 2}).Data, "m.bin");
 }
 
 } // namespace

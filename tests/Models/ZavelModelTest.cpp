@@ -120,15 +120,6 @@ void ExpectSameModel(IModel* a, IModel* b) {
     }
 }
 
-std::unique_ptr<IModel> LoadResource(const char* name, bool* loaded) {
-    std::unique_ptr<IModel> model(new IModel());
-    ResourceStream* stream = ResourceStream::New(name);
-    *loaded = stream && model->Load(stream, name);
-    if (stream)
-        stream->Close();
-    return model;
-}
-
 // Store sizes of a saved file: vertex, normal, texture coordinate, colour.
 std::vector<uint32> StoreCounts(const Bytes& file) {
     std::vector<uint32> counts;
@@ -318,18 +309,9 @@ TEST(ZavelReader, BrokenFilesFailWithTheirReason) {
 }
 
 TEST(ZavelReader, EveryCutOfAFileFailsCleanly) {
-    Bytes file = MinimalFile(0, 2).Data;
-    for (size_t n = 0; n < file.size(); n++) {
-        LogCapture log;
-        bool loaded;
-        Bytes cut(file.begin(), file.begin() + n);
-        // A cut before the magic is whole is not this reader's: such bytes go
-        // to the importer, which is tested elsewhere.
-        if (n < 4)
-            continue;
-        LoadFromBytes(cut, "m.zmdl", &loaded);
-        EXPECT_FALSE(loaded) << n;
-    }
+    // Cuts before the magic is whole are not this reader's: such bytes go to
+    // the importer, which is tested elsewhere.
+    ExpectEveryCutFails(MinimalFile(0, 2).Data, "m.zmdl");
 }
 
 } // namespace

@@ -46,6 +46,14 @@ static void LimitChild() {
 #endif
 }
 
+// One recv of at most n bytes, retried when a signal cut it short; what
+// came, 0 at the end of the stream, or -1.
+static ssize_t ReceiveSome(int socket, void* at, size_t n) {
+    ssize_t got;
+    while ((got = recv(socket, at, n, 0)) < 0 && errno == EINTR) {}
+    return got;
+}
+
 ChildProcess* ChildProcess::Start(Work work, void* data) {
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
@@ -92,9 +100,7 @@ bool ChildProcess::Read(void* buffer, size_t n, double deadline) {
             return false;
         if (ready == 0)
             continue; // the deadline is checked above
-        ssize_t got = recv(Socket, at, n, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = ReceiveSome(Socket, at, n);
         if (got <= 0)
             return false;
         at += got;
@@ -110,9 +116,7 @@ bool ChildProcess::Write(const void* buffer, size_t n) {
 bool ChildProcess::ReadFrom(int socket, void* buffer, size_t n) {
     uint8* at = (uint8*)buffer;
     while (n) {
-        ssize_t got = recv(socket, at, n, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = ReceiveSome(socket, at, n);
         if (got <= 0)
             return false;
         at += got;

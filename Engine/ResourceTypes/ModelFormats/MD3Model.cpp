@@ -207,13 +207,8 @@ bool MD3Model::Convert(IModel* model, Stream* stream, const char* path) {
             start += (uint64)DataEndOffset;
         }
 
-        if (!ok) {
-            for (Mesh* mesh : model->Meshes)
-                delete mesh;
-            model->Meshes.clear();
-            model->VertexCount = 0;
-            model->VertexIndexCount = 0;
-        }
+        if (!ok)
+            model->ClearMeshes();
         else {
             char* folder = MaterialNames.empty() ? NULL : StringUtils::GetPath(path);
             for (char* name : MaterialNames) {

@@ -556,6 +556,9 @@ struct ImportJob {
 // The import process's whole life: import, convert, send.
 int RunImport(int socket, void* data) {
     ImportJob* job = (ImportJob*)data;
+    // Another thread of the parent may have held the tracking lock when
+    // the process was copied; the child's blocks need no record anyway.
+    Memory::IsTracking = false;
     ChildSocket = socket;
     ImportLabel = job->Path.c_str();
 

@@ -114,13 +114,8 @@ bool RSDKModel::Convert(IModel* model, Stream* stream) {
         return Fails("Model not of RSDK type!");
     ByteCursor c(bytes->PointerStart, bytes->Size);
     bool ok = ReadInto(model, c);
-    if (!ok) {
-        for (Mesh* mesh : model->Meshes)
-            delete mesh;
-        model->Meshes.clear();
-        model->VertexCount = 0;
-        model->VertexIndexCount = 0;
-    }
+    if (!ok)
+        model->ClearMeshes();
     bytes->Close();
     return ok;
 }

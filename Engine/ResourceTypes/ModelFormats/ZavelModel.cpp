@@ -338,13 +338,8 @@ bool ZavelModel::Convert(IModel* model, Stream* stream, const char* path) {
             model->Meshes.push_back(mesh);
             model->VertexCount += mesh->VertexCount;
         }
-        if (!ok) {
-            for (Mesh* mesh : model->Meshes)
-                delete mesh;
-            model->Meshes.clear();
-            model->VertexCount = 0;
-            model->VertexIndexCount = 0;
-        }
+        if (!ok)
+            model->ClearMeshes();
     }
 
     FreeStores();
@@ -526,6 +521,35 @@ static void Patch(Stream* out, uint64 at) {
     out->Seek((int64)here);
 }
 
+static void WriteVector3(Stream* out, const Vector3& v) {
+    out->WriteInt64(v.X);
+    out->WriteInt64(v.Y);
+    out->WriteInt64(v.Z);
+}
+
+static void WriteVector2(Stream* out, const Vector2& v) {
+    out->WriteInt64(v.X);
+    out->WriteInt64(v.Y);
+}
+
+// An ARGB word as its bytes R, G, B, A.
+static void WriteColor(Stream* out, const uint32& color) {
+    uint8 rgba[4] = {(uint8)(color >> 16), (uint8)(color >> 8), (uint8)color, (uint8)(color >> 24)};
+    out->WriteBytes(rgba, 4);
+}
+
+// A store at the end of the file: its offset into the placeholder, the
+// count, the entries.
+template <typename T>
+static void WriteStoreEntries(Stream* out, uint64 placeholder, const char* message, const std::vector<T>& entries,
+    void (*write)(Stream*, const T&)) {
+    Patch(out, placeholder);
+    out->WriteUInt32((uint32)entries.size());
+    Log::Print(Log::LOG_VERBOSE, message, (int)entries.size(), (uint32)out->Position());
+    for (const T& entry : entries)
+        write(out, entry);
+}
+
 // The folder part of the output path, without a leading "./" and then a
 // leading "Resources/", as the reader's texture names are relative to it.
 static std::string SaveFolder(const char* path) {
@@ -583,40 +607,10 @@ bool ZavelModel::Save(IModel* model, const char* path) {
         out->WriteUInt32(animation->Length);
     }
 
-    Patch(out, placeholders[0]);
-    out->WriteUInt32((uint32)stores.Vertices.Entries.size());
-    Log::Print(Log::LOG_VERBOSE, "Vertex list size: %d (%08X)", (int)stores.Vertices.Entries.size(),
-        (uint32)out->Position());
-    for (const Vector3& v : stores.Vertices.Entries) {
-        out->WriteInt64(v.X);
-        out->WriteInt64(v.Y);
-        out->WriteInt64(v.Z);
-    }
-    Patch(out, placeholders[1]);
-    out->WriteUInt32((uint32)stores.Normals.Entries.size());
-    Log::Print(Log::LOG_VERBOSE, "Normal list size: %d (%08X)", (int)stores.Normals.Entries.size(),
-        (uint32)out->Position());
-    for (const Vector3& v : stores.Normals.Entries) {
-        out->WriteInt64(v.X);
-        out->WriteInt64(v.Y);
-        out->WriteInt64(v.Z);
-    }
-    Patch(out, placeholders[2]);
-    out->WriteUInt32((uint32)stores.TexCoords.Entries.size());
-    Log::Print(Log::LOG_VERBOSE, "Texture coordinate list size: %d (%08X)", (int)stores.TexCoords.Entries.size(),
-        (uint32)out->Position());
-    for (const Vector2& v : stores.TexCoords.Entries) {
-        out->WriteInt64(v.X);
-        out->WriteInt64(v.Y);
-    }
-    Patch(out, placeholders[3]);
-    out->WriteUInt32((uint32)stores.Colors.Entries.size());
-    Log::Print(Log::LOG_VERBOSE, "Color list size: %d (%08X)", (int)stores.Colors.Entries.size(),
-        (uint32)out->Position());
-    for (uint32 color : stores.Colors.Entries) {
-        uint8 rgba[4] = {(uint8)(color >> 16), (uint8)(color >> 8), (uint8)color, (uint8)(color >> 24)};
-        out->WriteBytes(rgba, 4);
-    }
+    WriteStoreEntries(out, placeholders[0], "Vertex list size: %d (%08X)", stores.Vertices.Entries, WriteVector3);
+    WriteStoreEntries(out, placeholders[1], "Normal list size: %d (%08X)", stores.Normals.Entries, WriteVector3);
+    WriteStoreEntries(out, placeholders[2], "Texture coordinate list size: %d (%08X)", stores.TexCoords.Entries, WriteVector2);
+    WriteStoreEntries(out, placeholders[3], "Color list size: %d (%08X)", stores.Colors.Entries, WriteColor);
     out->Close();
     return true;
 }
