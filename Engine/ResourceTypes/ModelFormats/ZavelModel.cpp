@@ -83,43 +83,46 @@ static bool OpenStore(ByteCursor& cursor, uint32 offset, uint64 unit, uint32* co
     return true;
 }
 
+static Vector3 ReadVector3(ByteCursor& c) {
+    Vector3 v;
+    v.X = c.I64();
+    v.Y = c.I64();
+    v.Z = c.I64();
+    return v;
+}
+
+static Vector2 ReadVector2(ByteCursor& c) {
+    Vector2 v;
+    v.X = c.I64();
+    v.Y = c.I64();
+    return v;
+}
+
+// Bytes R, G, B, A as an ARGB word.
+static uint32 ReadColor(ByteCursor& c) {
+    uint8 rgba[4];
+    c.Bytes(rgba, 4);
+    return (uint32)rgba[3] << 24 | (uint32)rgba[0] << 16 | (uint32)rgba[1] << 8 | rgba[2];
+}
+
 template <typename T>
-static T* AllocateStore(uint32 count) {
-    return (T*)Memory::Malloc((size_t)(count ? count : 1) * sizeof(T));
+static bool ReadStore(ByteCursor& c, uint32 offset, uint64 unit, const char* what, T** store, uint32* count,
+    T (*read)(ByteCursor&)) {
+    if (!OpenStore(c, offset, unit, count, what))
+        return false;
+    *store = (T*)Memory::Malloc((size_t)(*count ? *count : 1) * sizeof(T));
+    if (!*store)
+        return false;
+    for (uint32 i = 0; i < *count; i++)
+        (*store)[i] = read(c);
+    return true;
 }
 
 bool ZavelModel::ReadStores(ByteCursor& c, const uint32* offsets) {
-    if (!OpenStore(c, offsets[0], 24, &NumVertexStore, "vertex store"))
-        return false;
-    if (!(VertexStore = AllocateStore<Vector3>(NumVertexStore)))
-        return false;
-    for (uint32 i = 0; i < NumVertexStore; i++)
-        VertexStore[i] = {c.I64(), c.I64(), c.I64()};
-
-    if (!OpenStore(c, offsets[1], 24, &NumNormalStore, "normal store"))
-        return false;
-    if (!(NormalStore = AllocateStore<Vector3>(NumNormalStore)))
-        return false;
-    for (uint32 i = 0; i < NumNormalStore; i++)
-        NormalStore[i] = {c.I64(), c.I64(), c.I64()};
-
-    if (!OpenStore(c, offsets[2], 16, &NumTexCoordStore, "texture coordinate store"))
-        return false;
-    if (!(TexCoordStore = AllocateStore<Vector2>(NumTexCoordStore)))
-        return false;
-    for (uint32 i = 0; i < NumTexCoordStore; i++)
-        TexCoordStore[i] = {c.I64(), c.I64()};
-
-    if (!OpenStore(c, offsets[3], 4, &NumColorStore, "colour store"))
-        return false;
-    if (!(ColorStore = AllocateStore<uint32>(NumColorStore)))
-        return false;
-    for (uint32 i = 0; i < NumColorStore; i++) {
-        uint8 rgba[4];
-        c.Bytes(rgba, 4);
-        ColorStore[i] = (uint32)rgba[3] << 24 | (uint32)rgba[0] << 16 | (uint32)rgba[1] << 8 | rgba[2];
-    }
-    return true;
+    return ReadStore(c, offsets[0], 24, "vertex store", &VertexStore, &NumVertexStore, ReadVector3)
+        && ReadStore(c, offsets[1], 24, "normal store", &NormalStore, &NumNormalStore, ReadVector3)
+        && ReadStore(c, offsets[2], 16, "texture coordinate store", &TexCoordStore, &NumTexCoordStore, ReadVector2)
+        && ReadStore(c, offsets[3], 4, "colour store", &ColorStore, &NumColorStore, ReadColor);
 }
 
 void ZavelModel::FreeStores() {
