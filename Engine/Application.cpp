@@ -49,6 +49,7 @@ char Application::EngineVersion[256];
 std::vector<char*> Application::CmdLineArgs;
 char Application::StartingScene[256];
 bool Application::AllowCmdLineSceneLoad = false;
+bool Application::DevConvertModels = false;
 
 int Application::TargetFPS = 60;
 float Application::CurrentFPS = 60.0f;

@@ -73,6 +73,9 @@ public:
     static std::vector<char*> CmdLineArgs; // owned copies of the arguments after the program name
     static char StartingScene[256];
     static bool AllowCmdLineSceneLoad;
+    // Models loaded from other formats are re-saved in the engine's own
+    // (a developer's switch; nothing sets it).
+    static bool DevConvertModels;
 
     // Frame loop.
     static int TargetFPS;

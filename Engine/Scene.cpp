@@ -1,5 +1,7 @@
 #include <Engine/Scene.h>
 
+#include <Engine/Rendering/Material.h>
+
 #include <Engine/Application.h>
 #include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/Compiler.h>
@@ -10,7 +12,9 @@
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/CombinedHash.h>
+#include <Engine/Rendering/Material.h>
 #include <Engine/ResourceTypes/ISprite.h>
+#include <Engine/ResourceTypes/Image.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 #include <Engine/ResourceTypes/ResourceType.h>
 #include <Engine/Scene/DrawGroupList.h>
@@ -89,23 +93,31 @@ void Scene::DeleteRemoved(Entity* entity) {
     delete entity;
 }
 
-// The scene's sprite, sound and image lists as the script API reads them.
+// The scene's sprite, sound and image lists as the script API reads them:
+// false outside the list, else the slot's object (null for a free slot).
 template <typename T>
-static bool ObjectAt(ResourceType* entry, T** object) {
-    if (!entry)
+static bool ObjectAt(const std::vector<ResourceType*>& list, int index, T** object) {
+    if (index < 0 || (size_t)index >= list.size())
         return false;
-    *object = (T*)entry->Object;
+    *object = list[index] ? (T*)list[index]->Object : NULL;
     return true;
 }
 static bool SpriteAt(int index, ISprite** sprite) {
-    return ObjectAt(Scene::GetSpriteResource(index), sprite);
+    return ObjectAt(Scene::SpriteList, index, sprite);
 }
 static bool SoundAt(int index, ISound** sound) {
-    ResourceType* entry = index >= 0 && (size_t)index < Scene::SoundList.size() ? Scene::SoundList[index] : NULL;
-    return ObjectAt(entry, sound);
+    return ObjectAt(Scene::SoundList, index, sound);
 }
 static bool ImageAt(int index, Image** image) {
-    return ObjectAt(Scene::GetImageResource(index), image);
+    return ObjectAt(Scene::ImageList, index, image);
+}
+
+// A material's texture image: the image list's entry for the path, in
+// scene scope, with one more reference that the material holds.
+static Image* MaterialImage(const char* path) {
+    int index = Scene::LoadImageResource(path, SCOPE_SCENE);
+    ResourceType* entry = Scene::GetImageResource(index);
+    return entry && entry->Object ? ((Image*)entry->Object)->AddRef() : NULL;
 }
 
 static void StartScriptRuntime() {
@@ -115,6 +127,7 @@ static void StartScriptRuntime() {
     StandardLibrary::SpriteAt = SpriteAt;
     StandardLibrary::SoundAt = SoundAt;
     StandardLibrary::ImageAt = ImageAt;
+    Material::LoadImage = MaterialImage;
 
     Compiler::Init();
     SourceFileMap::CheckForUpdate();

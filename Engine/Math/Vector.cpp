@@ -1,30 +1,5 @@
+#include <Engine/Math/FixedPoint.h>
 #include <Engine/Math/Vector.h>
-
-// Signed overflow is undefined, and these products may exceed 64 bits with
-// large coordinates; the arithmetic runs unsigned so that it wraps instead.
-static inline int64 WrapAdd(int64 a, int64 b) {
-    return (int64)((uint64)a + (uint64)b);
-}
-static inline int64 WrapSub(int64 a, int64 b) {
-    return (int64)((uint64)a - (uint64)b);
-}
-static inline int64 WrapMul(int64 a, int64 b) {
-    return (int64)((uint64)a * (uint64)b);
-}
-// a * 65536, as the left shift by 16 that it stands for.
-static inline int64 WrapShift16(int64 a) {
-    return (int64)((uint64)a << 16);
-}
-// Division truncating toward zero; INT64_MIN / -1 wraps like the rest.
-static inline int64 WrapDiv(int64 a, int64 b) {
-    if (b == -1)
-        return (int64)(0 - (uint64)a);
-    return a / b;
-}
-// One fixed-point product, truncated toward zero.
-static inline int64 FixedMul(int64 a, int64 b) {
-    return WrapMul(a, b) / 65536;
-}
 
 Vector4 Vector::Add(Vector4 a, Vector4 b) {
     return {WrapAdd(a.X, b.X), WrapAdd(a.Y, b.Y), WrapAdd(a.Z, b.Z), WrapAdd(a.W, b.W)};
@@ -38,16 +13,19 @@ Vector4 Vector::Multiply(Vector4 v, int64 s) {
     return {FixedMul(v.X, s), FixedMul(v.Y, s), FixedMul(v.Z, s), FixedMul(v.W, s)};
 }
 
+void Vector::ToFixed(const Matrix4x4* m, int64* fixed) {
+    for (int i = 0; i < 12; i++)
+        fixed[i] = SaturateCast<int64>(m->Values[i] * 65536.0f);
+}
+
 Vector3 Vector::Multiply(Vector3 v, Matrix4x4* m) {
     int64 e[12];
-    for (int i = 0; i < 12; i++)
-        e[i] = SaturateCast<int64>(m->Values[i] * 65536.0f);
+    ToFixed(m, e);
+    return Multiply(v, e);
+}
 
-    Vector3 result;
-    result.X = WrapAdd(WrapAdd(WrapAdd(FixedMul(e[0], v.X), FixedMul(e[1], v.Y)), FixedMul(e[2], v.Z)), e[3]);
-    result.Y = WrapAdd(WrapAdd(WrapAdd(FixedMul(e[4], v.X), FixedMul(e[5], v.Y)), FixedMul(e[6], v.Z)), e[7]);
-    result.Z = WrapAdd(WrapAdd(WrapAdd(FixedMul(e[8], v.X), FixedMul(e[9], v.Y)), FixedMul(e[10], v.Z)), e[11]);
-    return result;
+Vector3 Vector::Multiply(Vector3 v, const int64* e) {
+    return FixedTransform(e, v);
 }
 
 static inline int64 Lerp(int64 a, int64 b, int64 t) {

@@ -16,6 +16,11 @@ public:
     // Affine transform reading the matrix row by row (translation in
     // elements 3, 7 and 11): the transpose of Matrix4x4's own convention.
     static Vector3 Multiply(Vector3 v, Matrix4x4* m);
+    // The same with the matrix's first twelve elements already in 16.16
+    // (each element * 65536, truncated and saturated), for callers that
+    // transform many vectors by one matrix.
+    static Vector3 Multiply(Vector3 v, const int64* fixed);
+    static void ToFixed(const Matrix4x4* m, int64* fixed);
     static Vector2 Interpolate(Vector2 a, Vector2 b, int64 t);
     static Vector3 Interpolate(Vector3 a, Vector3 b, int64 t);
     static Vector4 Interpolate(Vector4 a, Vector4 b, int64 t);

@@ -1,11 +1,23 @@
+// Materials: their list, script handles, texture images and the lookup of
+// a model's texture names beside the model.
+
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Rendering/Material.h>
 #include <Engine/ResourceTypes/Image.h>
+#include <Engine/ResourceTypes/ResourceManager.h>
+#include <Engine/Utilities/StringUtils.h>
 
 #include <algorithm>
+#include <string>
 
 std::vector<Material*> Material::List;
+
+static Image* LoadStandaloneImage(const char* path) {
+    return ResourceManager::ResourceExists(path) ? new Image(path) : NULL;
+}
+
+Image* (*Material::LoadImage)(const char* path) = LoadStandaloneImage;
 
 Material::Material(char* name) {
     Name = name;
@@ -68,4 +80,33 @@ void Material::Dispose() {
         Memory::Free(*text);
         *text = NULL;
     }
+}
+
+Image* Material::TryLoadForModel(const char* name, const char* parentDirectory) {
+    if (!name || !*name)
+        return NULL;
+    if (!parentDirectory)
+        return LoadImage(name);
+    char* path = StringUtils::ConcatPaths(parentDirectory, name);
+    if (!path)
+        return NULL;
+    Image* image = LoadImage(path);
+    Memory::Free(path);
+    return image;
+}
+
+Image* Material::LoadForModel(const char* name, const char* parentDirectory) {
+    if (!name || !*name)
+        return NULL;
+    std::string base(name);
+    const std::string candidates[4] = {base, base + ".png", "Textures/" + base, "Textures/" + base + ".png"};
+    const char* folders[2] = {parentDirectory, NULL};
+    for (const char* folder : folders) {
+        for (const std::string& candidate : candidates) {
+            Image* image = TryLoadForModel(candidate.c_str(), folder);
+            if (image)
+                return image;
+        }
+    }
+    return NULL;
 }

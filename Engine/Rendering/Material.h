@@ -9,15 +9,14 @@
 // Who ends a material:
 // - one made by a script (`Material(name)`, ScriptOwned set) ends when the
 //   collector frees its handle: the collector deletes it;
-// - any other belongs to the engine (its model), which deletes it; the
-//   collector keeps such handles alive meanwhile. Code that hands a script
-//   material to a model must clear ScriptOwned, or the collector would
-//   delete it under the model.
+// - any other belongs to the one model whose reader made it (models never
+//   share materials), which deletes it with itself; the collector keeps
+//   such handles alive meanwhile. A model that takes a material over
+//   (IModel::AddMaterial) clears ScriptOwned, so that the collector never
+//   deletes it under the model.
 // Deleting a material releases its images' references and clears its
 // handle's EngineMaterial, so a script still holding the handle is told
 // "Material is no longer valid!" instead of reaching freed memory.
-//
-// Image loading for models (LoadForModel) arrives with the model formats.
 
 #include <Engine/Includes/Standard.h>
 
@@ -70,6 +69,20 @@ public:
     // Drops one reference of an image and deletes it when that was the
     // last; nothing for null.
     static void ReleaseImage(Image* image);
+
+    // The image for a texture name found in a model file whose folder is
+    // parentDirectory (may be null): tried as F/N, F/N.png, F/Textures/N,
+    // F/Textures/N.png, then the same four from the resource root; the
+    // first that loads wins. One reference is the caller's; null when none
+    // loads.
+    static Image* LoadForModel(const char* name, const char* parentDirectory);
+    // One candidate: the name within the folder (or alone without one).
+    static Image* TryLoadForModel(const char* name, const char* parentDirectory);
+    // Loads the image at a resource path and returns it with one reference
+    // for the caller, or null. The scene points it at its image list (the
+    // list entry for the path, loaded when new, in scene scope); until then
+    // it makes a standalone image of any resource that exists.
+    static Image* (*LoadImage)(const char* path);
 
     // Frees the name and texture names and releases the texture images.
     void Dispose();
