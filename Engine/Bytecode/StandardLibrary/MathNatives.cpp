@@ -10,18 +10,28 @@
 
 namespace {
 
+// The decimal getter's answer, with the plain numbers of a hot loop read
+// here rather than through its call.
+inline float Decimal(VMValue* args, int index, uint32 threadID) {
+    if (args[index].Type == VAL_DECIMAL)
+        return AS_DECIMAL(args[index]);
+    if (args[index].Type == VAL_INTEGER)
+        return (float)AS_INTEGER(args[index]);
+    return LOCAL::GetDecimal(args, index, threadID);
+}
+
 // A native of one decimal and a decimal result.
 template <float (*Function)(float)>
 VMValue OfOne(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
-    return DECIMAL_VAL(Function(LOCAL::GetDecimal(args, 0, threadID)));
+    return DECIMAL_VAL(Function(Decimal(args, 0, threadID)));
 }
 
 template <float (*Function)(float, float)>
 VMValue OfTwo(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(2);
-    float a = LOCAL::GetDecimal(args, 0, threadID);
-    float b = LOCAL::GetDecimal(args, 1, threadID);
+    float a = Decimal(args, 0, threadID);
+    float b = Decimal(args, 1, threadID);
     return DECIMAL_VAL(Function(a, b));
 }
 
@@ -89,10 +99,10 @@ VMValue Math_Atan(int argCount, VMValue* args, uint32 threadID) {
 
 VMValue Math_Distance(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(4);
-    float x1 = LOCAL::GetDecimal(args, 0, threadID);
-    float y1 = LOCAL::GetDecimal(args, 1, threadID);
-    float x2 = LOCAL::GetDecimal(args, 2, threadID);
-    float y2 = LOCAL::GetDecimal(args, 3, threadID);
+    float x1 = Decimal(args, 0, threadID);
+    float y1 = Decimal(args, 1, threadID);
+    float x2 = Decimal(args, 2, threadID);
+    float y2 = Decimal(args, 3, threadID);
     return DECIMAL_VAL(Math::Distance(x1, y1, x2, y2));
 }
 
@@ -100,39 +110,39 @@ VMValue Math_Direction(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(4);
     // Read in this order, so that reports of several bad arguments come
     // in it too. Screen y grows downward: the y difference is reversed.
-    float x2 = LOCAL::GetDecimal(args, 2, threadID);
-    float x1 = LOCAL::GetDecimal(args, 0, threadID);
-    float y1 = LOCAL::GetDecimal(args, 1, threadID);
-    float y2 = LOCAL::GetDecimal(args, 3, threadID);
+    float x2 = Decimal(args, 2, threadID);
+    float x1 = Decimal(args, 0, threadID);
+    float y1 = Decimal(args, 1, threadID);
+    float y2 = Decimal(args, 3, threadID);
     return DECIMAL_VAL(Math::Atan(x2 - x1, y1 - y2));
 }
 
 VMValue Math_Abs(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
     bool integer = AllPlainIntegers(args, 1);
-    float v = integer ? (float)LOCAL::GetInteger(args, 0, threadID) : LOCAL::GetDecimal(args, 0, threadID);
+    float v = integer ? (float)LOCAL::GetInteger(args, 0, threadID) : Decimal(args, 0, threadID);
     return AsArgumentType(Math::Abs(v), integer);
 }
 
 VMValue Math_Min(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(2);
-    float a = LOCAL::GetDecimal(args, 0, threadID);
-    float b = LOCAL::GetDecimal(args, 1, threadID);
+    float a = Decimal(args, 0, threadID);
+    float b = Decimal(args, 1, threadID);
     return AsArgumentType(Math::Min(a, b), AllPlainIntegers(args, 2));
 }
 
 VMValue Math_Max(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(2);
-    float a = LOCAL::GetDecimal(args, 0, threadID);
-    float b = LOCAL::GetDecimal(args, 1, threadID);
+    float a = Decimal(args, 0, threadID);
+    float b = Decimal(args, 1, threadID);
     return AsArgumentType(Math::Max(a, b), AllPlainIntegers(args, 2));
 }
 
 VMValue Math_Clamp(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(3);
-    float v = LOCAL::GetDecimal(args, 0, threadID);
-    float min = LOCAL::GetDecimal(args, 1, threadID);
-    float max = LOCAL::GetDecimal(args, 2, threadID);
+    float v = Decimal(args, 0, threadID);
+    float min = Decimal(args, 1, threadID);
+    float max = Decimal(args, 2, threadID);
     return AsArgumentType(Math::Clamp(v, min, max), AllPlainIntegers(args, 3));
 }
 
