@@ -13,10 +13,6 @@
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/Diagnostics/Log.h>
 
-static int Continue(const char* title, const char* message, bool fatal) {
-    return ERROR_RES_CONTINUE;
-}
-
 // Whether every width and precision is small: no "*" and no run of more
 // than five digits, so that no output can need more than a few megabytes.
 static bool BoundedFields(const std::string& format) {
@@ -32,14 +28,10 @@ static bool BoundedFields(const std::string& format) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool initialized = false;
-    if (!initialized) {
-        Log::LogLevel = Log::LOG_IMPORTANT + 1;
-        if (!freopen("/dev/null", "w", stdout))
-            return 0;
-        VMThread::ShowErrorBox = Continue;
-        initialized = true;
-    }
+    // Reports are the expected answer to most calls: drop them.
+    static bool quiet = Hostile::SilenceReports();
+    if (!quiet)
+        return 0;
     if (size < 1)
         return 0;
     GarbageCollector::Init();

@@ -30,6 +30,16 @@ inline bool Write(ObjArray* array, const Matrix4x4& in, uint32 threadID) {
     return array && LOCAL::MatrixHelper_CopyTo(values, array, threadID);
 }
 
+// The three matrix arguments of a product, out, a and b: a and b read,
+// out only checked to be an array (it is written afterwards, and may be a
+// or b). False after a report.
+inline bool ReadProduct(VMValue* args, uint32 threadID, ObjArray** out, Matrix4x4* a, Matrix4x4* b) {
+    *out = Array(args, 0, threadID);
+    ObjArray* first = Array(args, 1, threadID);
+    ObjArray* second = Array(args, 2, threadID);
+    return *out && Read(first, a, threadID) && Read(second, b, threadID);
+}
+
 // A new array of the matrix's 16 decimals, made under the script lock.
 inline VMValue NewArrayOf(const Matrix4x4& in) {
     if (!ScriptManager::Lock())

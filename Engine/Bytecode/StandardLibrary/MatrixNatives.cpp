@@ -8,6 +8,24 @@
 
 using namespace MatrixArguments;
 
+namespace {
+
+// A native (m, x, y, z) that makes m anew from the three decimals.
+template <void (*Make)(Matrix4x4*, float, float, float)>
+VMValue MadeOfXYZ(int argCount, VMValue* args, uint32 threadID) {
+    CHECK_ARGCOUNT(4);
+    ObjArray* array = Array(args, 0, threadID);
+    float x = LOCAL::GetDecimal(args, 1, threadID);
+    float y = LOCAL::GetDecimal(args, 2, threadID);
+    float z = LOCAL::GetDecimal(args, 3, threadID);
+    Matrix4x4 m;
+    Make(&m, x, y, z);
+    Write(array, m, threadID);
+    return NULL_VAL;
+}
+
+} // namespace
+
 VMValue Matrix_Create(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(0);
     Matrix4x4 identity;
@@ -50,14 +68,11 @@ VMValue Matrix_Copy(int argCount, VMValue* args, uint32 threadID) {
 
 VMValue Matrix_Multiply(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(3);
-    ObjArray* out = Array(args, 0, threadID);
-    ObjArray* a = Array(args, 1, threadID);
-    ObjArray* b = Array(args, 2, threadID);
-    Matrix4x4 ma, mb, product;
-    if (!out || !Read(a, &ma, threadID) || !Read(b, &mb, threadID))
+    ObjArray* out;
+    Matrix4x4 a, b, product;
+    if (!ReadProduct(args, threadID, &out, &a, &b))
         return NULL_VAL;
-    // Both are read before out is written, so out may be either of them.
-    Write(out, *Matrix4x4::Multiply(&product, &ma, &mb), threadID);
+    Write(out, *Matrix4x4::Multiply(&product, &a, &b), threadID);
     return NULL_VAL;
 }
 
@@ -90,28 +105,12 @@ VMValue Matrix_Translate(int argCount, VMValue* args, uint32 threadID) {
 }
 
 VMValue Matrix_Scale(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(4);
-    ObjArray* array = Array(args, 0, threadID);
-    float x = LOCAL::GetDecimal(args, 1, threadID);
-    float y = LOCAL::GetDecimal(args, 2, threadID);
-    float z = LOCAL::GetDecimal(args, 3, threadID);
-    Matrix4x4 scale;
-    Matrix4x4::IdentityScale(&scale, x, y, z);
-    Write(array, scale, threadID);
-    return NULL_VAL;
+    return MadeOfXYZ<Matrix4x4::IdentityScale>(argCount, args, threadID);
 }
 
 // Angles in radians about x, y and z.
 VMValue Matrix_Rotate(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(4);
-    ObjArray* array = Array(args, 0, threadID);
-    float x = LOCAL::GetDecimal(args, 1, threadID);
-    float y = LOCAL::GetDecimal(args, 2, threadID);
-    float z = LOCAL::GetDecimal(args, 3, threadID);
-    Matrix4x4 rotation;
-    Matrix4x4::IdentityRotationXYZ(&rotation, x, y, z);
-    Write(array, rotation, threadID);
-    return NULL_VAL;
+    return MadeOfXYZ<Matrix4x4::IdentityRotationXYZ>(argCount, args, threadID);
 }
 
 const NativeImpl MatrixNatives[] = {

@@ -31,6 +31,50 @@ int32 FixedCos(int32 angle) {
     return Math::Cos1024(angle) / 4;
 }
 
+void FixedScale(Matrix4x4* m, int32 x, int32 y, int32 z) {
+    memset(m->Values, 0, sizeof m->Values);
+    m->Values[0] = (float)x;
+    m->Values[5] = (float)y;
+    m->Values[10] = (float)z;
+    m->Values[15] = One;
+}
+
+// The float rotation's elements (Matrix.Rotate) with every product of two
+// factors divided by 256 where it is formed, all in double precision.
+void FixedRotation(Matrix4x4* m, int32 x, int32 y, int32 z) {
+    double sx = Math::Sin1024(x) / 4.0, cx = Math::Cos1024(x) / 4.0;
+    double sy = Math::Sin1024(y) / 4.0, cy = Math::Cos1024(y) / 4.0;
+    double sz = Math::Sin1024(z) / 4.0, cz = Math::Cos1024(z) / 4.0;
+    double e[16] = {};
+    e[0] = cz * cy / 256.0 + sz * (sx * sy / 256.0) / 256.0;
+    e[1] = -(sz * cx) / 256.0;
+    e[2] = sz * (sx * cy / 256.0) / 256.0 - cz * sy / 256.0;
+    e[4] = sz * cy / 256.0 - cz * (sx * sy / 256.0) / 256.0;
+    e[5] = cz * cx / 256.0;
+    e[6] = -(sz * sy) / 256.0 - cz * (sx * cy / 256.0) / 256.0;
+    e[8] = sy * cx / 256.0;
+    e[9] = sx;
+    e[10] = cy * cx / 256.0;
+    e[15] = 256.0;
+    for (int i = 0; i < 16; i++)
+        m->Values[i] = (float)e[i];
+}
+
+// A native (m, x, y, z) that makes m anew from the three decimals cut to
+// integers.
+template <void (*Make)(Matrix4x4*, int32, int32, int32)>
+VMValue MadeOfXYZ(int argCount, VMValue* args, uint32 threadID) {
+    CHECK_ARGCOUNT(4);
+    ObjArray* array = Array(args, 0, threadID);
+    int32 x = IntegerOf(args, 1, threadID);
+    int32 y = IntegerOf(args, 2, threadID);
+    int32 z = IntegerOf(args, 3, threadID);
+    Matrix4x4 m;
+    Make(&m, x, y, z);
+    Write(array, m, threadID);
+    return NULL_VAL;
+}
+
 // A rotation about one axis: the fixed-point identity with the two other
 // axes' plane turned by the angle. The sine goes to element `sine` and its
 // negation to `minusSine`; the cosines to both diagonal elements given.
@@ -72,17 +116,15 @@ VMValue Matrix_Identity256(int argCount, VMValue* args, uint32 threadID) {
 // single precision, scaled and summed in double precision.
 VMValue Matrix_Multiply256(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(3);
-    ObjArray* out = Array(args, 0, threadID);
-    ObjArray* a = Array(args, 1, threadID);
-    ObjArray* b = Array(args, 2, threadID);
-    Matrix4x4 ma, mb, product;
-    if (!out || !Read(a, &ma, threadID) || !Read(b, &mb, threadID))
+    ObjArray* out;
+    Matrix4x4 a, b, product;
+    if (!ReadProduct(args, threadID, &out, &a, &b))
         return NULL_VAL;
     for (int c = 0; c < 4; c++) {
         for (int r = 0; r < 4; r++) {
             double sum = 0.0;
             for (int k = 0; k < 4; k++)
-                sum += (double)(ma.Values[4 * k + r] * mb.Values[4 * c + k]) / 256.0;
+                sum += (double)(a.Values[4 * k + r] * b.Values[4 * c + k]) / 256.0;
             product.Values[4 * c + r] = (float)sum;
         }
     }
@@ -111,19 +153,7 @@ VMValue Matrix_Translate256(int argCount, VMValue* args, uint32 threadID) {
 }
 
 VMValue Matrix_Scale256(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(4);
-    ObjArray* array = Array(args, 0, threadID);
-    int32 x = IntegerOf(args, 1, threadID);
-    int32 y = IntegerOf(args, 2, threadID);
-    int32 z = IntegerOf(args, 3, threadID);
-    Matrix4x4 m;
-    memset(m.Values, 0, sizeof m.Values);
-    m.Values[0] = (float)x;
-    m.Values[5] = (float)y;
-    m.Values[10] = (float)z;
-    m.Values[15] = One;
-    Write(array, m, threadID);
-    return NULL_VAL;
+    return MadeOfXYZ<FixedScale>(argCount, args, threadID);
 }
 
 VMValue Matrix_RotateX256(int argCount, VMValue* args, uint32 threadID) {
@@ -138,33 +168,8 @@ VMValue Matrix_RotateZ256(int argCount, VMValue* args, uint32 threadID) {
     return RotateAboutAxis(argCount, args, threadID, 0, 5, 1, 4);
 }
 
-// The float rotation's elements with every product of two factors divided
-// by 256 where it is formed, all in double precision.
 VMValue Matrix_Rotate256(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(4);
-    ObjArray* array = Array(args, 0, threadID);
-    int32 x = IntegerOf(args, 1, threadID);
-    int32 y = IntegerOf(args, 2, threadID);
-    int32 z = IntegerOf(args, 3, threadID);
-    double sx = Math::Sin1024(x) / 4.0, cx = Math::Cos1024(x) / 4.0;
-    double sy = Math::Sin1024(y) / 4.0, cy = Math::Cos1024(y) / 4.0;
-    double sz = Math::Sin1024(z) / 4.0, cz = Math::Cos1024(z) / 4.0;
-    double e[16] = {};
-    e[0] = cz * cy / 256.0 + sz * (sx * sy / 256.0) / 256.0;
-    e[1] = -(sz * cx) / 256.0;
-    e[2] = sz * (sx * cy / 256.0) / 256.0 - cz * sy / 256.0;
-    e[4] = sz * cy / 256.0 - cz * (sx * sy / 256.0) / 256.0;
-    e[5] = cz * cx / 256.0;
-    e[6] = -(sz * sy) / 256.0 - cz * (sx * cy / 256.0) / 256.0;
-    e[8] = sy * cx / 256.0;
-    e[9] = sx;
-    e[10] = cy * cx / 256.0;
-    e[15] = 256.0;
-    Matrix4x4 m;
-    for (int i = 0; i < 16; i++)
-        m.Values[i] = (float)e[i];
-    Write(array, m, threadID);
-    return NULL_VAL;
+    return MadeOfXYZ<FixedRotation>(argCount, args, threadID);
 }
 
 const NativeImpl RSDKMatrixNatives[] = {
