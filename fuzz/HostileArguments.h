@@ -5,8 +5,9 @@
 // (numbers at their limits, empty and long strings, format and path texts,
 // malformed matrices, objects with nothing behind them, handles of emptied
 // slots and outside every list), argument lists of every length, and the
-// call discipline of the virtual machine. The natives' fuzz target and the
-// test that calls every native with these lists share it.
+// call discipline of the virtual machine. The natives' and the formatter's
+// fuzz targets and the test that calls every native with these lists share
+// it.
 //
 // The argument array of a call is a heap block of exactly the count given,
 // so that a native that reads past its arguments is caught by the address
@@ -18,8 +19,11 @@
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/StandardLibrary/NativeIndex.h>
 #include <Engine/Bytecode/Types.h>
+#include <Engine/Bytecode/VMThread.h>
+#include <Engine/Diagnostics/Log.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -30,6 +34,20 @@ struct Value {
     const char* Name;
     VMValue Value;
 };
+
+// For a fuzz target that makes natives report by the thousand: the log and
+// the stack dumps on standard output are dropped, and every "Script Error"
+// box is answered with "Continue". Once per process.
+static inline int AnswerContinue(const char* title, const char* message, bool fatal) {
+    return ERROR_RES_CONTINUE;
+}
+static inline bool SilenceReports() {
+    Log::LogLevel = Log::LOG_IMPORTANT + 1;
+    if (!freopen("/dev/null", "w", stdout))
+        return false;
+    VMThread::ShowErrorBox = AnswerContinue;
+    return true;
+}
 
 // Engine variables the linked values point at.
 static int32 LinkedInteger = 7;

@@ -14,10 +14,6 @@
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/Diagnostics/Log.h>
 
-static int Continue(const char* title, const char* message, bool fatal) {
-    return ERROR_RES_CONTINUE;
-}
-
 static NativeFn Registered(int32 id) {
     const NativeClassInfo& info = NativeIndex::Classes[NativeIndex::Natives[id].Class];
     HashMap<VMValue>* table = ScriptManager::Constants;
@@ -29,16 +25,10 @@ static NativeFn Registered(int32 id) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool initialized = false;
-    if (!initialized) {
-        // Reports are the expected answer to most calls: drop them (and the
-        // stack dumps that go to standard output with them).
-        Log::LogLevel = Log::LOG_IMPORTANT + 1;
-        if (!freopen("/dev/null", "w", stdout))
-            return 0;
-        VMThread::ShowErrorBox = Continue;
-        initialized = true;
-    }
+    // Reports are the expected answer to most calls: drop them.
+    static bool quiet = Hostile::SilenceReports();
+    if (!quiet)
+        return 0;
     GarbageCollector::Init();
     ScriptManager::Init();
     StandardLibrary::Link();

@@ -166,10 +166,12 @@ int Math::RSDK_RandomInteger(int min, int max) {
 
     if (min == max)
         return max;
-    uint32 difference = (uint32)max - (uint32)min;
-    uint32 range = (int32)difference < 0 ? 0u - difference : difference;
-    uint32 offset = (uint32)r % range;
-    return (int)((uint32)(min < max ? min : max) + offset);
+    // The width reaches 2^32 - 1 (INT32_MIN to INT32_MAX), which 32 bits
+    // would wrap; the result stays below the larger bound all the same.
+    int64 range = (int64)max - (int64)min;
+    if (range < 0)
+        range = -range;
+    return (int)((int64)(min < max ? min : max) + (int64)r % range);
 }
 
 int Math::RSDK_RandomIntegerSeeded(int min, int max, int seed) {

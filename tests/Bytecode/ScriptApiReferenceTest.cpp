@@ -1,6 +1,7 @@
 // The script API reference, docs/script-api.md, is made from the
-// registration index and the constant list; this test makes it again and
-// fails when the file differs. To write it anew after a change:
+// registration index, the constant list and the notes on each class in
+// docs/script-api-notes/; this test makes it again and fails when the file
+// differs. To write it anew after a change:
 //   ZAVEL_WRITE_DOCS=1 build/tests/engine_tests --gtest_filter=ScriptApiReference.*
 
 #include "TestUtils.h"
@@ -44,6 +45,47 @@ std::string Anchor(const NativeClassInfo& klass) {
     for (char& c : anchor)
         c = (char)tolower((unsigned char)c);
     return anchor;
+}
+
+// What docs/script-api-notes/<anchor>.md says of a class: the paragraph
+// before its first entry, and per native its entry, a line "- Name: text"
+// with any further lines of the entry indented by two blanks. A class
+// without a file has no notes.
+struct ClassNotes {
+    std::string Paragraph;
+    std::vector<std::pair<std::string, std::string>> Entries; // name, text
+};
+
+ClassNotes ReadNotes(const NativeClassInfo& klass, const std::string& anchor) {
+    ClassNotes notes;
+    std::istringstream lines(ReadTextFile(std::string(ZAVEL_SOURCE_DIR) + "/docs/script-api-notes/" + anchor + ".md"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t colon = line.find(": ");
+        if (line.rfind("- ", 0) == 0 && colon != std::string::npos)
+            notes.Entries.push_back({line.substr(2, colon - 2), line.substr(colon + 2)});
+        else if (line.rfind("  ", 0) == 0 && !notes.Entries.empty())
+            notes.Entries.back().second += " " + Trim(line);
+        else if (notes.Entries.empty() && !line.empty())
+            notes.Paragraph += (notes.Paragraph.empty() ? "" : "\n") + line;
+        else
+            EXPECT_TRUE(line.empty()) << anchor << ".md: a line outside any entry: " << line;
+    }
+    for (const auto& entry : notes.Entries) {
+        bool known = false;
+        for (int32 id = klass.FirstNative; id < klass.FirstNative + klass.NativeCount; id++)
+            known = known || entry.first == NativeIndex::Natives[id].Name;
+        EXPECT_TRUE(known) << anchor << ".md notes a native its class does not have: " << entry.first;
+    }
+    return notes;
+}
+
+std::string NoteOf(const ClassNotes& notes, const char* name) {
+    for (const auto& entry : notes.Entries) {
+        if (entry.first == name)
+            return entry.second;
+    }
+    return "";
 }
 
 std::string DecimalText(float value) {
@@ -92,9 +134,14 @@ std::string MakeReference() {
         std::string name = klass.Namespace ? std::string(klass.Namespace) + "." + klass.Name : klass.Name;
         out << "\n## " << name << "\n\n" << klass.Summary << " " << klass.NativeCount
             << (klass.NativeCount == 1 ? " native.\n\n" : " natives.\n\n");
+        ClassNotes notes = ReadNotes(klass, Anchor(klass));
+        if (!notes.Paragraph.empty())
+            out << notes.Paragraph << "\n\n";
         for (int32 id = klass.FirstNative; id < klass.FirstNative + klass.NativeCount; id++) {
-            for (const std::string& form : Forms(NativeIndex::Natives[id], NativeIndex::QualifiedName(id)))
-                out << "- " << form << "\n";
+            std::string note = NoteOf(notes, NativeIndex::Natives[id].Name);
+            std::vector<std::string> forms = Forms(NativeIndex::Natives[id], NativeIndex::QualifiedName(id));
+            for (size_t f = 0; f < forms.size(); f++)
+                out << "- " << forms[f] << (note.empty() || f + 1 < forms.size() ? "" : ": " + note) << "\n";
         }
     }
 

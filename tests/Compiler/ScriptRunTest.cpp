@@ -44,7 +44,8 @@ TEST(FeatureScriptList, HoldsEveryFeature) {
     std::vector<std::string> names = ScriptNames();
     for (const char* feature : {"operators", "printing", "classes", "loops", "switch", "foreach", "repeat",
              "foreach_builtins", "enumerations", "modulelocals", "optional", "runtime_errors", "stackbalance",
-             "script_api"})
+             "script_api", "api_string", "api_array", "api_number_random", "api_math", "api_rsdk_math", "api_ease",
+             "api_matrix", "api_geometry"})
         EXPECT_NE(std::find(names.begin(), names.end(), feature), names.end()) << feature;
 }
 
