@@ -1,4 +1,5 @@
 #include "ProgramRunner.h"
+#include "XServer.h"
 #include "ResourceTypes/PackWriter.h"
 #include "TestUtils.h"
 
@@ -209,12 +210,13 @@ TEST_F(Program, CommandLineSceneInsideResourcesIsLoaded) {
 }
 
 TEST_F(Program, RealWindowUnderXvfbWithOpenGL) {
-    std::string xvfbRun = FindOnPath("xvfb-run");
-    if (xvfbRun.empty() || FindOnPath("Xvfb").empty())
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!PrivateXServer::Available())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    PrivateXServer server("1024x768x24");
+    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
     Write("Resources/GameConfig.xml", GameConfig);
     Write("config.ini", "[display]\nvsync = false\n[dev]\nlogLevel = -1\n");
-    // The program runs in a shell under the X server; the shell stops it
+    // The program runs in a shell on the private X server; the shell stops it
     // with SIGTERM (its own background job cannot hear SIGINT) once the
     // test drops the file "stop".
     std::string script = "\"$0\" & pid=$!; while [ ! -f stop ]; do sleep 0.05; done; kill -TERM $pid; wait $pid";
@@ -224,8 +226,8 @@ TEST_F(Program, RealWindowUnderXvfbWithOpenGL) {
     // own leaks.
     const char* sanitizer = getenv("ASAN_OPTIONS");
     std::string asanOptions = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
-    ProgramRunner run(Dir.Path, {xvfbRun, "-a", "-s", "-screen 0 1024x768x24", "/bin/sh", "-c", script, ZAVEL_BINARY},
-        {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=", asanOptions});
+    ProgramRunner run(Dir.Path, {"/bin/sh", "-c", script, ZAVEL_BINARY},
+        {"DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=", asanOptions});
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.WaitForOutput("Current Platform: Linux")) << run.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -1,11 +1,12 @@
 // The whole path from an X server to an action: a real window under a
-// private Xvfb server, key and mouse events made by xdotool through the
+// private X server, key and mouse events made by xdotool through the
 // server's XTEST extension, SDL's X11 driver, the input manager's poll and
 // a player's action.
 
 #include "Input/InputTestUtils.h"
 
 #include "App/ProgramRunner.h"
+#include "XServer.h"
 
 #include <SDL_syswm.h>
 
@@ -40,44 +41,7 @@ private:
 class XServerInput : public testing::Test {
 protected:
     TempDir Dir;
-    std::unique_ptr<ProgramRunner> Server;
-    std::string Display, Authority;
-
-    void TearDown() override {
-        if (Server) {
-            WriteTextFile(Dir.File("stop"), "");
-            Server->WaitForExit(30);
-        }
-    }
-
-    // Starts xvfb-run with a shell that reports the display and its
-    // authority file and waits for the file "stop". Two servers started at
-    // once by parallel tests may pick the same free display, and then one
-    // of them fails to start: that is tried again. False when no server
-    // reported within the limits.
-    bool StartServer(const std::string& xvfbRun) {
-        std::string script = "echo \"$DISPLAY\" > display.tmp; echo \"$XAUTHORITY\" > authority; "
-                             "mv display.tmp display; while [ ! -f stop ]; do sleep 0.05; done";
-        for (int attempt = 0; attempt < 3 && Display.empty(); attempt++) {
-            Server.reset(new ProgramRunner(Dir.Path,
-                {xvfbRun, "-a", "-s", "-screen 0 640x480x24 -nolisten tcp", "/bin/sh", "-c", script}, {}));
-            if (!Server->Started())
-                return false;
-            for (int i = 0; i < 600 && access(Dir.File("display").c_str(), R_OK) != 0; i++) {
-                if (Server->Output().find("error") != std::string::npos)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            Display = Trimmed(ReadTextFile(Dir.File("display")));
-        }
-        Authority = Trimmed(ReadTextFile(Dir.File("authority")));
-        return !Display.empty();
-    }
-    static std::string Trimmed(std::string text) {
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-            text.pop_back();
-        return text;
-    }
+    std::string Display;
 
     // Runs xdotool against the server with the given commands.
     int XDoTool(const std::string& xdotool, const std::vector<std::string>& commands) {
@@ -86,7 +50,7 @@ protected:
         // Its own folder: each runner writes "stdout.txt" where it runs.
         std::string folder = Dir.File("xdotool");
         mkdir(folder.c_str(), 0755);
-        ProgramRunner run(folder, program, {"DISPLAY=" + Display, "XAUTHORITY=" + Authority});
+        ProgramRunner run(folder, program, {"DISPLAY=" + Display});
         return run.Started() ? run.WaitForExit(30) : -1;
     }
 
@@ -107,14 +71,19 @@ protected:
 };
 
 TEST_F(XServerInput, KeyAndMouseEventsReachAPlayersAction) {
-    std::string xvfbRun = FindOnPath("xvfb-run"), xdotool = FindOnPath("xdotool");
-    if (xvfbRun.empty() || FindOnPath("Xvfb").empty())
-        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    std::string xdotool = FindOnPath("xdotool");
+    if (!PrivateXServer::Available())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     if (xdotool.empty())
         GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
-    ASSERT_TRUE(StartServer(xvfbRun)) << Server->Output();
+    PrivateXServer server;
+    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
+    Display = server.Display();
 
-    ScopedEnv display("DISPLAY", Display), authority("XAUTHORITY", Authority), driver("SDL_VIDEODRIVER", "x11");
+    ScopedEnv display("DISPLAY", Display), driver("SDL_VIDEODRIVER", "x11");
+    // SDL drops a click that comes within 10 ms of the window taking the
+    // focus, which the pointer entering it gives; xdotool clicks at once.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("input", 0, 0, 320, 240, SDL_WINDOW_SHOWN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -133,7 +102,17 @@ TEST_F(XServerInput, KeyAndMouseEventsReachAPlayersAction) {
     int jump = InputManager::GetActionID("jump");
     SDL_PumpEvents();
 
-    // The pointer enters the window, which then has the keyboard.
+    // Events sent before the server has mapped the window would go to the
+    // root window: wait until the window is shown, then move the pointer
+    // into it, which gives it the keyboard.
+    bool exposed = false;
+    for (int i = 0; i < 2000 && !exposed; i++) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            exposed |= event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED;
+        SDL_Delay(5);
+    }
+    ASSERT_TRUE(exposed) << "the window was never shown";
     ASSERT_EQ(XDoTool(xdotool, {"mousemove", "--sync", "--window", windowID, "40", "40"}), 0);
     ASSERT_EQ(XDoTool(xdotool, {"keydown", "space", "mousedown", "1"}), 0);
     bool sawPressed = false, sawMousePressed = false;

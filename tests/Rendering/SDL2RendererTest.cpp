@@ -9,6 +9,7 @@
 // A frame that differs is written beside the test as NAME.actual.png.
 
 #include "App/ProgramRunner.h"
+#include "XServer.h"
 #include "GraphicsTestUtils.h"
 #include "PNGFile.h"
 
@@ -244,13 +245,14 @@ TEST(SDL2BlendFactors, FactorsMapToSDLsAndUnknownOnesToZero) {
 }
 
 // The same frames drawn in a real X window: runs the SDL2Frames tests again
-// in a child under xvfb-run, with SDL's default video and render drivers.
+// in a child on a private X server, with SDL's default video and render drivers.
 TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
     if (InRealWindow())
         GTEST_SKIP() << "already in the real window";
-    std::string xvfbRun = FindOnPath("xvfb-run");
-    if (xvfbRun.empty() || FindOnPath("Xvfb").empty())
-        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the real-window frames are not checked";
+    if (!PrivateXServer::Available())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the real-window frames are not checked";
+    PrivateXServer server;
+    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
     char self[4096];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(length, 0);
@@ -264,8 +266,8 @@ TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
 
     TempDir dir;
     ProgramRunner run(dir.Path,
-        {xvfbRun, "-a", "-s", "-screen 0 640x480x24", self, "--gtest_filter=SDL2Frames.*"},
-        {"ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy", asanOptions});
+        {self, "--gtest_filter=SDL2Frames.*"},
+        {"DISPLAY=" + server.Display(), "ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy", asanOptions});
     ASSERT_TRUE(run.Started());
     int status = run.WaitForExit();
     std::string output = run.Output();
