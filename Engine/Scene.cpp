@@ -71,32 +71,11 @@ static void GraySceneRoots() {}
 // marked removed; no entity exists yet.
 void Scene::DeleteRemoved(Entity* entity) {}
 
-// The scene's sprite, sound and image lists as the script API reads them.
-template <typename T>
-static bool ObjectAt(ResourceType* entry, T** object) {
-    if (!entry)
-        return false;
-    *object = (T*)entry->Object;
-    return true;
-}
-static bool SpriteAt(int index, ISprite** sprite) {
-    return ObjectAt(Scene::GetSpriteResource(index), sprite);
-}
-static bool SoundAt(int index, ISound** sound) {
-    ResourceType* entry = index >= 0 && (size_t)index < Scene::SoundList.size() ? Scene::SoundList[index] : NULL;
-    return ObjectAt(entry, sound);
-}
-static bool ImageAt(int index, Image** image) {
-    return ObjectAt(Scene::GetImageResource(index), image);
-}
-
 static void StartScriptRuntime() {
     GarbageCollector::Init();
     GarbageCollector::GraySceneRoots = GraySceneRoots;
     GarbageCollector::DeleteRemovedEntity = Scene::DeleteRemoved;
-    StandardLibrary::SpriteAt = SpriteAt;
-    StandardLibrary::SoundAt = SoundAt;
-    StandardLibrary::ImageAt = ImageAt;
+    Scene::LinkResourceLists();
 
     Compiler::Init();
     SourceFileMap::CheckForUpdate();
