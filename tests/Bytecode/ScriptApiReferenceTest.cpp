@@ -39,6 +39,33 @@ std::vector<std::string> Forms(const NativeInfo& native, const std::string& qual
     return forms;
 }
 
+// The index's notes, in index order; a note of a class the index does
+// not hold does not compile.
+struct Note {
+    int32 Class; // NativeClassId
+    std::string Name, Text;
+};
+const std::vector<Note>& Notes() {
+    static const std::vector<Note> notes = {
+#define NATIVE_CLASS(id, scriptName, nameSpace, summary)
+#define NATIVE(klass, name, parameters)
+#define NATIVE_NOTE(klass, name, text) {NATIVE_CLASS_##klass, #name, text},
+#include <Engine/Bytecode/StandardLibrary/NativeIndex.def>
+#undef NATIVE_NOTE
+#undef NATIVE
+#undef NATIVE_CLASS
+    };
+    return notes;
+}
+
+std::string NoteOf(int32 id) {
+    for (const Note& note : Notes()) {
+        if (NativeIndex::Find(note.Class, note.Name.c_str()) == id)
+            return note.Text;
+    }
+    return "";
+}
+
 std::string Anchor(const NativeClassInfo& klass) {
     std::string anchor = klass.Namespace ? std::string(klass.Namespace) + klass.Name : klass.Name;
     for (char& c : anchor)
@@ -60,9 +87,9 @@ std::string MakeReference() {
            "Every class, native, argument list, constant and linked global that game scripts see. A native\n"
            "is called as `Class.Name(arguments)`; in an argument list, `[...]` holds optional arguments,\n"
            "`...` stands for any number of further ones, and a native with several forms has one line\n"
-           "per form. The classes of the namespace `RSDK` are reached as `RSDK.Math` and `RSDK.Matrix`; after\n"
-           "`using namespace RSDK;` in a script, their natives are also natives of the global `Math` and\n"
-           "`Matrix`.\n\n"
+           "per form; a remark after a native tells what would surprise in its answer or its name. The\n"
+           "classes of the namespace `RSDK` are reached as `RSDK.Math` and `RSDK.Matrix`; after `using\n"
+           "namespace RSDK;` in a script, their natives are also natives of the global `Math` and `Matrix`.\n\n"
            "A native checks its argument count first and its argument types as it reads them; a mismatch is\n"
            "a script error that names the argument, counted from 1, and the native then gives null. A native\n"
            "that this build does not implement yet is still there, so every script links: calling it reports\n"
@@ -93,8 +120,10 @@ std::string MakeReference() {
         out << "\n## " << name << "\n\n" << klass.Summary << " " << klass.NativeCount
             << (klass.NativeCount == 1 ? " native.\n\n" : " natives.\n\n");
         for (int32 id = klass.FirstNative; id < klass.FirstNative + klass.NativeCount; id++) {
-            for (const std::string& form : Forms(NativeIndex::Natives[id], NativeIndex::QualifiedName(id)))
-                out << "- " << form << "\n";
+            std::vector<std::string> forms = Forms(NativeIndex::Natives[id], NativeIndex::QualifiedName(id));
+            std::string note = NoteOf(id);
+            for (size_t i = 0; i < forms.size(); i++)
+                out << "- " << forms[i] << (i + 1 == forms.size() && !note.empty() ? ": " + note : "") << "\n";
         }
     }
 
@@ -140,6 +169,16 @@ TEST(ScriptApiReference, MatchesTheRegistrationTables) {
         WriteTextFile(path, made);
     EXPECT_TRUE(ReadTextFile(path) == made)
         << "docs/script-api.md is out of date; write it anew with ZAVEL_WRITE_DOCS=1 (see this test's file)";
+}
+
+// A note names a native of the index, in its own class: one that names
+// none would never be printed.
+TEST(ScriptApiReference, EveryNoteBelongsToANative) {
+    for (const Note& note : Notes()) {
+        std::string name = std::string(NativeIndex::Classes[note.Class].Name) + "." + note.Name;
+        EXPECT_GE(NativeIndex::Find(note.Class, note.Name.c_str()), 0) << name;
+        EXPECT_FALSE(note.Text.empty()) << name;
+    }
 }
 
 // Every name of the API is in it: what a game maker looks for is there.
