@@ -13,11 +13,14 @@
 // sanitizer. Strings that look like paths all lie under a folder that does
 // not exist, so that file natives fail instead of writing.
 
+#include <Engine/Application.h>
+#include <Engine/Audio/AudioManager.h>
 #include <Engine/Bytecode/Opcodes.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/StandardLibrary/NativeIndex.h>
 #include <Engine/Bytecode/Types.h>
+#include <Engine/InputManager.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -30,6 +33,9 @@ struct Value {
     const char* Name;
     VMValue Value;
 };
+
+// A text that a native must never hand to a formatter as its format.
+static const char* const FormatText = "no such folder %s%n%x%d%%%*.*f/%c";
 
 // Engine variables the linked values point at.
 static int32 LinkedInteger = 7;
@@ -53,6 +59,27 @@ static inline void InstallEmptyResourceLists() {
     StandardLibrary::VideoAt = EmptySlots<void>;
     StandardLibrary::TextureAt = EmptySlots<GameTexture>;
     StandardLibrary::AnimatorAt = EmptySlots<Animator>;
+}
+
+// The devices as a started game has them: the audio manager's channels
+// (without a device, so nothing plays) and two input players with one
+// action, named by the text of the "format string" value, so that the
+// natives that take a player and an action pass their checks and reach
+// the binds and states. Undone by RemoveDevices.
+static inline void InstallDevices() {
+    AudioManager::Init();
+    InputManager::Init();
+    InputManager::AddPlayer();
+    InputManager::AddPlayer();
+    InputManager::RegisterAction(FormatText);
+}
+
+static inline void RemoveDevices() {
+    InputManager::Dispose();
+    AudioManager::Dispose();
+    Application::SetMasterVolume(100);
+    Application::SetMusicVolume(100);
+    Application::SetSoundVolume(100);
 }
 
 static inline VMValue ArrayOf(std::vector<VMValue> values) {
@@ -102,7 +129,7 @@ static inline std::vector<Value> MakeValues() {
 
     add("empty string", OBJECT_VAL(CopyString("")));
     add("long string", OBJECT_VAL(CopyString(std::string(8192, 'A').c_str())));
-    add("format string", OBJECT_VAL(CopyString("no such folder %s%n%x%d%%%*.*f/%c")));
+    add("format string", OBJECT_VAL(CopyString(FormatText)));
     add("path with a prefix", OBJECT_VAL(CopyString("save://no such folder/x.txt")));
     add("bytes", OBJECT_VAL(CopyString("no such folder/\xff\xfe\x01\x7f")));
     add("string with a NUL", OBJECT_VAL(CopyString("no such folder/a\0tail", 21)));
