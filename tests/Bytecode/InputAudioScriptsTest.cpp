@@ -36,8 +36,6 @@
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/InputManager.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -76,7 +74,7 @@ protected:
         InputManager::Dispose();
         InputManager::SetSource(NULL);
         for (const Pad& pad : Pads) {
-            int index = DeviceIndex(pad.ID);
+            int index = VirtualDeviceIndex(pad.ID);
             if (index >= 0)
                 SDL_JoystickDetachVirtual(index);
         }
@@ -197,31 +195,11 @@ protected:
         return 0;
     }
     static void SDLCALL OnLight(void* userdata, int index) { Current->Pads[(size_t)userdata].Light = index; }
-    static int DeviceIndex(SDL_JoystickID id) {
-        for (int i = 0; i < SDL_NumJoysticks(); i++) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == id)
-                return i;
-        }
-        return -1;
-    }
-    // Every SDL button and axis, so that SDL's mapping gives controller
-    // button n to joystick button n; SDL announces it through the shell's
-    // event loop, as a real plug-in.
+    // SDL announces the pad through the shell's event loop, as a real
+    // plug-in.
     static VMValue Plug(int argCount, VMValue* args, uint32 threadID) {
         bool rumble = argCount < 1 || Int(args, 0) != 0;
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-        desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-        desc.name = "Script Pad";
-        desc.userdata = (void*)Current->Pads.size();
-        desc.Rumble = rumble ? OnRumble : NULL;
-        desc.SetPlayerIndex = OnLight;
-        int index = SDL_JoystickAttachVirtualEx(&desc);
+        int index = AttachVirtualPad("Script Pad", (void*)Current->Pads.size(), rumble ? OnRumble : NULL, OnLight);
         if (index < 0) {
             Current->NoVirtualJoysticks = true;
             return NULL_VAL;
@@ -233,8 +211,8 @@ protected:
     }
     static VMValue Unplug(int argCount, VMValue* args, uint32 threadID) {
         Pad* pad = PadOf(args, 0);
-        if (pad && DeviceIndex(pad->ID) >= 0) {
-            SDL_JoystickDetachVirtual(DeviceIndex(pad->ID));
+        if (pad && VirtualDeviceIndex(pad->ID) >= 0) {
+            SDL_JoystickDetachVirtual(VirtualDeviceIndex(pad->ID));
             Application::PollEvents();
         }
         return NULL_VAL;
@@ -318,18 +296,7 @@ std::string CaseFolder() {
 }
 
 std::vector<std::string> CaseNames() {
-    std::vector<std::string> names;
-    DIR* dir = opendir(CaseFolder().c_str());
-    if (!dir)
-        return names;
-    while (struct dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".zsl") == 0)
-            names.push_back(name.substr(0, name.size() - 4));
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+    return FileNamesEndingIn(CaseFolder(), ".zsl");
 }
 
 class InputAudioScripts : public InputAudioScriptTest, public ::testing::WithParamInterface<std::string> {};
@@ -367,18 +334,6 @@ protected:
     }
     bool LiveDevice() const override { return true; }
 
-    // The left and right values the driver wrote, as read at the end.
-    void ReadCapture(std::vector<double>& left, std::vector<double>& right) {
-        std::string bytes = ReadTextFile(Capture);
-        for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-            int16 l, r;
-            memcpy(&l, bytes.data() + i, 2);
-            memcpy(&r, bytes.data() + i + 2, 2);
-            left.push_back(l);
-            right.push_back(r);
-        }
-    }
-
     std::string Capture;
 };
 
@@ -404,7 +359,7 @@ TEST_F(HeardOnTheDevice, SoundAndMusicThatScriptsPlay) {
     EXPECT_EQ(out, "0\n0\n0\n");
     AudioManager::Dispose(); // closes the file
     std::vector<double> left, right;
-    ReadCapture(left, right);
+    SplitStereo16(ReadTextFile(Capture), left, right);
     ASSERT_GT(left.size(), 13230u) << "the driver wrote less than the sound";
     EXPECT_GT(TonePower(left, 440, 44100), 100 * TonePower(left, 660, 44100));
     EXPECT_GT(TonePower(right, 660, 44100), 100 * TonePower(right, 440, 44100));

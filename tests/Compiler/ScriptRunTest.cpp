@@ -1,7 +1,5 @@
 #include "ScriptRunner.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 
 namespace {
@@ -9,19 +7,7 @@ namespace {
 // The feature scripts under tests/scripts: <feature>.zsl with the output it
 // must print in <feature>.expected.
 std::vector<std::string> ScriptNames() {
-    std::vector<std::string> names;
-    std::string folder = std::string(ZAVEL_SOURCE_DIR) + "/tests/scripts";
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (struct dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".zsl") == 0)
-            names.push_back(name.substr(0, name.size() - 4));
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+    return FileNamesEndingIn(std::string(ZAVEL_SOURCE_DIR) + "/tests/scripts", ".zsl");
 }
 
 std::string ScriptPath(const std::string& name, const char* extension) {
