@@ -54,6 +54,7 @@ protected:
     void SetUp() override {
         ScriptGameTest::SetUp();
         Current = this;
+        SavedPlatform = Application::Platform;
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
         InputManager::SetSource(&Source);
         InputManager::Init();
@@ -64,7 +65,6 @@ protected:
         ASSERT_NE(AudioManager::Device, 0u);
         if (!LiveDevice())
             SDL_PauseAudioDevice(AudioManager::Device, 1);
-        SavedPlatform = Application::Platform;
     }
     void TearDown() override {
         if (Running)
