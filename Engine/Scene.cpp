@@ -93,25 +93,6 @@ void Scene::DeleteRemoved(Entity* entity) {
     delete entity;
 }
 
-// The scene's sprite, sound and image lists as the script API reads them:
-// false outside the list, else the slot's object (null for a free slot).
-template <typename T>
-static bool ObjectAt(const std::vector<ResourceType*>& list, int index, T** object) {
-    if (index < 0 || (size_t)index >= list.size())
-        return false;
-    *object = list[index] ? (T*)list[index]->Object : NULL;
-    return true;
-}
-static bool SpriteAt(int index, ISprite** sprite) {
-    return ObjectAt(Scene::SpriteList, index, sprite);
-}
-static bool SoundAt(int index, ISound** sound) {
-    return ObjectAt(Scene::SoundList, index, sound);
-}
-static bool ImageAt(int index, Image** image) {
-    return ObjectAt(Scene::ImageList, index, image);
-}
-
 // A material's texture image: the image list's entry for the path, in
 // scene scope, with one more reference that the material holds.
 static Image* MaterialImage(const char* path) {
@@ -124,9 +105,7 @@ static void StartScriptRuntime() {
     GarbageCollector::Init();
     GarbageCollector::GraySceneRoots = GraySceneRoots;
     GarbageCollector::DeleteRemovedEntity = Scene::DeleteRemoved;
-    StandardLibrary::SpriteAt = SpriteAt;
-    StandardLibrary::SoundAt = SoundAt;
-    StandardLibrary::ImageAt = ImageAt;
+    Scene::LinkResourceLists();
     Material::LoadImage = MaterialImage;
 
     Compiler::Init();

@@ -14,6 +14,8 @@
 // sanitizer. Strings that look like paths all lie under a folder that does
 // not exist, so that file natives fail instead of writing.
 
+#include <Engine/Application.h>
+#include <Engine/Audio/AudioManager.h>
 #include <Engine/Bytecode/Opcodes.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
@@ -21,6 +23,7 @@
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/Diagnostics/Log.h>
+#include <Engine/InputManager.h>
 
 #include <cmath>
 #include <cstdio>
@@ -49,6 +52,9 @@ static inline bool SilenceReports() {
     return true;
 }
 
+// A text that a native must never hand to a formatter as its format.
+static const char* const FormatText = "no such folder %s%n%x%d%%%*.*f/%c";
+
 // Engine variables the linked values point at.
 static int32 LinkedInteger = 7;
 static float LinkedDecimal = 0.5f;
@@ -71,6 +77,27 @@ static inline void InstallEmptyResourceLists() {
     StandardLibrary::VideoAt = EmptySlots<void>;
     StandardLibrary::TextureAt = EmptySlots<GameTexture>;
     StandardLibrary::AnimatorAt = EmptySlots<Animator>;
+}
+
+// The devices as a started game has them: the audio manager's channels
+// (without a device, so nothing plays) and two input players with one
+// action, named by the text of the "format string" value, so that the
+// natives that take a player and an action pass their checks and reach
+// the binds and states. Undone by RemoveDevices.
+static inline void InstallDevices() {
+    AudioManager::Init();
+    InputManager::Init();
+    InputManager::AddPlayer();
+    InputManager::AddPlayer();
+    InputManager::RegisterAction(FormatText);
+}
+
+static inline void RemoveDevices() {
+    InputManager::Dispose();
+    AudioManager::Dispose();
+    Application::SetMasterVolume(100);
+    Application::SetMusicVolume(100);
+    Application::SetSoundVolume(100);
 }
 
 static inline VMValue ArrayOf(std::vector<VMValue> values) {
@@ -120,7 +147,7 @@ static inline std::vector<Value> MakeValues() {
 
     add("empty string", OBJECT_VAL(CopyString("")));
     add("long string", OBJECT_VAL(CopyString(std::string(8192, 'A').c_str())));
-    add("format string", OBJECT_VAL(CopyString("no such folder %s%n%x%d%%%*.*f/%c")));
+    add("format string", OBJECT_VAL(CopyString(FormatText)));
     add("path with a prefix", OBJECT_VAL(CopyString("save://no such folder/x.txt")));
     add("bytes", OBJECT_VAL(CopyString("no such folder/\xff\xfe\x01\x7f")));
     add("string with a NUL", OBJECT_VAL(CopyString("no such folder/a\0tail", 21)));

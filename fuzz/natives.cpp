@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptManager::Init();
     StandardLibrary::Link();
     Hostile::InstallEmptyResourceLists();
+    Hostile::InstallDevices();
     std::vector<Hostile::Value> values = Hostile::MakeValues();
     VMThread& thread = ScriptManager::Threads[0];
 
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(thread.StackTop == top);
     }
 
+    Hostile::RemoveDevices();
     StandardLibrary::ClearResourceLists();
     ScriptManager::Dispose();
     return 0;

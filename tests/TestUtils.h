@@ -40,6 +40,23 @@ static inline std::string ReadTextFile(const std::string& path) {
     return ss.str();
 }
 
+// The names of the folder's files that end in `ending`, without it, in
+// order: the cases of a folder of script files.
+static inline std::vector<std::string> FileNamesEndingIn(const std::string& folder, const std::string& ending) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (struct dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            names.push_back(name.substr(0, name.size() - ending.size()));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 static inline void WriteTextFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -56,21 +73,10 @@ static inline void ExpectInOrder(const std::string& text, const std::vector<std:
     }
 }
 
-// The script files NAME.zsl of a folder of the source tree, as NAMEs in
-// order; none for a missing folder.
+// The scripts ("*.zsl") of a folder below the source tree, by name
+// without the ending, sorted.
 static inline std::vector<std::string> ScriptNamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = opendir((std::string(ZAVEL_SOURCE_DIR) + "/" + folder).c_str());
-    if (!dir)
-        return names;
-    while (struct dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".zsl") == 0)
-            names.push_back(name.substr(0, name.size() - 4));
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
+    return FileNamesEndingIn(std::string(ZAVEL_SOURCE_DIR) + "/" + folder, ".zsl");
 }
 
 // Folder of the shared test files made by others; tests that need it skip

@@ -2,6 +2,7 @@
 // sounds that scripts load by path and then name by index, with the
 // scopes that decide when each is freed.
 #include <Engine/Audio/AudioManager.h>
+#include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/FontFace.h>
@@ -215,6 +216,23 @@ ResourceType* Scene::GetSpriteResource(int index) {
 
 ResourceType* Scene::GetImageResource(int index) {
     return EntryAt(ImageList, index);
+}
+
+// A handle inside the list names its slot, whose object is null once the
+// resource was freed; only a handle outside the list is refused.
+template <typename T>
+static bool SlotOf(const ResourceList& list, int index, T** object) {
+    if (index < 0 || (size_t)index >= list.size())
+        return false;
+    *object = list[index] ? (T*)list[index]->Object : NULL;
+    return true;
+}
+
+void Scene::LinkResourceLists() {
+    StandardLibrary::SpriteAt = [](int index, ISprite** sprite) { return SlotOf(SpriteList, index, sprite); };
+    StandardLibrary::ImageAt = [](int index, Image** image) { return SlotOf(ImageList, index, image); };
+    StandardLibrary::SoundAt = [](int index, ISound** sound) { return SlotOf(SoundList, index, sound); };
+    StandardLibrary::MusicAt = [](int index, ISound** music) { return SlotOf(MusicList, index, music); };
 }
 
 bool Scene::GetTextureListSpace(size_t* index) {

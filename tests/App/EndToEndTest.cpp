@@ -243,4 +243,39 @@ TEST_F(Program, RealWindowUnderXvfbWithOpenGL) {
     EXPECT_EQ(UnexpectedErrors(), "") << Log();
 }
 
+// The demo game as a newcomer first runs it: its scripts start the theme
+// and the jump sound, which SDL's disk driver writes to a file, and list
+// the controls its configuration binds.
+TEST_F(Program, DemoPlaysItsMusicAndJumpSound) {
+    std::string demo = std::string(ZAVEL_SOURCE_DIR) + "/Demo";
+    ASSERT_EQ(std::system(("cp -r '" + demo + "/Resources' '" + demo + "/Scripts' '" + Dir.Path + "'").c_str()), 0);
+    std::system(("rm -rf '" + Dir.Path + "/Resources/Objects'").c_str());
+    Write("config.ini", "[dev]\nrenderer = sdl2\n");
+    std::string capture = Dir.File("capture.raw");
+    ProgramRunner run(Dir.Path, {ZAVEL_BINARY},
+        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture, "SDL_RENDER_DRIVER=software"});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitForOutput("Current Platform: Linux")) << run.Output();
+    // Half a second of 44,100 Hz 16-bit stereo.
+    for (int wait = 0; wait < 2400 && ReadTextFile(capture).size() < 88200; wait++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.WaitForExit(), 0) << run.Output();
+    ExpectInOrder(Log(), {
+        "     INFO: \"Theme playing: 1\"\n",
+        "     INFO: \"left: LEFT, A, button DPAD_LEFT, -LEFTX\"\n",
+        "     INFO: \"jump: SPACE, button A\"\n",
+    });
+    EXPECT_EQ(UnexpectedErrors(), "") << Log();
+    std::string bytes = ReadTextFile(capture);
+    ASSERT_GE(bytes.size(), 88200u);
+    int loudest = 0;
+    for (size_t i = 0; i + 2 <= 88200; i += 2) {
+        int16 value;
+        memcpy(&value, bytes.data() + i, 2);
+        loudest = std::max(loudest, abs((int)value));
+    }
+    EXPECT_GT(loudest, 1000) << "the first half second is silent";
+}
+
 } // namespace

@@ -73,6 +73,18 @@ static inline double TonePower(const std::vector<double>& values, double frequen
     return (s1 * s1 + s2 * s2 - coeff * s1 * s2) / ((double)values.size() * values.size());
 }
 
+// The left and right values of interleaved 16-bit stereo bytes, such as
+// SDL's disk driver writes.
+static inline void SplitStereo16(const std::string& bytes, std::vector<double>& left, std::vector<double>& right) {
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        int16 l, r;
+        memcpy(&l, bytes.data() + i, 2);
+        memcpy(&r, bytes.data() + i + 2, 2);
+        left.push_back(l);
+        right.push_back(r);
+    }
+}
+
 // A game folder with SDL's audio running on the driver the environment
 // names (the dummy one under CTest) and the audio manager open on it. The
 // device is paused, so nothing but the test calls the mixer.

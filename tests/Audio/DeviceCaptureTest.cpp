@@ -61,15 +61,10 @@ TEST_F(DeviceCapture, TheDeviceOutputHoldsThePlayedTone) {
     std::string bytes = ReadTextFile(capture);
     ASSERT_GT(bytes.size(), 44100u * 4 * 4 / 10) << "the driver wrote less than the tone";
     std::vector<double> left, right;
+    SplitStereo16(bytes, left, right);
     size_t loud = 0;
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        int16 l, r;
-        memcpy(&l, bytes.data() + i, 2);
-        memcpy(&r, bytes.data() + i + 2, 2);
-        left.push_back(l);
-        right.push_back(r);
-        loud += abs(l) > 8000;
-    }
+    for (double l : left)
+        loud += fabs(l) > 8000;
     EXPECT_GT(TonePower(left, 440, 44100), 100 * TonePower(left, 700, 44100));
     EXPECT_GT(TonePower(right, 440, 44100), 100 * TonePower(right, 700, 44100));
     // Two thirds of a sine's samples lie above half its peak; the tone

@@ -17,9 +17,11 @@ protected:
         ScriptRuntimeTest::SetUp();
         StandardLibrary::Link();
         Hostile::InstallEmptyResourceLists();
+        Hostile::InstallDevices();
         Values = Hostile::MakeValues();
     }
     void TearDown() override {
+        Hostile::RemoveDevices();
         StandardLibrary::ClearResourceLists();
         ScriptRuntimeTest::TearDown();
     }

@@ -1,7 +1,5 @@
 #include "ScriptRunner.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 
 namespace {

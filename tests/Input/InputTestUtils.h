@@ -114,6 +114,37 @@ protected:
     }
 };
 
+// The SDL device index of a joystick instance, or -1.
+static inline int VirtualDeviceIndex(SDL_JoystickID id) {
+    for (int i = 0; i < SDL_NumJoysticks(); i++) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == id)
+            return i;
+    }
+    return -1;
+}
+
+// Attaches an SDL virtual game controller with every SDL button and axis,
+// so that SDL's own mapping gives controller button n to joystick button
+// n. The device index, or -1 when this SDL has no virtual joysticks.
+static inline int AttachVirtualPad(const char* name, void* userdata, int(SDLCALL* rumble)(void*, Uint16, Uint16),
+    void(SDLCALL* setPlayerIndex)(void*, int), uint16 vendor = 0, uint16 product = 0) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    desc.vendor_id = vendor;
+    desc.product_id = product;
+    desc.name = name;
+    desc.userdata = userdata;
+    desc.Rumble = rumble;
+    desc.SetPlayerIndex = setPlayerIndex;
+    return SDL_JoystickAttachVirtualEx(&desc);
+}
+
 // SDL virtual game controllers plugged into the input manager through the
 // shell's hot-plug events. Each pad has every SDL button and axis, so that
 // SDL's own mapping gives controller button n to joystick button n.
@@ -158,21 +189,7 @@ protected:
     Pad* Plug(bool rumble = true, uint16 vendor = 0, uint16 product = 0) {
         Pads.emplace_back();
         Pad* pad = &Pads.back();
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-        desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-        desc.vendor_id = vendor;
-        desc.product_id = product;
-        desc.name = "Test Pad";
-        desc.userdata = pad;
-        desc.Rumble = rumble ? OnRumble : NULL;
-        desc.SetPlayerIndex = OnSetPlayerIndex;
-        int index = SDL_JoystickAttachVirtualEx(&desc);
+        int index = AttachVirtualPad("Test Pad", pad, rumble ? OnRumble : NULL, OnSetPlayerIndex, vendor, product);
         if (index < 0) {
             Pads.pop_back();
             return NULL;
@@ -187,13 +204,7 @@ protected:
         ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
         Application::PollEvents();
     }
-    static int DeviceIndex(SDL_JoystickID id) {
-        for (int i = 0; i < SDL_NumJoysticks(); i++) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == id)
-                return i;
-        }
-        return -1;
-    }
+    static int DeviceIndex(SDL_JoystickID id) { return VirtualDeviceIndex(id); }
     // The slot's joystick, through which the test moves the pad.
     static SDL_Joystick* JoystickOf(Pad* pad) { return SDL_JoystickFromInstanceID(pad->ID); }
     void SetButton(Pad* pad, int sdlButton, bool down) {

@@ -1,10 +1,13 @@
 #include "SceneTestUtils.h"
 
+#include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Hashing/CRC32.h>
 #include <Engine/Rendering/GameTexture.h>
 #include <Engine/ResourceTypes/Animator.h>
 #include <Engine/ResourceTypes/ISprite.h>
 #include <Engine/ResourceTypes/Image.h>
+
+#include <functional>
 
 namespace {
 
@@ -168,6 +171,39 @@ TEST_F(SceneResources, ResourceLookupsOutsideTheListGiveNothing) {
     EXPECT_NE(Scene::GetSpriteResource(0), nullptr);
     for (int index : {-1, 1, 1 << 30})
         EXPECT_EQ(Scene::GetSpriteResource(index), nullptr) << index;
+}
+
+// What the script API's handles find: a handle inside the list names its
+// slot, and an emptied slot is a quiet null; only one outside is refused.
+TEST_F(SceneResources, ScriptHandlesNameTheirSlotsEmptiedOrNot) {
+    Scene::LinkResourceLists();
+    int object = 0;
+    typedef std::vector<ResourceType*> List;
+    struct Case {
+        const char* Kind;
+        List* Slots;
+        std::function<bool(int, void**)> At;
+    } cases[] = {
+        {"sprite", &Scene::SpriteList, [](int i, void** o) { return StandardLibrary::SpriteAt(i, (ISprite**)o); }},
+        {"image", &Scene::ImageList, [](int i, void** o) { return StandardLibrary::ImageAt(i, (Image**)o); }},
+        {"sound", &Scene::SoundList, [](int i, void** o) { return StandardLibrary::SoundAt(i, (ISound**)o); }},
+        {"music", &Scene::MusicList, [](int i, void** o) { return StandardLibrary::MusicAt(i, (ISound**)o); }},
+    };
+    for (Case& c : cases) {
+        c.Slots->push_back(Entry("x", SCOPE_SCENE, &object));
+        c.Slots->push_back(NULL);
+        void* found = NULL;
+        EXPECT_TRUE(c.At(0, &found)) << c.Kind;
+        EXPECT_EQ(found, &object) << c.Kind;
+        found = &object;
+        EXPECT_TRUE(c.At(1, &found)) << c.Kind << ": an emptied slot is inside the list";
+        EXPECT_EQ(found, nullptr) << c.Kind;
+        for (int outside : {-1, 2})
+            EXPECT_FALSE(c.At(outside, &found)) << c.Kind << " " << outside;
+        delete (*c.Slots)[0];
+        c.Slots->clear();
+    }
+    StandardLibrary::ClearResourceLists();
 }
 
 class NumberedTexture : public GameTexture {

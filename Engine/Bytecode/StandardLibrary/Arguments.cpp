@@ -75,6 +75,14 @@ float LOCAL::GetDecimal(VMValue* args, int index, uint32 threadID) {
     return 0.0f;
 }
 
+int32 LOCAL::GetOptionalInteger(VMValue* args, int argCount, int index, int32 fallback, uint32 threadID) {
+    return index < argCount ? GetInteger(args, index, threadID) : fallback;
+}
+
+float LOCAL::GetOptionalDecimal(VMValue* args, int argCount, int index, float fallback, uint32 threadID) {
+    return index < argCount ? GetDecimal(args, index, threadID) : fallback;
+}
+
 // The object of an argument of one kind, read under the script lock; null
 // after the type error, or quietly when the lock cannot be taken. The one
 // Lock is paired with exactly one Unlock on every path.

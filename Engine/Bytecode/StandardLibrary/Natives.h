@@ -102,6 +102,10 @@ int32 GetInteger(VMValue* args, int index, uint32 threadID);
 // Decimal or linked decimal, or an integer of either kind as a float; 0.0
 // after the report.
 float GetDecimal(VMValue* args, int index, uint32 threadID);
+// An optional argument: read with its getter when the count shows it was
+// passed, else the fallback with no report.
+int32 GetOptionalInteger(VMValue* args, int argCount, int index, int32 fallback, uint32 threadID);
+float GetOptionalDecimal(VMValue* args, int argCount, int index, float fallback, uint32 threadID);
 // Objects of one kind, read under the script lock: null after the report,
 // or quietly when the lock cannot be taken. GetString gives the string's
 // own characters (not a copy); GetFunction takes plain functions only
