@@ -17,6 +17,7 @@
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/StandardLibrary/NativeIndex.h>
+#include <Engine/Bytecode/StandardLibrary/ThreadNatives.h>
 #include <Engine/Bytecode/Types.h>
 
 #include <cmath>
@@ -35,6 +36,9 @@ struct Value {
 static int32 LinkedInteger = 7;
 static float LinkedDecimal = 0.5f;
 
+// Thread.Sleep takes any integer; a hostile one is days long.
+static void NoDelay(uint32 milliseconds) {}
+
 // Every list of the scene: four slots, all emptied.
 template <typename T>
 static bool EmptySlots(int index, T** entry) {
@@ -44,7 +48,9 @@ static bool EmptySlots(int index, T** entry) {
     return true;
 }
 
+// Also the sleep of Thread.Sleep, which then returns at once.
 static inline void InstallEmptyResourceLists() {
+    Thread_Delay = NoDelay;
     StandardLibrary::SpriteAt = EmptySlots<ISprite>;
     StandardLibrary::SoundAt = EmptySlots<ISound>;
     StandardLibrary::ImageAt = EmptySlots<Image>;

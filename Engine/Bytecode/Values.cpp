@@ -1,6 +1,8 @@
 #include <Engine/Bytecode/Values.h>
 #include <Engine/Rendering/Material.h>
 
+#include <charconv>
+
 // Containers open on this thread's current print path, innermost first.
 // Each node lives in the frame of the PrintObject call that printed its
 // container's opening bracket.
@@ -178,6 +180,33 @@ int Values::NumberText(VMValue value, char* out) {
     }
 }
 
+int Values::ExactDecimalText(float value, char* out) {
+    // "%f" as everywhere else where it reads back exactly; it keeps six
+    // places, so small numbers lose digits (0.0000001 prints as 0.000000),
+    // and those get the shortest plain digits that do read back (an
+    // exponent would not read back as a decimal at all).
+    const size_t room = NumberTextMax - 3; // for ".0" and the terminator
+    char* end = out + snprintf(out, room, "%f", (double)value);
+    if ((float)strtod(out, NULL) == value || !std::isfinite(value))
+        return (int)(end - out);
+    end = std::to_chars(out, out + room, value, std::chars_format::fixed).ptr;
+    *end = '\0';
+    // Reading goes through a double; should the shortest digits round
+    // differently that way, nine significant digits always identify a
+    // float.
+    if ((float)strtod(out, NULL) != value) {
+        int magnitude = value != 0 ? (int)std::floor(std::log10(std::fabs((double)value))) + 1 : 1;
+        int places = magnitude < 9 ? 9 - magnitude : 0;
+        end = out + snprintf(out, room, "%.*f", places, (double)value);
+    }
+    if (!memchr(out, '.', (size_t)(end - out))) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    *end = '\0';
+    return (int)(end - out);
+}
+
 int Values::PrintValue(VMValue value) {
     return PrintValue(NULL, value, 0, false, false);
 }
@@ -204,9 +233,12 @@ int Values::PrintValue(PrintBuffer* buffer, VMValue value, int indent, bool pret
     case VAL_DECIMAL:
     case VAL_LINKED_DECIMAL: {
         float32 decimal = AS_ANY_DECIMAL(value);
-        if (json && !std::isfinite(decimal))
+        if (!json)
+            return buffer_printf(buffer, "%f", (double)decimal);
+        if (!std::isfinite(decimal))
             return buffer_printf(buffer, "null");
-        return buffer_printf(buffer, "%f", (double)decimal);
+        char text[NumberTextMax];
+        return buffer_write(buffer, text, (size_t)ExactDecimalText(decimal, text));
     }
     case VAL_OBJECT:
         return PrintObject(buffer, value, indent, prettyPrint, json);
