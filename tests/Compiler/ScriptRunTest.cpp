@@ -56,7 +56,7 @@ TEST(FeatureScriptList, HoldsEveryFeature) {
     std::vector<std::string> names = ScriptNames();
     for (const char* feature : {"operators", "printing", "classes", "loops", "switch", "foreach", "repeat",
              "foreach_builtins", "enumerations", "modulelocals", "optional", "runtime_errors", "stackbalance",
-             "script_api"})
+             "script_api", "streams", "files", "settings", "json", "xml", "application"})
         EXPECT_NE(std::find(names.begin(), names.end(), feature), names.end()) << feature;
 }
 

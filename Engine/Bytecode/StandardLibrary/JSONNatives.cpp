@@ -6,6 +6,7 @@
 
 #include <Engine/Bytecode/PrintBuffer.h>
 #include <Engine/Bytecode/Values.h>
+#include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 
 #include <string>
@@ -251,17 +252,68 @@ private:
     }
 };
 
+// ---------------------------------------------------------------- nesting
+
+// Containers open at once that a document may hold: as deep as the printer
+// writes, so that whatever reads can be written back.
+static const int MaxNesting = Values::MaxDepth;
+
+// Whether the document nests no deeper than MaxNesting, read the way the
+// tokenizer reads it: brackets count outside strings and unquoted words
+// (which run to the next blank, ",", ":", "]" or "}" and may hold brackets
+// and quotes). The tokenizer closes a container by walking up from the last
+// token, so its time grows with the square of the depth: a few kilobytes of
+// opening brackets would keep it busy for minutes.
+static bool NestingWithinBounds(const char* text, size_t length) {
+    int depth = 0;
+    for (size_t i = 0; i < length && text[i]; i++) {
+        switch (text[i]) {
+        case '{':
+        case '[':
+            if (++depth > MaxNesting)
+                return false;
+            break;
+        case '}':
+        case ']':
+            if (depth > 0)
+                depth--;
+            break;
+        case '"':
+            for (i++; i < length && text[i] && text[i] != '"'; i++) {
+                if (text[i] == '\\' && i + 1 < length)
+                    i++;
+            }
+            break;
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+        case ',':
+        case ':':
+            break;
+        default:
+            while (i + 1 < length && text[i + 1] && !strchr(" \t\r\n,:]}", text[i + 1]))
+                i++;
+            break;
+        }
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- natives
 
-// Text that is not valid JSON gives an empty map without a report; null
-// only when the token array cannot grow.
+// Text that is not valid JSON gives an empty map without a report, and so
+// does a document nesting deeper than MaxNesting (logged); null only when
+// the token array cannot grow.
 VMValue JSON_Parse(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
     ObjString* text = LOCAL::GetVMString(args, 0, threadID);
     if (!text || !ScriptManager::Lock())
         return NULL_VAL;
     // Token offsets are ints.
-    if (text->Length >= (size_t)INT32_MAX) {
+    bool readable = text->Length < (size_t)INT32_MAX && NestingWithinBounds(text->Chars, text->Length);
+    if (!readable) {
+        Log::Print(Log::LOG_ERROR, "JSON document too large or nested deeper than %d levels!", MaxNesting);
         VMValue empty = OBJECT_VAL(NewMap());
         ScriptManager::Unlock();
         return empty;
