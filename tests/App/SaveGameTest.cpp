@@ -33,7 +33,8 @@ event MakeSave() {
     return save;
 }
 event Show(save) {
-    foreach (key in ["none", "int", "negative", "lowest", "highest", "text", "empty", "utf8", "list", "nested", "first"])
+    var keys = ["none", "int", "negative", "lowest", "highest", "text", "empty", "utf8", "list", "nested", "first"];
+    foreach (key in keys)
         print key + " " + JSON.ToString(save[key], 0);
     print save["decimal"] == 0.1;
     print save["tiny"] == 0.0000001;
@@ -81,14 +82,7 @@ protected:
     // One run of the program until the script quits; the printed values
     // from the first of "saved", "loaded" or "damaged" to "done".
     std::vector<std::string> Run() {
-        std::vector<std::string> environment = {
-            "SDL_VIDEODRIVER=dummy",
-            "SDL_AUDIODRIVER=dummy",
-            "SDL_RENDER_DRIVER=software",
-            "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=23",
-            std::string("LSAN_OPTIONS=suppressions=") + ZAVEL_SOURCE_DIR + "/scripts/lsan.supp:print_suppressions=0",
-        };
-        ProgramRunner run(Game.Path, {ZAVEL_BINARY}, environment);
+        ProgramRunner run(Game.Path, {ZAVEL_BINARY}, LeakCheckedHeadlessEnvironment());
         EXPECT_TRUE(run.Started());
         EXPECT_EQ(run.WaitForExit(), 0) << run.Output();
         std::string output = run.Output();

@@ -8,17 +8,9 @@
 
 VMValue Serializer_WriteToStream(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(2);
-    ObjStream* stream = LOCAL::GetStream(args, 0, threadID);
+    ObjStream* stream = LOCAL::WritableStream(LOCAL::GetStream(args, 0, threadID), threadID);
     if (!stream)
         return NULL_VAL;
-    if (stream->Closed || !stream->EngineStream) {
-        THROW_ERROR("Cannot write to closed stream!");
-        return NULL_VAL;
-    }
-    if (!stream->Writable) {
-        THROW_ERROR("Cannot write to read-only stream!");
-        return NULL_VAL;
-    }
     // The value graph is walked while another VM thread could change it.
     if (!ScriptManager::Lock())
         return NULL_VAL;
@@ -32,14 +24,9 @@ VMValue Serializer_WriteToStream(int argCount, VMValue* args, uint32 threadID) {
 // read.
 VMValue Serializer_ReadFromStream(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
-    ObjStream* stream = LOCAL::GetStream(args, 0, threadID);
-    if (!stream)
-        return NULL_VAL;
-    if (stream->Closed || !stream->EngineStream) {
-        THROW_ERROR("Cannot read closed stream!");
-        return NULL_VAL;
-    }
-    if (!ScriptManager::Lock())
+    ObjStream* stream =
+        LOCAL::OpenStream(LOCAL::GetStream(args, 0, threadID), "Cannot read closed stream!", threadID);
+    if (!stream || !ScriptManager::Lock())
         return NULL_VAL;
     VMValue value = Serializer(stream->EngineStream).Retrieve();
     ScriptManager::Unlock();

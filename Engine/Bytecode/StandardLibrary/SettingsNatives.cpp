@@ -27,6 +27,14 @@ static const char* GetSection(VMValue* args, int index, uint32 threadID) {
     return LOCAL::GetString(args, index, threadID);
 }
 
+// The section and the key of the natives that name a property; false when
+// the key is missing (reported by the getter).
+static bool PropertyArguments(VMValue* args, uint32 threadID, const char** section, char** key) {
+    *section = GetSection(args, 0, threadID);
+    *key = LOCAL::GetString(args, 1, threadID);
+    return *key != NULL;
+}
+
 // The natives that need the section to be there report its absence.
 static bool SectionMustExist(INI* settings, const char* section, uint32 threadID) {
     if (settings && (!section || settings->SectionExists(section)))
@@ -37,12 +45,17 @@ static bool SectionMustExist(INI* settings, const char* section, uint32 threadID
 
 // ---------------------------------------------------------------- the document
 
-VMValue Settings_Load(int argCount, VMValue* args, uint32 threadID) {
+// The natives whose one argument is a path for the application shell.
+static VMValue WithPath(int argCount, VMValue* args, uint32 threadID, void (*apply)(const char* path)) {
     CHECK_ARGCOUNT(1);
     char* path = LOCAL::GetString(args, 0, threadID);
     if (path)
-        Application::ReloadSettings(path);
+        apply(path);
     return NULL_VAL;
+}
+
+VMValue Settings_Load(int argCount, VMValue* args, uint32 threadID) {
+    return WithPath(argCount, args, threadID, Application::ReloadSettings);
 }
 
 VMValue Settings_Save(int argCount, VMValue* args, uint32 threadID) {
@@ -54,18 +67,11 @@ VMValue Settings_Save(int argCount, VMValue* args, uint32 threadID) {
         Application::SaveSettings();
         return NULL_VAL;
     }
-    char* path = LOCAL::GetString(args, 0, threadID);
-    if (path)
-        Application::SaveSettings(path);
-    return NULL_VAL;
+    return WithPath(argCount, args, threadID, Application::SaveSettings);
 }
 
 VMValue Settings_SetFilename(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    char* path = LOCAL::GetString(args, 0, threadID);
-    if (path)
-        Application::SetSettingsFilename(path);
-    return NULL_VAL;
+    return WithPath(argCount, args, threadID, Application::SetSettingsFilename);
 }
 
 // ---------------------------------------------------------------- getters
@@ -73,65 +79,77 @@ VMValue Settings_SetFilename(int argCount, VMValue* args, uint32 threadID) {
 // A missing section or key gives null quietly.
 VMValue Settings_GetString(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(2);
-    const char* section = GetSection(args, 0, threadID);
-    char* key = LOCAL::GetString(args, 1, threadID);
-    if (!key || !Application::Settings)
+    const char* section;
+    char* key;
+    bool named = PropertyArguments(args, threadID, &section, &key);
+    if (!named || !Application::Settings)
         return NULL_VAL;
     return LOCAL::ReturnString(Application::Settings->GetProperty(section, key));
 }
 
-VMValue Settings_GetNumber(int argCount, VMValue* args, uint32 threadID) {
+// The typed getters: the document's own reading of the text, then its
+// script value; null when the property is missing or its text does not
+// read as that type.
+template <typename T, bool (INI::*Read)(const char*, const char*, T*), VMValue (*Make)(T)>
+static VMValue GetTyped(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(2);
-    const char* section = GetSection(args, 0, threadID);
-    char* key = LOCAL::GetString(args, 1, threadID);
-    double value;
-    if (!key || !Application::Settings || !Application::Settings->GetDecimal(section, key, &value))
+    const char* section;
+    char* key;
+    bool named = PropertyArguments(args, threadID, &section, &key);
+    T value;
+    if (!named || !Application::Settings || !(Application::Settings->*Read)(section, key, &value))
         return NULL_VAL;
+    return Make(value);
+}
+
+// Read as a 64-bit float, given as a 32-bit one.
+static VMValue NumberValue(double value) {
     return DECIMAL_VAL((float)value);
+}
+static VMValue IntegerValue(int value) {
+    return INTEGER_VAL(value);
+}
+// "true" and "1" are 1, any other text 0.
+static VMValue TruthValue(bool value) {
+    return INTEGER_VAL(value);
+}
+
+VMValue Settings_GetNumber(int argCount, VMValue* args, uint32 threadID) {
+    return GetTyped<double, &INI::GetDecimal, NumberValue>(argCount, args, threadID);
 }
 
 VMValue Settings_GetInteger(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(2);
-    const char* section = GetSection(args, 0, threadID);
-    char* key = LOCAL::GetString(args, 1, threadID);
-    int value;
-    if (!key || !Application::Settings || !Application::Settings->GetInteger(section, key, &value))
-        return NULL_VAL;
-    return INTEGER_VAL(value);
+    return GetTyped<int, &INI::GetInteger, IntegerValue>(argCount, args, threadID);
 }
 
 VMValue Settings_GetBool(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(2);
-    const char* section = GetSection(args, 0, threadID);
-    char* key = LOCAL::GetString(args, 1, threadID);
-    bool value;
-    if (!key || !Application::Settings || !Application::Settings->GetBool(section, key, &value))
-        return NULL_VAL;
-    return INTEGER_VAL(value);
+    return GetTyped<bool, &INI::GetBool, TruthValue>(argCount, args, threadID);
 }
 
 // ---------------------------------------------------------------- setters
 
 VMValue Settings_SetString(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(3);
-    const char* section = GetSection(args, 0, threadID);
-    char* key = LOCAL::GetString(args, 1, threadID);
+    const char* section;
+    char* key;
+    bool named = PropertyArguments(args, threadID, &section, &key);
     char* value = LOCAL::GetString(args, 2, threadID);
-    if (key && value && Document())
+    if (named && value && Document())
         Document()->SetString(section, key, value);
     return NULL_VAL;
 }
 
 VMValue Settings_SetNumber(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(3);
-    const char* section = GetSection(args, 0, threadID);
-    char* key = LOCAL::GetString(args, 1, threadID);
+    const char* section;
+    char* key;
+    bool named = PropertyArguments(args, threadID, &section, &key);
     float value = LOCAL::GetDecimal(args, 2, threadID);
     // "%lf" of a float where it reads back as the same number (1.5 is
     // "1.500000"); the exact digits where it does not (0.0000001).
     char text[Values::NumberTextMax];
     Values::ExactDecimalText(value, text);
-    if (key && Document())
+    if (named && Document())
         Document()->SetString(section, key, text);
     return NULL_VAL;
 }
@@ -141,24 +159,26 @@ VMValue Settings_SetNumber(int argCount, VMValue* args, uint32 threadID) {
 // digits).
 VMValue Settings_SetInteger(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(3);
-    const char* section = GetSection(args, 0, threadID);
-    char* key = LOCAL::GetString(args, 1, threadID);
+    const char* section;
+    char* key;
+    bool named = PropertyArguments(args, threadID, &section, &key);
     int32 value;
     if (IS_ANY_INTEGER(args[2]))
         value = AS_ANY_INTEGER(args[2]);
     else
         value = SaturateCast<int32>(LOCAL::GetDecimal(args, 2, threadID));
-    if (key && Document())
+    if (named && Document())
         Document()->SetInteger(section, key, value);
     return NULL_VAL;
 }
 
 VMValue Settings_SetBool(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(3);
-    const char* section = GetSection(args, 0, threadID);
-    char* key = LOCAL::GetString(args, 1, threadID);
+    const char* section;
+    char* key;
+    bool named = PropertyArguments(args, threadID, &section, &key);
     int32 value = LOCAL::GetInteger(args, 2, threadID);
-    if (key && Document())
+    if (named && Document())
         Document()->SetBool(section, key, value != 0);
     return NULL_VAL;
 }
@@ -196,18 +216,20 @@ VMValue Settings_GetSectionCount(int argCount, VMValue* args, uint32 threadID) {
 
 VMValue Settings_PropertyExists(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(2);
-    const char* section = GetSection(args, 0, threadID);
-    char* key = LOCAL::GetString(args, 1, threadID);
-    if (!key || !SectionMustExist(Application::Settings, section, threadID))
+    const char* section;
+    char* key;
+    bool named = PropertyArguments(args, threadID, &section, &key);
+    if (!named || !SectionMustExist(Application::Settings, section, threadID))
         return NULL_VAL;
     return INTEGER_VAL(Application::Settings->PropertyExists(section, key));
 }
 
 VMValue Settings_RemoveProperty(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(2);
-    const char* section = GetSection(args, 0, threadID);
-    char* key = LOCAL::GetString(args, 1, threadID);
-    if (key && SectionMustExist(Application::Settings, section, threadID))
+    const char* section;
+    char* key;
+    bool named = PropertyArguments(args, threadID, &section, &key);
+    if (named && SectionMustExist(Application::Settings, section, threadID))
         Application::Settings->RemoveProperty(section, key);
     return NULL_VAL;
 }

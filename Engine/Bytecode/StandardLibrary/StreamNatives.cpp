@@ -8,9 +8,7 @@
 #include <Engine/IO/FileStream.h>
 #include <Engine/IO/ResourceStream.h>
 
-// The stream argument (argument 1) when it is still open; null after the
-// type error, or after `closedText` for a stream that was closed.
-static ObjStream* OpenStream(ObjStream* stream, const char* closedText, uint32 threadID) {
+ObjStream* LOCAL::OpenStream(ObjStream* stream, const char* closedText, uint32 threadID) {
     if (!stream)
         return NULL;
     if (stream->Closed || !stream->EngineStream) {
@@ -20,14 +18,18 @@ static ObjStream* OpenStream(ObjStream* stream, const char* closedText, uint32 t
     return stream;
 }
 
-// Writes refuse a closed stream first, then one opened only for reading.
-static ObjStream* WritableStream(ObjStream* stream, uint32 threadID) {
-    stream = OpenStream(stream, "Cannot write to closed stream!", threadID);
+ObjStream* LOCAL::WritableStream(ObjStream* stream, uint32 threadID) {
+    stream = LOCAL::OpenStream(stream, "Cannot write to closed stream!", threadID);
     if (stream && !stream->Writable) {
         THROW_ERROR("Cannot write to read-only stream!");
         return NULL;
     }
     return stream;
+}
+
+// The stream argument, refused when closed as every read refuses it.
+static ObjStream* ReadableStream(VMValue* args, uint32 threadID) {
+    return LOCAL::OpenStream(LOCAL::GetStream(args, 0, threadID), "Cannot read closed stream!", threadID);
 }
 
 // Positions and lengths of files beyond 2 GiB do not fit a script integer.
@@ -81,8 +83,8 @@ VMValue Stream_FromFile(int argCount, VMValue* args, uint32 threadID) {
 
 VMValue Stream_Close(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
-    ObjStream* stream = OpenStream(LOCAL::GetStream(args, 0, threadID),
-        "Cannot close a stream that was already closed!", threadID);
+    const char* closedText = "Cannot close a stream that was already closed!";
+    ObjStream* stream = LOCAL::OpenStream(LOCAL::GetStream(args, 0, threadID), closedText, threadID);
     if (!stream)
         return NULL_VAL;
     stream->EngineStream->Close();
@@ -93,47 +95,42 @@ VMValue Stream_Close(int argCount, VMValue* args, uint32 threadID) {
 
 // ---------------------------------------------------------------- moving
 
-VMValue Stream_Seek(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(2);
-    ObjStream* stream = LOCAL::GetStream(args, 0, threadID);
-    int32 position = LOCAL::GetInteger(args, 1, threadID);
-    stream = OpenStream(stream, "Cannot seek closed stream!", threadID);
-    if (stream)
-        stream->EngineStream->Seek(position);
-    return NULL_VAL;
-}
-
-VMValue Stream_SeekEnd(int argCount, VMValue* args, uint32 threadID) {
+// Seek, SeekEnd and Skip: the stream, then the integer it moves by.
+static VMValue Move(int argCount, VMValue* args, uint32 threadID, void (Stream::*move)(int64),
+    const char* closedText) {
     CHECK_ARGCOUNT(2);
     ObjStream* stream = LOCAL::GetStream(args, 0, threadID);
     int32 offset = LOCAL::GetInteger(args, 1, threadID);
-    stream = OpenStream(stream, "Cannot seek closed stream!", threadID);
+    stream = LOCAL::OpenStream(stream, closedText, threadID);
     if (stream)
-        stream->EngineStream->SeekEnd(offset);
+        (stream->EngineStream->*move)(offset);
     return NULL_VAL;
 }
 
+VMValue Stream_Seek(int argCount, VMValue* args, uint32 threadID) {
+    return Move(argCount, args, threadID, &Stream::Seek, "Cannot seek closed stream!");
+}
+
+VMValue Stream_SeekEnd(int argCount, VMValue* args, uint32 threadID) {
+    return Move(argCount, args, threadID, &Stream::SeekEnd, "Cannot seek closed stream!");
+}
+
+// A negative count moves back.
 VMValue Stream_Skip(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(2);
-    ObjStream* stream = LOCAL::GetStream(args, 0, threadID);
-    int32 count = LOCAL::GetInteger(args, 1, threadID);
-    stream = OpenStream(stream, "Cannot skip closed stream!", threadID);
-    if (stream)
-        stream->EngineStream->Skip(count);
-    return NULL_VAL;
+    return Move(argCount, args, threadID, &Stream::Skip, "Cannot skip closed stream!");
 }
 
 VMValue Stream_Position(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
-    ObjStream* stream = OpenStream(LOCAL::GetStream(args, 0, threadID), "Cannot get position of closed stream!",
-        threadID);
+    ObjStream* stream =
+        LOCAL::OpenStream(LOCAL::GetStream(args, 0, threadID), "Cannot get position of closed stream!", threadID);
     return stream ? SizeValue(stream->EngineStream->Position()) : NULL_VAL;
 }
 
 VMValue Stream_Length(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
-    ObjStream* stream = OpenStream(LOCAL::GetStream(args, 0, threadID), "Cannot get length of closed stream!",
-        threadID);
+    ObjStream* stream =
+        LOCAL::OpenStream(LOCAL::GetStream(args, 0, threadID), "Cannot get length of closed stream!", threadID);
     return stream ? SizeValue(stream->EngineStream->Length()) : NULL_VAL;
 }
 
@@ -145,7 +142,7 @@ VMValue Stream_Length(int argCount, VMValue* args, uint32 threadID) {
 template <typename T, T (Stream::*Read)()>
 static VMValue ReadInteger(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
-    ObjStream* stream = OpenStream(LOCAL::GetStream(args, 0, threadID), "Cannot read closed stream!", threadID);
+    ObjStream* stream = ReadableStream(args, threadID);
     if (!stream)
         return NULL_VAL;
     return INTEGER_VAL((int32)(uint32)(stream->EngineStream->*Read)());
@@ -170,7 +167,7 @@ STREAM_READ(ReadInt64, int64)
 
 VMValue Stream_ReadFloat(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
-    ObjStream* stream = OpenStream(LOCAL::GetStream(args, 0, threadID), "Cannot read closed stream!", threadID);
+    ObjStream* stream = ReadableStream(args, threadID);
     if (!stream)
         return NULL_VAL;
     return DECIMAL_VAL(stream->EngineStream->ReadFloat());
@@ -180,7 +177,7 @@ VMValue Stream_ReadFloat(int argCount, VMValue* args, uint32 threadID) {
 // read is bounded by the stream, however large it claims to be.
 static VMValue ReadText(int argCount, VMValue* args, uint32 threadID, char* (Stream::*read)()) {
     CHECK_ARGCOUNT(1);
-    ObjStream* stream = OpenStream(LOCAL::GetStream(args, 0, threadID), "Cannot read closed stream!", threadID);
+    ObjStream* stream = ReadableStream(args, threadID);
     if (!stream)
         return NULL_VAL;
     char* text = (stream->EngineStream->*read)();
@@ -206,7 +203,7 @@ static VMValue WriteInteger(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(2);
     ObjStream* stream = LOCAL::GetStream(args, 0, threadID);
     int32 value = LOCAL::GetInteger(args, 1, threadID);
-    stream = WritableStream(stream, threadID);
+    stream = LOCAL::WritableStream(stream, threadID);
     if (stream)
         (stream->EngineStream->*Write)((T)value); // the 64-bit forms sign-extend
     return NULL_VAL;
@@ -233,7 +230,7 @@ VMValue Stream_WriteFloat(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(2);
     ObjStream* stream = LOCAL::GetStream(args, 0, threadID);
     float value = LOCAL::GetDecimal(args, 1, threadID);
-    stream = WritableStream(stream, threadID);
+    stream = LOCAL::WritableStream(stream, threadID);
     if (stream)
         stream->EngineStream->WriteFloat(value);
     return NULL_VAL;
@@ -243,7 +240,7 @@ VMValue Stream_WriteString(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(2);
     ObjStream* stream = LOCAL::GetStream(args, 0, threadID);
     char* text = LOCAL::GetString(args, 1, threadID);
-    stream = WritableStream(stream, threadID);
+    stream = LOCAL::WritableStream(stream, threadID);
     if (stream && text)
         stream->EngineStream->WriteString(text);
     return NULL_VAL;

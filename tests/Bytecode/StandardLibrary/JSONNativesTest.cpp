@@ -375,8 +375,8 @@ TEST_F(JSONNatives, RefusedAndDoubtfulDocumentsAreReadWithoutHarm) {
     }
     for (const char* name : {"n_array_unclosed.json", "n_object_unterminated-value.json",
              "n_structure_100000_opening_arrays.json", "n_structure_open_array_object.json",
-             "n_string_escape_x.json", "n_string_invalid_backslash_esc.json", "n_structure_array_with_extra_array_close.json",
-             "n_structure_close_unopened_array.json",
+             "n_string_escape_x.json", "n_string_invalid_backslash_esc.json",
+             "n_structure_array_with_extra_array_close.json", "n_structure_close_unopened_array.json",
              "n_array_incomplete_invalid_value.json", "n_object_bracket_key.json"}) {
         auto found = std::find_if(refused.begin(), refused.end(), [&](auto& file) { return file.first == name; });
         ASSERT_NE(found, refused.end()) << name;
