@@ -124,9 +124,8 @@ static double Now() {
 // Start-up and shutdown
 
 void Application::MakeEngineVersion() {
-    const int major = 1, minor = 3, patch = 0;
-    const char* prerelease = "indev";
-    snprintf(EngineVersion, sizeof EngineVersion, "%d.%d.%d-%s", major, minor, patch, prerelease);
+    snprintf(EngineVersion, sizeof EngineVersion, "%d.%d.%d-%s", EngineVersionMajor, EngineVersionMinor,
+        EngineVersionPatch, EngineVersionPrerelease);
 }
 
 const char* Application::GetPlatformName(int platform) {

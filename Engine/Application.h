@@ -59,6 +59,12 @@ public:
         PLATFORM_IOS,
     };
 
+    // The engine's version: EngineVersion is "major.minor.patch-prerelease".
+    static constexpr int EngineVersionMajor = 1;
+    static constexpr int EngineVersionMinor = 3;
+    static constexpr int EngineVersionPatch = 0;
+    static constexpr const char* EngineVersionPrerelease = "indev";
+
     // The platform this build is made for (a PLATFORM_ value); fixed per
     // build, never changed at run time.
     static int Platform;

@@ -20,6 +20,7 @@
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/StandardLibrary/NativeIndex.h>
+#include <Engine/Bytecode/StandardLibrary/ThreadNatives.h>
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/Diagnostics/Log.h>
@@ -59,6 +60,9 @@ static const char* const FormatText = "no such folder %s%n%x%d%%%*.*f/%c";
 static int32 LinkedInteger = 7;
 static float LinkedDecimal = 0.5f;
 
+// Thread.Sleep takes any integer; a hostile one is days long.
+static void NoDelay(uint32 milliseconds) {}
+
 // Every list of the scene: four slots, all emptied.
 template <typename T>
 static bool EmptySlots(int index, T** entry) {
@@ -68,7 +72,9 @@ static bool EmptySlots(int index, T** entry) {
     return true;
 }
 
+// Also the sleep of Thread.Sleep, which then returns at once.
 static inline void InstallEmptyResourceLists() {
+    Thread_Delay = NoDelay;
     StandardLibrary::SpriteAt = EmptySlots<ISprite>;
     StandardLibrary::SoundAt = EmptySlots<ISound>;
     StandardLibrary::ImageAt = EmptySlots<Image>;

@@ -4,27 +4,13 @@
 // can describe exactly. A failed read must leave the stream where it was.
 
 #include "FuzzCheck.h"
+#include "ScriptObjects.h"
 
-#include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/Serializer.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/IO/MemoryStream.h>
 
 #include <vector>
-
-// No collector runs here: release what the reads made (only strings,
-// arrays and maps) so that memory stays flat across runs.
-static void FreeAllObjects() {
-    Obj* object = GarbageCollector::RootObject;
-    while (object) {
-        Obj* next = object->Next;
-        FreeObjectParts(object);
-        FreeObjectBlock(object);
-        object = next;
-    }
-    GarbageCollector::RootObject = NULL;
-    GarbageCollector::GarbageSize = 0;
-}
 
 static std::vector<uint8> Store(VMValue value) {
     MemoryStream* stream = MemoryStream::New((size_t)0);
@@ -46,6 +32,7 @@ static VMValue Retrieve(const uint8* data, size_t size, uint64* end) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ObjectMark mark;
     uint64 end;
     VMValue value = Retrieve(data, size, &end);
     FUZZ_CHECK(end <= size);
@@ -65,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8> second = Store(again);
         FUZZ_CHECK(first == second);
     }
-    FreeAllObjects();
+    FreeObjectsSince(mark);
     return 0;
 }

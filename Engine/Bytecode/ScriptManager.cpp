@@ -9,6 +9,7 @@
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/SourceFileMap.h>
 #include <Engine/Bytecode/StandardLibrary.h>
+#include <Engine/Bytecode/StandardLibrary/ThreadNatives.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/FunctionImpl.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
@@ -74,6 +75,9 @@ void ScriptManager::Init() {
 
     memset(VMThread::InstructionIgnoreMap, 0, sizeof(VMThread::InstructionIgnoreMap));
     VMThread::MarkMainThread();
+
+    // Script threads still running use the records about to be reset.
+    Thread_WaitForEvents();
 
     for (uint32 i = 0; i < THREAD_COUNT_MAX; i++) {
         VMThread& thread = Threads[i];
@@ -220,6 +224,9 @@ static void FreeReleasedObjects() {
 }
 
 void ScriptManager::Dispose() {
+    // Events still running would go on in a runtime being torn down.
+    Thread_WaitForEvents();
+
     if (Globals) {
         std::vector<uint32> dropped;
         Globals->WithAll([&](uint32 key, VMValue value) {

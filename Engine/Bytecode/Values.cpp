@@ -1,6 +1,8 @@
 #include <Engine/Bytecode/Values.h>
 #include <Engine/Rendering/Material.h>
 
+#include <charconv>
+
 // Containers open on this thread's current print path, innermost first.
 // Each node lives in the frame of the PrintObject call that printed its
 // container's opening bracket.
@@ -31,10 +33,16 @@ static const char* NameOf(const ObjFunction* function) {
     return function ? NameOf(function->Name) : "(null)";
 }
 
+// Fixed pieces go in without the formatter, which measures and formats
+// every piece twice: printing a large array or map is mostly these.
+static int PrintText(PrintBuffer* buffer, const char* text) {
+    return buffer_write(buffer, text, strlen(text));
+}
+
 static int PrintIndent(PrintBuffer* buffer, int levels) {
     int result = 0;
     for (int i = 0; i < levels; i++)
-        result = buffer_printf(buffer, "    ");
+        result = buffer_write(buffer, "    ", 4);
     return result;
 }
 
@@ -98,30 +106,30 @@ static int PrintDescription(PrintBuffer* buffer, bool json, const char* format, 
 }
 
 static int PrintArray(PrintBuffer* buffer, ObjArray* array, int indent, bool prettyPrint, bool json) {
-    buffer_printf(buffer, prettyPrint ? "[\n" : "[");
+    PrintText(buffer, prettyPrint ? "[\n" : "[");
     std::vector<VMValue>& values = *array->Values;
     for (size_t i = 0; i < values.size(); i++) {
         if (i > 0)
-            buffer_printf(buffer, prettyPrint ? ",\n" : ",");
+            PrintText(buffer, prettyPrint ? ",\n" : ",");
         if (prettyPrint)
             PrintIndent(buffer, indent + 1);
         Values::PrintValue(buffer, values[i], indent + 1, prettyPrint, json);
     }
     if (prettyPrint) {
-        buffer_printf(buffer, "\n");
+        PrintText(buffer, "\n");
         PrintIndent(buffer, indent);
     }
-    return buffer_printf(buffer, "]");
+    return PrintText(buffer, "]");
 }
 
 static int PrintMap(PrintBuffer* buffer, ObjMap* map, int indent, bool prettyPrint, bool json) {
-    buffer_printf(buffer, prettyPrint ? "{\n" : "{");
+    PrintText(buffer, prettyPrint ? "{\n" : "{");
     bool first = true;
     // Slot order, not insertion order: this is the text that stored JSON
     // and printed output have always had.
     map->Values->WithAll([&](uint32 key, VMValue value) {
         if (!first)
-            buffer_printf(buffer, prettyPrint ? ",\n" : ",");
+            PrintText(buffer, prettyPrint ? ",\n" : ",");
         first = false;
         if (prettyPrint)
             PrintIndent(buffer, indent + 1);
@@ -129,7 +137,7 @@ static int PrintMap(PrintBuffer* buffer, ObjMap* map, int indent, bool prettyPri
         if (map->Keys->GetIfExists(key, &text) && text) {
             if (json) {
                 PrintJSONString(buffer, text, strlen(text));
-                buffer_printf(buffer, ": ");
+                buffer_write(buffer, ": ", 2);
             }
             else
                 buffer_printf(buffer, "\"%s\": ", text);
@@ -139,10 +147,10 @@ static int PrintMap(PrintBuffer* buffer, ObjMap* map, int indent, bool prettyPri
         Values::PrintValue(buffer, value, indent + 1, prettyPrint, json);
     });
     if (prettyPrint) {
-        buffer_printf(buffer, "\n");
+        PrintText(buffer, "\n");
         PrintIndent(buffer, indent);
     }
-    return buffer_printf(buffer, "}");
+    return PrintText(buffer, "}");
 }
 
 // "%d" without the formatter: digits from the end of a local buffer.
@@ -178,6 +186,40 @@ int Values::NumberText(VMValue value, char* out) {
     }
 }
 
+// Reads a decimal text back as the JSON reader does (strtod, kept as a
+// 32-bit float); from_chars rounds the same, correctly, without a locale.
+static bool ReadsBackAs(const char* text, const char* end, float value) {
+    double read = 0;
+    return std::from_chars(text, end, read).ec == std::errc() && (float)read == value;
+}
+
+int Values::ExactDecimalText(float value, char* out) {
+    // "%f" as everywhere else where it reads back exactly (to_chars with
+    // six places writes the same digits, faster); it keeps six places, so
+    // small numbers lose digits (0.0000001 prints as 0.000000), and those
+    // get the shortest plain digits that do read back (an exponent would
+    // not read back as a decimal at all).
+    char* limit = out + NumberTextMax - 3; // room for ".0" and the terminator
+    if (!std::isfinite(value))
+        return snprintf(out, NumberTextMax, "%f", (double)value);
+    char* end = std::to_chars(out, limit, value, std::chars_format::fixed, 6).ptr;
+    if (!ReadsBackAs(out, end, value)) {
+        end = std::to_chars(out, limit, value, std::chars_format::fixed).ptr;
+        // Should the shortest digits round differently through a double,
+        // nine significant digits always identify a float.
+        if (!ReadsBackAs(out, end, value)) {
+            int magnitude = value != 0 ? (int)std::floor(std::log10(std::fabs((double)value))) + 1 : 1;
+            end = std::to_chars(out, limit, value, std::chars_format::fixed, magnitude < 9 ? 9 - magnitude : 0).ptr;
+        }
+        if (!memchr(out, '.', (size_t)(end - out))) {
+            *end++ = '.';
+            *end++ = '0';
+        }
+    }
+    *end = '\0';
+    return (int)(end - out);
+}
+
 int Values::PrintValue(VMValue value) {
     return PrintValue(NULL, value, 0, false, false);
 }
@@ -197,16 +239,21 @@ int Values::PrintValue(PrintBuffer* buffer, VMValue value, int indent, bool pret
 int Values::PrintValue(PrintBuffer* buffer, VMValue value, int indent, bool prettyPrint, bool json) {
     switch (value.Type) {
     case VAL_NULL:
-        return buffer_printf(buffer, "null");
+        return PrintText(buffer, "null");
     case VAL_INTEGER:
-    case VAL_LINKED_INTEGER:
-        return buffer_printf(buffer, "%d", AS_ANY_INTEGER(value));
+    case VAL_LINKED_INTEGER: {
+        char text[NumberTextMax];
+        return buffer_write(buffer, text, (size_t)IntegerText(AS_ANY_INTEGER(value), text));
+    }
     case VAL_DECIMAL:
     case VAL_LINKED_DECIMAL: {
         float32 decimal = AS_ANY_DECIMAL(value);
-        if (json && !std::isfinite(decimal))
-            return buffer_printf(buffer, "null");
-        return buffer_printf(buffer, "%f", (double)decimal);
+        if (!json)
+            return buffer_printf(buffer, "%f", (double)decimal);
+        if (!std::isfinite(decimal))
+            return PrintText(buffer, "null");
+        char text[NumberTextMax];
+        return buffer_write(buffer, text, (size_t)ExactDecimalText(decimal, text));
     }
     case VAL_OBJECT:
         return PrintObject(buffer, value, indent, prettyPrint, json);

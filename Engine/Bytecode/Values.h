@@ -14,7 +14,8 @@
 // The json switch makes the same printer write strict JSON, for the JSON
 // natives: strings and keys are escaped, descriptions of other objects
 // become JSON strings, a non-finite decimal and a key without text become
-// null and a hexadecimal key text.
+// null and a hexadecimal key text, and decimals are written so that they
+// read back exactly (ExactDecimalText).
 //
 // A container that is already being printed further out (an array or map
 // that contains itself, directly or deeply) prints as the marker "[...]" or
@@ -42,6 +43,13 @@ public:
     // or -1 when the value is no number. String concatenation builds its
     // result from this without a print buffer.
     static int NumberText(VMValue value, char* out);
+    // A plain decimal text (digits and one ".", no exponent) that strtod
+    // reads back as exactly this float: the "%f" text where that does
+    // (1.5 is "1.500000"), else the shortest that does (1e-7 is
+    // "0.0000001", where "%f" gives "0.000000"). Non-finite values give
+    // their "%f" text. Into `out`, of NumberTextMax bytes, terminated; the
+    // length.
+    static int ExactDecimalText(float value, char* out);
 
     static int PrintValue(VMValue value);
     static int PrintValue(PrintBuffer* buffer, VMValue value);

@@ -50,9 +50,7 @@ bool File::WriteAllBytes(const char* path, const char* data, size_t n) {
     FileStream* stream = FileStream::New(path, FileStream::WRITE_ACCESS);
     if (!stream)
         return false;
-    size_t written = n ? stream->WriteBytes((void*)data, n) : 0;
-    // Writes are buffered: a full disk may only show when they are flushed.
-    bool flushed = fflush(stream->File) == 0;
+    bool written = stream->WriteAll(data, n);
     stream->Close();
-    return written == n && flushed;
+    return written;
 }

@@ -1,5 +1,6 @@
 #include <Engine/IO/FileStream.h>
 
+#include <Engine/Diagnostics/Log.h>
 #include <Engine/Filesystem/Directory.h>
 #include <Engine/Platforms/Platform.h>
 
@@ -26,22 +27,47 @@ FILE* FileStream::OpenMeasured(const char* path, const char* access, uint64* siz
     return file;
 }
 
-// The file in the user's save folder, or null when the platform has no
-// such folder, the file does not open there, or its path does not fit in
-// 255 characters (a cut path would name some other file).
-static FILE* OpenInSaveFolder(const char* path, const char* access, uint64* size) {
-    char support[256];
-    if (!MacOS_GetApplicationSupportDirectory(support, sizeof support))
+const char* FileStream::GetSaveName(const char* path) {
+    static const char prefix[] = "save://";
+    if (!path || strncmp(path, prefix, sizeof prefix - 1) != 0)
         return NULL;
+    return path + sizeof prefix - 1;
+}
+
+bool FileStream::IsSafeSaveName(const char* name) {
+    if (!name || !*name || name[0] == '/' || name[0] == '\\')
+        return false;
+    for (const char* part = name; *part;) {
+        size_t length = strcspn(part, "/\\");
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        part += length;
+        if (*part)
+            part++;
+    }
+    return true;
+}
+
+bool FileStream::GetSavePath(const char* name, char* out, size_t size) {
+    char support[256];
+    if (!name || !MacOS_GetApplicationSupportDirectory(support, sizeof support))
+        return false;
     char folder[256];
     int length = snprintf(folder, sizeof folder, "%s/Orvanta/Saves", support);
     if (length < 0 || (size_t)length >= sizeof folder)
-        return NULL;
+        return false;
     if (!Directory::Exists(folder))
         Directory::Create(folder);
-    char full[256];
-    length = snprintf(full, sizeof full, "%s/%s", folder, path);
-    if (length < 0 || (size_t)length >= sizeof full)
+    // A cut path would name some other file.
+    length = snprintf(out, size, "%s/%s", folder, name);
+    return length >= 0 && (size_t)length < size;
+}
+
+// The file in the user's save folder, or null when the platform has no
+// such folder, the file does not open there, or its path does not fit.
+static FILE* OpenInSaveFolder(const char* path, const char* access, uint64* size) {
+    char full[4096];
+    if (!FileStream::GetSavePath(path, full, sizeof full))
         return NULL;
     return FileStream::OpenMeasured(full, access, size);
 }
@@ -71,6 +97,23 @@ FileStream* FileStream::New(const char* path, uint32 mode) {
     return stream;
 }
 
+FileStream* FileStream::NewFromScriptPath(const char* path, uint32 mode) {
+    const char* saveName = GetSaveName(path);
+    if (saveName)
+        mode |= SAVEGAME_ACCESS;
+    else if (mode & SAVEGAME_ACCESS)
+        saveName = path;
+    else
+        return New(path, mode);
+    // Where the platform has no save folder the name is opened as it stands,
+    // so a name that climbs out would reach any file the user can.
+    if (!IsSafeSaveName(saveName)) {
+        Log::Print(Log::LOG_ERROR, "Save file name \"%s\" leaves the save folder!", saveName);
+        return NULL;
+    }
+    return New(saveName, mode);
+}
+
 void FileStream::Close() {
     fclose(File);
     delete this;
@@ -98,4 +141,9 @@ size_t FileStream::ReadBytes(void* data, size_t n) {
 }
 size_t FileStream::WriteBytes(void* data, size_t n) {
     return fwrite(data, 1, n, File);
+}
+
+bool FileStream::WriteAll(const void* data, size_t n) {
+    size_t written = n ? fwrite(data, 1, n, File) : 0;
+    return written == n && fflush(File) == 0;
 }

@@ -23,6 +23,23 @@ public:
     // none, or that open fails, path itself is opened.
     static FileStream* New(const char* path, uint32 mode);
 
+    // Scripts name files in the user's save folder as "save://" and a name
+    // within it.
+    // The name after the prefix; null when the path does not begin with it.
+    static const char* GetSaveName(const char* path);
+    // A name that stays inside the save folder: not empty, not absolute,
+    // and no ".." part between slashes (or backslashes).
+    static bool IsSafeSaveName(const char* name);
+    // The host path of a save name in the platform's save folder, which is
+    // made when missing; false where the platform has none or the path
+    // does not fit in size bytes.
+    static bool GetSavePath(const char* name, char* out, size_t size);
+    // Opens a path a script gave: "save://name" as name with
+    // SAVEGAME_ACCESS added, any other path as it stands. A save name (the
+    // rest of a "save://" path, or the path itself when the mode holds
+    // SAVEGAME_ACCESS) that is not safe is refused with a logged error.
+    static FileStream* NewFromScriptPath(const char* path, uint32 mode);
+
     void Close() override;
     void Seek(int64 offset) override;
     void SeekEnd(int64 offset) override;
@@ -31,6 +48,11 @@ public:
     uint64 Length() override;
     size_t ReadBytes(void* data, size_t n) override;
     size_t WriteBytes(void* data, size_t n) override;
+
+    // Writes n bytes and flushes them; true only when every byte reached
+    // the file (writes are buffered, so a full disk may show only at the
+    // flush).
+    bool WriteAll(const void* data, size_t n);
 
     // Opens path with the C library mode and measures its length; null for
     // a folder. Shared with NetworkStream.

@@ -123,5 +123,17 @@ private:
     bool Exited = false;
 };
 
+// The environment of a headless run that checks for leaks: no window, no
+// sound device, and in the sanitizer build a leak report ends the run with
+// status 23.
+static inline std::vector<std::string> LeakCheckedHeadlessEnvironment() {
+    return {
+        "SDL_VIDEODRIVER=dummy",
+        "SDL_AUDIODRIVER=dummy",
+        "SDL_RENDER_DRIVER=software",
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=23",
+        std::string("LSAN_OPTIONS=suppressions=") + ZAVEL_SOURCE_DIR + "/scripts/lsan.supp:print_suppressions=0",
+    };
+}
 
 #endif /* TESTS_APP_PROGRAMRUNNER_H */

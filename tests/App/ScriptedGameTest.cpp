@@ -90,14 +90,7 @@ protected:
     // Runs the program headless with leak checking until start-up is done
     // and a few frames ran, then stops it with SIGINT; its exit status.
     int Run(const TempDir& dir) {
-        std::vector<std::string> environment = {
-            "SDL_VIDEODRIVER=dummy",
-            "SDL_AUDIODRIVER=dummy",
-            "SDL_RENDER_DRIVER=software",
-            "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=23",
-            std::string("LSAN_OPTIONS=suppressions=") + ZAVEL_SOURCE_DIR + "/scripts/lsan.supp:print_suppressions=0",
-        };
-        ProgramRunner run(dir.Path, {ZAVEL_BINARY}, environment);
+        ProgramRunner run(dir.Path, {ZAVEL_BINARY}, LeakCheckedHeadlessEnvironment());
         EXPECT_TRUE(run.Started());
         EXPECT_TRUE(run.WaitForOutput("Loaded scene")) << run.Output();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -43,7 +43,7 @@ TEST(FeatureScriptList, HoldsEveryFeature) {
     for (const char* feature : {"operators", "printing", "classes", "loops", "switch", "foreach", "repeat",
              "foreach_builtins", "enumerations", "modulelocals", "optional", "runtime_errors", "stackbalance",
              "script_api", "api_string", "api_array", "api_number_random", "api_math", "api_rsdk_math", "api_ease",
-             "api_matrix", "api_geometry"})
+             "api_matrix", "api_geometry", "streams", "files", "settings", "json", "xml", "application"})
         EXPECT_NE(std::find(names.begin(), names.end(), feature), names.end()) << feature;
 }
 

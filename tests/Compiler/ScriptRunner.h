@@ -4,6 +4,7 @@
 #include "CompilerTestUtils.h"
 #include "Bytecode/ScriptErrorAnswer.h"
 
+#include <Engine/Application.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
@@ -13,13 +14,16 @@
 #include <Engine/Bytecode/TypeImpl/StringImpl.h>
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/Hashing/CombinedHash.h>
+#include <Engine/TextFormats/INI/INI.h>
 
 #include <csignal>
 #include <sstream>
 #include <unistd.h>
 
 // Compiles a script and runs its top-level code on a fresh script manager
-// with the script API linked.
+// with the script API linked, in a fresh working folder (removed
+// afterwards) and with no settings document, so that what one run writes
+// never meets another run.
 // What it prints comes back one value per line; each runtime error adds a
 // line "!error: " with its message, and the script goes on as after
 // "Continue" in the error box.
@@ -53,6 +57,9 @@ protected:
         VMThread::ShowErrorBox = AnswerScriptErrorBox;
 
         std::string printed;
+        TempDir folder;
+        char saved[4096];
+        bool moved = getcwd(saved, sizeof saved) && chdir(folder.Path.c_str()) == 0;
         {
             LogCapture log;
             signal(SIGALRM, RanTooLong);
@@ -64,6 +71,12 @@ protected:
                 printed += "!unreadable module\n";
         }
         ScriptManager::Dispose();
+        if (Application::Settings) {
+            Application::Settings->Dispose();
+            Application::Settings = NULL;
+        }
+        if (moved && chdir(saved) != 0)
+            printed += "!could not return to the working folder\n";
         VMThread::ShowErrorBox = VMThread::DefaultErrorBox;
         FreeAllObjectsForTest();
         Memory::Free(data);

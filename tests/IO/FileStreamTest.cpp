@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "StreamTestUtils.h"
 
 #include <Engine/IO/FileStream.h>
@@ -5,6 +6,7 @@
 #include <Engine/IO/SDLStream.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,6 +50,49 @@ TEST_F(FileStreams, ModesChooseTheAccess) {
         }
         EXPECT_EQ(ReadTextFile(path), c.After) << c.Name;
     }
+}
+
+// Scripts name save files "save://name"; a name that would climb out of
+// the save folder, or start anywhere else, is refused before anything is
+// opened (without a save folder, as here, the name opens as it stands).
+TEST_F(FileStreams, ScriptSavePathsStayInsideTheSaveFolder) {
+    struct Case {
+        const char* Name;
+        bool Safe;
+    } cases[] = {
+        {"progress.txt", true}, {"slot1/progress.txt", true}, {"a..b", true}, {"...", true}, {"..x/y", true},
+        {"", false}, {"..", false}, {"../x", false}, {"a/../../x", false}, {"a/..", false}, {"/etc/passwd", false},
+        {"\\\\server\\x", false}, {"a\\..\\..\\x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileStream::IsSafeSaveName(c.Name), c.Safe) << c.Name;
+    EXPECT_STREQ(FileStream::GetSaveName("save://a/b"), "a/b");
+    EXPECT_EQ(FileStream::GetSaveName("save:/a"), nullptr);
+    EXPECT_EQ(FileStream::GetSaveName(NULL), nullptr);
+
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(Dir.Path.c_str()), 0);
+    mkdir("inner", 0777);
+    WriteTextFile("outside.txt", "secret");
+    ASSERT_EQ(chdir("inner"), 0);
+    {
+        LogCapture log;
+        EXPECT_EQ(FileStream::NewFromScriptPath("save://../outside.txt", FileStream::READ_ACCESS), nullptr);
+        EXPECT_EQ(FileStream::NewFromScriptPath("../outside.txt", FileStream::SAVEGAME_ACCESS), nullptr);
+        EXPECT_TRUE(log.Contains("ERROR: Save file name \"../outside.txt\" leaves the save folder!"));
+    }
+    FileStream* stream = FileStream::NewFromScriptPath("save://new.txt", FileStream::WRITE_ACCESS);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(stream->WriteAll("XY", 2));
+    stream->Close();
+    EXPECT_EQ(ReadTextFile("new.txt"), "XY");
+    // Other paths are the script's to choose, as they stand.
+    stream = FileStream::NewFromScriptPath("../outside.txt", FileStream::READ_ACCESS);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->Length(), 6u);
+    stream->Close();
+    ASSERT_EQ(chdir(saved), 0);
 }
 
 TEST_F(FileStreams, FailedOpensTouchNothing) {

@@ -163,6 +163,43 @@ TEST(XMLParse, MarkupErrorsGiveNullWithOneShortError) {
     }
 }
 
+// A caller that takes the error gets the very text the log would have
+// shown, and its parts; nothing is logged, and no error ends the program.
+TEST(XMLParse, ACallerCanTakeTheErrorInsteadOfTheLog) {
+    struct Case {
+        std::string Text;
+        const char* Message;
+        int Line, Column;
+        const char* Excerpt;
+    } cases[] = {
+        {"<a x>", "Missing '=' after attribute name.", 1, 5, ">"},
+        {"<config>\n<engine x>\n</config>", "Missing '=' after attribute name.", 2, 10, ">"},
+        {"<a>\n<!-- never closed\n", "Missing second '-' at end of comment.", 2, 1, "<!-- never closed"},
+        {"", "SXML_ERROR_XMLINVALID", 1, 1, ""},
+    };
+    for (const Case& c : cases) {
+        std::string logged;
+        {
+            LogCapture log;
+            EXPECT_EQ(ParseText(c.Text), nullptr);
+            logged = log.Text();
+        }
+        ASSERT_EQ(logged.rfind("    ERROR: ", 0), 0u) << logged;
+        MemoryStream* stream = MemoryStream::New(c.Text.size());
+        memcpy(stream->PointerStart, c.Text.data(), c.Text.size());
+        XMLParseError error;
+        LogCapture quiet;
+        EXPECT_EQ(XMLParser::ParseFromStream(stream, &error), nullptr) << c.Text;
+        EXPECT_EQ(quiet.Text(), "") << c.Text;
+        stream->Close();
+        EXPECT_EQ(error.Text + "\n", logged.substr(11)) << c.Text;
+        EXPECT_EQ(error.Message, c.Message) << c.Text;
+        EXPECT_EQ(error.Line, c.Line) << c.Text;
+        EXPECT_EQ(error.Column, c.Column) << c.Text;
+        EXPECT_EQ(error.Excerpt, c.Excerpt) << c.Text;
+    }
+}
+
 TEST(XMLParse, AnErrorQuotesOnlyAShortExcerpt) {
     std::string text = "<a>" + std::string(20000, 'x') + "<b y>" + std::string(20000, 'z') + "</a>";
     LogCapture log;

@@ -1,7 +1,28 @@
-// The natives of the Device class, and its table of those that are built.
+// The natives of the Device class: the platform the engine was built for;
+// and its table of those that are built.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
+#include <Engine/Application.h>
+
+VMValue Device_GetPlatform(int argCount, VMValue* args, uint32 threadID) {
+    CHECK_ARGCOUNT(0);
+    return INTEGER_VAL(Application::Platform);
+}
+
+VMValue Device_IsPC(int argCount, VMValue* args, uint32 threadID) {
+    CHECK_ARGCOUNT(0);
+    return INTEGER_VAL(Application::IsPC());
+}
+
+VMValue Device_IsMobile(int argCount, VMValue* args, uint32 threadID) {
+    CHECK_ARGCOUNT(0);
+    return INTEGER_VAL(Application::IsMobile());
+}
+
 const NativeImpl DeviceNatives[] = {
+    NATIVE_IMPL(Device, GetPlatform),
+    NATIVE_IMPL(Device, IsPC),
+    NATIVE_IMPL(Device, IsMobile),
     NATIVE_TABLE_END,
 };

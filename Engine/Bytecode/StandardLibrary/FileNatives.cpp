@@ -1,7 +1,75 @@
-// The natives of the File class, and its table of those that are built.
+// The natives of the File class: existence tests and whole-file reads and
+// writes of host files, "save://" paths in the user's save folder; and its
+// table of those that are built.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
+#include <Engine/Filesystem/File.h>
+#include <Engine/IO/FileStream.h>
+
+// A save path looks where opening it would: in the save folder, and where
+// the platform has none (or the file is not there), at the name itself.
+VMValue File_Exists(int argCount, VMValue* args, uint32 threadID) {
+    CHECK_ARGCOUNT(1);
+    char* path = LOCAL::GetString(args, 0, threadID);
+    if (!path)
+        return NULL_VAL;
+    const char* saveName = FileStream::GetSaveName(path);
+    if (!saveName)
+        return INTEGER_VAL(File::Exists(path));
+    if (!FileStream::IsSafeSaveName(saveName))
+        return INTEGER_VAL(0);
+    char full[4096];
+    bool exists = FileStream::GetSavePath(saveName, full, sizeof full) && File::Exists(full);
+    return INTEGER_VAL(exists || File::Exists(saveName));
+}
+
+VMValue File_ReadAllText(int argCount, VMValue* args, uint32 threadID) {
+    CHECK_ARGCOUNT(1);
+    char* path = LOCAL::GetString(args, 0, threadID);
+    if (!path)
+        return NULL_VAL;
+    FileStream* stream = FileStream::NewFromScriptPath(path, FileStream::READ_ACCESS);
+    if (!stream)
+        return NULL_VAL;
+    // Script strings count their bytes in 32 bits.
+    uint64 length = stream->Length();
+    if (length > (uint64)INT32_MAX || !ScriptManager::Lock()) {
+        stream->Close();
+        return NULL_VAL;
+    }
+    ObjString* text = AllocString((size_t)length);
+    // A file that shrank since it was measured gives what it still holds.
+    size_t got = length ? stream->ReadBytes(text->Chars, (size_t)length) : 0;
+    text->Length = got;
+    text->Chars[got] = '\0';
+    stream->Close();
+    ScriptManager::Unlock();
+    return OBJECT_VAL(text);
+}
+
+// 1 only when every byte reached the file.
+VMValue File_WriteAllText(int argCount, VMValue* args, uint32 threadID) {
+    CHECK_ARGCOUNT(2);
+    char* path = LOCAL::GetString(args, 0, threadID);
+    ObjString* text = LOCAL::GetVMString(args, 1, threadID);
+    if (!path || !text)
+        return INTEGER_VAL(0);
+    if (!ScriptManager::Lock())
+        return INTEGER_VAL(0);
+    FileStream* stream = FileStream::NewFromScriptPath(path, FileStream::WRITE_ACCESS);
+    bool written = false;
+    if (stream) {
+        written = stream->WriteAll(text->Chars, text->Length);
+        stream->Close();
+    }
+    ScriptManager::Unlock();
+    return INTEGER_VAL(written);
+}
+
 const NativeImpl FileNatives[] = {
+    NATIVE_IMPL(File, Exists),
+    NATIVE_IMPL(File, ReadAllText),
+    NATIVE_IMPL(File, WriteAllText),
     NATIVE_TABLE_END,
 };

@@ -119,6 +119,13 @@ ObjFunction* GetFunction(VMValue* args, int index, uint32 threadID);
 ObjBoundMethod* GetBoundMethod(VMValue* args, int index, uint32 threadID);
 ObjStream* GetStream(VMValue* args, int index, uint32 threadID);
 
+// A stream argument that is still open: null (after `closedText`) for one
+// that was closed, or (already reported) when the getter gave null.
+// WritableStream also refuses a stream opened only for reading, after
+// "Cannot write to closed stream!" or "Cannot write to read-only stream!".
+ObjStream* OpenStream(ObjStream* stream, const char* closedText, uint32 threadID);
+ObjStream* WritableStream(ObjStream* stream, uint32 threadID);
+
 // Handles: the integer argument indexes one of the scene's resource lists.
 // A handle outside the list reports "<Kind> index \"%d\" outside bounds of
 // list." and gives null; an emptied slot gives null with no report.

@@ -6,6 +6,7 @@
 #include <Engine/IO/ResourceStream.h>
 #include <Engine/Utilities/StringUtils.h>
 
+#include <cstdarg>
 #include <new>
 
 // The document is read at two levels. Between markup the parser walks raw
@@ -35,6 +36,7 @@ struct Parse {
     XMLNode* Current; // the node that receives new children
     int Depth;        // elements open
     const char* Name; // the document's name for messages, or null
+    XMLParseError* Error; // where the failure goes; null: the log
 };
 
 } // namespace
@@ -178,8 +180,34 @@ static Token NextToken(Scanner& s) {
 
 // --- Errors -------------------------------------------------------------
 
-// Logs one error: the message, where it happened, and up to 40 bytes of
-// the document from there to the end of that line.
+// The one failure path: the error's text, with where it happened and up
+// to 40 bytes of the document from there to the end of that line, logged
+// or handed to the caller's record.
+static bool Report(XMLParseError* error, const char* message, int line, int column, const char* excerpt,
+    const char* format, ...) __attribute__((format(printf, 6, 7)));
+static bool Report(XMLParseError* error, const char* message, int line, int column, const char* excerpt,
+    const char* format, ...) {
+    va_list args, measure;
+    va_start(args, format);
+    va_copy(measure, args);
+    int length = vsnprintf(NULL, 0, format, measure);
+    va_end(measure);
+    std::string text(length > 0 ? (size_t)length : 0, '\0');
+    if (length > 0)
+        vsnprintf(&text[0], (size_t)length + 1, format, args);
+    va_end(args);
+    if (!error) {
+        Log::Print(Log::LOG_ERROR, "%s", text.c_str());
+        return false;
+    }
+    error->Text = text;
+    error->Message = message;
+    error->Line = line;
+    error->Column = column;
+    error->Excerpt = excerpt;
+    return false;
+}
+
 static bool Fail(Parse& p, const char* at, int line, int column, const char* message) {
     const int MaxExcerpt = 40;
     char excerpt[MaxExcerpt + 1];
@@ -196,13 +224,14 @@ static bool Fail(Parse& p, const char* at, int line, int column, const char* mes
     excerpt[length] = '\0';
 
     const char* document = p.Name ? p.Name : "document";
+    const char* quote = p.Name ? "\"" : "";
     if (length)
-        Log::Print(Log::LOG_ERROR, "Could not parse XML %s%s%s: %s (line %d, column %d, near \"%s\")",
-            p.Name ? "\"" : "", document, p.Name ? "\"" : "", message, line, column, excerpt);
-    else
-        Log::Print(Log::LOG_ERROR, "Could not parse XML %s%s%s: %s (line %d, column %d, at the end)",
-            p.Name ? "\"" : "", document, p.Name ? "\"" : "", message, line, column);
-    return false;
+        return Report(p.Error, message, line, column, excerpt,
+            "Could not parse XML %s%s%s: %s (line %d, column %d, near \"%s\")", quote, document, quote, message,
+            line, column, excerpt);
+    return Report(p.Error, message, line, column, excerpt,
+        "Could not parse XML %s%s%s: %s (line %d, column %d, at the end)", quote, document, quote, message, line,
+        column);
 }
 
 static bool FailAt(Parse& p, const Token& token, const char* message) {
@@ -216,9 +245,8 @@ static bool FailHere(Parse& p, const char* message) {
     return Fail(p, p.S.Current, p.S.Line, (int)(p.S.Current - p.S.LineStart) + 1, message);
 }
 
-static bool FailMemory() {
-    Log::Print(Log::LOG_ERROR, "Out of memory parsing XML!");
-    return false;
+static bool FailMemory(XMLParseError* error) {
+    return Report(error, "Out of memory parsing XML!", 0, 0, "", "Out of memory parsing XML!");
 }
 
 // --- Tree ---------------------------------------------------------------
@@ -263,7 +291,7 @@ static bool GetAttributes(Parse& p, XMLNode* node, Token* token) {
             return FailAt(p, value, "Invalid token for attribute value.");
         char* copy = StringUtils::Create(name);
         if (!copy || !node->Attributes.Put(copy, value))
-            return FailMemory();
+            return FailMemory(p.Error);
         *token = NextToken(p.S);
     }
     return true;
@@ -279,7 +307,7 @@ static bool GetStart(Parse& p) {
     name.Type = XML_TOKEN_ELEMENT;
     XMLNode* node = AddChild(p.Current, name);
     if (!node)
-        return FailMemory();
+        return FailMemory(p.Error);
     p.Current = node;
     p.Depth++;
 
@@ -362,7 +390,7 @@ static bool GetCData(Parse& p, char* start, int line, int column) {
     size_t length = (size_t)(s.Current - content);
     s.Current += 3;
     if (length && !AddChild(p.Current, MakeToken(XML_TOKEN_TEXT, content, length, contentLine, contentLineStart)))
-        return FailMemory();
+        return FailMemory(p.Error);
     return true;
 }
 
@@ -433,7 +461,7 @@ static bool GetText(Parse& p) {
     while (!IsEOF(s) && *s.Current != '<')
         AdvanceChar(s);
     if (!AddChild(p.Current, MakeToken(XML_TOKEN_TEXT, start, (size_t)(s.Current - start), line, lineStart)))
-        return FailMemory();
+        return FailMemory(p.Error);
     return true;
 }
 
@@ -458,19 +486,20 @@ static bool ParseDocument(Parse& p) {
 
 // --- Entry points -------------------------------------------------------
 
-static XMLNode* ParseMemoryStream(MemoryStream* stream, const char* name) {
+static XMLNode* ParseMemoryStream(MemoryStream* stream, const char* name, XMLParseError* error) {
     uint64 size = stream->Length();
     // Token lengths, lines and columns are 32-bit.
     if (size >= (uint64)INT32_MAX) {
-        Log::Print(Log::LOG_ERROR, "Could not parse XML %s: the document is too large (%llu bytes)",
-            name ? name : "document", (unsigned long long)size);
+        Report(error, "the document is too large", 0, 0, "",
+            "Could not parse XML %s: the document is too large (%llu bytes)", name ? name : "document",
+            (unsigned long long)size);
         return NULL;
     }
     stream->SeekEnd(0);
     stream->WriteByte(0);
     XMLNode* root = stream->Length() == size + 1 ? new (std::nothrow) XMLNode : NULL;
     if (!root) {
-        FailMemory();
+        FailMemory(error);
         return NULL;
     }
     stream->Seek(0);
@@ -482,6 +511,7 @@ static XMLNode* ParseMemoryStream(MemoryStream* stream, const char* name) {
     p.Root = p.Current = root;
     p.Depth = 0;
     p.Name = name;
+    p.Error = error;
     if (!ParseDocument(p)) {
         FreeNode(root);
         return NULL;
@@ -498,7 +528,7 @@ static XMLNode* ParseCopy(Stream* stream, const char* name) {
             name ? name : "document", name ? "\"" : "");
         return NULL;
     }
-    XMLNode* root = ParseMemoryStream(copy, name);
+    XMLNode* root = ParseMemoryStream(copy, name, NULL);
     if (!root)
         copy->Close();
     return root;
@@ -525,7 +555,7 @@ XMLNode* XMLParser::ParseFromResource(const char* name) {
         text->Owned = true;
         resource->PointerStart = resource->Pointer = NULL;
         resource->Size = 0;
-        root = ParseMemoryStream(text, normal);
+        root = ParseMemoryStream(text, normal, NULL);
         if (!root)
             text->Close();
     }
@@ -544,9 +574,13 @@ XMLNode* XMLParser::ParseFromStream(Stream* stream) {
 }
 
 XMLNode* XMLParser::ParseFromStream(MemoryStream* stream) {
+    return ParseFromStream(stream, NULL);
+}
+
+XMLNode* XMLParser::ParseFromStream(MemoryStream* stream, XMLParseError* error) {
     if (!stream)
         return NULL;
-    return ParseMemoryStream(stream, NULL);
+    return ParseMemoryStream(stream, NULL, error);
 }
 
 void XMLParser::Free(XMLNode* root) {

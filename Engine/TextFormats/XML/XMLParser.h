@@ -7,6 +7,19 @@
 
 class Stream;
 
+// Why a parse failed, for a caller that reports it itself. Text is the
+// whole line the parser would have logged (without the level prefix);
+// Message, Line, Column and Excerpt are its parts. Line and Column are
+// 1-based; both are 0 for failures that are not about markup (no memory,
+// a document too large). Excerpt is empty at the end of the document.
+struct XMLParseError {
+    std::string Text;
+    std::string Message;
+    int Line = 0;
+    int Column = 0;
+    std::string Excerpt;
+};
+
 // The engine's small XML reader: turns a text document into a tree of
 // XMLNode records, for the game configuration, the scene list, Tiled maps
 // and the script XML native.
@@ -15,8 +28,11 @@ class Stream;
 // attribute values are kept as written; end tags are not compared with the
 // element they close, and elements left open at the end are closed there.
 // Strict about markup: a malformed tag, comment or instruction makes the
-// parse fail with one logged error naming the line, the column and a short
-// excerpt, and the result is null, as for a missing document.
+// parse fail with one error naming the line, the column and a short
+// excerpt, and the result is null, as for a missing document. The error is
+// logged, or, where the caller passes an XMLParseError, handed to it
+// instead, for it to report in its own way (a script error, say). No markup
+// error ever ends the program.
 //
 // A text node holds the text from its first character that is not
 // whitespace to the next "<", trailing whitespace included; text that is
@@ -44,6 +60,9 @@ public:
     // the document node owns the stream (BaseStream) and Free closes it; on
     // failure the stream stays the caller's.
     static XMLNode* ParseFromStream(MemoryStream* stream);
+    // As above, but a failure is stored in *error (when not null) instead of
+    // being logged.
+    static XMLNode* ParseFromStream(MemoryStream* stream, XMLParseError* error);
     // Closes the document's stream and frees every node. Every token of the
     // tree is dead afterwards.
     static void Free(XMLNode* root);
