@@ -440,13 +440,15 @@ void SoftwareRenderer::StrokeThickCircle(float x, float y, float radius, float t
             FillSpan(setup, span, row, o.MinX, o.MaxX);
             continue;
         }
+        // A row the hole does not reach is drawn whole; where the hole
+        // touches the outline, what is left of each side is drawn.
         const Contour& i = InnerContour[row];
-        int a = i.MinX == 0x7FFFFFFF ? 0 : i.MinX;
-        int b = i.MaxX == -1 ? outerBox.X2 : i.MaxX;
-        if (!(o.MinX <= a && b < o.MaxX && a <= b))
+        if (i.MaxX < i.MinX) {
+            FillSpan(setup, span, row, o.MinX, o.MaxX);
             continue;
-        FillSpan(setup, span, row, o.MinX, a);
-        FillSpan(setup, span, row, b, o.MaxX);
+        }
+        FillSpan(setup, span, row, o.MinX, i.MinX < o.MaxX ? i.MinX : o.MaxX);
+        FillSpan(setup, span, row, i.MaxX > o.MinX ? i.MaxX : o.MinX, o.MaxX);
     }
 }
 
