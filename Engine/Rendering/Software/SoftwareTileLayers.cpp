@@ -324,8 +324,10 @@ void SoftwareRenderer::DrawSceneLayer_HorizontalParallax(SceneLayer* layer, View
     SetUpOverlay(layer, walk);
     bool lineIndexPalettes = Graphics::UsePaletteIndexLines && layer->UsePaletteIndexLines;
     int viewWidth = SaturateCast<int>(view->Width);
+    // Whole tiles after the first across the view's stride, rounded up so
+    // that tile widths that do not divide it still cover the view.
     int stride = Math::CeilPOT(viewWidth);
-    int middle = stride / tw - 1;
+    int middle = (stride + tw - 1) / tw - 1;
     int64 layerWidth = (int64)layer->Width * tw;
     bool repeatX = (layer->Flags & LAYER_REPEAT_X) != 0;
 
@@ -369,12 +371,12 @@ void SoftwareRenderer::DrawSceneLayer_HorizontalParallax(SceneLayer* layer, View
                 continue;
 
             int64 layerX = srcX + (int64)(middle + 1) * tw;
+            // Wrapped as often as it takes: a repeating layer may be
+            // narrower than the view.
             if (layerX < 0 || layerX >= layerWidth) {
                 if (!repeatX)
                     continue;
-                layerX += layerX < 0 ? layerWidth : -layerWidth;
-                if (layerX < 0 || layerX >= layerWidth)
-                    continue;
+                layerX = FloorMod(layerX, layerWidth);
             }
             int count = viewWidth - screenX < tw ? viewWidth - screenX : tw;
             DrawTileRun(op, walk, tiles[layerX / tw], 0, count, screenX);
