@@ -425,16 +425,15 @@ void PolygonRasterizer::DrawBasic(Vector2* points, uint32 color, int count, Blen
         for (int y = frame.MinY; y < frame.MaxY; y++) {
             const Contour& row = SR::ContourBuffer[y];
             if (row.MaxX >= row.MinX)
-                Memory::Memset4(frame.Pixels + (size_t)y * frame.Width + row.MinX, color, row.MaxX - row.MinX);
+                FillWords(frame.Pixels + (size_t)y * frame.Width + row.MinX, color, (size_t)(row.MaxX - row.MinX));
         }
         return;
     }
     DispatchPixelOp<PixelOps_ALL>(frame.Setup, [&](auto op) {
         for (int y = frame.MinY; y < frame.MaxY; y++) {
             const Contour& row = SR::ContourBuffer[y];
-            uint32* out = frame.Pixels + (size_t)y * frame.Width;
-            for (int x = row.MinX; x < row.MaxX; x++)
-                op(color, out + x);
+            if (row.MaxX > row.MinX)
+                DrawColorRun(op, color, frame.Pixels + (size_t)y * frame.Width + row.MinX, row.MaxX - row.MinX);
         }
     });
 }

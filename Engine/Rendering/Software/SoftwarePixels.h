@@ -17,6 +17,8 @@
 #include <Engine/Rendering/Software/SoftwareRenderer.h>
 #include <Engine/Utilities/ColorUtils.h>
 
+#include <algorithm>
+#include <emmintrin.h>
 #include <utility>
 
 namespace SoftwareState {
@@ -242,6 +244,42 @@ inline void DispatchPixelOp(PixelSetup& setup, Body&& body) {
 #undef ZAVEL_PIXEL_CASE
     }
     body(IndirectPixelOp{setup.Function, &setup.State, setup.Mult, setup.Sub});
+}
+
+// A run of one colour. The compiled transparent blend takes the source's
+// share of each channel once for the run instead of once a pixel.
+template <typename Op>
+inline void DrawColorRun(Op& op, uint32 color, uint32* out, int count) {
+    for (int i = 0; i < count; i++)
+        op(color, out + i);
+}
+
+inline void DrawColorRun(PixelOp<SoftwareRenderer::BlendFlag_TRANSPARENT, PixelTint_NONE>& op, uint32 color,
+    uint32* out, int count) {
+    const int32* inv = op.A.Inv;
+    uint32 r = (uint32)op.A.Mult[(color >> 16) & 0xFF], g = (uint32)op.A.Mult[(color >> 8) & 0xFF],
+           b = (uint32)op.A.Mult[color & 0xFF];
+    for (int i = 0; i < count; i++) {
+        uint32 d = out[i];
+        out[i] = 0xFF000000 | (r + inv[(d >> 16) & 0xFF]) << 16 | (g + inv[(d >> 8) & 0xFF]) << 8 |
+            (b + inv[d & 0xFF]);
+    }
+}
+
+// count copies of the word: the opaque span fill, 16 bytes a store.
+inline void FillWords(uint32* out, uint32 value, size_t count) {
+    size_t i = 0;
+    while (i < count && ((uintptr_t)(out + i) & 15))
+        out[i++] = value;
+    __m128i words = _mm_set1_epi32((int)value);
+    for (; i + 16 <= count; i += 16) {
+        _mm_store_si128((__m128i*)(out + i), words);
+        _mm_store_si128((__m128i*)(out + i + 4), words);
+        _mm_store_si128((__m128i*)(out + i + 8), words);
+        _mm_store_si128((__m128i*)(out + i + 12), words);
+    }
+    for (; i < count; i++)
+        out[i] = value;
 }
 
 // ---------------------------------------------------------------------------

@@ -74,16 +74,15 @@ uint32* TargetRow(int y) {
 // [x0, x1) of one row in the draw colour.
 template <typename Op>
 inline void DrawSpan(Op& op, int y, int x0, int x1) {
-    uint32* row = TargetRow(y);
-    for (int x = x0; x < x1; x++)
-        op(ColRGB, row + x);
+    if (x1 > x0)
+        DrawColorRun(op, ColRGB, TargetRow(y) + x0, x1 - x0);
 }
 
 void FillSpan(PixelSetup& setup, bool span, int y, int x0, int x1) {
     if (x1 <= x0)
         return;
     if (span) {
-        Memory::Memset4(TargetRow(y) + x0, ColRGB, (size_t)(x1 - x0));
+        FillWords(TargetRow(y) + x0, ColRGB, (size_t)(x1 - x0));
         return;
     }
     DispatchPixelOp<PixelOps_ALL>(setup, [&](auto op) { DrawSpan(op, y, x0, x1); });
@@ -275,7 +274,7 @@ void SoftwareRenderer::FillRectangle(float x, float y, float width, float height
         return;
     if (SoftwarePipeline::CanFillSpans(setup)) {
         for (int row = y1; row < y2; row++)
-            Memory::Memset4(TargetRow(row) + x1, ColRGB, (size_t)(x2 - x1));
+            FillWords(TargetRow(row) + x1, ColRGB, (size_t)(x2 - x1));
         return;
     }
     DispatchPixelOp<PixelOps_ALL>(setup, [&](auto op) {
