@@ -16,6 +16,7 @@
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Rendering/SDL2/SDL2Renderer.h>
 #include <Engine/ResourceTypes/ISprite.h>
+#include <Engine/Scene/View.h>
 
 #include <climits>
 
@@ -212,6 +213,38 @@ TEST_F(SDL2Frames, ConvertedTexturesAreUploadedWholeAndReportSuccess) {
         EXPECT_EQ(frame.Pixels[(i / 4) * FrameWidth + i % 4], expected[i]) << "pixel " << i;
 }
 
+// A view drawn by the software renderer: its draw target's CPU pixels are
+// drawn in the software pass, uploaded at its end and shown like any
+// other texture.
+TEST_F(SDL2Frames, ASoftwareViewIsDrawnIntoItsTargetAndShown) {
+    std::vector<uint32> pixels = Quadrants();
+    Texture* quadrants = Graphics::CreateTextureFromPixels(8, 8, pixels.data(), 32);
+    TestSprite sprite(quadrants, -4, -4);
+    Texture* target = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 32, 24);
+    ASSERT_NE(target, nullptr);
+    View view;
+    view.Width = 32;
+    view.Height = 24;
+    view.DrawTarget = target;
+    view.UseDrawTarget = true;
+
+    Graphics::SetRenderTarget(target);
+    Graphics::CurrentView = &view;
+    Graphics::SoftwareStart();
+    Graphics::Clear();
+    Graphics::SetBlendColor(0.2f, 0.4f, 1.0f, 1.0f);
+    Graphics::FillCircle(16, 12, 10);
+    Graphics::SetBlendColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Graphics::StrokeLine(0, 23, 31, 0);
+    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 8, 8, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 24, 16, true, false, 1, 1, 0.8f);
+    Graphics::SoftwareEnd();
+    Graphics::CurrentView = NULL;
+    Graphics::SetRenderTarget(NULL);
+    Graphics::DrawTexture(target, 0, 0, 32, 24, 4, 4, 32, 24);
+    ExpectFrameMatchesGolden("sdl2_software_view");
+}
+
 TEST_F(SDL2Frames, BlendColourNeverReachesTheClearColour) {
     SDL_Renderer* renderer = SDL_GetRenderer(Application::Window);
     uint8 r, g, b, a;
@@ -273,7 +306,7 @@ TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
         output.find("[  FAILED  ]") == std::string::npos)
         GTEST_SKIP() << "no X server could be started:\n" << output;
     EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 5 tests."), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 6 tests."), std::string::npos) << output;
 }
 
 } // namespace
