@@ -142,31 +142,24 @@ struct PixelOp {
     PixelOpArgs A;
     inline void operator()(uint32 s, uint32* dst) const {
         uint32 d = *dst;
-        if (Blend == SoftwareRenderer::BlendFlag_MATCH_EQUAL) {
-            if ((d & SoftwarePixel::MATCH_MASK) == A.Compare)
+        if constexpr (Blend == SoftwareRenderer::BlendFlag_MATCH_EQUAL ||
+            Blend == SoftwareRenderer::BlendFlag_MATCH_NOT_EQUAL) {
+            bool equal = (d & SoftwarePixel::MATCH_MASK) == A.Compare;
+            if (equal == (Blend == SoftwareRenderer::BlendFlag_MATCH_EQUAL))
                 *dst = Tint == PixelTint_NONE ? s : (ApplyTint<Tint>(s, d, A) | 0xFF000000);
             return;
         }
-        if (Blend == SoftwareRenderer::BlendFlag_MATCH_NOT_EQUAL) {
-            if ((d & SoftwarePixel::MATCH_MASK) != A.Compare)
-                *dst = Tint == PixelTint_NONE ? s : (ApplyTint<Tint>(s, d, A) | 0xFF000000);
-            return;
-        }
-        if (Tint != PixelTint_NONE)
-            s = ApplyTint<Tint>(s, d, A) | 0xFF000000;
-        switch (Blend) {
-        case SoftwareRenderer::BlendFlag_OPAQUE:
-            *dst = s;
-            break;
-        case SoftwareRenderer::BlendFlag_TRANSPARENT:
-            *dst = SoftwarePixel::Transparent(s, d, A.Mult, A.Inv);
-            break;
-        case SoftwareRenderer::BlendFlag_ADDITIVE:
-            *dst = SoftwarePixel::Additive(s, d, A.Mult);
-            break;
-        case SoftwareRenderer::BlendFlag_SUBTRACT:
-            *dst = SoftwarePixel::Subtract(s, d, A.Sub);
-            break;
+        else {
+            if (Tint != PixelTint_NONE)
+                s = ApplyTint<Tint>(s, d, A) | 0xFF000000;
+            if constexpr (Blend == SoftwareRenderer::BlendFlag_OPAQUE)
+                *dst = s;
+            else if constexpr (Blend == SoftwareRenderer::BlendFlag_TRANSPARENT)
+                *dst = SoftwarePixel::Transparent(s, d, A.Mult, A.Inv);
+            else if constexpr (Blend == SoftwareRenderer::BlendFlag_ADDITIVE)
+                *dst = SoftwarePixel::Additive(s, d, A.Mult);
+            else
+                *dst = SoftwarePixel::Subtract(s, d, A.Sub);
         }
     }
 };

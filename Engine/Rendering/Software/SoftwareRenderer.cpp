@@ -7,7 +7,6 @@
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Graphics.h>
 #include <Engine/Math/Matrix4x4.h>
-#include <Engine/Rendering/Software/PolygonRasterizer.h>
 #include <Engine/Rendering/Texture.h>
 #include <Engine/ResourceTypes/ISprite.h>
 #include <Engine/Scene.h>

@@ -156,6 +156,28 @@ TEST_F(SoftwareFills, TheDepthBufferKeepsTheNearestAndIsUsedOnlyForItsTarget) {
     EXPECT_EQ(PR::DepthBuffer[64], 5u);
 }
 
+TEST_F(SoftwareFills, ADepthBufferThatCannotGrowIsNotUsed) {
+    PR::SetDepthTest(true);
+    uint32* buffer = PR::DepthBuffer;
+    // A size whose bytes no address range holds: refused before any
+    // allocation is tried, and the buffer fits no target afterwards.
+    Texture huge = {};
+    huge.Width = huge.Height = 0xFFFFFFFF;
+    huge.Pixels = Target->Pixels;
+    Graphics::CurrentRenderTarget = &huge;
+    {
+        LogCapture log;
+        PR::SetDepthTest(true);
+    }
+    Graphics::CurrentRenderTarget = Target;
+    EXPECT_EQ(PR::DepthBuffer, buffer);
+    EXPECT_EQ(PR::DepthBufferWidth, 0u);
+    Vector3 square[4] = {P(0, 0, 4), P(8, 0, 4), P(8, 8, 4), P(0, 8, 4)};
+    PR::DrawDepth(square, 0xFFFFFF, 4, Opaque());
+    PR::DrawDepth(square, 0xFF0000, 4, Opaque());
+    EXPECT_EQ(Pixel(2, 2), 0xFFFF0000u) << "without a depth buffer for the target both draw";
+}
+
 class SoftwareTexturedFills : public SoftwareFills {
 protected:
     // 64 x 4 texels, column c in blue c * 4; column 10 transparent.
