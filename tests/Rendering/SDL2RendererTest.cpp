@@ -67,46 +67,14 @@ protected:
     }
 
     static void ExpectFrameMatchesGolden(const std::string& name) {
-        ARGBImage frame = ReadFrame();
-        std::string path = std::string(ZAVEL_SOURCE_DIR) + "/tests/Rendering/golden/" + name + ".png";
-        if (getenv("ZAVEL_UPDATE_GOLDEN") && !InRealWindow()) {
-            ASSERT_TRUE(WritePNG(path, frame)) << path;
-            return;
-        }
-        ARGBImage golden;
-        ASSERT_TRUE(ReadPNG(path, &golden)) << path << " is missing; make it with ZAVEL_UPDATE_GOLDEN=1";
-        ASSERT_EQ(golden.Width, frame.Width);
-        ASSERT_EQ(golden.Height, frame.Height);
-        int differing = 0, first = -1;
-        for (size_t i = 0; i < frame.Pixels.size(); i++) {
-            if (frame.Pixels[i] != golden.Pixels[i]) {
-                if (first < 0)
-                    first = (int)i;
-                differing++;
-            }
-        }
-        if (differing) {
-            WritePNG(name + ".actual.png", frame);
-            ADD_FAILURE() << differing << " pixels differ from " << path << "; the first at (" << first % FrameWidth
-                          << ", " << first / FrameWidth << "): 0x" << std::hex << frame.Pixels[first] << " for 0x"
-                          << golden.Pixels[first] << std::dec << "; the frame is in " << name << ".actual.png";
-        }
+        ExpectMatchesGoldenImage(name, ReadFrame(), getenv("ZAVEL_UPDATE_GOLDEN") && !InRealWindow());
     }
 };
 
 const uint32 R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, Y = 0xFFFFFF00, O = 0x00000000;
 
-// 8 x 8 quadrants, red, green / blue, white, with a yellow corner at the
-// top left and a transparent hole at the bottom right, so that every flip
-// shows.
 std::vector<uint32> Quadrants() {
-    std::vector<uint32> pixels(64);
-    for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 8; x++)
-            pixels[y * 8 + x] = y < 4 ? (x < 4 ? R : G) : (x < 4 ? B : W);
-    pixels[0] = Y;
-    pixels[63] = O;
-    return pixels;
+    return QuadrantPixels();
 }
 
 struct TestSprite {

@@ -295,6 +295,40 @@ inline int64 FloorMod(int64 a, int64 b) {
 // arithmetic holds.
 int32 ClampCoordinate(int64 value);
 
+// A sprite or tile texel as the colour to draw; false when it is not
+// drawn. Paletted texels are indices: 0 and indices of transparent colours
+// are skipped. Otherwise alpha 0 is skipped, and any other alpha draws in
+// full.
+template <bool Paletted>
+inline bool SelectTexel(uint32 texel, const uint32* palette, uint32& color) {
+    if (Paletted) {
+        uint32 index = texel & 0xFF;
+        color = palette[index];
+        return index != 0 && (color >> 24) != 0;
+    }
+    color = texel;
+    return (texel >> 24) != 0;
+}
+
+// The midpoint circle walk: visit(px, py) for each step of one octant,
+// px from 0 up while px <= py, the centre fixed.
+template <typename Visit>
+inline void WalkMidpointCircle(float radius, Visit&& visit) {
+    int px = 0, py = SaturateCast<int>(radius);
+    int d = SaturateCast<int>(3.0f - 2.0f * radius);
+    while (px <= py) {
+        visit(px, py);
+        if (d > 0) {
+            d += 4 * (px - py) + 10;
+            py--;
+        }
+        else {
+            d += 4 * px + 6;
+        }
+        px++;
+    }
+}
+
 } // namespace SoftwareDraw
 
 #endif /* ENGINE_RENDERING_SOFTWARE_SOFTWAREPIXELS_H */

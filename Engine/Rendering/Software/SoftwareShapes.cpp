@@ -16,6 +16,7 @@
 
 using namespace SoftwareState;
 using SR = SoftwareRenderer;
+using SoftwareDraw::WalkMidpointCircle;
 
 namespace {
 
@@ -221,6 +222,22 @@ Contour InnerContour[SR::MAX_ROWS];
 // ---------------------------------------------------------------------------
 // Lines and rectangles
 
+// The rectangle's box in the target, its corners truncated and cut to the
+// clip, and the pipeline set up; false when nothing is to be drawn.
+static bool BeginRectangle(float x, float y, float width, float height, int& x1, int& y1, int& x2, int& y2,
+    PixelSetup& setup) {
+    ShapeOffset offset;
+    if (!GetShapeOffset(offset))
+        return false;
+    x += offset.X;
+    y += offset.Y;
+    x1 = SaturateCast<int>(x);
+    y1 = SaturateCast<int>(y);
+    x2 = SaturateCast<int>(x + width);
+    y2 = SaturateCast<int>(y + height);
+    return ClipBox(x1, y1, x2, y2) && BeginShape(setup);
+}
+
 void SoftwareRenderer::StrokeLine(float x1, float y1, float x2, float y2) {
     ShapeOffset offset;
     if (!GetShapeOffset(offset))
@@ -239,15 +256,9 @@ void SoftwareRenderer::StrokeLine(float x1, float y1, float x2, float y2) {
 }
 
 void SoftwareRenderer::StrokeRectangle(float x, float y, float width, float height) {
-    ShapeOffset offset;
-    if (!GetShapeOffset(offset))
-        return;
-    x += offset.X;
-    y += offset.Y;
-    int x1 = SaturateCast<int>(x), y1 = SaturateCast<int>(y);
-    int x2 = SaturateCast<int>(x + width), y2 = SaturateCast<int>(y + height);
+    int x1, y1, x2, y2;
     PixelSetup setup;
-    if (!ClipBox(x1, y1, x2, y2) || !BeginShape(setup))
+    if (!BeginRectangle(x, y, width, height, x1, y1, x2, y2, setup))
         return;
     // The border of the half-open box, each pixel once: a one-row box has
     // no separate bottom edge, a one-column box no separate right edge.
@@ -262,15 +273,9 @@ void SoftwareRenderer::StrokeRectangle(float x, float y, float width, float heig
 }
 
 void SoftwareRenderer::FillRectangle(float x, float y, float width, float height) {
-    ShapeOffset offset;
-    if (!GetShapeOffset(offset))
-        return;
-    x += offset.X;
-    y += offset.Y;
-    int x1 = SaturateCast<int>(x), y1 = SaturateCast<int>(y);
-    int x2 = SaturateCast<int>(x + width), y2 = SaturateCast<int>(y + height);
+    int x1, y1, x2, y2;
     PixelSetup setup;
-    if (!ClipBox(x1, y1, x2, y2) || !BeginShape(setup))
+    if (!BeginRectangle(x, y, width, height, x1, y1, x2, y2, setup))
         return;
     if (SoftwarePipeline::CanFillSpans(setup)) {
         for (int row = y1; row < y2; row++)
@@ -312,22 +317,12 @@ void SoftwareRenderer::RasterizeCircle(int cx, int cy, int x1, int y1, int x2, i
         if (left < r.MinX)
             r.MinX = left < x1 ? x1 : left > x2 - 1 ? x2 - 1 : left;
     };
-    int px = 0, py = SaturateCast<int>(radius);
-    int d = SaturateCast<int>(3.0f - 2.0f * radius);
-    while (px <= py) {
+    WalkMidpointCircle(radius, [&](int px, int py) {
         record(cy - py, cx - px, cx + px);
         record(cy + py, cx - px, cx + px);
         record(cy - px, cx - py, cx + py);
         record(cy + px, cx - py, cx + py);
-        if (d > 0) {
-            d += 4 * (px - py) + 10;
-            py--;
-        }
-        else {
-            d += 4 * px + 6;
-        }
-        px++;
-    }
+    });
 }
 
 namespace {
@@ -369,10 +364,8 @@ void SoftwareRenderer::StrokeCircle(float x, float y, float radius, float thickn
     if (!CircleStart(x, y, radius) || !CircleBoxOf(x, y, radius, box) || !BeginShape(setup))
         return;
     int cx = SaturateCast<int>(x), cy = SaturateCast<int>(y);
-    int px = 0, py = SaturateCast<int>(radius);
-    int d = SaturateCast<int>(3.0f - 2.0f * radius);
     DispatchPixelOp<PixelOps_ALL>(setup, [&](auto op) {
-        while (px <= py) {
+        WalkMidpointCircle(radius, [&](int px, int py) {
             // On the axes and the diagonals the eight points coincide; each
             // pixel is plotted once, which shows with blending.
             const int points[8][2] = {{cx + px, cy - py}, {cx - px, cy - py}, {cx + py, cy - px},
@@ -388,15 +381,7 @@ void SoftwareRenderer::StrokeCircle(float x, float y, float radius, float thickn
                 if (!seen)
                     op(ColRGB, TargetRow(ppy) + ppx);
             }
-            if (d > 0) {
-                d += 4 * (px - py) + 10;
-                py--;
-            }
-            else {
-                d += 4 * px + 6;
-            }
-            px++;
-        }
+        });
     });
 }
 

@@ -21,19 +21,7 @@ const uint32* PaletteFor(uint32 paletteID, int row) {
     return Graphics::PaletteColors[paletteID & 0xFF];
 }
 
-// A texel as the colour to draw; false when it is not drawn. Paletted
-// texels are indices: 0 and indices of transparent colours are skipped.
-// Otherwise alpha 0 is skipped, and any other alpha draws in full.
-template <bool Paletted>
-inline bool SelectTexel(uint32 texel, const uint32* palette, uint32& color) {
-    if (Paletted) {
-        uint32 index = texel & 0xFF;
-        color = palette[index];
-        return index != 0 && (color >> 24) != 0;
-    }
-    color = texel;
-    return (texel >> 24) != 0;
-}
+using SoftwareDraw::SelectTexel;
 
 bool Drawable(Texture* texture) {
     return texture && texture->Pixels && texture->Width > 0 && texture->Height > 0;
@@ -332,37 +320,31 @@ void SoftwareRenderer::DrawTexture(Texture* texture, float sx, float sy, float s
         SaturateCast<int>(sh), 0, 0, 0, state);
 }
 
-void SoftwareRenderer::DrawSprite(ISprite* sprite, int animation, int frame, int x, int y, bool flipX, bool flipY,
-    float scaleW, float scaleH, float rotation, uint32 paletteID) {
+// The frame to draw and its sheet, the drawing position placed; false
+// when the sprite fails its range check or the frame has no sheet.
+static bool BeginSprite(ISprite* sprite, int animation, int frame, int& x, int& y, const AnimFrame*& f,
+    Texture*& texture) {
     if (Graphics::SpriteRangeCheck(sprite, animation, frame) || !PlaceSprite(x, y))
-        return;
-    const AnimFrame& f = sprite->Animations[animation].Frames[frame];
-    Texture* texture = FrameSheet(sprite, f);
-    if (!texture)
-        return;
-    BlendState state = GetBlendState();
-    int flip = (int)flipX | (int)flipY << 1;
-    if (rotation == 0.0f && scaleW == 1.0f && scaleH == 1.0f) {
-        // Mirrored about the pivot.
-        int dx = flipX ? x - f.OffsetX - f.Width : x + f.OffsetX;
-        int dy = flipY ? y - f.OffsetY - f.Height : y + f.OffsetY;
-        DrawSpriteImage(texture, dx, dy, f.Width, f.Height, f.X, f.Y, flip, paletteID, state);
-        return;
-    }
-    DrawSpriteImageTransformed(texture, x, y, SaturateCast<int>(f.OffsetX * scaleW),
-        SaturateCast<int>(f.OffsetY * scaleH), SaturateCast<int>(f.Width * scaleW),
-        SaturateCast<int>(f.Height * scaleH), f.X, f.Y, f.Width, f.Height, flip, RotationIndex(rotation), paletteID,
-        state);
+        return false;
+    f = &sprite->Animations[animation].Frames[frame];
+    texture = FrameSheet(sprite, *f);
+    return texture != NULL;
 }
 
+void SoftwareRenderer::DrawSprite(ISprite* sprite, int animation, int frame, int x, int y, bool flipX, bool flipY,
+    float scaleW, float scaleH, float rotation, uint32 paletteID) {
+    DrawSpritePart(sprite, animation, frame, 0, 0, INT32_MAX, INT32_MAX, x, y, flipX, flipY, scaleW, scaleH,
+        rotation, paletteID);
+}
+
+// The whole frame is the part (0, 0) of at most its own size.
 void SoftwareRenderer::DrawSpritePart(ISprite* sprite, int animation, int frame, int sx, int sy, int sw, int sh,
     int x, int y, bool flipX, bool flipY, float scaleW, float scaleH, float rotation, uint32 paletteID) {
-    if (Graphics::SpriteRangeCheck(sprite, animation, frame) || !PlaceSprite(x, y))
+    const AnimFrame* frameRecord;
+    Texture* texture;
+    if (!BeginSprite(sprite, animation, frame, x, y, frameRecord, texture))
         return;
-    const AnimFrame& f = sprite->Animations[animation].Frames[frame];
-    Texture* texture = FrameSheet(sprite, f);
-    if (!texture)
-        return;
+    const AnimFrame& f = *frameRecord;
     if (sw > f.Width - sx)
         sw = f.Width - sx;
     if (sh > f.Height - sy)
@@ -370,6 +352,7 @@ void SoftwareRenderer::DrawSpritePart(ISprite* sprite, int animation, int frame,
     BlendState state = GetBlendState();
     int flip = (int)flipX | (int)flipY << 1;
     if (rotation == 0.0f && scaleW == 1.0f && scaleH == 1.0f) {
+        // Mirrored about the pivot.
         int dx = flipX ? x - f.OffsetX - sw - sx : x + f.OffsetX + sx;
         int dy = flipY ? y - f.OffsetY - sh - sy : y + f.OffsetY + sy;
         DrawSpriteImage(texture, dx, dy, sw, sh, f.X + sx, f.Y + sy, flip, paletteID, state);

@@ -75,17 +75,6 @@ const TileSource* SourceOf(uint32 word) {
     return source->Pixels ? source : NULL;
 }
 
-template <bool Paletted>
-inline bool TileTexel(uint32 texel, const uint32* palette, uint32& color) {
-    if (Paletted) {
-        uint32 index = texel & 0xFF;
-        color = palette[index];
-        return index != 0 && (color >> 24) != 0;
-    }
-    color = texel;
-    return (texel >> 24) != 0;
-}
-
 // The walk of one layer and one line.
 struct LineWalk {
     SceneLayer* Layer;
@@ -121,7 +110,7 @@ void DrawTileRun(Op& op, const LineWalk& walk, uint32 word, int first, int count
         for (int k = 0; k < count; k++) {
             int column = first + k;
             uint32 color;
-            if (TileTexel<Paletted>(pixels[flipX ? walk.TileWidth - 1 - column : column], palette, color))
+            if (SoftwareDraw::SelectTexel<Paletted>(pixels[flipX ? walk.TileWidth - 1 - column : column], palette, color))
                 op(color, out + k);
         }
     };
@@ -156,6 +145,16 @@ bool LayerDrawable(SceneLayer* layer) {
         Scene::TileHeight > 0;
 }
 
+// A layer with tiles, a target with pixels and a clip region that is not
+// empty.
+bool BeginLayer(SceneLayer* layer, int& x1, int& y1, int& x2, int& y2) {
+    Texture* target = Graphics::CurrentRenderTarget;
+    if (!LayerDrawable(layer) || !target || !target->Pixels)
+        return false;
+    SR::GetClipRegion(x1, y1, x2, y2);
+    return SR::CheckClipRegion(x1, y1, x2, y2);
+}
+
 uint32 NativeColor(uint32 argb) {
     Graphics::ConvertFromARGBtoNative(&argb, 1);
     return argb;
@@ -173,6 +172,22 @@ void SetUpOverlay(SceneLayer* layer, LineWalk& walk) {
     walk.OverlayColors[1] = NativeColor(0xFFFFFF00);
     walk.OverlayColors[2] = NativeColor(0xFFFF0000);
     walk.OverlayColors[3] = NativeColor(0xFFFFFFFF);
+}
+
+// The drawing call's state for tiles: without texture blending tiles are
+// copied; with it a line's opacity lowers the state's.
+BlendState TileBlendState(int lineOpacity) {
+    BlendState state = SR::GetBlendState();
+    if (Graphics::TextureBlend) {
+        state.Opacity += lineOpacity - 255;
+        if (state.Opacity < 0)
+            state.Opacity = 0;
+    }
+    else {
+        state.Mode = BlendMode_NORMAL;
+        state.Opacity = 255;
+    }
+    return state;
 }
 
 int ViewLines(View* view) {
@@ -299,17 +314,10 @@ void SoftwareRenderer::DrawSceneLayer_VerticalParallax(SceneLayer* layer, View* 
 
 void SoftwareRenderer::DrawSceneLayer_HorizontalParallax(SceneLayer* layer, View* view) {
     Texture* target = Graphics::CurrentRenderTarget;
-    if (!LayerDrawable(layer) || !target || !target->Pixels)
-        return;
     int x1, y1, x2, y2;
-    GetClipRegion(x1, y1, x2, y2);
-    if (!CheckClipRegion(x1, y1, x2, y2))
+    if (!BeginLayer(layer, x1, y1, x2, y2))
         return;
-    BlendState state = GetBlendState();
-    if (!Graphics::TextureBlend) {
-        state.Mode = BlendMode_NORMAL;
-        state.Opacity = 255;
-    }
+    BlendState state = TileBlendState(255);
     if (!AlterBlendState(state))
         return;
     PixelSetup setup = SoftwarePipeline::Prepare(state);
@@ -386,11 +394,8 @@ void SoftwareRenderer::DrawSceneLayer_HorizontalParallax(SceneLayer* layer, View
 
 void SoftwareRenderer::DrawSceneLayer_CustomTileScanLines(SceneLayer* layer, View* view) {
     Texture* target = Graphics::CurrentRenderTarget;
-    if (!LayerDrawable(layer) || !target || !target->Pixels)
-        return;
     int x1, y1, x2, y2;
-    GetClipRegion(x1, y1, x2, y2);
-    if (!CheckClipRegion(x1, y1, x2, y2))
+    if (!BeginLayer(layer, x1, y1, x2, y2))
         return;
     const int tw = Scene::TileWidth, th = Scene::TileHeight;
     BuildTileSources(tw, th);
@@ -398,16 +403,7 @@ void SoftwareRenderer::DrawSceneLayer_CustomTileScanLines(SceneLayer* layer, Vie
 
     for (int y = y1; y < y2; y++) {
         const TileScanLine& line = TileScanLineBuffer[y];
-        BlendState state = GetBlendState();
-        if (Graphics::TextureBlend) {
-            state.Opacity += (int)line.Opacity - 255;
-            if (state.Opacity < 0)
-                state.Opacity = 0;
-        }
-        else {
-            state.Mode = BlendMode_NORMAL;
-            state.Opacity = 255;
-        }
+        BlendState state = TileBlendState(line.Opacity);
         if (!AlterBlendState(state))
             continue;
         PixelSetup setup = SoftwarePipeline::Prepare(state);
@@ -439,8 +435,8 @@ void SoftwareRenderer::DrawSceneLayer_CustomTileScanLines(SceneLayer* layer, Vie
                 uint32 texel = source->Pixels[(size_t)ty * source->Stride + tx];
                 const uint32* palette = linePalette ? linePalette : Graphics::PaletteColors[source->Palette];
                 uint32 color;
-                bool drawn = source->Paletted ? TileTexel<true>(texel, palette, color)
-                                              : TileTexel<false>(texel, palette, color);
+                bool drawn = source->Paletted ? SoftwareDraw::SelectTexel<true>(texel, palette, color)
+                                              : SoftwareDraw::SelectTexel<false>(texel, palette, color);
                 if (drawn)
                     op(color, out + sx);
             }

@@ -14,17 +14,7 @@ const uint32 R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, Y =
 
 class SoftwareSprites : public SoftwareCanvas {
 protected:
-    // 8 x 8 quadrants, red, green / blue, white, with a yellow corner at the
-    // top left and a transparent hole at the bottom right.
-    Texture* Quadrants() {
-        std::vector<uint32> pixels(64);
-        for (int y = 0; y < 8; y++)
-            for (int x = 0; x < 8; x++)
-                pixels[y * 8 + x] = y < 4 ? (x < 4 ? R : G) : (x < 4 ? B : W);
-        pixels[0] = Y;
-        pixels[63] = O;
-        return MakeTexture(8, 8, pixels);
-    }
+    Texture* Quadrants() { return MakeTexture(8, 8, QuadrantPixels()); }
     // A row of distinct colours: column c is 0xFF0000c0 + c.
     Texture* Ramp(int width, int height) {
         std::vector<uint32> pixels(width * height);
