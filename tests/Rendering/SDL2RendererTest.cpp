@@ -263,9 +263,12 @@ TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
     const char* asan = getenv("ASAN_OPTIONS");
     std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
 
+    // Its displays are counted from 150, so that it never takes the one
+    // that a parallel test's server, counted from xvfb-run's 99, chose:
+    // windows of both on one display would take each other's pointer.
     TempDir dir;
     ProgramRunner run(dir.Path,
-        {xvfbRun, "-a", "-s", "-screen 0 640x480x24", self, "--gtest_filter=SDL2Frames.*"},
+        {xvfbRun, "-a", "-n", "150", "-s", "-screen 0 640x480x24", self, "--gtest_filter=SDL2Frames.*"},
         {"ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy", asanOptions});
     ASSERT_TRUE(run.Started());
     int status = run.WaitForExit();
