@@ -29,6 +29,8 @@
 class ISprite;
 class Matrix4x4;
 class TextureReference;
+struct ObjFunction;
+struct SceneLayer;
 struct Texture;
 struct VertexAttribute;
 struct View;
@@ -233,6 +235,13 @@ public:
     static void DrawSpritePart(ISprite* sprite, int animation, int frame, int sx, int sy, int sw, int sh, int x,
         int y, bool flipX, bool flipY, float scaleW, float scaleH, float rotation);
     static void DrawTile(int tile, int x, int y, bool flipX, bool flipY);
+    // One tile layer for one view. While the software table is active the
+    // software renderer draws it whole; the hardware tile walk is not here
+    // yet, so otherwise only a layer's script render function runs.
+    static void DrawSceneLayer(SceneLayer* layer, View* view, int layerIndex, bool useCustomFunctions);
+    // Runs a layer's script function on VM thread 0, with the layer index
+    // as its argument when it declares a parameter.
+    static void RunCustomSceneLayerFunction(ObjFunction* function, int layerIndex);
 
     // True when the frame must not be drawn: no sprite, or an animation or
     // frame index outside it (a script error is raised for those).

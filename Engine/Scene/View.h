@@ -3,10 +3,13 @@
 
 #include <Engine/Includes/Standard.h>
 
+struct Texture;
+
 // A camera on the scene: what part of it is drawn, and where on the window.
 struct View {
     bool Active = false;
     bool Visible = true;
+    bool Software = false; // drawn by the software renderer into CPU pixels
     int32 Priority = 0;
     float X = 0.0f; // top-left corner in scene pixels
     float Y = 0.0f;
@@ -19,6 +22,19 @@ struct View {
     float OutputY = 0.0f;
     float OutputWidth = 1.0f;
     float OutputHeight = 1.0f;
+    bool UseDrawTarget = false;
+    bool UseStencil = false; // a stencil buffer exists for the view
+    Texture* DrawTarget = NULL;
+    uint8* StencilBuffer = NULL; // one byte per pixel of the draw target
+    uint64 StencilBufferSize = 0; // bytes
+
+    // Without a draw target nothing happens; otherwise the buffer grows to
+    // the target's width x height when smaller, and is cleared when it does.
+    void ReallocStencil();
+    void SetStencilEnabled(bool enabled);
+    // Zero-fills the buffer, when there is one.
+    void ClearStencil();
+    void DeleteStencil();
 };
 
 // Timings of one view's latest render, in milliseconds; forty 8-byte slots.

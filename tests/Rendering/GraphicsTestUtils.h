@@ -11,6 +11,22 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+// 8 x 8 quadrants, red, green / blue, white, with a yellow corner at the
+// top left and a transparent hole at the bottom right, so that every flip
+// shows.
+static inline std::vector<uint32> QuadrantPixels() {
+    const uint32 R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF;
+    std::vector<uint32> pixels(64);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++)
+            pixels[y * 8 + x] = y < 4 ? (x < 4 ? R : G) : (x < 4 ? B : W);
+    pixels[0] = 0xFFFFFF00;
+    pixels[63] = 0;
+    return pixels;
+}
+
 // Puts the front end's settings that outlive Init and Dispose back to
 // their start values.
 static inline void ResetGraphicsSettings() {

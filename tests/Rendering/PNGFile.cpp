@@ -2,6 +2,7 @@
 
 #include "PNGFile.h"
 
+#include <gtest/gtest.h>
 #include <spng.h>
 
 #include <fstream>
@@ -67,4 +68,30 @@ bool WritePNG(const std::string& path, const ARGBImage& image) {
     }
     spng_ctx_free(context);
     return ok;
+}
+
+void ExpectMatchesGoldenImage(const std::string& name, const ARGBImage& frame, bool update) {
+    std::string path = std::string(ZAVEL_SOURCE_DIR) + "/tests/Rendering/golden/" + name + ".png";
+    if (update) {
+        ASSERT_TRUE(WritePNG(path, frame)) << path;
+        return;
+    }
+    ARGBImage golden;
+    ASSERT_TRUE(ReadPNG(path, &golden)) << path << " is missing; make it with ZAVEL_UPDATE_GOLDEN=1";
+    ASSERT_EQ(golden.Width, frame.Width);
+    ASSERT_EQ(golden.Height, frame.Height);
+    int differing = 0, first = -1;
+    for (size_t i = 0; i < frame.Pixels.size(); i++) {
+        if (frame.Pixels[i] != golden.Pixels[i]) {
+            if (first < 0)
+                first = (int)i;
+            differing++;
+        }
+    }
+    if (differing) {
+        WritePNG(name + ".actual.png", frame);
+        ADD_FAILURE() << differing << " pixels differ from " << path << "; the first at (" << first % frame.Width
+                      << ", " << first / frame.Width << "): 0x" << std::hex << frame.Pixels[first] << " for 0x"
+                      << golden.Pixels[first] << std::dec << "; the frame is in " << name << ".actual.png";
+    }
 }

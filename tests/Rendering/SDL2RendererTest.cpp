@@ -17,6 +17,7 @@
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Rendering/SDL2/SDL2Renderer.h>
 #include <Engine/ResourceTypes/ISprite.h>
+#include <Engine/Scene/View.h>
 
 #include <climits>
 
@@ -67,46 +68,14 @@ protected:
     }
 
     static void ExpectFrameMatchesGolden(const std::string& name) {
-        ARGBImage frame = ReadFrame();
-        std::string path = std::string(ZAVEL_SOURCE_DIR) + "/tests/Rendering/golden/" + name + ".png";
-        if (getenv("ZAVEL_UPDATE_GOLDEN") && !InRealWindow()) {
-            ASSERT_TRUE(WritePNG(path, frame)) << path;
-            return;
-        }
-        ARGBImage golden;
-        ASSERT_TRUE(ReadPNG(path, &golden)) << path << " is missing; make it with ZAVEL_UPDATE_GOLDEN=1";
-        ASSERT_EQ(golden.Width, frame.Width);
-        ASSERT_EQ(golden.Height, frame.Height);
-        int differing = 0, first = -1;
-        for (size_t i = 0; i < frame.Pixels.size(); i++) {
-            if (frame.Pixels[i] != golden.Pixels[i]) {
-                if (first < 0)
-                    first = (int)i;
-                differing++;
-            }
-        }
-        if (differing) {
-            WritePNG(name + ".actual.png", frame);
-            ADD_FAILURE() << differing << " pixels differ from " << path << "; the first at (" << first % FrameWidth
-                          << ", " << first / FrameWidth << "): 0x" << std::hex << frame.Pixels[first] << " for 0x"
-                          << golden.Pixels[first] << std::dec << "; the frame is in " << name << ".actual.png";
-        }
+        ExpectMatchesGoldenImage(name, ReadFrame(), getenv("ZAVEL_UPDATE_GOLDEN") && !InRealWindow());
     }
 };
 
 const uint32 R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, Y = 0xFFFFFF00, O = 0x00000000;
 
-// 8 x 8 quadrants, red, green / blue, white, with a yellow corner at the
-// top left and a transparent hole at the bottom right, so that every flip
-// shows.
 std::vector<uint32> Quadrants() {
-    std::vector<uint32> pixels(64);
-    for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 8; x++)
-            pixels[y * 8 + x] = y < 4 ? (x < 4 ? R : G) : (x < 4 ? B : W);
-    pixels[0] = Y;
-    pixels[63] = O;
-    return pixels;
+    return QuadrantPixels();
 }
 
 struct TestSprite {
@@ -213,6 +182,38 @@ TEST_F(SDL2Frames, ConvertedTexturesAreUploadedWholeAndReportSuccess) {
         EXPECT_EQ(frame.Pixels[(i / 4) * FrameWidth + i % 4], expected[i]) << "pixel " << i;
 }
 
+// A view drawn by the software renderer: its draw target's CPU pixels are
+// drawn in the software pass, uploaded at its end and shown like any
+// other texture.
+TEST_F(SDL2Frames, ASoftwareViewIsDrawnIntoItsTargetAndShown) {
+    std::vector<uint32> pixels = Quadrants();
+    Texture* quadrants = Graphics::CreateTextureFromPixels(8, 8, pixels.data(), 32);
+    TestSprite sprite(quadrants, -4, -4);
+    Texture* target = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 32, 24);
+    ASSERT_NE(target, nullptr);
+    View view;
+    view.Width = 32;
+    view.Height = 24;
+    view.DrawTarget = target;
+    view.UseDrawTarget = true;
+
+    Graphics::SetRenderTarget(target);
+    Graphics::CurrentView = &view;
+    Graphics::SoftwareStart();
+    Graphics::Clear();
+    Graphics::SetBlendColor(0.2f, 0.4f, 1.0f, 1.0f);
+    Graphics::FillCircle(16, 12, 10);
+    Graphics::SetBlendColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Graphics::StrokeLine(0, 23, 31, 0);
+    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 8, 8, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 24, 16, true, false, 1, 1, 0.8f);
+    Graphics::SoftwareEnd();
+    Graphics::CurrentView = NULL;
+    Graphics::SetRenderTarget(NULL);
+    Graphics::DrawTexture(target, 0, 0, 32, 24, 4, 4, 32, 24);
+    ExpectFrameMatchesGolden("sdl2_software_view");
+}
+
 TEST_F(SDL2Frames, BlendColourNeverReachesTheClearColour) {
     SDL_Renderer* renderer = SDL_GetRenderer(Application::Window);
     uint8 r, g, b, a;
@@ -275,7 +276,7 @@ TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
         output.find("[  FAILED  ]") == std::string::npos)
         GTEST_SKIP() << "no X server could be started:\n" << output;
     EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 5 tests."), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 6 tests."), std::string::npos) << output;
 }
 
 } // namespace
