@@ -17,5 +17,7 @@ struct ARGBImage {
 // False when the file is missing or not a PNG.
 bool ReadPNG(const std::string& path, ARGBImage* image);
 bool WritePNG(const std::string& path, const ARGBImage& image);
+// The PNG file's bytes; empty when it cannot be encoded.
+std::vector<uint8> EncodePNG(const ARGBImage& image);
 
 #endif /* TESTS_RENDERING_PNGFILE_H */
