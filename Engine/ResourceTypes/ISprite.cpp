@@ -14,6 +14,7 @@
 #include <Engine/Utilities/StringUtils.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 
 // "SPR" and a zero byte, read as a little-endian word.
@@ -28,10 +29,18 @@ enum { ANIMATION_RECORD_SIZE = 7 };
 // ---------------------------------------------------------------------------
 // Frames
 
-AnimFrame::AnimFrame(const AnimFrame& other)
-    : X(other.X), Y(other.Y), Width(other.Width), Height(other.Height), OffsetX(other.OffsetX),
-      OffsetY(other.OffsetY), SheetNumber(other.SheetNumber), Duration(other.Duration), ID(other.ID),
-      BufferOffset(other.BufferOffset) {
+// Every field of a frame, as references, so that copying and swapping
+// name each once.
+template <typename Frame>
+static auto Fields(Frame& f) {
+    return std::tie(f.X, f.Y, f.Width, f.Height, f.OffsetX, f.OffsetY, f.SheetNumber, f.Duration, f.ID,
+        f.BufferOffset, f.BoxCount, f.Boxes);
+}
+
+AnimFrame::AnimFrame(const AnimFrame& other) {
+    Fields(*this) = Fields(other);
+    Boxes = NULL;
+    BoxCount = 0;
     if (other.BoxCount > 0 && other.Boxes && SetBoxCount(other.BoxCount))
         memcpy(Boxes, other.Boxes, (size_t)BoxCount * sizeof(CollisionBox));
 }
@@ -46,18 +55,9 @@ AnimFrame& AnimFrame::operator=(AnimFrame other) noexcept {
 }
 
 void AnimFrame::Swap(AnimFrame& other) noexcept {
-    std::swap(X, other.X);
-    std::swap(Y, other.Y);
-    std::swap(Width, other.Width);
-    std::swap(Height, other.Height);
-    std::swap(OffsetX, other.OffsetX);
-    std::swap(OffsetY, other.OffsetY);
-    std::swap(SheetNumber, other.SheetNumber);
-    std::swap(Duration, other.Duration);
-    std::swap(ID, other.ID);
-    std::swap(BufferOffset, other.BufferOffset);
-    std::swap(BoxCount, other.BoxCount);
-    std::swap(Boxes, other.Boxes);
+    auto mine = Fields(*this);
+    auto theirs = Fields(other);
+    mine.swap(theirs);
 }
 
 AnimFrame::~AnimFrame() {

@@ -31,17 +31,11 @@ protected:
             LogCapture quiet; // "Cannot find Data.zavel"
             ResourceManager::Init(NULL, NULL);
         }
-        ResetGraphicsSettings();
-        RecordingBackend::Install();
-        SoftwareRenderer::SetGraphicsFunctions();
-        Graphics::Init();
-        RecordingBackend::Forget();
+        StartRecordedGraphics();
     }
     void TearDown() override {
         EXPECT_TRUE(Graphics::SpriteSheetTextureMap.empty()) << "a sheet is still held by nobody";
-        Graphics::GfxFunctions = &Graphics::Internal;
-        Graphics::Dispose();
-        ResetGraphicsSettings();
+        StopRecordedGraphics();
         GameFolderTest::TearDown();
     }
 
