@@ -186,8 +186,9 @@ TEST_F(SpriteFiles, ASheetThatDoesNotLoadKeepsItsSlotAndItsName) {
     WriteResource("Sprites/Broken.png", "not an image");
     WriteSheet("Sprites/Good.png", 16, 16);
     WriteSheet("Sprites/Good.jpg", 16, 16);
+    WriteSheet("Sprites/Wide.png", 4097, 1); // wider than the back end's textures
     SpriteFileWriter file;
-    file.Sheets = {"Missing.png", "Broken.png", "Sheet.bmp", "Good.png", "Good.jpg"};
+    file.Sheets = {"Missing.png", "Broken.png", "Sheet.bmp", "Good.png", "Good.jpg", "Wide.png"};
     SpriteFileWriter::Animation animation;
     animation.Name = "Idle";
     animation.Frames = {MakeFrame(0, 0, 8, 8), MakeFrame(8, 8, 8, 8)};
@@ -203,11 +204,13 @@ TEST_F(SpriteFiles, ASheetThatDoesNotLoadKeepsItsSlotAndItsName) {
     EXPECT_NE(text.find("Unsupported image format for sprite!"), std::string::npos) << text;
     EXPECT_NE(text.find("PNG could not be loaded!"), std::string::npos) << text;
     EXPECT_NE(text.find("JPEG could not be loaded!"), std::string::npos) << text;
-    ASSERT_EQ(sprite.Spritesheets.size(), 5u);
-    ASSERT_EQ(sprite.SpritesheetFilenames.size(), 5u);
-    EXPECT_EQ(std::vector<bool>({sprite.Spritesheets[0] != NULL, sprite.Spritesheets[1] != NULL,
-                  sprite.Spritesheets[2] != NULL, sprite.Spritesheets[3] != NULL, sprite.Spritesheets[4] != NULL}),
-        std::vector<bool>({false, false, false, true, false}));
+    EXPECT_NE(text.find("    ERROR: Couldn't create sprite sheet texture!"), std::string::npos) << text;
+    ASSERT_EQ(sprite.Spritesheets.size(), 6u);
+    ASSERT_EQ(sprite.SpritesheetFilenames.size(), 6u);
+    std::vector<bool> loaded;
+    for (Texture* sheet : sprite.Spritesheets)
+        loaded.push_back(sheet != NULL);
+    EXPECT_EQ(loaded, std::vector<bool>({false, false, false, true, false, false}));
     EXPECT_STREQ(sprite.SpritesheetFilenames[2], "Sprites/Sheet.bmp");
     const std::vector<AnimFrame>& frames = sprite.Animations[0].Frames;
     EXPECT_EQ(sprite.GetSheet(frames[0]), nullptr) << "a frame on a missing sheet draws nothing";
@@ -223,8 +226,8 @@ TEST_F(SpriteFiles, ASheetThatDoesNotLoadKeepsItsSlotAndItsName) {
     // Saved, the empty slots keep their names, so the numbers still hold.
     ASSERT_TRUE(sprite.SaveAnimation("Resources/Sprites/Copy.bin"));
     ISprite copy("Sprites/Copy.bin");
-    ASSERT_EQ(copy.SpritesheetFilenames.size(), 5u);
-    for (size_t i = 0; i < 5; i++)
+    ASSERT_EQ(copy.SpritesheetFilenames.size(), 6u);
+    for (size_t i = 0; i < 6; i++)
         EXPECT_STREQ(copy.SpritesheetFilenames[i], sprite.SpritesheetFilenames[i]);
     EXPECT_EQ(Users("Sprites/Good.png"), 2);
 }
