@@ -44,22 +44,26 @@ static inline void ResetGraphicsSettings() {
     Graphics::MaxTextureWidth = Graphics::MaxTextureHeight = 1;
 }
 
-// The front end started on the recording back end (with the software
-// table built beside it), no window; the start-up calls are forgotten.
+// Starts the front end on the recording back end (with the software table
+// built beside it), no window; the start-up calls are forgotten.
+static inline void StartRecordedGraphics() {
+    ResetGraphicsSettings();
+    RecordingBackend::Install();
+    SoftwareRenderer::SetGraphicsFunctions();
+    Graphics::Init();
+    RecordingBackend::Forget();
+}
+
+static inline void StopRecordedGraphics() {
+    Graphics::GfxFunctions = &Graphics::Internal;
+    Graphics::Dispose();
+    ResetGraphicsSettings();
+}
+
 class RecordedGraphics : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetGraphicsSettings();
-        RecordingBackend::Install();
-        SoftwareRenderer::SetGraphicsFunctions();
-        Graphics::Init();
-        RecordingBackend::Forget();
-    }
-    void TearDown() override {
-        Graphics::GfxFunctions = &Graphics::Internal;
-        Graphics::Dispose();
-        ResetGraphicsSettings();
-    }
+    void SetUp() override { StartRecordedGraphics(); }
+    void TearDown() override { StopRecordedGraphics(); }
     static std::vector<std::string> Calls() { return RecordingBackend::Calls; }
 };
 

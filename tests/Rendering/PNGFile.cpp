@@ -36,7 +36,7 @@ bool ReadPNG(const std::string& path, ARGBImage* image) {
     return ok;
 }
 
-bool WritePNG(const std::string& path, const ARGBImage& image) {
+std::vector<uint8> EncodePNG(const ARGBImage& image) {
     std::vector<uint8> rgba(image.Pixels.size() * 4);
     for (size_t i = 0; i < image.Pixels.size(); i++) {
         uint32 c = image.Pixels[i];
@@ -54,20 +54,27 @@ bool WritePNG(const std::string& path, const ARGBImage& image) {
     header.bit_depth = 8;
     header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
     spng_set_ihdr(context, &header);
-    bool ok = false;
+    std::vector<uint8> bytes;
     if (spng_encode_image(context, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
         size_t size = 0;
         int error = 0;
-        void* png = spng_get_png_buffer(context, &size, &error);
+        uint8* png = (uint8*)spng_get_png_buffer(context, &size, &error);
         if (png) {
-            std::ofstream out(path, std::ios::binary);
-            out.write((const char*)png, (std::streamsize)size);
-            ok = (bool)out;
+            bytes.assign(png, png + size);
             free(png);
         }
     }
     spng_ctx_free(context);
-    return ok;
+    return bytes;
+}
+
+bool WritePNG(const std::string& path, const ARGBImage& image) {
+    std::vector<uint8> png = EncodePNG(image);
+    if (png.empty())
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write((const char*)png.data(), (std::streamsize)png.size());
+    return (bool)out;
 }
 
 void ExpectMatchesGoldenImage(const std::string& name, const ARGBImage& frame, bool update) {

@@ -12,11 +12,16 @@
 #include "XServer.h"
 #include "GraphicsTestUtils.h"
 #include "PNGFile.h"
+#include "ResourceTypes/ImageTestUtils.h"
+#include "ResourceTypes/PackWriter.h"
+#include "ResourceTypes/SpriteFileWriter.h"
 
 #include <Engine/Application.h>
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/IO/MemoryStream.h>
 #include <Engine/Rendering/SDL2/SDL2Renderer.h>
 #include <Engine/ResourceTypes/ISprite.h>
+#include <Engine/ResourceTypes/ResourceManager.h>
 #include <Engine/Scene/View.h>
 
 #include <climits>
@@ -125,6 +130,98 @@ TEST_F(SDL2Frames, TexturesSpritesAndPartsDrawWithTheirFlips) {
     Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 40, 30, 8, 8);
 
     ExpectFrameMatchesGolden("sdl2_textures_and_sprites");
+}
+
+// The game's data served from a pack built by the test, while it lives.
+class PackedResources {
+public:
+    explicit PackedResources(PackWriter& pack) : Bytes(pack.Build()) {
+        LogCapture quiet; // "Cannot find Data.zavel"
+        ResourceManager::Init(NULL, NULL);
+        ResourceManager::UsingDataFolder = false;
+        Loaded = ResourceManager::Load(MemoryStream::New(Bytes.data(), Bytes.size()), "test pack");
+    }
+    ~PackedResources() { ResourceManager::Dispose(); }
+    bool Loaded;
+
+private:
+    std::vector<uint8> Bytes; // the stream borrows them
+};
+
+SpriteFileWriter::Frame SheetFrame(int sheet, int x, int y, int width, int height, int offsetX, int offsetY) {
+    SpriteFileWriter::Frame frame;
+    frame.Sheet = sheet;
+    frame.X = x;
+    frame.Y = y;
+    frame.Width = width;
+    frame.Height = height;
+    frame.OffsetX = offsetX;
+    frame.OffsetY = offsetY;
+    return frame;
+}
+
+TEST_F(SDL2Frames, ASpriteFromItsFileDrawsEachFrameFromItsOwnSheet) {
+    ARGBImage quadrants;
+    quadrants.Width = quadrants.Height = 8;
+    quadrants.Pixels = Quadrants();
+    SpriteFileWriter file;
+    // The first sheet does not load; the frames on the second still find it.
+    file.Sheets = {"Missing.png", "./Quadrants.png"};
+    SpriteFileWriter::Animation spin;
+    spin.Name = "Spin";
+    spin.Frames = {SheetFrame(1, 0, 0, 8, 8, -4, -4), SheetFrame(1, 4, 0, 4, 4, 0, 0),
+        SheetFrame(0, 0, 0, 8, 8, -4, -4), SheetFrame(1, 0, 4, 8, 4, -4, -2)};
+    file.Animations = {spin};
+    PackWriter pack;
+    pack.Add("Sprites/Test.bin", file.Build());
+    pack.Add("Sprites/Quadrants.png", EncodePNG(quadrants));
+    PackedResources resources(pack);
+    ASSERT_TRUE(resources.Loaded);
+
+    LogCapture log; // the missing sheet
+    ISprite sprite("Sprites/Test.bin");
+    ASSERT_FALSE(sprite.LoadFailed) << log.Text();
+    ASSERT_EQ(sprite.Spritesheets.size(), 2u);
+    EXPECT_EQ(sprite.Spritesheets[0], nullptr);
+    EXPECT_EQ(sprite.ID, 0u);
+
+    Graphics::DrawSprite(&sprite, 0, 0, 8, 8, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&sprite, 0, 0, 20, 8, true, false, 1, 1, 0);
+    Graphics::DrawSprite(&sprite, 0, 1, 28, 4, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&sprite, 0, 2, 40, 8, false, false, 1, 1, 0); // its sheet is missing: nothing
+    Graphics::DrawSprite(&sprite, 0, 3, 8, 24, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&sprite, 0, 3, 20, 24, true, true, 1, 1, 0);
+    Graphics::DrawSpritePart(&sprite, 0, 0, 2, 2, 4, 4, 40, 24, false, false, 1, 1, 0);
+
+    ExpectFrameMatchesGolden("sdl2_sprite_from_file");
+}
+
+// The demo's player: every animation's frames, from the files the demo
+// ships, placed by their pivots between the feet.
+TEST_F(SDL2Frames, TheDemoPlayersFramesDrawFromItsSheet) {
+    std::string sprites = std::string(ZAVEL_SOURCE_DIR) + "/Demo/Resources/Sprites/";
+    PackWriter pack;
+    pack.Add("Sprites/Player.bin", ReadBinaryFile(sprites + "Player.bin"));
+    pack.Add("Sprites/Player.png", ReadBinaryFile(sprites + "Player.png"));
+    PackedResources resources(pack);
+    ASSERT_TRUE(resources.Loaded);
+
+    ISprite player("Sprites/Player.bin");
+    ASSERT_FALSE(player.LoadFailed);
+    EXPECT_EQ(player.FrameCount, 7);
+    EXPECT_EQ(player.CollisionBoxCount, 1);
+    int idle = player.FindAnimation("Idle"), walk = player.FindAnimation("Walk"), jump = player.FindAnimation("Jump");
+    ASSERT_EQ(std::vector<int>({idle, walk, jump}), std::vector<int>({0, 1, 2}));
+    ASSERT_EQ(player.Animations[walk].Frames.size(), 4u);
+
+    for (int i = 0; i < 4; i++)
+        Graphics::DrawSprite(&player, walk, i, 8 + 16 * i, 24, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&player, idle, 0, 8, 48, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&player, idle, 1, 24, 48, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&player, jump, 0, 40, 48, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&player, walk, 0, 56, 48, true, false, 1, 1, 0); // facing left
+
+    ExpectFrameMatchesGolden("sdl2_demo_player");
 }
 
 TEST_F(SDL2Frames, DrawTargetsViewportsAndClipPlaceTheDrawing) {
@@ -276,7 +373,7 @@ TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
         output.find("[  FAILED  ]") == std::string::npos)
         GTEST_SKIP() << "no X server could be started:\n" << output;
     EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 6 tests."), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 8 tests."), std::string::npos) << output;
 }
 
 } // namespace

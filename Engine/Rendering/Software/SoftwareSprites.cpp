@@ -286,9 +286,7 @@ bool PlaceSprite(int& x, int& y) {
 
 // The frame's sheet, or null when its sheet number names none.
 Texture* FrameSheet(ISprite* sprite, const AnimFrame& frame) {
-    if (frame.SheetNumber < 0 || (size_t)frame.SheetNumber >= sprite->Spritesheets.size())
-        return NULL;
-    return sprite->Spritesheets[frame.SheetNumber];
+    return sprite->GetSheet(frame);
 }
 
 int RotationIndex(float rotation) {
