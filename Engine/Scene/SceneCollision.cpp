@@ -219,6 +219,26 @@ int64 EntityPoint(float offset, float position) {
     return SaturateCast<int32>(offset + position);
 }
 
+// The layer walk of both entity tests: each collidable layer of the mask,
+// in order, probed by probe(layer, lx, ly, point) from the entity's point in
+// that layer's terms, where point is lx for the walls and ly for floors and
+// roofs and a hit moves it. A later layer starts from where an earlier one
+// moved the point. True when any layer hit; the point ends in (posX, posY).
+template <typename Probe>
+bool ProbeEntityLayers(int layers, int mode, int64* posX, int64* posY, Probe&& probe) {
+    bool any = false;
+    for (size_t i = 0; i < Scene::Layers.size(); i++) {
+        const SceneLayer& layer = Scene::Layers[i];
+        if (!IsCollidable(layer) || !IsSelected(layers, i))
+            continue;
+        int64 lx = *posX - layer.OffsetX, ly = *posY - layer.OffsetY;
+        any |= probe(layer, lx, ly, IsVertical(mode) ? ly : lx);
+        *posX = layer.OffsetX + lx;
+        *posY = layer.OffsetY + ly;
+    }
+    return any;
+}
+
 } // namespace
 
 bool Scene::ObjectTileCollision(Entity* entity, int layers, int mode, int plane, int xOffset, int yOffset,
@@ -228,32 +248,26 @@ bool Scene::ObjectTileCollision(Entity* entity, int layers, int mode, int plane,
         return false;
     int64 posX = EntityPoint((float)xOffset, entity->X), posY = EntityPoint((float)yOffset, entity->Y);
     EntityProbe probe = ProbeFor(mode);
-    bool vertical = IsVertical(mode);
-
-    bool any = false;
-    for (size_t i = 0; i < Layers.size(); i++) {
-        const SceneLayer& layer = Layers[i];
-        if (!IsCollidable(layer) || !IsSelected(layers, i))
-            continue;
-        int64 lx = posX - layer.OffsetX, ly = posY - layer.OffsetY;
-        int64& point = vertical ? ly : lx;
-        ProbeTiles(layer, tables, probe.Solid, mode, lx, ly, probe.First, probe.Step, 3,
-            [&](int64 surface, const TileConfig*, uint8) {
-                // Floors and left sides are entered from above or the left,
-                // roofs from below; the right-wall test takes a point at or
-                // right of a right side, as stored games expect.
-                bool inside = mode == CMODE_ROOF ? point <= surface : point >= surface;
-                if (!inside || llabs(point - surface) > ObjectReach)
-                    return false;
-                point = surface;
-                any = true;
-                return true;
-            });
-        posX = layer.OffsetX + lx;
-        posY = layer.OffsetY + ly;
-    }
+    bool any = ProbeEntityLayers(layers, mode, &posX, &posY,
+        [&](const SceneLayer& layer, int64 lx, int64 ly, int64& point) {
+            bool hit = false;
+            ProbeTiles(layer, tables, probe.Solid, mode, lx, ly, probe.First, probe.Step, 3,
+                [&](int64 surface, const TileConfig*, uint8) {
+                    // Floors and left sides are entered from above or the
+                    // left, roofs from below; the right-wall test takes a
+                    // point at or right of a right side, as stored games
+                    // expect.
+                    bool inside = mode == CMODE_ROOF ? point <= surface : point >= surface;
+                    if (!inside || llabs(point - surface) > ObjectReach)
+                        return false;
+                    point = surface;
+                    hit = true;
+                    return true;
+                });
+            return hit;
+        });
     if (setPos && any) {
-        if (vertical)
+        if (IsVertical(mode))
             entity->Y = (float)(posY - yOffset);
         else
             entity->X = (float)(posX - xOffset);
@@ -270,31 +284,25 @@ bool Scene::ObjectTileGrip(Entity* entity, int layers, int mode, int plane, floa
     uint32 solid = mode == CMODE_FLOOR ? 1 : 2;
     // No side condition here, so every mode starts one tile up or left.
     int step = mode == CMODE_FLOOR || mode == CMODE_LWALL ? 1 : -1;
-    bool vertical = IsVertical(mode);
-
-    bool any = false;
-    for (size_t i = 0; i < Layers.size(); i++) {
-        const SceneLayer& layer = Layers[i];
-        if (!IsCollidable(layer) || !IsSelected(layers, i))
-            continue;
-        int64 lx = posX - layer.OffsetX, ly = posY - layer.OffsetY;
-        int64& point = vertical ? ly : lx;
-        ProbeTiles(layer, tables, solid, mode, lx, ly, -1, step, 3, [&](int64 surface, const TileConfig*, uint8 mask) {
-            if (mask == 255)
-                return false; // an empty column or row: look further
-            // The first column with a mask byte ends the probe; a flipped
-            // empty one (240 and up) holds no surface to grip.
-            if (mask < 240 && fabsf((float)point - (float)surface) <= tolerance) {
-                point = surface;
-                any = true;
-            }
-            return true;
+    bool any = ProbeEntityLayers(layers, mode, &posX, &posY,
+        [&](const SceneLayer& layer, int64 lx, int64 ly, int64& point) {
+            bool hit = false;
+            ProbeTiles(layer, tables, solid, mode, lx, ly, -1, step, 3,
+                [&](int64 surface, const TileConfig*, uint8 mask) {
+                    if (mask == 255)
+                        return false; // an empty column or row: look further
+                    // The first column with a mask byte ends the probe; a
+                    // flipped empty one (240 and up) holds no surface to grip.
+                    if (mask < 240 && fabsf((float)point - (float)surface) <= tolerance) {
+                        point = surface;
+                        hit = true;
+                    }
+                    return true;
+                });
+            return hit;
         });
-        posX = layer.OffsetX + lx;
-        posY = layer.OffsetY + ly;
-    }
     if (any) {
-        if (vertical)
+        if (IsVertical(mode))
             entity->Y = (float)posY - yOffset;
         else
             entity->X = (float)posX - xOffset;

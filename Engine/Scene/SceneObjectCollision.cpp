@@ -59,6 +59,30 @@ HitboxRecords RecordBoxes(int type, int direction, Entity* thisEntity, Collision
     return records;
 }
 
+// What every box check starts from: both boxes as the solid entity's
+// direction mirrors them, both positions, and the debug records.
+struct BoxPair {
+    CollisionBox This, Other;
+    float ThisX, ThisY, OtherX, OtherY;
+    HitboxRecords Records;
+};
+
+// False when an entity or a box is missing.
+bool PrepareBoxes(int type, Entity* thisEntity, CollisionBox* thisBox, Entity* otherEntity, CollisionBox* otherBox,
+    BoxPair* pair) {
+    if (!thisEntity || !thisBox || !otherEntity || !otherBox)
+        return false;
+    int direction = thisEntity->Direction;
+    pair->This = Mirrored(*thisBox, direction);
+    pair->Other = Mirrored(*otherBox, direction);
+    pair->ThisX = thisEntity->X;
+    pair->ThisY = thisEntity->Y;
+    pair->OtherX = otherEntity->X;
+    pair->OtherY = otherEntity->Y;
+    pair->Records = RecordBoxes(type, direction, thisEntity, thisBox, otherEntity, otherBox);
+    return true;
+}
+
 void LandOnTop(Entity* other) {
     other->GroundVel = other->VelocityX;
     other->Angle = 0;
@@ -112,18 +136,16 @@ int Scene::AddDebugHitbox(int type, int direction, Entity* entity, CollisionBox*
 
 bool Scene::CheckObjectCollisionTouch(Entity* thisEntity, CollisionBox* thisBox, Entity* otherEntity,
     CollisionBox* otherBox) {
-    if (!thisEntity || !thisBox || !otherEntity || !otherBox)
+    BoxPair pair;
+    if (!PrepareBoxes(H_TYPE_TOUCH, thisEntity, thisBox, otherEntity, otherBox, &pair))
         return false;
-    int direction = thisEntity->Direction;
-    CollisionBox tb = Mirrored(*thisBox, direction), ob = Mirrored(*otherBox, direction);
-    HitboxRecords records = RecordBoxes(H_TYPE_TOUCH, direction, thisEntity, thisBox, otherEntity, otherBox);
-
-    float tx = thisEntity->X, ty = thisEntity->Y, ox = otherEntity->X, oy = otherEntity->Y;
+    const CollisionBox &tb = pair.This, &ob = pair.Other;
+    float tx = pair.ThisX, ty = pair.ThisY, ox = pair.OtherX, oy = pair.OtherY;
     bool hit = tx + Edge(tb.Left) < ox + Edge(ob.Right) && tx + Edge(tb.Right) > ox + Edge(ob.Left) &&
                ty + Edge(tb.Top) < oy + Edge(ob.Bottom) && ty + Edge(tb.Bottom) > oy + Edge(ob.Top);
     if (hit) {
-        MarkHitbox(records.This, 1);
-        MarkHitbox(records.Other, 1);
+        MarkHitbox(pair.Records.This, 1);
+        MarkHitbox(pair.Records.Other, 1);
     }
     return hit;
 }
@@ -149,13 +171,12 @@ bool Scene::CheckObjectCollisionCircle(Entity* thisEntity, float thisRadius, Ent
 
 bool Scene::CheckObjectCollisionBox(Entity* thisEntity, CollisionBox* thisBox, Entity* otherEntity,
     CollisionBox* otherBox, bool setValues) {
-    if (!thisEntity || !thisBox || !otherEntity || !otherBox)
+    BoxPair pair;
+    if (!PrepareBoxes(H_TYPE_BOX, thisEntity, thisBox, otherEntity, otherBox, &pair))
         return false;
-    int direction = thisEntity->Direction;
-    CollisionBox tb = Mirrored(*thisBox, direction), ob = Mirrored(*otherBox, direction);
-    HitboxRecords records = RecordBoxes(H_TYPE_BOX, direction, thisEntity, thisBox, otherEntity, otherBox);
-
-    float tx = thisEntity->X, ty = thisEntity->Y, ox = otherEntity->X, oy = otherEntity->Y;
+    const CollisionBox &tb = pair.This, &ob = pair.Other;
+    float tx = pair.ThisX, ty = pair.ThisY, ox = pair.OtherX, oy = pair.OtherY;
+    HitboxRecords records = pair.Records;
     float collideX = ox, collideY = oy;
 
     // The sides: other's box a pixel shorter at both ends for the side
@@ -228,13 +249,12 @@ bool Scene::CheckObjectCollisionBox(Entity* thisEntity, CollisionBox* thisBox, E
 
 bool Scene::CheckObjectCollisionPlatform(Entity* thisEntity, CollisionBox* thisBox, Entity* otherEntity,
     CollisionBox* otherBox, bool setValues) {
-    if (!thisEntity || !thisBox || !otherEntity || !otherBox)
+    BoxPair pair;
+    if (!PrepareBoxes(H_TYPE_PLAT, thisEntity, thisBox, otherEntity, otherBox, &pair))
         return false;
-    int direction = thisEntity->Direction;
-    CollisionBox tb = Mirrored(*thisBox, direction), ob = Mirrored(*otherBox, direction);
-    HitboxRecords records = RecordBoxes(H_TYPE_PLAT, direction, thisEntity, thisBox, otherEntity, otherBox);
-
-    float tx = thisEntity->X, ty = thisEntity->Y, ox = otherEntity->X, oy = otherEntity->Y;
+    const CollisionBox &tb = pair.This, &ob = pair.Other;
+    float tx = pair.ThisX, ty = pair.ThisY, ox = pair.OtherX, oy = pair.OtherY;
+    HitboxRecords records = pair.Records;
     float previousY = oy - otherEntity->VelocityY;
     bool across = tx + Edge(tb.Left) < ox + Edge(ob.Right) && tx + Edge(tb.Right) > ox + Edge(ob.Left);
     float top = ty + Edge(tb.Top), bottom = ty + Edge(tb.Bottom), reach = Edge(ob.Bottom);

@@ -71,29 +71,30 @@ RSDKTile CollisionLevel::Block() {
     return tile;
 }
 
-RSDKTile CollisionLevel::Floor(const std::vector<int>& tops, uint8 angle) {
+// A floor or ceiling tile: per column the top (floor) or the bottom
+// (ceiling) of its solid run, 255 for an empty column.
+static RSDKTile SurfaceTile(const std::vector<int>& heights, uint8 angle, bool ceiling) {
     RSDKTile tile;
+    tile.Ceiling = ceiling ? 1 : 0;
     for (int x = 0; x < 16; x++) {
-        int top = x < (int)tops.size() ? tops[x] : 255;
-        tile.Active[x] = top <= 15;
-        tile.Heights[x] = (uint8)(top <= 15 ? top : 0);
+        int height = x < (int)heights.size() ? heights[x] : 255;
+        tile.Active[x] = height <= 15;
+        tile.Heights[x] = (uint8)(height <= 15 ? height : 0);
     }
     SetUprightAngles(&tile);
-    tile.FloorAngle = angle;
+    if (ceiling)
+        tile.RoofAngle = angle;
+    else
+        tile.FloorAngle = angle;
     return tile;
 }
 
+RSDKTile CollisionLevel::Floor(const std::vector<int>& tops, uint8 angle) {
+    return SurfaceTile(tops, angle, false);
+}
+
 RSDKTile CollisionLevel::Ceiling(const std::vector<int>& bottoms, uint8 angle) {
-    RSDKTile tile;
-    tile.Ceiling = 1;
-    for (int x = 0; x < 16; x++) {
-        int bottom = x < (int)bottoms.size() ? bottoms[x] : 255;
-        tile.Active[x] = bottom <= 15;
-        tile.Heights[x] = (uint8)(bottom <= 15 ? bottom : 0);
-    }
-    SetUprightAngles(&tile);
-    tile.RoofAngle = angle;
-    return tile;
+    return SurfaceTile(bottoms, angle, true);
 }
 
 uint8 CollisionLevel::AngleOf(double x, double y) {

@@ -18,6 +18,15 @@ Level FlatLevel() {
     return level;
 }
 
+// One row of a tile across a 20 x 14 level.
+Level RowOf(const RSDKTile& shape, int row) {
+    Level level(20, 14);
+    int tile = level.AddTile(shape);
+    for (int column = 0; column < 20; column++)
+        level.Put(column, row, Level::Word(tile));
+    return level;
+}
+
 class Movement : public CollisionScene {
 protected:
     Entity Body;
@@ -177,11 +186,7 @@ TEST_F(Movement, FallingEntityLandsWithSpeedFromItsFallAndTheFloorsAngle) {
     for (const Case& c : cases) {
         SCOPED_TRACE("angle " + std::to_string(c.angle) + " velocity " + std::to_string(c.velocityX) + "," +
                      std::to_string(c.velocityY));
-        Level level(20, 14);
-        int tile = level.AddTile(Level::Floor(std::vector<int>(16, 0), (uint8)c.angle));
-        for (int column = 0; column < 20; column++)
-            level.Put(column, 10, Level::Word(tile));
-        Install(level);
+        Install(RowOf(Level::Floor(std::vector<int>(16, 0), (uint8)c.angle), 10));
         Air(150, 160 - 20 - 4, c.velocityX, c.velocityY);
         Move();
         EXPECT_EQ(Body.OnGround, 1);
@@ -211,11 +216,7 @@ TEST_F(Movement, UpsideDownLandingKeepsTheEntityMovingAlongTheRoof) {
     for (const Case& c : cases) {
         SCOPED_TRACE("angle " + std::to_string(c.angle) + " velocity " + std::to_string(c.velocityX) + "," +
                      std::to_string(c.velocityY));
-        Level level(20, 14);
-        int tile = level.AddTile(Level::Ceiling(std::vector<int>(16, 15), (uint8)c.angle));
-        for (int column = 0; column < 20; column++)
-            level.Put(column, 5, Level::Word(tile));
-        Install(level);
+        Install(RowOf(Level::Ceiling(std::vector<int>(16, 15), (uint8)c.angle), 5));
         // Its head 4 pixels below the underside at y 95.
         Air(150, 95 + 4 + 21, c.velocityX, c.velocityY, TILECOLLISION_UP);
         Move();
@@ -247,11 +248,7 @@ TEST_F(Movement, RoofsStopARisingEntityOrCarryItOnAsAWall) {
     for (const Case& c : cases) {
         SCOPED_TRACE("angle " + std::to_string(c.angle) + " velocity " + std::to_string(c.velocityX) + "," +
                      std::to_string(c.velocityY));
-        Level level(20, 14);
-        int tile = level.AddTile(Level::Ceiling(std::vector<int>(16, 15), (uint8)c.angle));
-        for (int column = 0; column < 20; column++)
-            level.Put(column, 5, Level::Word(tile));
-        Install(level);
+        Install(RowOf(Level::Ceiling(std::vector<int>(16, 15), (uint8)c.angle), 5));
         Air(150, 120, c.velocityX, c.velocityY);
         Move();
         EXPECT_EQ(Body.OnGround, c.onGround);
