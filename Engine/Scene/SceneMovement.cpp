@@ -263,6 +263,193 @@ void EnterWallMode(Entity* entity, int mode) {
     entity->X += mode == CMODE_LWALL ? -4.0f : 4.0f;
 }
 
+// The grounded steps, one per mode. Each probes ahead with the wall
+// sensor (s[3], already moved), moves the surface sensors by (dx, dy) less
+// the part a wall stops, snaps them onto the mode's surface, and puts the
+// entity's point (s[4]) on the best of them, changing the mode when the
+// surface's angle has turned far enough. They return the best sensor, or
+// -1 when none of them found the surface.
+
+// The collided sensor among 0-2 with the smallest (or largest) x (or y);
+// the first one on ties.
+int BestSensor(const CollisionSensor* s, bool onY, bool largest) {
+    int best = -1;
+    for (int i = 0; i < 3; i++) {
+        if (!s[i].Collided)
+            continue;
+        float at = onY ? s[i].Y : s[i].X, bestAt = best < 0 ? 0.0f : onY ? s[best].Y : s[best].X;
+        if (best < 0 || (largest ? at > bestAt : at < bestAt))
+            best = i;
+    }
+    return best;
+}
+
+// The surface sensors take the best one's height over the surface and its
+// angle.
+void AlignTo(CollisionSensor* s, int best, bool onY) {
+    for (int i = 0; i < 3; i++) {
+        if (onY)
+            s[i].Y = s[best].Y;
+        else
+            s[i].X = s[best].X;
+        s[i].Angle = s[best].Angle;
+    }
+}
+
+void MoveSurfaceSensors(CollisionSensor* s, float dx, float dy, void (*find)(CollisionSensor*)) {
+    for (int i = 0; i < 3; i++) {
+        Move(&s[i], dx, dy);
+        find(&s[i]);
+    }
+}
+
+int StepOnFloor(Entity* entity, CollisionSensor* s, float dx, float dy, bool forwards, bool backwards) {
+    if (forwards) {
+        Scene::LWallCollision(&s[3]);
+        if (s[3].Collided)
+            s[0].X = s[3].X - 2;
+    }
+    if (backwards) {
+        Scene::RWallCollision(&s[3]);
+        if (s[3].Collided)
+            s[0].X = s[3].X + 2;
+    }
+    MoveSurfaceSensors(s, s[3].Collided ? 0.0f : dx, dy, Scene::FindFloorPosition);
+    int best = -1;
+    for (int i = 0; i < 3; i++) {
+        if (!s[i].Collided)
+            continue;
+        // The highest wins; of equal heights the flatter one further along.
+        if (best < 0 || s[i].Y < s[best].Y || ((int)s[i].Y == (int)s[best].Y && (s[i].Angle < 8 || s[i].Angle > 248)))
+            best = i;
+    }
+    if (best < 0)
+        return -1;
+    AlignTo(s, best, true);
+    s[4].X = s[1].X;
+    s[4].Y = s[0].Y - Scene::CollisionOuter.Bottom;
+    if (s[0].Angle > 0x80 && s[0].Angle < 0xDE)
+        entity->CollisionMode = CMODE_LWALL;
+    if (s[0].Angle > 0x22 && s[0].Angle < 0x80)
+        entity->CollisionMode = CMODE_RWALL;
+    return best;
+}
+
+int StepOnLWall(Entity* entity, CollisionSensor* s, float dx, float dy, bool forwards, bool backwards) {
+    if (forwards)
+        Scene::RoofCollision(&s[3]);
+    if (backwards)
+        Scene::FloorCollision(&s[3]);
+    MoveSurfaceSensors(s, dx, s[3].Collided ? 0.0f : dy, Scene::FindLWallPosition);
+    int best = BestSensor(s, false, false);
+    if (best < 0)
+        return -1;
+    AlignTo(s, best, false);
+    s[4].X = s[0].X - Scene::CollisionOuter.Bottom;
+    s[4].Y = s[1].Y;
+    if (s[0].Angle > 0xE2)
+        entity->CollisionMode = CMODE_FLOOR;
+    if (s[0].Angle < 0x9E)
+        entity->CollisionMode = CMODE_ROOF;
+    return best;
+}
+
+int StepOnRoof(Entity* entity, CollisionSensor* s, float dx, float dy, bool forwards, bool backwards) {
+    if (forwards) {
+        Scene::RWallCollision(&s[3]);
+        if (s[3].Collided)
+            s[2].X = s[3].X + 2;
+    }
+    if (backwards) {
+        Scene::LWallCollision(&s[3]);
+        if (s[3].Collided)
+            s[0].X = s[3].X - 2;
+    }
+    MoveSurfaceSensors(s, s[3].Collided ? 0.0f : dx, dy, Scene::FindRoofPosition);
+    int best = BestSensor(s, true, true);
+    if (best < 0)
+        return -1;
+    AlignTo(s, best, true);
+    s[4].X = s[1].X;
+    s[4].Y = s[0].Y + Scene::CollisionOuter.Bottom + 1;
+    if (s[0].Angle > 0xA2)
+        entity->CollisionMode = CMODE_LWALL;
+    if (s[0].Angle < 0x5E)
+        entity->CollisionMode = CMODE_RWALL;
+    return best;
+}
+
+int StepOnRWall(Entity* entity, CollisionSensor* s, float dx, float dy, bool forwards, bool backwards) {
+    if (forwards)
+        Scene::FloorCollision(&s[3]);
+    if (backwards)
+        Scene::RoofCollision(&s[3]);
+    MoveSurfaceSensors(s, dx, s[3].Collided ? 0.0f : dy, Scene::FindRWallPosition);
+    int best = BestSensor(s, false, true);
+    if (best < 0)
+        return -1;
+    AlignTo(s, best, false);
+    s[4].X = s[0].X + Scene::CollisionOuter.Bottom + 1;
+    s[4].Y = s[1].Y;
+    if (s[0].Angle < 0x1E)
+        entity->CollisionMode = CMODE_FLOOR;
+    if (s[0].Angle > 0x62)
+        entity->CollisionMode = CMODE_ROOF;
+    return best;
+}
+
+// Where the steps left the entity: on the surface at the entity's point,
+// or off its end into the air along the last angle; and, when the wall
+// sensor hit, stopped with its front against the wall.
+void FinishPathGrip(Entity* entity, const CollisionSensor* s, bool forwards) {
+    const CollisionBox& outer = Scene::CollisionOuter;
+    int mode = entity->CollisionMode;
+    bool wall = s[3].Collided != 0;
+    bool surface = s[0].Collided || s[1].Collided || s[2].Collided;
+    if (surface) {
+        entity->Angle = s[0].Angle;
+    }
+    else {
+        int airMode = entity->TileCollisions == TILECOLLISION_DOWN ? CMODE_FLOOR : CMODE_ROOF;
+        entity->OnGround = 0;
+        entity->CollisionMode = airMode;
+        entity->VelocityX = Math::Cos256(entity->Angle) * entity->GroundVel / 256.0f;
+        entity->VelocityY =
+            Clamp(Math::Sin256(entity->Angle) * entity->GroundVel / 256.0f, -MaxLeaveSpeedY, MaxLeaveSpeedY);
+        entity->GroundVel = entity->VelocityX;
+        entity->Angle = airMode * 64;
+    }
+
+    if (mode == CMODE_FLOOR && !surface) {
+        entity->Y += entity->VelocityY;
+        if (!wall)
+            entity->X += entity->VelocityX;
+    }
+    else {
+        entity->X = s[4].X;
+        entity->Y = s[4].Y;
+    }
+    if (!wall)
+        return;
+
+    switch (mode) {
+    case CMODE_FLOOR:
+        entity->X = forwards ? s[3].X - outer.Right : s[3].X - outer.Left + 1;
+        entity->VelocityX = 0.0f;
+        break;
+    case CMODE_LWALL:
+        entity->Y = forwards ? s[3].Y + outer.Right + 1 : s[3].Y - outer.Left;
+        break;
+    case CMODE_ROOF:
+        entity->X = forwards ? s[3].X + outer.Right : s[3].X + outer.Left - 1;
+        break;
+    case CMODE_RWALL:
+        entity->Y = forwards ? s[3].Y - outer.Right : s[3].Y - outer.Left + 1;
+        break;
+    }
+    entity->GroundVel = 0.0f;
+}
+
 // What the air steps met.
 struct AirSteps {
     bool WallHit = false;
@@ -481,7 +668,6 @@ void Scene::ProcessObjectMovement(Entity* entity, CollisionBox* outer, Collision
 void Scene::ProcessPathGrip() {
     Entity* entity = CollisionEntity;
     CollisionSensor* s = Sensors;
-    const CollisionBox& outer = CollisionOuter;
     float groundVel = entity->GroundVel;
     bool forwards = groundVel > 0.0f, backwards = groundVel < 0.0f;
 
@@ -494,12 +680,11 @@ void Scene::ProcessPathGrip() {
     SetPathGripSensors(s);
 
     // Full steps of GroundStep pixels along the surface, then the rest of
-    // the speed; the angle is the surface's as of the step before.
+    // the speed; each step goes along the angle the step before found.
     float speed = fabsf(groundVel);
     int fullSteps = (int)(speed / GroundStep);
     float rest = speed - GroundStep * (float)fullSteps;
     float sign = backwards ? -1.0f : 1.0f;
-    bool wall = false;
     for (int count = fullSteps; count > -1;) {
         float length = GroundStep;
         if (count >= 1) {
@@ -519,189 +704,27 @@ void Scene::ProcessPathGrip() {
         int best = -1;
         switch (entity->CollisionMode) {
         case CMODE_FLOOR:
-            if (forwards) {
-                LWallCollision(&s[3]);
-                if (s[3].Collided)
-                    s[0].X = s[3].X - 2;
-            }
-            if (backwards) {
-                RWallCollision(&s[3]);
-                if (s[3].Collided)
-                    s[0].X = s[3].X + 2;
-            }
-            if (s[3].Collided)
-                dx = 0.0f;
-            for (int i = 0; i < 3; i++) {
-                Move(&s[i], dx, dy);
-                FindFloorPosition(&s[i]);
-            }
-            for (int i = 0; i < 3; i++) {
-                if (!s[i].Collided)
-                    continue;
-                // Equal heights go to the flatter sensor further along.
-                if (best < 0 || s[i].Y < s[best].Y ||
-                    ((int)s[i].Y == (int)s[best].Y && (s[i].Angle < 8 || s[i].Angle > 248)))
-                    best = i;
-            }
-            if (best < 0)
-                break;
-            for (int i = 0; i < 3; i++) {
-                s[i].Y = s[best].Y;
-                s[i].Angle = s[best].Angle;
-            }
-            s[4].X = s[1].X;
-            s[4].Y = s[0].Y - outer.Bottom;
-            if (s[0].Angle > 0x80 && s[0].Angle < 0xDE)
-                entity->CollisionMode = CMODE_LWALL;
-            if (s[0].Angle > 0x22 && s[0].Angle < 0x80)
-                entity->CollisionMode = CMODE_RWALL;
+            best = StepOnFloor(entity, s, dx, dy, forwards, backwards);
             break;
-
         case CMODE_LWALL:
-            if (forwards)
-                RoofCollision(&s[3]);
-            if (backwards)
-                FloorCollision(&s[3]);
-            if (s[3].Collided)
-                dy = 0.0f;
-            for (int i = 0; i < 3; i++) {
-                Move(&s[i], dx, dy);
-                FindLWallPosition(&s[i]);
-                if (s[i].Collided && (best < 0 || s[i].X < s[best].X))
-                    best = i;
-            }
-            if (best < 0)
-                break;
-            for (int i = 0; i < 3; i++) {
-                s[i].X = s[best].X;
-                s[i].Angle = s[best].Angle;
-            }
-            s[4].X = s[0].X - outer.Bottom;
-            s[4].Y = s[1].Y;
-            if (s[0].Angle > 0xE2)
-                entity->CollisionMode = CMODE_FLOOR;
-            if (s[0].Angle < 0x9E)
-                entity->CollisionMode = CMODE_ROOF;
+            best = StepOnLWall(entity, s, dx, dy, forwards, backwards);
             break;
-
         case CMODE_ROOF:
-            if (forwards) {
-                RWallCollision(&s[3]);
-                if (s[3].Collided)
-                    s[2].X = s[3].X + 2;
-            }
-            if (backwards) {
-                LWallCollision(&s[3]);
-                if (s[3].Collided)
-                    s[0].X = s[3].X - 2;
-            }
-            if (s[3].Collided)
-                dx = 0.0f;
-            for (int i = 0; i < 3; i++) {
-                Move(&s[i], dx, dy);
-                FindRoofPosition(&s[i]);
-                if (s[i].Collided && (best < 0 || s[i].Y > s[best].Y))
-                    best = i;
-            }
-            if (best < 0)
-                break;
-            for (int i = 0; i < 3; i++) {
-                s[i].Y = s[best].Y;
-                s[i].Angle = s[best].Angle;
-            }
-            s[4].X = s[1].X;
-            s[4].Y = s[0].Y + outer.Bottom + 1;
-            if (s[0].Angle > 0xA2)
-                entity->CollisionMode = CMODE_LWALL;
-            if (s[0].Angle < 0x5E)
-                entity->CollisionMode = CMODE_RWALL;
+            best = StepOnRoof(entity, s, dx, dy, forwards, backwards);
             break;
-
         case CMODE_RWALL:
-            if (forwards)
-                FloorCollision(&s[3]);
-            if (backwards)
-                RoofCollision(&s[3]);
-            if (s[3].Collided)
-                dy = 0.0f;
-            for (int i = 0; i < 3; i++) {
-                Move(&s[i], dx, dy);
-                FindRWallPosition(&s[i]);
-                if (s[i].Collided && (best < 0 || s[i].X > s[best].X))
-                    best = i;
-            }
-            if (best < 0)
-                break;
-            for (int i = 0; i < 3; i++) {
-                s[i].X = s[best].X;
-                s[i].Angle = s[best].Angle;
-            }
-            s[4].X = s[0].X + outer.Bottom + 1;
-            s[4].Y = s[1].Y;
-            if (s[0].Angle < 0x1E)
-                entity->CollisionMode = CMODE_FLOOR;
-            if (s[0].Angle > 0x62)
-                entity->CollisionMode = CMODE_ROOF;
+            best = StepOnRWall(entity, s, dx, dy, forwards, backwards);
             break;
         }
-
         if (best >= 0)
             entity->Angle = s[0].Angle;
         else
             count = -1; // nothing underfoot: the entity leaves the surface here
-        wall = s[3].Collided != 0;
-        if (wall)
+        if (s[3].Collided)
             break;
         SetPathGripSensors(s);
     }
-
-    // Where the steps left the entity.
-    int mode = entity->CollisionMode;
-    bool surface = s[0].Collided || s[1].Collided || s[2].Collided;
-    if (surface) {
-        entity->Angle = s[0].Angle;
-    }
-    else {
-        // Off the end of the surface: into the air along the last angle.
-        int airMode = entity->TileCollisions == TILECOLLISION_DOWN ? CMODE_FLOOR : CMODE_ROOF;
-        entity->OnGround = 0;
-        entity->CollisionMode = airMode;
-        entity->VelocityX = Math::Cos256(entity->Angle) * entity->GroundVel / 256.0f;
-        entity->VelocityY =
-            Clamp(Math::Sin256(entity->Angle) * entity->GroundVel / 256.0f, -MaxLeaveSpeedY, MaxLeaveSpeedY);
-        entity->GroundVel = entity->VelocityX;
-        entity->Angle = airMode * 64;
-    }
-
-    if (mode == CMODE_FLOOR && !surface) {
-        entity->Y += entity->VelocityY;
-        if (!wall)
-            entity->X += entity->VelocityX;
-    }
-    else {
-        entity->X = s[4].X;
-        entity->Y = s[4].Y;
-    }
-    if (!wall)
-        return;
-
-    // Stopped by a wall ahead: the body's front against it.
-    switch (mode) {
-    case CMODE_FLOOR:
-        entity->X = forwards ? s[3].X - outer.Right : s[3].X - outer.Left + 1;
-        entity->VelocityX = 0.0f;
-        break;
-    case CMODE_LWALL:
-        entity->Y = forwards ? s[3].Y + outer.Right + 1 : s[3].Y - outer.Left;
-        break;
-    case CMODE_ROOF:
-        entity->X = forwards ? s[3].X + outer.Right : s[3].X + outer.Left - 1;
-        break;
-    case CMODE_RWALL:
-        entity->Y = forwards ? s[3].Y - outer.Right : s[3].Y - outer.Left + 1;
-        break;
-    }
-    entity->GroundVel = 0.0f;
+    FinishPathGrip(entity, s, forwards);
 }
 
 void Scene::ProcessAirCollision_Down() {
