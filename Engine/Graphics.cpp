@@ -201,16 +201,13 @@ void Graphics::SoftwareEnd() {
     }
 }
 
-void Graphics::UnloadSceneData() {
-    // Scene-scoped vertex buffers and 3D scenes are dropped here once they
-    // exist.
-}
-
 // ---------------------------------------------------------------------------
 // Shutdown
 
 void Graphics::Dispose() {
     DeleteSpriteSheetMap();
+    // Before the back end goes: it frees the buffers it made.
+    Dispose3D();
 
     for (Texture* texture = TextureHead; texture;) {
         Texture* next = texture->Next;

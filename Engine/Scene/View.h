@@ -3,14 +3,21 @@
 
 #include <Engine/Includes/Standard.h>
 
+class Matrix4x4;
+struct Texture;
+
 // A camera on the scene: what part of it is drawn, and where on the window.
 struct View {
     bool Active = false;
     bool Visible = true;
+    bool Software = false; // drawn by the software renderer into CPU pixels
     int32 Priority = 0;
     float X = 0.0f; // top-left corner in scene pixels
     float Y = 0.0f;
     float Z = 0.0f;
+    float RotateX = 0.0f; // radians, in perspective mode
+    float RotateY = 0.0f;
+    float RotateZ = 0.0f;
     float Width = 1.0f; // pixels
     float Height = 1.0f;
     // Placement on the window when several views are active, in units of
@@ -19,6 +26,20 @@ struct View {
     float OutputY = 0.0f;
     float OutputWidth = 1.0f;
     float OutputHeight = 1.0f;
+    int32 Stride = 1; // width of a software view's draw target
+    float FOV = 45.0f;
+    float NearPlane = 0.1f;
+    float FarPlane = 1000.0f;
+    bool UsePerspective = false;
+    bool UseDrawTarget = false;
+    bool UseStencil = false;
+    Texture* DrawTarget = NULL;
+    uint8* StencilBuffer = NULL;
+    uint64 StencilBufferSize = 0;
+    // The projection with the camera applied, and the bare projection that
+    // the back end writes; null until the scene gives the view its own.
+    Matrix4x4* ProjectionMatrix = NULL;
+    Matrix4x4* BaseProjectionMatrix = NULL;
 };
 
 // Timings of one view's latest render, in milliseconds; forty 8-byte slots.

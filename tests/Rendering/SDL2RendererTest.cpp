@@ -9,8 +9,8 @@
 // A frame that differs is written beside the test as NAME.actual.png.
 
 #include "App/ProgramRunner.h"
+#include "GoldenScenes.h"
 #include "GraphicsTestUtils.h"
-#include "PNGFile.h"
 
 #include <Engine/Application.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -66,88 +66,24 @@ protected:
     }
 
     static void ExpectFrameMatchesGolden(const std::string& name) {
-        ARGBImage frame = ReadFrame();
-        std::string path = std::string(ZAVEL_SOURCE_DIR) + "/tests/Rendering/golden/" + name + ".png";
-        if (getenv("ZAVEL_UPDATE_GOLDEN") && !InRealWindow()) {
-            ASSERT_TRUE(WritePNG(path, frame)) << path;
-            return;
-        }
-        ARGBImage golden;
-        ASSERT_TRUE(ReadPNG(path, &golden)) << path << " is missing; make it with ZAVEL_UPDATE_GOLDEN=1";
-        ASSERT_EQ(golden.Width, frame.Width);
-        ASSERT_EQ(golden.Height, frame.Height);
-        int differing = 0, first = -1;
-        for (size_t i = 0; i < frame.Pixels.size(); i++) {
-            if (frame.Pixels[i] != golden.Pixels[i]) {
-                if (first < 0)
-                    first = (int)i;
-                differing++;
-            }
-        }
-        if (differing) {
-            WritePNG(name + ".actual.png", frame);
-            ADD_FAILURE() << differing << " pixels differ from " << path << "; the first at (" << first % FrameWidth
-                          << ", " << first / FrameWidth << "): 0x" << std::hex << frame.Pixels[first] << " for 0x"
-                          << golden.Pixels[first] << std::dec << "; the frame is in " << name << ".actual.png";
-        }
+        GoldenScenes::ExpectFrameMatchesGolden(ReadFrame(), name, 0, 0, !InRealWindow());
     }
 };
 
-const uint32 R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, Y = 0xFFFFFF00, O = 0x00000000;
-
-// 8 x 8 quadrants, red, green / blue, white, with a yellow corner at the
-// top left and a transparent hole at the bottom right, so that every flip
-// shows.
-std::vector<uint32> Quadrants() {
-    std::vector<uint32> pixels(64);
-    for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 8; x++)
-            pixels[y * 8 + x] = y < 4 ? (x < 4 ? R : G) : (x < 4 ? B : W);
-    pixels[0] = Y;
-    pixels[63] = O;
-    return pixels;
-}
-
-struct TestSprite {
-    ISprite Sprite;
-    char Name[8] = "Frame";
-    TestSprite(Texture* sheet, int offsetX, int offsetY) {
-        Sprite.Spritesheets.push_back(sheet);
-        Sprite.Animations.resize(1);
-        Sprite.Animations[0].Name = Name;
-        AnimFrame frame;
-        frame.Width = 8;
-        frame.Height = 8;
-        frame.OffsetX = offsetX;
-        frame.OffsetY = offsetY;
-        Sprite.Animations[0].Frames.push_back(frame);
-    }
-};
+using namespace GoldenScenes;
 
 TEST_F(SDL2Frames, TexturesSpritesAndPartsDrawWithTheirFlips) {
     std::vector<uint32> pixels = Quadrants();
     Texture* quadrants = Graphics::CreateTextureFromPixels(8, 8, pixels.data(), 32);
     ASSERT_NE(quadrants, nullptr);
     TestSprite sprite(quadrants, -4, -4);
+    DrawTexturesAndSprites(quadrants, &sprite.Sprite);
 
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 2, 2, 8, 8);
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 20, 2, -8, 8);   // mirrored, covering 12..20
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 22, 10, 8, -8);  // upside down, covering 2..10
-    Graphics::DrawTexture(quadrants, 0, 0, 4, 4, 32, 2, 8, 8);    // the red quarter, doubled
-    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 48, 6, false, false, 1, 1, 0);
-    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 58, 6, true, true, 3, 3, 1.5f); // scale and rotation not applied
-    Graphics::DrawSpritePart(&sprite.Sprite, 0, 0, 4, 0, 10, 8, 10, 20, false, false, 1, 1, 0); // width cut to 4
-    Graphics::DrawSpritePart(&sprite.Sprite, 0, 0, 0, 4, 8, 4, 20, 20, true, false, 1, 1, 0);
-    Graphics::DrawSpritePart(&sprite.Sprite, 0, 0, 8, 0, 8, 8, 30, 20, false, false, 1, 1, 0); // nothing left
-
-    // Shapes, lines and tint draw nothing under this back end.
+    // Shapes and lines draw nothing under this back end.
     Graphics::SetBlendColor(1, 1, 1, 1);
     Graphics::FillRectangle(0, 30, 64, 18);
     Graphics::FillCircle(10, 40, 6);
     Graphics::StrokeLine(0, 47, 63, 47);
-    Graphics::SetTintEnabled(true);
-    Graphics::SetTintColor(1, 0, 0, 1);
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 40, 30, 8, 8);
 
     ExpectFrameMatchesGolden("sdl2_textures_and_sprites");
 }
@@ -158,20 +94,7 @@ TEST_F(SDL2Frames, DrawTargetsViewportsAndClipPlaceTheDrawing) {
     Texture* target = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 16, 16);
     ASSERT_NE(target, nullptr);
 
-    Graphics::SetRenderTarget(target);
-    Graphics::Clear(); // transparent: the window shows through
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 4, 4, 8, 8);
-    Graphics::SetRenderTarget(NULL);
-    Graphics::DrawTexture(target, 0, 0, 16, 16, 2, 2, 16, 16);
-    Graphics::DrawTexture(target, 4, 4, 8, 8, 20, 2, 16, 16); // the target's middle, doubled
-
-    Graphics::SetViewport(40, 4, 20, 40);
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 0, 0, 8, 8);
-    Graphics::SetClip(2, 12, 4, 4);
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 0, 10, 8, 8);
-    Graphics::ClearClip();
-    Graphics::ResetViewport();
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 2, 30, 8, 8);
+    DrawTargetsViewportsAndClip(quadrants, target);
 
     ExpectFrameMatchesGolden("sdl2_targets_viewport_clip");
 }
