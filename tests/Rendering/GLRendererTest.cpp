@@ -3,16 +3,17 @@
 // draw targets, the same frames as the SDL2 renderer's golden files, the
 // number of draw calls a frame takes, and 3D scenes.
 //
-// The GLFrames tests need that window: GLRealWindow runs them in a child
-// under its own Xvfb server, and they skip in the headless run. A frame of
+// The GLFrames and GLScenes tests need that window: GLRealWindow runs them
+// in a child on an Xvfb server of its own, and they skip in the headless
+// run. A frame of
 // its own golden file (gl_*.png) is made again with
-//     ZAVEL_UPDATE_GOLDEN=1 xvfb-run -a env ZAVEL_GL_WINDOW=1 SDL_VIDEODRIVER=x11 \
-//         LIBGL_ALWAYS_SOFTWARE=1 build/tests/engine_tests --gtest_filter='GLFrames.*'
+//     ZAVEL_UPDATE_GOLDEN=1 ZAVEL_GL_WINDOW=1 SDL_VIDEODRIVER=x11 LIBGL_ALWAYS_SOFTWARE=1 \
+//         xvfb-run -a build/tests/engine_tests --gtest_filter='GLFrames.*'
 // and looked at before committing.
 
-#include "App/ProgramRunner.h"
 #include "GoldenScenes.h"
 #include "GraphicsTestUtils.h"
+#include "XvfbServer.h"
 
 #include <Engine/Application.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -614,9 +615,191 @@ TEST_F(GLScenes, AQuadInFrontOfTheCameraIsDrawnInItsColour) {
     AddQuad(-1, -1, 2, 2, 4, 0xFFFF0000);
     Graphics::DrawScene3D(Index, 0);
     ARGBImage frame = ReadFrame();
-    EXPECT_EQ(PixelAt(frame, FrameWidth / 2, FrameHeight / 2), R);
-    EXPECT_EQ(PixelAt(frame, 0, 0), 0xFF000000u);
-    WritePNG("gl_scene_quad.actual.png", frame);
+    // 2 units at depth 4 with the back end's focal factor of 2: 24 pixels
+    // across the 48-pixel height, centred.
+    ExpectFilled(frame, 20, 12, 24, 24, R);
+}
+
+TEST_F(GLScenes, NothingIsDrawnWithoutAViewOrAScene) {
+    AddQuad(-1, -1, 2, 2, 4, 0xFFFF0000);
+    Graphics::CurrentView = NULL;
+    Graphics::DrawScene3D(Index, 0);
+    Graphics::CurrentView = &SceneView;
+    Graphics::DrawScene3D(Graphics::MAX_3D_SCENES, 0);
+    Graphics::DrawScene3D(Index + 1, 0); // not in use
+    for (uint32 pixel : ReadFrame().Pixels)
+        ASSERT_EQ(pixel, 0xFF000000u);
+}
+
+TEST_F(GLScenes, EachChunkIsDrawnWithItsOwnIndices) {
+    // 23,334 triangles: 21,845 fill the first chunk, the rest the second.
+    // Those of the second chunk cover the right half, which only its own
+    // index list draws.
+    for (int i = 0; i < 21845; i++)
+        AddFace(DrawMode_POLYGONS, {{-2, -2, 4}, {0, -2, 4}, {0, 2, 4}}, 0xFFFF0000);
+    for (int i = 0; i < 1489; i++)
+        AddFace(DrawMode_POLYGONS, {{0, -2, 4}, {2, -2, 4}, {2, 2, 4}}, 0xFF00FF00);
+    DrawCallCounter counter;
+    Graphics::DrawScene3D(Index, 0);
+    EXPECT_EQ(counter.Elements, 2);
+    // Drawn again without a change: the same lists, the same picture.
+    Graphics::Clear();
+    Graphics::DrawScene3D(Index, 0);
+    ARGBImage frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 28, 30), R);
+    EXPECT_EQ(PixelAt(frame, 48, 40), G);
+    EXPECT_EQ(counter.Elements, 4);
+}
+
+TEST_F(GLScenes, LinesAndPointsAreDrawnByTheirOwnVertices) {
+    Scene->PointSize = 3;
+    AddFace(DrawMode_LINES, {{-2, -1, 4}, {2, -1, 4}}, 0xFFFFFFFF);
+    AddFace(DrawMode_POINTS, {{0, 1, 4}}, 0xFF00FF00);
+    Graphics::DrawScene3D(Index, 0);
+    ARGBImage frame = ReadFrame();
+    // y points up the window: the line runs 12 rows below the centre from
+    // x = 8 to 56, the point 12 rows above it.
+    int lit = 0;
+    for (int x = 10; x < 54; x++)
+        lit += PixelAt(frame, x, 36) != 0xFF000000u || PixelAt(frame, x, 35) != 0xFF000000u;
+    EXPECT_GT(lit, 40);
+    int green = 0;
+    for (uint32 pixel : frame.Pixels)
+        green += pixel == G;
+    EXPECT_EQ(green, 9);
+    EXPECT_EQ(PixelAt(frame, 32, 12), G);
+}
+
+TEST_F(GLScenes, PolygonsOfMoreThanFourVerticesAreFilledWhole) {
+    // A hexagon: drawn as the fan from its first vertex, with no hole.
+    std::vector<std::array<float, 3>> hexagon;
+    for (int i = 0; i < 6; i++)
+        hexagon.push_back({2.0f * cosf(i * (float)M_PI / 3), 2.0f * sinf(i * (float)M_PI / 3), 4});
+    AddFace(DrawMode_POLYGONS, hexagon, 0xFF0000FF);
+    Graphics::DrawScene3D(Index, 0);
+    ARGBImage frame = ReadFrame();
+    for (int x = 22; x < 42; x++)
+        ASSERT_EQ(PixelAt(frame, x, 24), B) << x;
+}
+
+TEST_F(GLScenes, TranslucentFacesAreDrawnFarthestFirst) {
+    Graphics::TextureBlend = true;
+    AddQuad(-1, -1, 2, 2, 4, 0xFFFF0000, 128); // near, translucent, added first
+    AddQuad(-2, -2, 4, 4, 8, 0xFF00FF00);      // far, opaque
+    Graphics::DrawScene3D(Index, DrawMode_DEPTH_TEST);
+    uint32 mixed = PixelAt(ReadFrame(), 32, 24);
+    EXPECT_NEAR((int)((mixed >> 16) & 0xFF), 128, 2);
+    EXPECT_NEAR((int)((mixed >> 8) & 0xFF), 127, 2);
+    EXPECT_EQ(mixed & 0xFF, 0u);
+}
+
+TEST_F(GLScenes, TransparentNormalFacesAreNotDrawnButAddedOnesAre) {
+    Graphics::TextureBlend = true;
+    AddQuad(-2, -2, 4, 4, 4, 0xFF0000FF);
+    AddQuad(-1, -1, 1, 1, 4, 0xFFFF0000, 0);                 // not drawn at all
+    AddFace(DrawMode_POLYGONS, {{0, 0, 4}, {1, 0, 4}, {1, 1, 4}, {0, 1, 4}}, 0xFFFF0000, 0, BlendMode_ADD);
+    Graphics::DrawScene3D(Index, DrawMode_DEPTH_TEST);
+    ARGBImage frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 28, 20), B);
+    // Added with no opacity: the colour adds nothing, but the face is drawn
+    // (it writes no depth either way).
+    EXPECT_EQ(PixelAt(frame, 36, 28), B);
+}
+
+TEST_F(GLScenes, TheLastRunOfFacesIsDrawnAndTwoDBlendingComesBack) {
+    Graphics::TextureBlend = true;
+    AddQuad(-2, -2, 2, 4, 4, 0xFFFF0000);
+    AddFace(DrawMode_POLYGONS, {{0, -2, 4}, {2, -2, 4}, {2, 2, 4}, {0, 2, 4}}, 0xFF00FF00, 255, BlendMode_ADD);
+    Graphics::DrawScene3D(Index, 0);
+    ARGBImage frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 28, 24), R);
+    EXPECT_EQ(PixelAt(frame, 36, 24), G); // the last face, in a run of its own
+    // The 3D faces blended additively; 2D drawing is back to normal.
+    Graphics::SetBlendColor(0, 0, 1, 0.5f);
+    Graphics::FillRectangle(36, 24, 1, 1);
+    uint32 blended = PixelAt(ReadFrame(), 36, 24);
+    EXPECT_NEAR((int)((blended >> 8) & 0xFF), 127, 2);
+    EXPECT_NEAR((int)(blended & 0xFF), 128, 2);
+}
+
+TEST_F(GLScenes, TexturedFacesShowTheirMaterialsTexture) {
+    std::vector<uint32> pixels = Quadrants();
+    Texture* quadrants = MakeTexture(pixels, 8, 8);
+    AddQuad(-2, -2, 4, 4, 4, 0xFFFFFFFF);
+    FaceInfo& face = Scene->Buffer->Faces[0];
+    face.SetMaterial(quadrants);
+    face.DrawMode |= DrawMode_TEXTURED;
+    const int64 uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; i++)
+        Scene->Buffer->Vertices[i].UV = {uv[i][0] << 16, uv[i][1] << 16};
+    Graphics::DrawScene3D(Index, 0);
+    ARGBImage frame = ReadFrame();
+    // y points up: the first vertex, with the texture's first row, is at
+    // the bottom left.
+    // The quad covers columns 8 to 56 and every row.
+    EXPECT_EQ(PixelAt(frame, 9, 46), Y);
+    EXPECT_EQ(PixelAt(frame, 20, 30), R);
+    EXPECT_EQ(PixelAt(frame, 44, 30), G);
+    EXPECT_EQ(PixelAt(frame, 20, 10), B);
+    EXPECT_EQ(PixelAt(frame, 44, 10), W);
+    EXPECT_EQ(PixelAt(frame, 55, 1), 0xFF000000u); // the transparent texel is not drawn
+}
+
+TEST_F(GLScenes, FogTurnsFarFacesToTheFogColour) {
+    Scene->SetFogColor(1, 1, 1);
+    Scene->SetFogEnd(0.2f);
+    AddQuad(-200, -200, 400, 400, 384, 0xFF0000FF); // fog value below 0: all fog
+    Scene->Buffer->Faces[0].DrawMode |= DrawMode_FOG;
+    Graphics::DrawScene3D(Index, 0);
+    EXPECT_EQ(PixelAt(ReadFrame(), 32, 24), W);
+
+    Graphics::Clear();
+    Graphics::ClearScene3D(Index);
+    Scene->SetFogEquation(FogEquation_Exp);
+    Scene->SetFogDensity(10); // squared: exp(-100 x 4 / 192) of the way
+    AddQuad(-1, -1, 2, 2, 4, 0xFF0000FF);
+    Scene->Buffer->Faces[0].DrawMode |= DrawMode_FOG;
+    Graphics::DrawScene3D(Index, 0);
+    uint32 foggy = PixelAt(ReadFrame(), 32, 24);
+    EXPECT_NE(foggy, B);
+    EXPECT_NE(foggy, W);
+    EXPECT_GT((foggy >> 16) & 0xFF, 0x80u); // mostly fog
+}
+
+// Into a view's draw target the scene is turned in y and the front face
+// turned with it, so the target shows what the window shows.
+TEST_F(GLScenes, DrawTargetsShowWhatTheWindowShowsCullingIncluded) {
+    auto draw = [&] {
+        Graphics::ClearScene3D(Index);
+        AddFace(DrawMode_POLYGONS, {{-2, -2, 4}, {2, -2, 4}, {2, 0, 4}}, 0xFFFF0000, 255, BlendMode_NORMAL,
+            FaceCull_Back);
+        AddFace(DrawMode_POLYGONS, {{-2, 2, 4}, {2, 2, 4}, {2, 0, 4}}, 0xFF00FF00, 255, BlendMode_NORMAL,
+            FaceCull_Back);
+        Graphics::DrawScene3D(Index, 0);
+    };
+    draw();
+    ARGBImage window = ReadFrame();
+
+    Texture* target = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, FrameWidth,
+        FrameHeight);
+    SceneView.UseDrawTarget = true;
+    SceneView.DrawTarget = target;
+    Graphics::SetRenderTarget(target);
+    Graphics::Clear();
+    draw();
+    ARGBImage drawn = ReadFrame();
+    Graphics::SetRenderTarget(NULL);
+    SceneView.UseDrawTarget = false;
+    SceneView.DrawTarget = NULL;
+
+    int lit = 0;
+    for (size_t i = 0; i < window.Pixels.size(); i++) {
+        uint32 expected = window.Pixels[i] == 0xFF000000u ? 0u : window.Pixels[i]; // the target's clear is transparent
+        ASSERT_EQ(drawn.Pixels[i], expected) << i % FrameWidth << ", " << i / FrameWidth;
+        lit += expected != 0;
+    }
+    // One of the two windings faces the camera and is drawn.
+    EXPECT_GT(lit, 100);
 }
 
 } // namespace
@@ -627,9 +810,10 @@ TEST_F(GLScenes, AQuadInFrontOfTheCameraIsDrawnInItsColour) {
 TEST(GLRealWindow, FramesAreDrawnInAnXvfbWindow) {
     if (InGLWindow())
         GTEST_SKIP() << "already in the window";
-    std::string xvfbRun = FindOnPath("xvfb-run");
-    if (xvfbRun.empty() || FindOnPath("Xvfb").empty())
-        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the OpenGL renderer's frames are not checked";
+    if (!XvfbServer::Installed())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the OpenGL renderer's frames are not checked";
+    XvfbServer server;
+    ASSERT_FALSE(server.Display.empty()) << "Xvfb did not start:\n" << server.Output();
     char self[4096];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(length, 0);
@@ -641,16 +825,12 @@ TEST(GLRealWindow, FramesAreDrawnInAnXvfbWindow) {
     std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
 
     TempDir dir;
-    ProgramRunner run(dir.Path,
-        {xvfbRun, "-a", "-s", "-screen 0 640x480x24", self, "--gtest_filter=GLFrames.*:GLScenes.*"},
-        {"ZAVEL_GL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy",
-            "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", asanOptions});
+    ProgramRunner run(dir.Path, {self, "--gtest_filter=GLFrames.*:GLScenes.*"},
+        {"DISPLAY=" + server.Display, "ZAVEL_GL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=",
+            "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", asanOptions});
     ASSERT_TRUE(run.Started());
     int status = run.WaitForExit(240);
     std::string output = run.Output();
-    if (output.find("[  PASSED  ]") == std::string::npos && output.find("[  FAILED  ]") == std::string::npos &&
-        (output.find("Couldn't") != std::string::npos || output.find("xvfb-run: error") != std::string::npos))
-        GTEST_SKIP() << "no X server could be started:\n" << output;
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
     EXPECT_NE(output.find("[  PASSED  ]"), std::string::npos) << output;

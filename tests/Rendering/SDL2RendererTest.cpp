@@ -8,9 +8,9 @@
 //     SDL_VIDEODRIVER=dummy ZAVEL_UPDATE_GOLDEN=1 build/tests/engine_tests --gtest_filter='SDL2Frames.*'
 // A frame that differs is written beside the test as NAME.actual.png.
 
-#include "App/ProgramRunner.h"
 #include "GoldenScenes.h"
 #include "GraphicsTestUtils.h"
+#include "XvfbServer.h"
 
 #include <Engine/Application.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -162,13 +162,15 @@ TEST(SDL2BlendFactors, FactorsMapToSDLsAndUnknownOnesToZero) {
 }
 
 // The same frames drawn in a real X window: runs the SDL2Frames tests again
-// in a child under xvfb-run, with SDL's default video and render drivers.
+// in a child on an Xvfb server of its own, with SDL's default video and
+// render drivers.
 TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
     if (InRealWindow())
         GTEST_SKIP() << "already in the real window";
-    std::string xvfbRun = FindOnPath("xvfb-run");
-    if (xvfbRun.empty() || FindOnPath("Xvfb").empty())
-        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the real-window frames are not checked";
+    if (!XvfbServer::Installed())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the real-window frames are not checked";
+    XvfbServer server;
+    ASSERT_FALSE(server.Display.empty()) << "Xvfb did not start:\n" << server.Output();
     char self[4096];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(length, 0);
@@ -181,15 +183,12 @@ TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
     std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
 
     TempDir dir;
-    ProgramRunner run(dir.Path,
-        {xvfbRun, "-a", "-s", "-screen 0 640x480x24", self, "--gtest_filter=SDL2Frames.*"},
-        {"ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy", asanOptions});
+    ProgramRunner run(dir.Path, {self, "--gtest_filter=SDL2Frames.*"},
+        {"DISPLAY=" + server.Display, "ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=",
+            "SDL_AUDIODRIVER=dummy", asanOptions});
     ASSERT_TRUE(run.Started());
     int status = run.WaitForExit();
     std::string output = run.Output();
-    if (output.find("Couldn't") != std::string::npos && output.find("[  PASSED  ]") == std::string::npos &&
-        output.find("[  FAILED  ]") == std::string::npos)
-        GTEST_SKIP() << "no X server could be started:\n" << output;
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 5 tests."), std::string::npos) << output;
 }
