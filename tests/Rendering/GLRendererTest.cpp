@@ -766,6 +766,20 @@ TEST_F(GLScenes, FogTurnsFarFacesToTheFogColour) {
     EXPECT_GT((foggy >> 16) & 0xFF, 0x80u); // mostly fog
 }
 
+TEST_F(GLScenes, AClearAfterDepthTestedFacesClearsTheirDepth) {
+    for (int frame = 0; frame < 3; frame++) {
+        // Near in one frame, far in the next: a depth left from the frame
+        // before would hide the far quad.
+        float depth = frame % 2 ? 8.0f : 2.0f;
+        Graphics::Clear();
+        Graphics::ClearScene3D(Index);
+        AddQuad(-depth / 2, -depth / 2, depth, depth, depth, frame % 2 ? 0xFF00FF00 : 0xFFFF0000);
+        Graphics::DrawScene3D(Index, DrawMode_DEPTH_TEST);
+        EXPECT_EQ(PixelAt(ReadFrame(), 32, 24), frame % 2 ? G : R) << frame;
+        Graphics::Present();
+    }
+}
+
 // Into a view's draw target the scene is turned in y and the front face
 // turned with it, so the target shows what the window shows.
 TEST_F(GLScenes, DrawTargetsShowWhatTheWindowShowsCullingIncluded) {

@@ -41,6 +41,30 @@ static bool UseDepthTesting = true;
 static Texture* GL_LastTexture = NULL;
 static bool GL_LastTextureValid = false;
 
+// The framebuffer drawn into now, and those whose depth buffer is known to
+// hold only the clear value: depth is written only while the depth test is
+// on, so a clear of a buffer nothing has written since its last clear needs
+// to clear the colour alone.
+static uint32 CurrentFramebuffer = 0;
+static bool DepthTestOn = false;
+static std::vector<uint32> CleanDepthBuffers;
+
+static bool IsDepthClean(uint32 framebuffer) {
+    for (uint32 clean : CleanDepthBuffers)
+        if (clean == framebuffer)
+            return true;
+    return false;
+}
+
+static void ForgetDepth(uint32 framebuffer) {
+    for (size_t i = 0; i < CleanDepthBuffers.size(); i++) {
+        if (CleanDepthBuffers[i] == framebuffer) {
+            CleanDepthBuffers.erase(CleanDepthBuffers.begin() + i);
+            return;
+        }
+    }
+}
+
 // The projection of drawing outside any view with matrices of its own.
 static Matrix4x4 FallbackProjection;
 
@@ -164,6 +188,8 @@ void GLRenderer::Init() {
 
     GLCALL(ClearColor, 0.0f, 0.0f, 0.0f, 0.0f);
     FrameDrawCalls = LastFrameDrawCalls = 0;
+    CurrentFramebuffer = (uint32)DefaultFramebuffer;
+    CleanDepthBuffers.clear();
     UpdateViewport();
 }
 
@@ -186,10 +212,16 @@ void GLRenderer::SetDepthTesting(bool enabled) {
     if (!UseDepthTesting)
         return;
     GL_Flush();
+    DepthTestOn = enabled;
     if (enabled)
         GLCALL(Enable, GL_DEPTH_TEST);
     else
         GLCALL(Disable, GL_DEPTH_TEST);
+}
+
+void GLRenderer::GL_NoteDraw() {
+    if (DepthTestOn)
+        ForgetDepth(CurrentFramebuffer);
 }
 
 void GLRenderer::Dispose() {
@@ -412,6 +444,7 @@ void GLRenderer::DisposeTexture(Texture* texture) {
         if (texture->Access == SDL_TEXTUREACCESS_TARGET) {
             if (texture == Graphics::CurrentRenderTarget)
                 SetRenderTarget(NULL);
+            ForgetDepth(data->FBO);
             GLCALL(DeleteFramebuffers, 1, &data->FBO);
             GLCALL(DeleteRenderbuffers, 1, &data->RBO);
         }
@@ -557,6 +590,7 @@ void GLRenderer::SetRenderTarget(Texture* target) {
     if (!target) {
         GLCALL(BindFramebuffer, GL_FRAMEBUFFER, (GLuint)DefaultFramebuffer);
         GLCALL(BindRenderbuffer, GL_RENDERBUFFER, (GLuint)DefaultRenderbuffer);
+        CurrentFramebuffer = (uint32)DefaultFramebuffer;
         return;
     }
     GLTextureData* data = DataOf(target);
@@ -565,6 +599,7 @@ void GLRenderer::SetRenderTarget(Texture* target) {
         return;
     }
     GLCALL(BindFramebuffer, GL_FRAMEBUFFER, data->FBO);
+    CurrentFramebuffer = data->FBO;
     GLCALL(FramebufferTexture2D, GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, data->TextureTarget, data->TextureID, 0);
     GLCALL(BindRenderbuffer, GL_RENDERBUFFER, data->RBO);
     GLCALL(FramebufferRenderbuffer, GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, data->RBO);
@@ -725,9 +760,12 @@ Matrix4x4* GLRenderer::GL_GetProjectionMatrix() {
 
 void GLRenderer::Clear() {
     GL_Flush();
-    if (UseDepthTesting) {
+    if (UseDepthTesting && !IsDepthClean(CurrentFramebuffer)) {
         GLCALL(ClearDepth, 1.0);
         GLCALL(Clear, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // A clip limits the clear to its rectangle.
+        if (!Graphics::CurrentClip.Enabled)
+            CleanDepthBuffers.push_back(CurrentFramebuffer);
     }
     else {
         GLCALL(Clear, GL_COLOR_BUFFER_BIT);

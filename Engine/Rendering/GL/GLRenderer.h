@@ -105,6 +105,8 @@ public:
     static void UpdateProjectionMatrix();
     static void MakePerspectiveMatrix(Matrix4x4* out, float fov, float nearPlane, float farPlane, float aspect);
 
+    // Clears the colour, and the depth unless nothing has written it since
+    // it was last cleared whole.
     static void Clear();
     static void Present();
     static void SetRenderTarget(Texture* target);
@@ -181,6 +183,8 @@ public:
     static void GL_Flush();
     // Every glDrawArrays (indices null) and glDrawElements of the back end.
     static void GL_Submit(GLenum mode, int count, const uint16* indices);
+    // After a draw: the depth buffer it may have written needs clearing.
+    static void GL_NoteDraw();
 
     // ---- 3D drawing
 

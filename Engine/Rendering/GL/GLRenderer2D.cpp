@@ -38,11 +38,12 @@ bool operator==(const BatchKey& a, const BatchKey& b) {
         memcmp(a.Projection.Values, b.Projection.Values, sizeof a.Projection.Values) == 0;
 }
 
-// A batch this long is drawn before it grows further, which bounds the
-// memory a frame of many draws takes.
-const size_t MAX_BATCH_VERTICES = 1 << 20;
+// The vertices of one batch are addressed by 16-bit indices; a draw that
+// would pass that many starts the next batch.
+const size_t MAX_BATCH_VERTICES = 0x10000;
 
 std::vector<BatchVertex> BatchVertices;
+std::vector<uint16> BatchIndices;
 BatchKey Batch;
 bool BatchOpen = false;
 
@@ -62,9 +63,18 @@ struct UnitCircle {
 };
 const UnitCircle Circle;
 
-// Room for `count` vertices of a draw that needs `key`; the batch so far
-// is drawn first when it needed something else.
-BatchVertex* Reserve(GLenum primitive, Texture* texture, const float color[4], bool smooth, size_t count) {
+// Where a draw writes: its vertices, and its indices, which count from
+// Base, the batch index of its first vertex.
+struct Room {
+    BatchVertex* Vertices;
+    uint16* Indices;
+    uint16 Base;
+};
+
+// Room for a draw that needs `key`; the batch so far is drawn first when
+// it needed something else or is full.
+Room Reserve(GLenum primitive, Texture* texture, const float color[4], bool smooth, size_t vertices,
+    size_t indices) {
     BatchKey key;
     memset(&key, 0, sizeof key);
     key.Primitive = primitive;
@@ -74,15 +84,16 @@ BatchVertex* Reserve(GLenum primitive, Texture* texture, const float color[4], b
     memcpy(key.Color, color, sizeof key.Color);
     Matrix4x4::Copy(&key.Projection, GLRenderer::GL_GetProjectionMatrix());
 
-    if (BatchOpen && (!(key == Batch) || BatchVertices.size() + count > MAX_BATCH_VERTICES))
+    if (BatchOpen && (!(key == Batch) || BatchVertices.size() + vertices > MAX_BATCH_VERTICES))
         GLRenderer::GL_Flush();
     if (!BatchOpen) {
         Batch = key;
         BatchOpen = true;
     }
-    size_t start = BatchVertices.size();
-    BatchVertices.resize(start + count);
-    return &BatchVertices[start];
+    size_t firstVertex = BatchVertices.size(), firstIndex = BatchIndices.size();
+    BatchVertices.resize(firstVertex + vertices);
+    BatchIndices.resize(firstIndex + indices);
+    return {&BatchVertices[firstVertex], &BatchIndices[firstIndex], (uint16)firstVertex};
 }
 
 // Vertices move by the model-view matrix here, so that draws under
@@ -104,33 +115,46 @@ struct Placer {
 // A quad of corners top-left, top-right, bottom-left, bottom-right (the
 // strip order) as the two triangles the strip would make.
 void PushQuad(Texture* texture, const float color[4], bool smooth, const float corners[4][4]) {
-    static const int order[6] = {0, 1, 2, 2, 1, 3};
-    BatchVertex* v = Reserve(GL_TRIANGLES, texture, color, smooth, 6);
+    Room room = Reserve(GL_TRIANGLES, texture, color, smooth, 4, 6);
     Placer placer;
-    for (int i = 0; i < 6; i++) {
-        const float* c = corners[order[i]];
-        placer.Place(&v[i], c[0], c[1], c[2], c[3]);
-    }
+    for (int i = 0; i < 4; i++)
+        placer.Place(&room.Vertices[i], corners[i][0], corners[i][1], corners[i][2], corners[i][3]);
+    static const uint16 order[6] = {0, 1, 2, 2, 1, 3};
+    for (int i = 0; i < 6; i++)
+        room.Indices[i] = (uint16)(room.Base + order[i]);
 }
 
-// The rim of an ellipse centred at (cx, cy), as lines or as a fan of
-// triangles from the centre.
+// The rim of an ellipse centred at (cx, cy) through every whole degree, as
+// lines or as a fan of triangles from the centre (the last vertex).
 void PushEllipse(float cx, float cy, float rx, float ry, bool fill) {
     Placer placer;
+    Room room = fill ? Reserve(GL_TRIANGLES, NULL, Graphics::BlendColors, Graphics::SmoothFill, 362, 360 * 3)
+                     : Reserve(GL_LINES, NULL, Graphics::BlendColors, false, 361, 360 * 2);
+    for (int i = 0; i <= 360; i++)
+        placer.Place(&room.Vertices[i], cx + rx * Circle.Points[i][0], cy + ry * Circle.Points[i][1]);
+    uint16* index = room.Indices;
+    uint16 base = room.Base;
     if (fill) {
-        BatchVertex* v = Reserve(GL_TRIANGLES, NULL, Graphics::BlendColors, Graphics::SmoothFill, 360 * 3);
-        for (int i = 0; i < 360; i++, v += 3) {
-            placer.Place(&v[0], cx, cy);
-            placer.Place(&v[1], cx + rx * Circle.Points[i][0], cy + ry * Circle.Points[i][1]);
-            placer.Place(&v[2], cx + rx * Circle.Points[i + 1][0], cy + ry * Circle.Points[i + 1][1]);
+        placer.Place(&room.Vertices[361], cx, cy);
+        for (int i = 0; i < 360; i++, index += 3) {
+            index[0] = (uint16)(base + 361);
+            index[1] = (uint16)(base + i);
+            index[2] = (uint16)(base + i + 1);
         }
         return;
     }
-    BatchVertex* v = Reserve(GL_LINES, NULL, Graphics::BlendColors, false, 360 * 2);
-    for (int i = 0; i < 360; i++, v += 2) {
-        placer.Place(&v[0], cx + rx * Circle.Points[i][0], cy + ry * Circle.Points[i][1]);
-        placer.Place(&v[1], cx + rx * Circle.Points[i + 1][0], cy + ry * Circle.Points[i + 1][1]);
+    for (int i = 0; i < 360; i++, index += 2) {
+        index[0] = (uint16)(base + i);
+        index[1] = (uint16)(base + i + 1);
     }
+}
+
+// Vertices used once each, in order.
+Room PushSequence(GLenum primitive, bool smooth, size_t count) {
+    Room room = Reserve(primitive, NULL, Graphics::BlendColors, smooth, count, count);
+    for (size_t i = 0; i < count; i++)
+        room.Indices[i] = (uint16)(room.Base + i);
+    return room;
 }
 
 // The colour a texture is drawn with: its own colours unless texture
@@ -152,6 +176,7 @@ void GLRenderer::GL_Submit(GLenum mode, int count, const uint16* indices) {
     else
         GLCALL(DrawArrays, mode, 0, count);
     FrameDrawCalls++;
+    GL_NoteDraw();
 }
 
 void GLRenderer::GL_Flush() {
@@ -189,10 +214,11 @@ void GLRenderer::GL_Flush() {
 
     if (Batch.Smooth)
         GLCALL(Enable, GL_POLYGON_SMOOTH);
-    GL_Submit(Batch.Primitive, (int)BatchVertices.size(), NULL);
+    GL_Submit(Batch.Primitive, (int)BatchIndices.size(), BatchIndices.data());
     if (Batch.Smooth)
         GLCALL(Disable, GL_POLYGON_SMOOTH);
     BatchVertices.clear();
+    BatchIndices.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -267,7 +293,7 @@ void GLRenderer::GL_MakeShapeBuffers() {
 // Shapes, in the draw colour
 
 void GLRenderer::StrokeLine(float x1, float y1, float x2, float y2) {
-    BatchVertex* v = Reserve(GL_LINES, NULL, Graphics::BlendColors, false, 2);
+    BatchVertex* v = PushSequence(GL_LINES, false, 2).Vertices;
     Placer placer;
     placer.Place(&v[0], x1, y1);
     placer.Place(&v[1], x2, y2);
@@ -299,7 +325,7 @@ void GLRenderer::FillEllipse(float x, float y, float width, float height) {
 }
 
 void GLRenderer::FillTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
-    BatchVertex* v = Reserve(GL_TRIANGLES, NULL, Graphics::BlendColors, Graphics::SmoothFill, 3);
+    BatchVertex* v = PushSequence(GL_TRIANGLES, Graphics::SmoothFill, 3).Vertices;
     Placer placer;
     placer.Place(&v[0], x1, y1);
     placer.Place(&v[1], x2, y2);
