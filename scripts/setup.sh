@@ -9,6 +9,7 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   libsdl2-dev libgl-dev libassimp-dev zlib1g-dev libspng-dev libstb-dev
   libjsmn-dev libpolyclipping-dev xvfb xauth lua5.4 python3
+  love
 )
 
 missing=()

@@ -179,8 +179,11 @@ TEST_F(GLFrames, EveryProgramCompilesAndLinks) {
         {"linear fog", GLRenderer::ShaderFogLinear, 3},
         {"exponential fog", GLRenderer::ShaderFogExp, 3},
     };
+    // Until a draw needs one, no program of the 3D and video sets exists.
+    EXPECT_EQ(GLRenderer::ShaderShape3D->Base, nullptr);
+    EXPECT_EQ(GLRenderer::ShaderYUV->Textured, nullptr);
     for (const Set& set : sets) {
-        GLShader* variants[3] = {set.container->Base, set.container->Textured, set.container->PalettizedTextured};
+        GLShader* variants[3] = {set.container->Get(false), set.container->Get(true), set.container->Get(true, true)};
         for (GLShader* shader : variants) {
             ASSERT_NE(shader, nullptr) << set.name;
             GLint linked = GL_FALSE;
@@ -190,10 +193,10 @@ TEST_F(GLFrames, EveryProgramCompilesAndLinks) {
         }
         EXPECT_EQ(set.container->Textured->LocTexCoord, GLShader::ATTRIB_TEXCOORD) << set.name;
     }
-    GLShader* yuv = GLRenderer::ShaderYUV->Textured;
+    GLShader* yuv = GLRenderer::ShaderYUV->Get(true);
     ASSERT_NE(yuv, nullptr);
-    EXPECT_EQ(GLRenderer::ShaderYUV->Base, nullptr);
-    EXPECT_EQ(GLRenderer::ShaderYUV->PalettizedTextured, nullptr);
+    EXPECT_EQ(GLRenderer::ShaderYUV->Get(false), nullptr);
+    EXPECT_EQ(GLRenderer::ShaderYUV->Get(true, true), nullptr);
     GLint linked = GL_FALSE;
     GLApi::Table.GetProgramiv(yuv->ProgramID, GL_LINK_STATUS, &linked);
     EXPECT_EQ(linked, GL_TRUE);
@@ -217,7 +220,7 @@ TEST_F(GLFrames, ShadersThatAreNotTheBackEndsAreIgnored) {
     std::vector<uint32> scriptArray(16, 0xDEADBEEF); // what a script hands Shader.Set
     Graphics::UseShader(scriptArray.data());
     Graphics::UseShader(NULL);
-    Graphics::UseShader(GLRenderer::ShaderShape3D->Base); // one of its own is taken
+    Graphics::UseShader(GLRenderer::ShaderShape3D->Get()); // one of its own is taken
     Graphics::FillRectangle(8, 0, 8, 8);
     ARGBImage frame = ReadFrame();
     EXPECT_EQ(PixelAt(frame, 2, 2), 0xFFFF0000u);

@@ -565,9 +565,11 @@ void GLRenderer::GL_SetTexture(Texture* texture, bool palette) {
         GLCALL(EnableVertexAttribArray, (GLuint)GLShader::ATTRIB_TEXCOORD);
     }
     else {
+        // The variants as made so far: a program not compiled yet is not
+        // the current one.
         if (CurrentShader &&
-            (CurrentShader == ShaderShape->Get(true) || CurrentShader == ShaderShape3D->Get(true) ||
-                CurrentShader == ShaderYUV->Get(true)))
+            (CurrentShader == ShaderShape->Textured || CurrentShader == ShaderShape3D->Textured ||
+                CurrentShader == ShaderYUV->Textured))
             GLCALL(DisableVertexAttribArray, (GLuint)GLShader::ATTRIB_TEXCOORD);
         GL_UseShader(ShaderShape->Get());
     }

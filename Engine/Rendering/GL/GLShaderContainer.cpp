@@ -29,10 +29,15 @@ GLShaderSources GLShaderContainer::Sources(GLShaderLinkage vsIn, GLShaderLinkage
 
 GLShaderContainer::GLShaderContainer(GLShaderLinkage vsIn, GLShaderLinkage vsOut, GLShaderLinkage fsIn,
     GLShaderUniforms vsUniforms, GLShaderUniforms fsUniforms, bool useMaterial) {
-    GLShaderSources sources = Sources(vsIn, vsOut, fsIn, vsUniforms, fsUniforms, useMaterial);
-    Base = new GLShader(sources.Vertex[0], sources.Fragment[0]);
-    Textured = new GLShader(sources.Vertex[1], sources.Fragment[1]);
-    PalettizedTextured = new GLShader(sources.Vertex[2], sources.Fragment[2]);
+    Texts = Sources(vsIn, vsOut, fsIn, vsUniforms, fsUniforms, useMaterial);
+    Exists[0] = Exists[1] = Exists[2] = true;
+}
+
+GLShader* GLShaderContainer::Variant(int i) {
+    GLShader** variants[3] = {&Base, &Textured, &PalettizedTextured};
+    if (!*variants[i] && Exists[i])
+        *variants[i] = new GLShader(Texts.Vertex[i], Texts.Fragment[i]);
+    return *variants[i];
 }
 
 GLShaderContainer::~GLShaderContainer() {
@@ -42,7 +47,7 @@ GLShaderContainer::~GLShaderContainer() {
 }
 
 GLShader* GLShaderContainer::Get() {
-    return Base;
+    return Variant(0);
 }
 
 GLShader* GLShaderContainer::Get(bool textured) {
@@ -51,8 +56,8 @@ GLShader* GLShaderContainer::Get(bool textured) {
 
 GLShader* GLShaderContainer::Get(bool textured, bool palette) {
     if (!textured)
-        return Base;
-    return palette ? PalettizedTextured : Textured;
+        return Variant(0);
+    return Variant(palette ? 2 : 1);
 }
 
 void GLShaderContainer::MakeArguments(bool vertexColors, GLShaderLinkage* vsIn, GLShaderLinkage* vsOut,
@@ -130,8 +135,8 @@ GLShaderSources GLShaderContainer::YUVSources() {
 }
 
 GLShaderContainer* GLShaderContainer::MakeYUV() {
-    GLShaderSources sources = YUVSources();
     GLShaderContainer* container = new GLShaderContainer();
-    container->Textured = new GLShader(sources.Vertex[1], sources.Fragment[1]);
+    container->Texts = YUVSources();
+    container->Exists[1] = true;
     return container;
 }

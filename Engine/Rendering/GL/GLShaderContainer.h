@@ -3,7 +3,9 @@
 
 // Three variants of one OpenGL program, each owned and possibly null:
 // plain, textured, and textured with a palette lookup. Draw calls take the
-// one they need with Get.
+// one they need with Get, which compiles a variant the first time it is
+// asked for: a game that never draws 3D or video never compiles their
+// programs, and the first frame does not wait for any it does not use.
 
 #include <Engine/Rendering/GL/GLShaderBuilder.h>
 
@@ -19,6 +21,7 @@ struct GLShaderSources {
 
 class GLShaderContainer {
 public:
+    // Null until compiled, and always for a variant the set does not have.
     GLShader* Base = NULL;
     GLShader* Textured = NULL;
     GLShader* PalettizedTextured = NULL;
@@ -51,6 +54,13 @@ public:
         GLShaderUniforms* vsUniforms, GLShaderUniforms* fsUniforms);
     static void MakeFogArguments(int equation, GLShaderLinkage* vsIn, GLShaderLinkage* vsOut, GLShaderLinkage* fsIn,
         GLShaderUniforms* vsUniforms, GLShaderUniforms* fsUniforms);
+
+private:
+    // Variant i compiled now when it exists and was not yet.
+    GLShader* Variant(int i);
+
+    GLShaderSources Texts;
+    bool Exists[3] = {false, false, false};
 };
 
 #endif /* ENGINE_RENDERING_GL_GLSHADERCONTAINER_H */
