@@ -129,8 +129,9 @@ void GLRenderer::Init() {
         exit(-1);
     }
 
-    if (Graphics::VsyncEnabled)
-        SetVSync(true);
+    // Set either way: a driver's own default may be to wait for the
+    // display, which a game with vsync turned off must not.
+    SetVSync(Graphics::VsyncEnabled);
 
     GLint maxSize = 0;
     GLCALL(GetIntegerv, GL_MAX_TEXTURE_SIZE, &maxSize);
