@@ -52,6 +52,26 @@ std::string DecimalText(float value) {
     return text;
 }
 
+// What a game maker must know of a class beyond its natives: what each
+// renderer draws of it.
+std::string ClassNotes(const std::string& name) {
+    if (name == "Draw")
+        return "Neither hardware renderer applies the tint (`Draw.UseTinting`, `Draw.SetTintColor`,\n"
+               "`Draw.SetTintMode`), the stencil, or the scale and rotation arguments of `Draw.Sprite`,\n"
+               "`Draw.SpritePart` and `Draw.Animator`: rotate and scale through the transform stack instead\n"
+               "(`Draw.Save`, `Draw.Rotate`, `Draw.Scale`, `Draw.Restore`). `opengl` draws shapes and lines but\n"
+               "not the thickness of `Draw.CircleStroke` (its outlines use the line width); `sdl2` draws no\n"
+               "shapes or lines at all.\n\n";
+    if (name == "Draw3D")
+        return "Under `opengl` faces are drawn in their vertex and material colours, textured, culled, depth\n"
+               "tested and fogged as their draw mode says, but not lit: normals and the scene's lights are not\n"
+               "used. `sdl2` draws no 3D.\n\n";
+    if (name == "Shader")
+        return "Neither hardware renderer takes a script's shader: `Shader.Set` is accepted and changes nothing\n"
+               "that they draw.\n\n";
+    return "";
+}
+
 std::string MakeReference() {
     std::ostringstream out;
     out << "# Script API reference\n\n"
@@ -91,7 +111,7 @@ std::string MakeReference() {
         const NativeClassInfo& klass = NativeIndex::Classes[c];
         std::string name = klass.Namespace ? std::string(klass.Namespace) + "." + klass.Name : klass.Name;
         out << "\n## " << name << "\n\n" << klass.Summary << " " << klass.NativeCount
-            << (klass.NativeCount == 1 ? " native.\n\n" : " natives.\n\n");
+            << (klass.NativeCount == 1 ? " native.\n\n" : " natives.\n\n") << ClassNotes(name);
         for (int32 id = klass.FirstNative; id < klass.FirstNative + klass.NativeCount; id++) {
             for (const std::string& form : Forms(NativeIndex::Natives[id], NativeIndex::QualifiedName(id)))
                 out << "- " << form << "\n";
