@@ -88,7 +88,11 @@ protected:
             GTEST_SKIP() << "drawn in an Xvfb window by GLRealWindow.FramesAreDrawnInAnXvfbWindow";
         ResetGraphicsSettings();
         Log.reset(new LogCapture());
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        // Started once for the whole run: taking the X11 video driver down
+        // and up again between tests, while the GL driver's threads wind
+        // down, now and then leaves SDL unable to open the display.
+        if (!SDL_WasInit(SDL_INIT_VIDEO))
+            ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         GLRenderer::SetGraphicsFunctions();
         SoftwareRenderer::SetGraphicsFunctions();
         Graphics::VsyncEnabled = false;
@@ -106,7 +110,6 @@ protected:
         if (Application::Window)
             SDL_DestroyWindow(Application::Window);
         Application::Window = NULL;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         Graphics::VsyncEnabled = true;
         ResetGraphicsSettings();
         Graphics::UsePalettes = false;
