@@ -3,6 +3,7 @@
 // blocks, and the conversion of a 3D scene's buffer into chunks, index
 // lists and faces.
 
+#include "FaceBuilder.h"
 #include "GraphicsTestUtils.h"
 
 #include <Engine/Diagnostics/Memory.h>
@@ -250,23 +251,10 @@ protected:
     // A face of `count` vertices along the x axis, at depth z.
     void AddFace(uint32 drawMode, uint32 count, int opacity = 255, int blendMode = BlendMode_NORMAL,
         float z = 0.0f) {
-        if (Buffer->VertexCount + count > Buffer->Capacity)
-            ASSERT_TRUE(Buffer->Resize(Buffer->VertexCount + count + 1024));
-        ASSERT_TRUE(Buffer->ReserveFaces(Buffer->FaceCount + 1));
-        for (uint32 i = 0; i < count; i++) {
-            VertexAttribute& v = Buffer->Vertices[Buffer->VertexCount + i];
-            v = VertexAttribute();
-            v.Position = {(int64)i << 16, 0, (int64)(z * 65536.0f), 0};
-            v.Color = 0xFF336699;
-        }
-        FaceInfo& face = Buffer->Faces[Buffer->FaceCount];
-        face = FaceInfo();
-        face.DrawMode = drawMode;
-        face.NumVertices = count;
-        face.Blend.Opacity = opacity;
-        face.Blend.Mode = blendMode;
-        Buffer->VertexCount += count;
-        Buffer->FaceCount++;
+        FaceCorners corners;
+        for (uint32 i = 0; i < count; i++)
+            corners.push_back({(float)i, 0.0f, z});
+        ASSERT_TRUE(AppendFace(Buffer, drawMode, corners, 0xFF336699, opacity, blendMode));
     }
 
     void Convert(uint32 drawMode = 0) { GLRenderer::GL_UpdateVertexBuffer(&Scene, Buffer, drawMode, true); }

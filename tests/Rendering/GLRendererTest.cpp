@@ -11,6 +11,7 @@
 //         xvfb-run -a build/tests/engine_tests --gtest_filter='GLFrames.*'
 // and looked at before committing.
 
+#include "FaceBuilder.h"
 #include "GoldenScenes.h"
 #include "GraphicsTestUtils.h"
 #include "XvfbServer.h"
@@ -583,30 +584,10 @@ protected:
     }
 
     // A face of the given corners (x, y, z in scene units) and colour.
-    void AddFace(uint32 drawMode, std::vector<std::array<float, 3>> corners, uint32 color, int opacity = 255,
+    void AddFace(uint32 drawMode, const FaceCorners& corners, uint32 color, int opacity = 255,
         int blendMode = BlendMode_NORMAL, int cull = FaceCull_None) {
-        VertexBuffer* buffer = Scene->Buffer;
-        uint32 count = (uint32)corners.size();
-        if (buffer->VertexCount + count > buffer->Capacity)
-            ASSERT_TRUE(buffer->Resize(buffer->VertexCount + count + 1024));
-        ASSERT_TRUE(buffer->ReserveFaces(buffer->FaceCount + 1));
-        for (uint32 i = 0; i < count; i++) {
-            VertexAttribute& v = buffer->Vertices[buffer->VertexCount + i];
-            v = VertexAttribute();
-            v.Position = {(int64)(corners[i][0] * 65536), (int64)(corners[i][1] * 65536),
-                (int64)(corners[i][2] * 65536), 65536};
-            v.Color = color;
-        }
-        FaceInfo& face = buffer->Faces[buffer->FaceCount];
-        face = FaceInfo();
-        face.DrawMode = drawMode;
-        face.NumVertices = count;
-        face.CullMode = cull;
-        face.Blend.Opacity = opacity;
-        face.Blend.Mode = blendMode;
-        buffer->VertexCount += count;
-        buffer->FaceCount++;
-        ((GL_VertexBuffer*)buffer->DriverData)->Changed = true;
+        ASSERT_TRUE(AppendFace(Scene->Buffer, drawMode, corners, color, opacity, blendMode, cull));
+        ((GL_VertexBuffer*)Scene->Buffer->DriverData)->Changed = true;
     }
     void AddQuad(float x, float y, float w, float h, float z, uint32 color, int opacity = 255) {
         AddFace(DrawMode_POLYGONS, {{x, y, z}, {x + w, y, z}, {x + w, y + h, z}, {x, y + h, z}}, color, opacity);
@@ -832,26 +813,11 @@ TEST(GLRealWindow, FramesAreDrawnInAnXvfbWindow) {
         GTEST_SKIP() << "already in the window";
     if (!XvfbServer::Installed())
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the OpenGL renderer's frames are not checked";
-    XvfbServer server;
-    ASSERT_FALSE(server.Display.empty()) << "Xvfb did not start:\n" << server.Output();
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    self[length] = '\0';
-
-    // The X and OpenGL driver libraries keep blocks to the end that the
-    // leak checker of a sanitizer build cannot name.
-    const char* asan = getenv("ASAN_OPTIONS");
-    std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
-
-    TempDir dir;
-    ProgramRunner run(dir.Path, {self, "--gtest_filter=GLFrames.*:GLScenes.*"},
-        {"DISPLAY=" + server.Display, "ZAVEL_GL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=",
-            "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", asanOptions});
-    ASSERT_TRUE(run.Started());
-    int status = run.WaitForExit(240);
-    std::string output = run.Output();
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
-    EXPECT_NE(output.find("[  PASSED  ]"), std::string::npos) << output;
+    WindowRun run = RunSelfOnXvfb("GLFrames.*:GLScenes.*",
+        {"ZAVEL_GL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy",
+            "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"});
+    ASSERT_TRUE(run.Started) << run.Output;
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(run.Output.find("[  SKIPPED ]"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("[  PASSED  ]"), std::string::npos) << run.Output;
 }

@@ -34,7 +34,11 @@ protected:
         ResetGraphicsSettings();
         if (!InRealWindow())
             SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        // Started once for the whole run: taking the X11 video driver down
+        // and up again between tests now and then leaves SDL unable to
+        // open the display.
+        if (!SDL_WasInit(SDL_INIT_VIDEO))
+            ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         Application::Window = SDL_CreateWindow("frames", 0, 0, FrameWidth, FrameHeight, SDL_WINDOW_SHOWN);
         ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
         Graphics::VsyncEnabled = false;
@@ -51,7 +55,6 @@ protected:
         if (Application::Window)
             SDL_DestroyWindow(Application::Window);
         Application::Window = NULL;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         Graphics::VsyncEnabled = true;
         ResetGraphicsSettings();
     }
@@ -169,28 +172,11 @@ TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
         GTEST_SKIP() << "already in the real window";
     if (!XvfbServer::Installed())
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the real-window frames are not checked";
-    XvfbServer server;
-    ASSERT_FALSE(server.Display.empty()) << "Xvfb did not start:\n" << server.Output();
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    self[length] = '\0';
-
-    // The X and OpenGL driver libraries keep blocks to the end that the
-    // leak checker of a sanitizer build cannot name; the engine's own
-    // leaks are found by the headless run.
-    const char* asan = getenv("ASAN_OPTIONS");
-    std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
-
-    TempDir dir;
-    ProgramRunner run(dir.Path, {self, "--gtest_filter=SDL2Frames.*"},
-        {"DISPLAY=" + server.Display, "ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=",
-            "SDL_AUDIODRIVER=dummy", asanOptions});
-    ASSERT_TRUE(run.Started());
-    int status = run.WaitForExit();
-    std::string output = run.Output();
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 5 tests."), std::string::npos) << output;
+    WindowRun run = RunSelfOnXvfb("SDL2Frames.*",
+        {"ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy"}, 120);
+    ASSERT_TRUE(run.Started) << run.Output;
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("[  PASSED  ] 5 tests."), std::string::npos) << run.Output;
 }
 
 } // namespace
