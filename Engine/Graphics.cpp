@@ -205,9 +205,9 @@ void Graphics::SoftwareEnd() {
 // Shutdown
 
 void Graphics::Dispose() {
-    DeleteSpriteSheetMap();
     // Before the back end goes: it frees the buffers it made.
     Dispose3D();
+    DeleteSpriteSheetMap();
 
     for (Texture* texture = TextureHead; texture;) {
         Texture* next = texture->Next;
