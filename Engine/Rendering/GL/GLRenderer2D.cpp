@@ -183,8 +183,11 @@ void GLRenderer::GL_Flush() {
     if (!BatchOpen)
         return;
     BatchOpen = false;
-    if (BatchVertices.empty() || !Context)
+    if (BatchVertices.empty() || !Context) {
+        BatchVertices.clear();
+        BatchIndices.clear();
         return;
+    }
 
     GL_SetTexture(Batch.Texture, Batch.Palette);
     GLShader* shader = CurrentShader;
