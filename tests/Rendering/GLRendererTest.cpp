@@ -218,6 +218,20 @@ TEST_F(GLFrames, EveryProgramCompilesAndLinks) {
     EXPECT_EQ(LogText().find("ERROR"), std::string::npos) << LogText();
 }
 
+// A program that does not compile looks nothing up: its locations stay -1
+// (location 0 would be a real uniform of whatever program is in use).
+TEST_F(GLFrames, AProgramThatDoesNotCompileHasNoLocations) {
+    GLShader broken("void main() { this is not GLSL }", "void main() { gl_FragColor = vec4(1.0); }");
+    int32 locations[] = {broken.LocProjectionMatrix, broken.LocModelViewMatrix, broken.LocPosition,
+        broken.LocTexCoord, broken.LocTexture, broken.LocColor, broken.LocDiffuseColor, broken.LocVaryingColor,
+        broken.LocFogTable};
+    for (int32 location : locations)
+        EXPECT_EQ(location, -1);
+    EXPECT_FALSE(GLShader::IsMade(NULL));
+    EXPECT_TRUE(GLShader::IsMade(&broken));
+    EXPECT_NE(LogText().find("Unable to compile vertex shader"), std::string::npos);
+}
+
 TEST_F(GLFrames, ShadersThatAreNotTheBackEndsAreIgnored) {
     Graphics::SetBlendColor(1, 0, 0, 1);
     Graphics::FillRectangle(0, 0, 8, 8);
@@ -443,19 +457,20 @@ TEST_F(GLFrames, ATextureDrawnAfterAnotherIsMadeIsStillItself) {
     Graphics::Present(); // drawn: the back end now holds `first` as bound
     // Making a texture binds it and unbinds; a cache that missed that
     // would draw `first` with no texture at all.
-    Texture* second = MakeTexture(green, 4, 4);
+    Texture* target = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    ASSERT_NE(target, nullptr);
     Graphics::Clear();
     Graphics::DrawTexture(first, 0, 0, 4, 4, 0, 0, 4, 4);
     EXPECT_EQ(PixelAt(ReadFrame(), 1, 1), R);
 
-    // A texture disposed and made again may come back at the same address.
-    Graphics::DrawTexture(second, 0, 0, 4, 4, 8, 0, 4, 4);
+    // Binding a sampler for a script's uniform, likewise.
+    Texture* second = MakeTexture(green, 4, 4);
+    Graphics::DrawTexture(first, 0, 0, 4, 4, 0, 0, 4, 4);
     Graphics::Present();
-    Graphics::DisposeTexture(second);
-    Texture* third = MakeTexture(green, 4, 4);
+    Graphics::Internal.SetUniformTexture(second, -1, 0);
     Graphics::Clear();
-    Graphics::DrawTexture(third, 0, 0, 4, 4, 8, 0, 4, 4);
-    EXPECT_EQ(PixelAt(ReadFrame(), 9, 1), G);
+    Graphics::DrawTexture(first, 0, 0, 4, 4, 0, 0, 4, 4);
+    EXPECT_EQ(PixelAt(ReadFrame(), 1, 1), R);
 }
 
 TEST_F(GLFrames, TextureBlendMultipliesAndTheColourComesBackAfterwards) {
