@@ -23,6 +23,7 @@
 #include <Engine/Rendering/GL/GLShaderContainer.h>
 #include <Engine/Rendering/GL/GLVertexBuffer.h>
 #include <Engine/Rendering/VertexBuffer.h>
+#include <Engine/Scene.h>
 #include <Engine/ResourceTypes/ISprite.h>
 #include <Engine/Scene/View.h>
 
@@ -369,6 +370,33 @@ TEST_F(GLFrames, DrawTargetAndWindowRowsReadTopFirst) {
     ARGBImage corner = ReadFrame(16, 16);
     EXPECT_EQ(PixelAt(corner, 10, 10), R);
     EXPECT_EQ(PixelAt(corner, 13, 13), B);
+}
+
+// A projection goes into the view being drawn when it has matrices, and
+// into the back end's own otherwise: between frames the scene's current
+// view is -1, which is never used as an index.
+TEST_F(GLFrames, ProjectionsGoToTheCurrentViewOrOutsideViews) {
+    Matrix4x4 base, projection;
+    View& view = Scene::Views[3];
+    view.BaseProjectionMatrix = &base;
+    view.ProjectionMatrix = &projection;
+    Scene::ViewCurrent = 3;
+    Graphics::UpdateOrthoFlipped(32, 24); // the view's: every unit two pixels
+    Graphics::SetBlendColor(1, 0, 0, 1);
+    Graphics::FillRectangle(1, 1, 2, 2);
+    Scene::ViewCurrent = -1;
+    Graphics::SetClip(0, 0, 64, 48);
+    Graphics::UpdateOrthoFlipped(64, 48);
+    Graphics::SetBlendColor(0, 1, 0, 1);
+    Graphics::FillRectangle(40, 40, 2, 2);
+    Graphics::ClearClip();
+    ARGBImage frame = ReadFrame();
+    Scene::ViewCurrent = 0;
+    view.BaseProjectionMatrix = view.ProjectionMatrix = NULL;
+    ExpectFilled(frame, 2, 2, 4, 4, R);
+    ExpectFilled(frame, 40, 40, 2, 2, G);
+    EXPECT_EQ(base.Values[0], 2.0f / 32.0f);
+    EXPECT_TRUE(Matrix4x4::Equals(&base, &projection));
 }
 
 TEST_F(GLFrames, OnlyDrawTargetsCanBeBound) {
