@@ -127,6 +127,13 @@ def summary(values):
     return statistics.median(values), min(values), max(values)
 
 
+def paired(engine, peer):
+    """The median and spread of the run-by-run ratios: each pair ran side by
+    side, so a load that drifts over the whole run cancels out."""
+    ratios = [e / p for e, p in zip(engine, peer)]
+    return "%.2f (%.2f .. %.2f)" % summary(ratios)
+
+
 def row(name, values, unit="ms"):
     median, low, high = summary(values)
     return "%-34s %9.2f %s   (%.2f .. %.2f, %d runs)" % (name, median, unit, low, high, len(values))
@@ -187,15 +194,19 @@ def main():
         e, l = sprites[("engine", n)], sprites[("love", n)]
         print(row("  engine, %d sprites (%d draw call%s)" % (n, draw_calls[n], "" if draw_calls[n] == 1 else "s"), e))
         print(row("  LOVE 11, %d sprites" % n, l))
-        print("  %-32s %9.2f" % ("ratio engine / LOVE", statistics.median(e) / statistics.median(l)))
+        print("  %-32s %9.2f   run by run %s" % ("ratio engine / LOVE", statistics.median(e) / statistics.median(l),
+                                                   paired(e, l)))
     print()
     print("start to first presented frame, milliseconds")
     e, l, b = startup["engine"], startup["love"], startup["bare"]
     print(row("  engine, demo game", e))
     print(row("  LOVE 11, twin", l))
     print(row("  bare SDL2 + OpenGL program", b))
-    print("  %-32s %9.2f" % ("ratio engine / LOVE", statistics.median(e) / statistics.median(l)))
-    print("  %-32s %9.2f" % ("engine - bare (ms)", statistics.median(e) - statistics.median(b)))
+    print("  %-32s %9.2f   run by run %s" % ("ratio engine / LOVE", statistics.median(e) / statistics.median(l),
+                                               paired(e, l)))
+    differences = [x - y for x, y in zip(e, b)]
+    print("  %-32s %9.2f   run by run %.2f (%.2f .. %.2f)" % (("engine - bare (ms)",
+          statistics.median(e) - statistics.median(b)) + summary(differences)))
 
 
 if __name__ == "__main__":
