@@ -3,6 +3,7 @@
 
 #include <Engine/Includes/Standard.h>
 
+class Matrix4x4;
 struct Texture;
 
 // A camera on the scene: what part of it is drawn, and where on the window.
@@ -14,6 +15,9 @@ struct View {
     float X = 0.0f; // top-left corner in scene pixels
     float Y = 0.0f;
     float Z = 0.0f;
+    float RotateX = 0.0f; // radians, in perspective mode
+    float RotateY = 0.0f;
+    float RotateZ = 0.0f;
     float Width = 1.0f; // pixels
     float Height = 1.0f;
     // Placement on the window when several views are active, in units of
@@ -22,6 +26,11 @@ struct View {
     float OutputY = 0.0f;
     float OutputWidth = 1.0f;
     float OutputHeight = 1.0f;
+    int32 Stride = 1; // width of a software view's draw target
+    float FOV = 45.0f;
+    float NearPlane = 0.1f;
+    float FarPlane = 1000.0f;
+    bool UsePerspective = false;
     bool UseDrawTarget = false;
     bool UseStencil = false; // a stencil buffer exists for the view
     Texture* DrawTarget = NULL;
@@ -35,6 +44,10 @@ struct View {
     // Zero-fills the buffer, when there is one.
     void ClearStencil();
     void DeleteStencil();
+    // The projection with the camera applied, and the bare projection that
+    // the back end writes; null until the scene gives the view its own.
+    Matrix4x4* ProjectionMatrix = NULL;
+    Matrix4x4* BaseProjectionMatrix = NULL;
 };
 
 // Timings of one view's latest render, in milliseconds; forty 8-byte slots.
