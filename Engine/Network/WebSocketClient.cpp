@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cerrno>
-#include <cstdarg>
 #include <fcntl.h>
 #include <new>
 #include <netdb.h>
@@ -17,6 +16,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <random>
+#include <string>
 #include <strings.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -168,17 +168,6 @@ static bool SendAll(int socket, const char* data, size_t size, Deadline deadline
     return true;
 }
 
-bool socket_send_string(int socket, int timeout, const char* format, ...) {
-    char line[1024];
-    va_list args;
-    va_start(args, format);
-    int length = vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (length < 0 || (size_t)length >= sizeof line)
-        return false;
-    return SendAll(socket, line, (size_t)length, DeadlineIn(timeout));
-}
-
 // One line of the server's answer, a byte at a time so that no byte of a
 // frame that follows the answer is taken: until the line ends in CR LF or
 // 1023 bytes are read. Its length, or -1 when the connection ends, fails
@@ -218,11 +207,7 @@ static const char* HeaderValue(char* line, const char* name) {
     return value;
 }
 
-// ws://host[:port][/path]: the host runs to the first ':' or '/'; the
-// port is decimal from 1 to 65535 (80 when not given); the path leaves
-// out the slash after the host and ends at white space. Host and path
-// each hold at most 511 characters.
-static bool ParseURL(const char* url, char* host, int* port, char* path) {
+bool WebSocketClient::ParseURL(const char* url, char* host, int* port, char* path) {
     if (strncmp(url, "ws://", 5) != 0)
         return false;
     const char* at = url + 5;
@@ -258,6 +243,24 @@ static bool ParseURL(const char* url, char* host, int* port, char* path) {
     return true;
 }
 
+std::string WebSocketClient::UpgradeRequest(const char* host, int port, const char* path, const char* key) {
+    std::string request = std::string("GET /") + path + " HTTP/1.1\r\n";
+    request += std::string("Host: ") + host + (port == 80 ? "" : ":" + std::to_string(port)) + "\r\n";
+    request += "Upgrade: websocket\r\nConnection: Upgrade\r\n";
+    request += std::string("Sec-WebSocket-Key: ") + key + "\r\n";
+    request += "Sec-WebSocket-Version: 13\r\n\r\n";
+    return request;
+}
+
+std::string WebSocketClient::AcceptFor(const char* key) {
+    std::string joined = std::string(key) + AcceptSuffix;
+    uint8 digest[SHA1::DigestSize];
+    SHA1::EncryptData(digest, joined.data(), joined.size());
+    char accept[32];
+    base64_encode(digest, sizeof digest, accept, sizeof accept);
+    return accept;
+}
+
 // The request, then the status line (101) and the headers, whose
 // Sec-WebSocket-Accept must answer the key; all before the deadline.
 static bool Handshake(int socket, const char* url, const char* host, int port, const char* path) {
@@ -265,25 +268,10 @@ static bool Handshake(int socket, const char* url, const char* host, int port, c
     char key[32];
     RandomBytes(nonce, sizeof nonce);
     base64_encode(nonce, sizeof nonce, key, sizeof key);
-    char expected[32];
-    {
-        char joined[sizeof key + 40];
-        snprintf(joined, sizeof joined, "%s%s", key, AcceptSuffix);
-        uint8 digest[SHA1::DigestSize];
-        SHA1::EncryptData(digest, joined, strlen(joined));
-        base64_encode(digest, sizeof digest, expected, sizeof expected);
-    }
-
+    std::string expected = WebSocketClient::AcceptFor(key);
     Deadline deadline = DeadlineIn(WebSocketClient::HandshakeTimeout);
-    bool sent = socket_send_string(socket, MillisecondsLeft(deadline), "GET /%s HTTP/1.1\r\n", path) &&
-                (port == 80 ? socket_send_string(socket, MillisecondsLeft(deadline), "Host: %s\r\n", host)
-                            : socket_send_string(socket, MillisecondsLeft(deadline), "Host: %s:%d\r\n", host, port)) &&
-                socket_send_string(socket, MillisecondsLeft(deadline), "Upgrade: websocket\r\n") &&
-                socket_send_string(socket, MillisecondsLeft(deadline), "Connection: Upgrade\r\n") &&
-                socket_send_string(socket, MillisecondsLeft(deadline), "Sec-WebSocket-Key: %s\r\n", key) &&
-                socket_send_string(socket, MillisecondsLeft(deadline), "Sec-WebSocket-Version: 13\r\n") &&
-                socket_send_string(socket, MillisecondsLeft(deadline), "\r\n");
-    if (!sent) {
+    std::string request = WebSocketClient::UpgradeRequest(host, port, path, key);
+    if (!SendAll(socket, request.data(), request.size(), deadline)) {
         fprintf(stderr, "ERROR: Could not send the handshake to: %s\n", url);
         return false;
     }
@@ -315,7 +303,7 @@ static bool Handshake(int socket, const char* url, const char* host, int port, c
             break;
         const char* value = HeaderValue(line, "Sec-WebSocket-Accept");
         if (value)
-            accepted = strcmp(value, expected) == 0;
+            accepted = expected == value;
     }
     if (!accepted) {
         fprintf(stderr, "ERROR: Got no valid Sec-WebSocket-Accept connecting to: %s\n", url);
@@ -422,6 +410,7 @@ void WebSocketClient::Poll(int timeout) {
 
 void WebSocketClient::Break(const char* message) {
     ReceiveBroken = true;
+    PartialMessage.clear();
     fputs(message, stderr);
     Close();
 }
@@ -429,7 +418,7 @@ void WebSocketClient::Break(const char* message) {
 size_t WebSocketClient::BytesToRead() {
     // A peer that closes at once after its last message leaves that
     // message held here; it is still parsed once the socket is closed.
-    if (readyState == CLOSING || ReceiveBroken)
+    if (CloseQueued || ReceiveBroken)
         return 0;
     size_t at = 0, completed = 0;
     const size_t held = ReceiveBuffer.size();
@@ -456,7 +445,8 @@ size_t WebSocketClient::BytesToRead() {
                 length = length << 8 | frame[2 + i];
         }
         bool data = opcode == OPCODE_CONTINUATION || opcode == OPCODE_TEXT || opcode == OPCODE_BINARY;
-        if (length > MaxMessageSize || (data && MessageBuffer.size() + length > MaxMessageSize)) {
+        if (length > MaxMessageSize ||
+            (data && MessageBuffer.size() + PartialMessage.size() + length > MaxMessageSize)) {
             Break("ERROR: WebSocketClient message is too large. Closing.\n");
             at = held;
             break;
@@ -472,8 +462,10 @@ size_t WebSocketClient::BytesToRead() {
         }
         at += header + (size_t)length;
         if (data) {
-            MessageBuffer.insert(MessageBuffer.end(), payload, payload + length);
+            PartialMessage.insert(PartialMessage.end(), payload, payload + length);
             if (fin) {
+                MessageBuffer.insert(MessageBuffer.end(), PartialMessage.begin(), PartialMessage.end());
+                PartialMessage.clear();
                 completed = MessageBuffer.size();
                 break;
             }
@@ -486,6 +478,7 @@ size_t WebSocketClient::BytesToRead() {
             // Nothing of the connection follows a close frame.
             if (opcode != OPCODE_CLOSE)
                 fputs("ERROR: Got unexpected WebSocketClient message.\n", stderr);
+            PartialMessage.clear();
             Close();
             at = held;
             break;
@@ -585,6 +578,7 @@ void WebSocketClient::Close() {
     if (readyState != OPEN)
         return;
     QueueFrame(OPCODE_CLOSE, NULL, 0);
+    CloseQueued = true;
     readyState = CLOSING;
     printf("readyState = WebSocketClient::CLOSING\n");
     fflush(stdout);

@@ -3,6 +3,7 @@
 
 #include <Engine/Includes/Standard.h>
 
+#include <string>
 #include <vector>
 
 // A client of the WebSocket protocol (RFC 6455) over plain TCP to "ws://"
@@ -37,10 +38,17 @@ public:
 
     std::vector<uint8> ReceiveBuffer; // received, not yet parsed into frames
     std::vector<uint8> SendBuffer;    // encoded frames not yet sent
-    std::vector<uint8> MessageBuffer; // payloads of data frames, for the Reads
+    std::vector<uint8> MessageBuffer; // payloads of whole messages, for the Reads
+    // The fragments of a message still to be completed; they join
+    // MessageBuffer with its last frame, so no Read sees half a message.
+    std::vector<uint8> PartialMessage;
     int Socket = -1;
     int readyState = CLOSED;
     bool ReceiveBroken = false;
+    // A close frame was sent (or answered): nothing received after it
+    // counts. A connection that ends without one still has the frames it
+    // delivered parsed.
+    bool CloseQueued = false;
 
     // Limits, in milliseconds: for the TCP connect (each address gets what
     // is left), and for sending the upgrade request and reading the whole
@@ -90,6 +98,18 @@ public:
     // Close, then Polls until the socket is closed or the time is up.
     void CloseAndWait(int milliseconds);
 
+    // ws://host[:port][/path]: the host runs to the first ':' or '/'; the
+    // port is decimal from 1 to 65535 (80 when not given); the path leaves
+    // out the slash after the host and ends at white space. Host and path
+    // each hold at most 511 characters (the buffers 512 bytes); false for
+    // anything else, "wss://" among it.
+    static bool ParseURL(const char* url, char* host, int* port, char* path);
+    // The upgrade request for a Base64 key; the Host line names the port
+    // unless it is 80.
+    static std::string UpgradeRequest(const char* host, int port, const char* path, const char* key);
+    // What the server's Sec-WebSocket-Accept must say to a key.
+    static std::string AcceptFor(const char* key);
+
 private:
     bool QueueFrame(int opcode, const uint8* data, uint64 length);
     void CloseSocket(const char* why, const char* error);
@@ -99,9 +119,6 @@ private:
 // A connected socket to host:port (non-blocking, close-on-exec), or -1.
 // Every address of the name is tried in turn within timeout milliseconds.
 int socket_connect(const char* host, int port, int timeout);
-// Formats one line into 1024 bytes and sends it whole; false when the
-// socket fails or does not take it within timeout milliseconds.
-bool socket_send_string(int socket, int timeout, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // Standard Base64 (RFC 4648) of the bytes, "=" padded, NUL-terminated;
 // false, with nothing written, when outSize - 1 is less than the
 // 4 x ceil(length / 3) characters it needs.
