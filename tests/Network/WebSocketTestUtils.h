@@ -294,7 +294,8 @@ public:
         // The first line says the port, or that the module is missing.
         std::string line;
         char c;
-        while (Pid > 0 && line.size() < 200 && Peer::ReadExactly(output[0], &c, 1, 20000) && c != '\n')
+        while (Pid > 0 && line.size() < 200 && Peer::WaitFor(output[0], POLLIN, 20000) && read(output[0], &c, 1) == 1 &&
+               c != '\n')
             line += c;
         close(output[0]);
         if (line.rfind("PORT ", 0) == 0)
