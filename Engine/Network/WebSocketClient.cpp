@@ -463,11 +463,14 @@ size_t WebSocketClient::BytesToRead() {
         at += header + (size_t)length;
         if (data) {
             PartialMessage.insert(PartialMessage.end(), payload, payload + length);
+            // An empty message gives nothing to read, and a 0 would tell
+            // the owner to stop asking: the frames after it are parsed now.
             if (fin) {
                 MessageBuffer.insert(MessageBuffer.end(), PartialMessage.begin(), PartialMessage.end());
                 PartialMessage.clear();
                 completed = MessageBuffer.size();
-                break;
+                if (completed)
+                    break;
             }
         }
         else if (opcode == OPCODE_PING)

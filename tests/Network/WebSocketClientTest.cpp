@@ -448,6 +448,17 @@ TEST_F(WebSocketFrameReader, StopsForGoodAtAFrameItMustNotTake) {
     EXPECT_FALSE(client.ReceiveBroken);
 }
 
+// An empty message has nothing to read; the message after it is not held
+// back until the next call.
+TEST(WebSocketFrameReaderAlone, AnEmptyMessageDoesNotHoldBackTheNext) {
+    WebSocketClient client;
+    std::string frames = Peer::Frame(1, "") + Peer::Frame(2, "", false) + Peer::Frame(0, "") + Peer::Frame(1, "next");
+    client.ReceiveBuffer.assign(frames.begin(), frames.end());
+    EXPECT_EQ(client.BytesToRead(), 4u);
+    EXPECT_EQ(client.BytesToRead(), 0u);
+    EXPECT_TRUE(client.ReceiveBuffer.empty());
+}
+
 TEST(WebSocketMessageReads, TakeValuesInOrderAndNeverPastTheEnd) {
     WebSocketClient client;
     std::string held = std::string("ab\0cd\0", 6) + Bytes({1, 0, 0, 0}) + Bytes({0, 0, 0x80, 0x3F}) + Bytes({0xFE, 0xFF});
