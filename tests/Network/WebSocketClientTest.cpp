@@ -14,8 +14,7 @@
 
 namespace {
 
-// Limits that keep the refusals below short, and the message limit back
-// where it was.
+// Puts the client's limits back as they were, whatever a test sets.
 class WebSocketLimits : public ::testing::Test {
 protected:
     void SetUp() override {
