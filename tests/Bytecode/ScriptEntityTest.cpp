@@ -456,7 +456,9 @@ TEST_F(ScriptEntityTest, RestartRunsTheLoadFunctionsOfClassesInUse) {
     std::string out;
     {
         LogCapture log;
-        Create("Used");
+        // A restart drops non-persistent dynamic entities before the load
+        // functions run; this one stays.
+        Create("Used")->Persistence = Persistence_SCENE;
         Scene::GetObjectList("Unused", false);
         out = Lines(log.Text());
     }
