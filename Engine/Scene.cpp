@@ -306,7 +306,14 @@ bool Scene::LoadScene(const char* path) {
         AddStaticClass();
 
     Log::Print(Log::LOG_INFO, "Starting scene \"%s\"...", CurrentScene);
-    if (ReadSceneFile(CurrentScene, folder)) {
+    bool opened = ReadSceneFile(CurrentScene, folder);
+    // A scene its reader could not read still files the entities that
+    // persist into it in draw groups.
+    if (!PriorityLists) {
+        PriorityPerLayer = BasePriorityPerLayer;
+        InitPriorityLists();
+    }
+    if (opened) {
         InitTileCollisions();
         SetInfoFromCurrentID();
         if (SceneInfo::IsEntryValid(ActiveCategory, CurrentSceneInList)) {
@@ -476,6 +483,15 @@ void Scene::OnEvent(uint32 type) {}
 
 static void CopyText(char* destination, size_t size, const std::string& text) {
     StringUtils::Copy(destination, text.c_str(), size);
+}
+
+void Scene::SetCurrent(const char* category, const char* entry) {
+    int index = SceneInfo::GetCategoryID(category);
+    if (!SceneInfo::CategoryHasEntries(index))
+        return;
+    int position = SceneInfo::GetEntryID(index, entry);
+    ActiveCategory = index;
+    CurrentSceneInList = position >= 0 ? position : 0;
 }
 
 void Scene::SetInfoFromCurrentID() {

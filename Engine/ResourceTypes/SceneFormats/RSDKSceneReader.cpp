@@ -6,10 +6,7 @@
 #include <Engine/IO/Stream.h>
 #include <Engine/Scene.h>
 
-// What every reader does first: the scene's draw groups.
 static bool LoadEmpty(const char* path) {
-    Scene::PriorityPerLayer = Scene::BasePriorityPerLayer;
-    Scene::InitPriorityLists();
     Log::Print(Log::LOG_WARN, "RSDK scenes are not read yet: \"%s\" loads as an empty scene.", path);
     return false;
 }

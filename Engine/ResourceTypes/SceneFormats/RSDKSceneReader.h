@@ -8,8 +8,8 @@ class Stream;
 // RSDK scenes ("SCN" and a zero byte, chosen by a ".bin" path) with their
 // name lists, stage tileset and configuration palettes.
 //
-// Not read yet: a scene of this kind loads empty, with the base draw
-// groups, and the load is reported as failed.
+// Not read yet: a scene of this kind loads empty, and the load is reported
+// as failed.
 class RSDKSceneReader {
 public:
     // "CFG" and a zero byte: the game and stage configuration files.

@@ -5,8 +5,8 @@
 
 // Tiled TMX maps: tilesets, tile layers, object groups and properties.
 //
-// Not read yet: a map loads as an empty scene, with the base draw groups,
-// and the load is reported as failed.
+// Not read yet: a map loads as an empty scene, and the load is
+// reported as failed.
 class TiledMapReader {
 public:
     static bool Read(const char* path, const char* folder);

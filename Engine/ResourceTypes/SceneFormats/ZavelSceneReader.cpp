@@ -406,21 +406,9 @@ bool ReadPropertyHeader(SceneCursor& in, int entity, SceneHash* hash, uint8* typ
     return true;
 }
 
-bool SkipEntityProperties(SceneCursor& in, int entity, int count) {
-    for (int p = 0; p < count; p++) {
-        SceneHash hash;
-        uint8 type;
-        if (!ReadPropertyHeader(in, entity, &hash, &type) || !SkipProperty(in, type))
-            return false;
-    }
-    return true;
-}
-
 // A new static entity of the class at the position, or null when the class
-// is unknown or makes no entities.
-Entity* SpawnPlaced(const SceneClass* klass, float x, float y, int slot) {
-    if (!klass)
-        return NULL;
+// makes no entities.
+ScriptEntity* SpawnPlaced(const SceneClass* klass, float x, float y, int slot) {
     ObjectList* list = Scene::GetStaticObjectList(klass->Name.c_str());
     Entity* entity = list && list->SpawnFunction ? list->Spawn() : NULL;
     if (!entity)
@@ -430,11 +418,40 @@ Entity* SpawnPlaced(const SceneClass* klass, float x, float y, int slot) {
     entity->List = list;
     entity->SlotID = slot;
     Scene::AddStatic(list, entity);
-    return entity;
+    // Spawn functions make script entities; anything else takes no values.
+    return dynamic_cast<ScriptEntity*>(entity);
 }
 
+// The values of one entity's property records that its class declares
+// (with no class, every value is skipped).
+typedef std::vector<std::pair<const char*, VMValue>> PropertyValues;
+
+bool ReadEntityProperties(SceneCursor& in, int entity, int count, const SceneClass* klass, PropertyValues* values) {
+    for (int p = 0; p < count; p++) {
+        SceneHash hash;
+        uint8 type;
+        if (!ReadPropertyHeader(in, entity, &hash, &type))
+            return false;
+        const SceneClassProperty* property = klass ? FindProperty(klass, hash) : NULL;
+        if (!property) {
+            if (!SkipProperty(in, type))
+                return false;
+            continue;
+        }
+        VMValue value;
+        if (!ReadValue(in, type, &value))
+            return false;
+        values->push_back({property->Name.c_str(), value});
+    }
+    return true;
+}
+
+// Each record is read whole before its entity is made, so an entity is
+// placed with every stored value or not at all. The values of a record
+// that fails belong to nothing and go at the next collection.
 bool ReadEntities(SceneCursor& in) {
     uint16 count = in.U16();
+    PropertyValues values;
     for (int i = 0; i < count && !in.Failed; i++) {
         // Class digest, X, Y, filter, property count.
         uint8 record[26];
@@ -442,33 +459,18 @@ bool ReadEntities(SceneCursor& in) {
             break;
         SceneHash hash;
         memcpy(hash.Bytes, record, 16);
-        int properties = record[25];
         const SceneClass* klass = hash == BlankClass ? NULL : FindClass(hash);
-        Entity* entity = SpawnPlaced(klass, FromFixed(LE32(record + 16)), FromFixed(LE32(record + 20)), i);
-        ScriptEntity* scripted = dynamic_cast<ScriptEntity*>(entity);
-        if (!scripted || !scripted->Properties) {
-            if (!SkipEntityProperties(in, i, properties))
-                return false;
+        values.clear();
+        if (!ReadEntityProperties(in, i, record[25], klass, &values))
+            return false;
+        if (!klass)
             continue;
-        }
-
-        scripted->Properties->Put("filter", INTEGER_VAL(record[24]));
-        for (int p = 0; p < properties; p++) {
-            SceneHash propertyHash;
-            uint8 type;
-            if (!ReadPropertyHeader(in, i, &propertyHash, &type))
-                return false;
-            const SceneClassProperty* property = FindProperty(klass, propertyHash);
-            if (!property) {
-                if (!SkipProperty(in, type))
-                    return false;
-                continue;
-            }
-            VMValue value;
-            if (!ReadValue(in, type, &value))
-                return false;
-            scripted->Properties->Put(property->Name.c_str(), value);
-        }
+        ScriptEntity* entity = SpawnPlaced(klass, FromFixed(LE32(record + 16)), FromFixed(LE32(record + 20)), i);
+        if (!entity || !entity->Properties)
+            continue;
+        entity->Properties->Put("filter", INTEGER_VAL(record[24]));
+        for (const auto& value : values)
+            entity->Properties->Put(value.first, value.second);
     }
     return !in.Failed;
 }
@@ -498,11 +500,13 @@ bool ReadScene(SceneCursor& in, const char* folder) {
     Scene::PriorityPerLayer = Scene::BasePriorityPerLayer;
     Scene::InitPriorityLists();
 
-    if (!ReadLayers(in)) {
+    // Entities are placed only once the layers and the class table are
+    // whole.
+    bool read = ReadLayers(in) && ReadClasses(in);
+    if (!read)
         Scene::UnloadLayers();
-        return false;
-    }
-    bool read = ReadClasses(in) && ReadEntities(in);
+    else
+        read = ReadEntities(in);
     FreeClasses();
     return read;
 }
