@@ -356,6 +356,30 @@ TEST_F(ScriptEntityTest, AnInstanceOutlivesItsDisposedEntitySafely) {
     Stop();
 }
 
+// Unbinding takes out only the linked fields: the script's own fields stay,
+// in their order, findable and writable.
+TEST_F(ScriptEntityTest, UnbindingKeepsTheScriptsOwnFields) {
+    StartWith(
+        "var kept = null;\n"
+        "class Thing { Create() { this.first = 1; this.second = 2; this.third = 3; } }\n"
+        "event Keep() { kept = Instance.Create(\"Thing\", 4, 0); }\n"
+        "event Read() { kept.fourth = kept.first + kept.second + kept.third; print kept.fourth; }\n");
+    Call("Keep");
+    ScriptEntity* entity = (ScriptEntity*)Scene::DynamicObjectLast;
+    ObjInstance* instance = entity->Instance;
+    Scene::Remove(&Scene::DynamicObjectFirst, &Scene::DynamicObjectLast, &Scene::DynamicObjectCount, entity);
+    Scene::DeleteRemoved(entity);
+    std::vector<std::string> names;
+    instance->Fields->WithAllOrdered([&names](uint32 key, VMValue value) {
+        EXPECT_FALSE(IS_LINKED(value));
+        names.push_back(std::to_string(AS_INTEGER(value)));
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Call("Read"), "6\n");
+    ScriptManager::ForceGarbageCollection();
+    Stop();
+}
+
 TEST_F(ScriptEntityTest, DeletingThroughTheBaseRunsTheScriptEntitysDestructor) {
     StartWith("var kept = null;\nclass Thing { }\nevent Keep() { kept = new Thing(); }\n");
     Call("Keep");

@@ -37,6 +37,7 @@ struct SceneClass {
     std::string Name;
     SceneHash Hash;
     std::vector<SceneClassProperty> Properties;
+    ObjectList* List = NULL; // the class's static list, once an entity needs it
 };
 
 // The class table of the file being read; it lives for one Read only.
@@ -126,8 +127,12 @@ public:
     // Inflates one compressed block into out, whose room is capacity
     // bytes. A block that holds more is cut to the room, with the warning
     // (given the stored and the room's size); the stored size is otherwise
-    // only a claim, and room the block does not fill is left as it was.
-    bool Block(void* out, uint32 capacity, const char* tooLargeWarning) {
+    // only a claim, and room the block does not fill is left as it was
+    // (*filled tells how much it did fill).
+    bool Block(void* out, uint32 capacity, const char* tooLargeWarning, size_t* filled = NULL) {
+        size_t written = 0;
+        if (filled)
+            *filled = 0;
         uint8 header[8];
         if (!Take(header, sizeof header))
             return false;
@@ -145,8 +150,9 @@ public:
             return false;
         if (packedSize == 0)
             return true;
-        size_t written = 0;
         int status = ZLibStream::Decompress(out, capacity, packed.data(), packedSize, &written);
+        if (filled)
+            *filled = written;
         // -5: the room filled before the zlib stream ended.
         if (status == 0 || (status == -5 && written == capacity))
             return true;
@@ -220,10 +226,15 @@ bool ReadScrollData(SceneCursor& in, SceneLayer& layer) {
 }
 
 bool ReadTileData(SceneCursor& in, SceneLayer& layer) {
-    // Cells the block does not reach hold no tile.
-    if (layer.Tiles)
-        Memory::Memset4(layer.Tiles, 0xFFFFFFFF, layer.DataSize / 4);
-    return in.Block(layer.Tiles, layer.DataSize, "Layer has more stored tile data (%u) than allocated (%u)");
+    size_t filled = 0;
+    if (!in.Block(layer.Tiles, layer.DataSize, "Layer has more stored tile data (%u) than allocated (%u)", &filled))
+        return false;
+    // Cells the block does not reach hold no tile (a cell it reaches in
+    // part keeps the bytes it got).
+    size_t cells = layer.DataSize / 4, reached = (filled + 3) / 4;
+    if (layer.Tiles && reached < cells)
+        Memory::Memset4(layer.Tiles + reached, 0xFFFFFFFF, cells - reached);
+    return true;
 }
 
 // Reads one layer record into a new last entry of Scene::Layers; sceneCells
@@ -316,8 +327,8 @@ void FreeClasses() {
     std::vector<SceneClass>().swap(SceneClasses);
 }
 
-const SceneClass* FindClass(const SceneHash& hash) {
-    for (const SceneClass& klass : SceneClasses) {
+SceneClass* FindClass(const SceneHash& hash) {
+    for (SceneClass& klass : SceneClasses) {
         if (klass.Hash == hash)
             return &klass;
     }
@@ -408,8 +419,10 @@ bool ReadPropertyHeader(SceneCursor& in, int entity, SceneHash* hash, uint8* typ
 
 // A new static entity of the class at the position, or null when the class
 // makes no entities.
-ScriptEntity* SpawnPlaced(const SceneClass* klass, float x, float y, int slot) {
-    ObjectList* list = Scene::GetStaticObjectList(klass->Name.c_str());
+ScriptEntity* SpawnPlaced(SceneClass* klass, float x, float y, int slot) {
+    if (!klass->List)
+        klass->List = Scene::GetStaticObjectList(klass->Name.c_str());
+    ObjectList* list = klass->List;
     Entity* entity = list && list->SpawnFunction ? list->Spawn() : NULL;
     if (!entity)
         return NULL;
@@ -459,7 +472,7 @@ bool ReadEntities(SceneCursor& in) {
             break;
         SceneHash hash;
         memcpy(hash.Bytes, record, 16);
-        const SceneClass* klass = hash == BlankClass ? NULL : FindClass(hash);
+        SceneClass* klass = hash == BlankClass ? NULL : FindClass(hash);
         values.clear();
         if (!ReadEntityProperties(in, i, record[25], klass, &values))
             return false;
@@ -468,6 +481,7 @@ bool ReadEntities(SceneCursor& in) {
         ScriptEntity* entity = SpawnPlaced(klass, FromFixed(LE32(record + 16)), FromFixed(LE32(record + 20)), i);
         if (!entity || !entity->Properties)
             continue;
+        entity->Properties->Reserve((int32)values.size() + 1);
         entity->Properties->Put("filter", INTEGER_VAL(record[24]));
         for (const auto& value : values)
             entity->Properties->Put(value.first, value.second);
@@ -542,24 +556,19 @@ void ZavelSceneReader::ConvertTileData(SceneLayer* layer) {
         return;
     const uint32 empty = (uint32)Scene::EmptyTile;
     const uint32 tiles = (uint32)Scene::TileSpriteInfos.size();
+    // The engine's flip and collision bits for stored bits 12-17.
+    uint32 high[64];
+    for (uint32 bits = 0; bits < 64; bits++) {
+        high[bits] = (bits & 1 ? TILE_FLIPX_MASK : 0) | (bits & 2 ? TILE_FLIPY_MASK : 0) |
+            ((bits >> 2) & 3) << TILE_COLLISION_A_SHIFT | ((bits >> 4) & 3) << TILE_COLLISION_B_SHIFT;
+    }
     uint32* row = layer->Tiles;
     for (int32 y = 0; y < layer->PaddedHeight; y++, row += layer->PaddedWidth) {
         int32 width = y < layer->Height ? layer->Width : 0;
         for (int32 x = 0; x < width; x++) {
             uint32 stored = row[x];
             uint32 index = stored & 0xFFF;
-            if (stored == 0xFFFFFFFF || index >= tiles) {
-                row[x] = empty;
-                continue;
-            }
-            uint32 word = index;
-            if (stored & 0x1000)
-                word |= TILE_FLIPX_MASK;
-            if (stored & 0x2000)
-                word |= TILE_FLIPY_MASK;
-            word |= ((stored >> 14) & 3) << TILE_COLLISION_A_SHIFT;
-            word |= ((stored >> 16) & 3) << TILE_COLLISION_B_SHIFT;
-            row[x] = word;
+            row[x] = stored == 0xFFFFFFFF || index >= tiles ? empty : index | high[(stored >> 12) & 63];
         }
         for (int32 x = width; x < layer->PaddedWidth; x++)
             row[x] = empty;
