@@ -321,7 +321,7 @@ bool Scene::LoadScene(const char* path) {
             LoadTileCollisions(tileConfig.c_str(), 0);
         }
         Log::Print(Log::LOG_VERBOSE, "Loaded scene \"%s\"", CurrentScene);
-        Log::Print(Log::LOG_VERBOSE, "The scene holds %zu layers, %zu tiles in %zu tilesets and %d entities",
+        Log::Print(Log::LOG_INFO, "The scene holds %zu layers, %zu tiles in %zu tilesets and %d entities",
             Layers.size(), TileSpriteInfos.size(), Tilesets.size(), StaticObjectCount);
     }
 

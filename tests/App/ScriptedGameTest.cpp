@@ -216,7 +216,7 @@ TEST_F(ScriptedGame, TheSceneListsStartSceneLoadsWithItsPlacedEntities) {
     ExpectInOrder(Log, {
         "     INFO: Starting scene \"Scenes/Field.zcsn\"...\n",
         "  VERBOSE: Loaded scene \"Scenes/Field.zcsn\"\n",
-        "  VERBOSE: The scene holds 1 layers, 3 tiles in 1 tilesets and 1 entities\n",
+        "     INFO: The scene holds 1 layers, 3 tiles in 1 tilesets and 1 entities\n",
         "     INFO: \"flower red at 40.000000\"\n",
     });
     EXPECT_EQ(Log.find("WARNING: Could not find tile collision file"), std::string::npos) << Log;
