@@ -219,9 +219,8 @@ TEST_F(SceneLifecycle, ScenePathsAndTheirFolders) {
     ASSERT_EQ(Scene::Tilesets.size(), 1u);
     EXPECT_STREQ(Scene::Tilesets[0].Filename, "Scenes/Zone1//Tileset.png");
 
-    // A path without a slash is its own folder.
+    // A path without a slash is its own folder; it loads all the same.
     WriteBytes("Resources/Top.zcsn", File().Write());
-    WriteBytes("Resources/Top.zcsn/Tileset.png", {});
     LoadAndStart("Top.zcsn");
     EXPECT_STREQ(Scene::CurrentScene, "Top.zcsn");
 

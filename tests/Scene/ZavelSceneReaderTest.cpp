@@ -250,6 +250,8 @@ TEST_F(SceneReader, HostileFilesFailCleanly) {
     WriteTileset("Scenes/", 4, 2);
     const HostileCase cases[] = {
         {"whole", [](File&) {}, "Loaded scene", 2, 3},
+        {"patch 0x0100: its low byte is 0, so no optional header byte", [](File& f) { f.Patch = 0x0100; },
+            "Loaded scene", 2, 3},
         {"major version 1", [](File& f) { f.Major = 1; }, "ERROR: Unrecognized scene version 1.0.1!", 0, 0},
         {"huge layer",
             [](File& f) {
@@ -296,11 +298,16 @@ TEST_F(SceneReader, HostileFilesFailCleanly) {
         EXPECT_EQ(Scene::StaticObjectCount, c.Entities) << c.Name;
     }
     // The tile block cut to the layer's room still fills it.
-    File scene = SmallScene();
-    cases[3].Change(scene);
-    WriteScene("Scenes/Hostile.zcsn", scene);
-    LoadAndStart("Scenes/Hostile.zcsn");
-    EXPECT_EQ(Scene::Layers[1].Tiles[3], 3u);
+    for (const HostileCase& c : cases) {
+        if (std::string(c.Name) != "tile block larger than the layer")
+            continue;
+        File scene = SmallScene();
+        c.Change(scene);
+        WriteScene("Scenes/Hostile.zcsn", scene);
+        LoadAndStart("Scenes/Hostile.zcsn");
+        ASSERT_EQ(Scene::Layers.size(), 2u);
+        EXPECT_EQ(Scene::Layers[1].Tiles[3], 3u);
+    }
     Stop();
 }
 
@@ -406,6 +413,20 @@ TEST_F(SceneReader, AllLayersTogetherAreCapped) {
     LoadAndStart("Scenes/Many.zcsn");
     ZavelSceneReader::MaxSceneCells = savedScene;
     EXPECT_EQ(Scene::Layers.size(), 2u);
+
+    // Under caps that let it through, a layer whose buffers cannot be had
+    // (65536 x 65536 padded cells do not fit 32-bit sizes) fails the load.
+    uint64 savedLayer = ZavelSceneReader::MaxLayerCells;
+    ZavelSceneReader::MaxLayerCells = ZavelSceneReader::MaxSceneCells = UINT64_MAX / 2;
+    layer.Width = layer.Height = 65535;
+    layer.UseRawTileBytes = true;
+    scene.Layers = {layer};
+    WriteScene("Scenes/Many.zcsn", scene);
+    log = LoadAndStart("Scenes/Many.zcsn");
+    ZavelSceneReader::MaxLayerCells = savedLayer;
+    ZavelSceneReader::MaxSceneCells = savedScene;
+    EXPECT_NE(log.find("ERROR: Could not allocate a tile layer of 65535 x 65535 tiles!"), std::string::npos) << log;
+    EXPECT_TRUE(Scene::Layers.empty());
     Stop();
 }
 
