@@ -7,22 +7,16 @@
 // properties); the previous scene's teardown is not timed.
 
 #include "../tests/Scene/SceneFileWriter.h"
+#include "BenchGame.h"
 
-#include <Engine/Bytecode/VMThread.h>
 #include <Engine/Diagnostics/Log.h>
-#include <Engine/ResourceTypes/ResourceManager.h>
-#include <Engine/Scene.h>
 
 #include <benchmark/benchmark.h>
-#include <spng.h>
 #include <zlib.h>
 
 #include <cmath>
-#include <fstream>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -59,48 +53,34 @@ SceneFile::File BigScene() {
     return scene;
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8>& bytes) {
-    std::ofstream(path, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
-}
-
 std::vector<uint8> TilesetPNG() {
-    const uint32 width = 128, height = 64;
-    std::vector<uint8> rgba(width * height * 4, 0x80);
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr header = {width, height, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
-    spng_set_ihdr(ctx, &header);
-    spng_encode_image(ctx, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t length = 0;
-    int error = 0;
-    uint8* bytes = (uint8*)spng_get_png_buffer(ctx, &length, &error);
-    spng_ctx_free(ctx);
-    std::vector<uint8> png(bytes, bytes + length);
-    free(bytes);
-    return png;
+    return EncodePNG(std::vector<uint8>(128 * 64 * 4, 0x80), 128, 64);
 }
 
-// A game folder with the big scene, an empty one to load in between, and
-// the placed class; started as the program starts its script runtime.
-struct SceneGame {
-    char Saved[4096];
-    std::string Folder;
-    std::vector<size_t> BlockOffsets; // of the compressed blocks in the big scene
-    int SavedLevel;
+// A game with the big scene, an empty one to load in between and the
+// placed class; quiet, so that logging takes no part in the timings.
+struct QuietLog {
+    int Saved = Log::LogLevel;
+    QuietLog() { Log::LogLevel = Log::LOG_ERROR; }
+    ~QuietLog() { Log::LogLevel = Saved; }
+};
 
-    SceneGame() {
-        char pattern[] = "/tmp/zavel-scene-bench-XXXXXX";
-        Folder = mkdtemp(pattern);
-        if (!getcwd(Saved, sizeof Saved) || chdir(Folder.c_str()) != 0)
-            abort();
-        for (const char* dir : {"Scripts", "Resources", "Resources/Scenes", "Resources/Scenes/Empty"})
+struct SceneGame {
+    QuietLog Quiet; // the game stops before the log speaks again
+    std::vector<size_t> BlockOffsets; // of the compressed blocks in the big scene
+    BenchGame Game;
+
+    SceneGame() : Game("scene", [this] { Fill(); }) {}
+
+    void Fill() {
+        for (const char* dir : {"Resources/Scenes", "Resources/Scenes/Empty"})
             mkdir(dir, 0777);
         std::ofstream("Scripts/Thing.zsl") << "class Thing { }\n";
         SceneFile::File scene = BigScene();
         std::vector<uint8> bytes = scene.Write();
-        WriteFile("Resources/Scenes/Big.zcsn", bytes);
-        WriteFile("Resources/Scenes/Empty/Empty.zcsn", SceneFile::File().Write());
-        WriteFile("Resources/Scenes/Tileset.png", TilesetPNG());
+        WriteBenchFile("Resources/Scenes/Big.zcsn", bytes);
+        WriteBenchFile("Resources/Scenes/Empty/Empty.zcsn", SceneFile::File().Write());
+        WriteBenchFile("Resources/Scenes/Tileset.png", TilesetPNG());
         // Header and layer count (19 bytes), the name, the layer's fields
         // and its scroll info: then the scroll index and the tile blocks.
         size_t at = 19 + 1 + scene.Layers[0].Name.size() + 2 + 4 + 4 + 2 + 6;
@@ -108,25 +88,6 @@ struct SceneGame {
             BlockOffsets.push_back(at);
             at += 8 + (bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | (size_t)bytes[at + 3] << 24) - 4;
         }
-
-        SavedLevel = Log::LogLevel;
-        Log::LogLevel = Log::LOG_ERROR;
-        VMThread::ShowErrorBox = [](const char*, const char* message, bool) {
-            fprintf(stderr, "%s\n", message);
-            return (int)ERROR_RES_CONTINUE;
-        };
-        ResourceManager::Init(NULL, NULL);
-        Scene::Init();
-    }
-    ~SceneGame() {
-        Scene::Dispose();
-        ResourceManager::Dispose();
-        Log::LogLevel = SavedLevel;
-        if (chdir(Saved) != 0)
-            perror("chdir");
-        std::string command = "rm -rf '" + Folder + "'";
-        if (system(command.c_str()) != 0)
-            perror("rm");
     }
 };
 
@@ -150,7 +111,7 @@ BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
 // their stored sizes.
 void BM_SceneFileReadAndInflate(benchmark::State& state) {
     SceneGame game;
-    std::string path = game.Folder + "/Resources/Scenes/Big.zcsn";
+    std::string path = game.Game.Folder + "/Resources/Scenes/Big.zcsn";
     uint64 inflated = 0;
     for (auto _ : state) {
         FILE* file = fopen(path.c_str(), "rb");

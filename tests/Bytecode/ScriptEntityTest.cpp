@@ -6,7 +6,18 @@
 
 namespace {
 
-class ScriptEntityTest : public EntityGameTest {};
+class ScriptEntityTest : public EntityGameTest {
+protected:
+    // Takes the last dynamic entity out of the scene and deletes it as the
+    // collector would; its instance, which the scripts may still hold.
+    static ObjInstance* DeleteLastDynamic() {
+        ScriptEntity* entity = (ScriptEntity*)Scene::DynamicObjectLast;
+        ObjInstance* instance = entity->Instance;
+        Scene::Remove(&Scene::DynamicObjectFirst, &Scene::DynamicObjectLast, &Scene::DynamicObjectCount, entity);
+        Scene::DeleteRemoved(entity);
+        return instance;
+    }
+};
 
 // The script interface of the linked fields: each name reaches this member
 // with this tag.
@@ -338,10 +349,7 @@ TEST_F(ScriptEntityTest, AnInstanceOutlivesItsDisposedEntitySafely) {
         "event Keep() { kept = Instance.Create(\"Thing\", 4, 0); }\n"
         "event Read() { print kept.X; kept.X = 2; print kept.X; print kept.HitboxLeft; }\n");
     Call("Keep");
-    ScriptEntity* entity = (ScriptEntity*)Scene::DynamicObjectLast;
-    ObjInstance* instance = entity->Instance;
-    Scene::Remove(&Scene::DynamicObjectFirst, &Scene::DynamicObjectLast, &Scene::DynamicObjectCount, entity);
-    Scene::DeleteRemoved(entity);
+    ObjInstance* instance = DeleteLastDynamic();
     EXPECT_EQ(instance->BoundEntity, nullptr);
     EXPECT_EQ(instance->PropertyGet, nullptr);
     EXPECT_EQ(Call("Read"),
@@ -365,10 +373,7 @@ TEST_F(ScriptEntityTest, UnbindingKeepsTheScriptsOwnFields) {
         "event Keep() { kept = Instance.Create(\"Thing\", 4, 0); }\n"
         "event Read() { kept.fourth = kept.first + kept.second + kept.third; print kept.fourth; }\n");
     Call("Keep");
-    ScriptEntity* entity = (ScriptEntity*)Scene::DynamicObjectLast;
-    ObjInstance* instance = entity->Instance;
-    Scene::Remove(&Scene::DynamicObjectFirst, &Scene::DynamicObjectLast, &Scene::DynamicObjectCount, entity);
-    Scene::DeleteRemoved(entity);
+    ObjInstance* instance = DeleteLastDynamic();
     std::vector<std::string> names;
     instance->Fields->WithAllOrdered([&names](uint32 key, VMValue value) {
         EXPECT_FALSE(IS_LINKED(value));
