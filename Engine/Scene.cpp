@@ -117,10 +117,21 @@ static bool ImageAt(int index, Image** image) {
     return ObjectAt(Scene::GetImageResource(index), image);
 }
 
+// The collector's hook for the entity of an instance that it frees. The
+// instance goes right after, so the entity lets go of it without unbinding
+// its fields one by one: at a scene change with thousands of entities that
+// would be most of the change's time.
+static void DeleteEntityOfFreedInstance(Entity* entity) {
+    if (!entity || !entity->Removed)
+        return;
+    ((ScriptEntity*)entity)->Instance = NULL;
+    Scene::DeleteRemoved(entity);
+}
+
 static void StartScriptRuntime() {
     GarbageCollector::Init();
     GarbageCollector::GraySceneRoots = GraySceneRoots;
-    GarbageCollector::DeleteRemovedEntity = Scene::DeleteRemoved;
+    GarbageCollector::DeleteRemovedEntity = DeleteEntityOfFreedInstance;
     StandardLibrary::SpriteAt = SpriteAt;
     StandardLibrary::SoundAt = SoundAt;
     StandardLibrary::ImageAt = ImageAt;
