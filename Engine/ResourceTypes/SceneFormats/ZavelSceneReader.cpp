@@ -368,14 +368,17 @@ bool SkipProperty(SceneCursor& in, uint8 type) {
 bool ReadValue(SceneCursor& in, uint8 type, VMValue* value) {
     if (type == PROPERTY_STRING) {
         // 16-bit units; the string keeps the low byte of each.
+        // Read in place: a unit's low byte lands where the string's byte
+        // goes (the buffer outlives the call, so thousands of properties
+        // cost no allocation each).
+        static std::vector<uint8> units;
         uint16 length = in.U16();
-        std::vector<uint8> units(2 * (size_t)length);
-        if (!in.Take(units.data(), units.size()))
+        units.resize(2 * (size_t)length + 1);
+        if (!in.Take(units.data(), 2 * (size_t)length))
             return false;
-        std::string text(length, '\0');
         for (size_t i = 0; i < length; i++)
-            text[i] = (char)units[2 * i];
-        *value = OBJECT_VAL(CopyString(text.data(), text.size()));
+            units[i] = units[2 * i];
+        *value = OBJECT_VAL(CopyString((const char*)units.data(), length));
         return true;
     }
     uint8 bytes[8];
@@ -393,6 +396,7 @@ bool ReadValue(SceneCursor& in, uint8 type, VMValue* value) {
         break;
     default: {
         ObjArray* array = NewArray();
+        array->Values->reserve(2);
         array->Values->push_back(DECIMAL_VAL(FromFixed(LE32(bytes))));
         array->Values->push_back(DECIMAL_VAL(FromFixed(LE32(bytes + 4))));
         *value = OBJECT_VAL(array);
