@@ -11,6 +11,7 @@
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/Graphics.h>
 #include <Engine/Hashing/CombinedHash.h>
 #include <Engine/Rendering/Material.h>
 #include <Engine/ResourceTypes/ISprite.h>
@@ -49,18 +50,6 @@ bool Scene::Paused = false;
 int Scene::ViewCurrent = 0;
 int Scene::Filter = 255;
 int Scene::DebugMode = 0;
-
-static void InitViews() {
-    for (int i = 0; i < Scene::MAX_SCENE_VIEWS; i++) {
-        View& view = Scene::Views[i];
-        view = View();
-        view.Active = i == 0;
-        view.Width = (float)Application::WindowWidth;
-        view.Height = (float)Application::WindowHeight;
-    }
-    Scene::ViewsActive = 1;
-    memset(Scene::PERF_ViewRender, 0, sizeof Scene::PERF_ViewRender);
-}
 
 // ---------------------------------------------------------------- the scene's share of the script runtime
 
@@ -182,7 +171,13 @@ void Scene::LoadScene(const char* path) {
 }
 
 void Scene::Restart() {
-    InitViews();
+    // Only view 0 stays active, back at the origin, with every view mask
+    // open; the views keep their sizes and draw targets.
+    ViewCurrent = 0;
+    Graphics::CurrentView = NULL;
+    Views[0].X = Views[0].Y = Views[0].Z = 0.0f;
+    ResetViews();
+    ObjectViewRenderFlag = TileViewRenderFlag = -1;
     ScriptManager::RequestGarbageCollection();
     ScriptManager::ResetStack();
     Frame = 0;
@@ -211,8 +206,6 @@ void Scene::AfterScene() {
         DoRestart = false;
     }
 }
-
-void Scene::Render() {}
 
 void Scene::ResetPerf() {
     if (!ObjectLists)
@@ -250,6 +243,7 @@ static void DeleteObjectLists(HashMap<ObjectList*>*& map, bool ownsLists) {
 }
 
 void Scene::Dispose() {
+    DisposeViews();
     // ---- entities. They leave the scene here (each runs its "Dispose"
     // event); the script manager's last collection below frees their
     // instances, and the entities go with them.

@@ -157,6 +157,7 @@ void SoftwareRenderer::DrawSprite(ISprite* sprite, int animation, int frame, int
 void SoftwareRenderer::DrawSpritePart(ISprite* sprite, int animation, int frame, int sx, int sy, int sw, int sh,
     int x, int y, bool flipX, bool flipY, float scaleW, float scaleH, float rotation, uint32 paletteID) {}
 void SoftwareRenderer::DrawTile(int tile, int x, int y, bool flipX, bool flipY) {}
+void SoftwareRenderer::DrawSceneLayer(SceneLayer* layer, View* view, int layerIndex, bool useCustomFunctions) {}
 
 void SoftwareRenderer::DrawPolygon3D(void* data, int vertexCount, int vertexFlags, Texture* texture,
     Matrix4x4* model, Matrix4x4* normal) {}

@@ -22,6 +22,8 @@
 #include <Engine/Rendering/GraphicsFunctions.h>
 
 struct SDL_Rect;
+struct SceneLayer;
+struct View;
 
 class SoftwareRenderer {
 public:
@@ -86,6 +88,9 @@ public:
         int y, bool flipX, bool flipY, float scaleW, float scaleH, float rotation, uint32 paletteID);
     // Not a slot: the front end's DrawTile calls it by name.
     static void DrawTile(int tile, int x, int y, bool flipX, bool flipY);
+    // Not a slot: the front end hands it every tile layer of a software
+    // view. Draws nothing yet.
+    static void DrawSceneLayer(SceneLayer* layer, View* view, int layerIndex, bool useCustomFunctions);
 
     static void DrawPolygon3D(void* data, int vertexCount, int vertexFlags, Texture* texture, Matrix4x4* model,
         Matrix4x4* normal);
