@@ -303,11 +303,13 @@ void Scene::ResetViews() {
     SetViewActive(0, true);
 }
 
-void Scene::SetView(int index) {
-    if (!ValidView(index))
-        return;
-    View* view = &Views[index];
+// SetView, telling whether it made the view a new draw target. A new
+// texture may well land where the old one was freed, so comparing the
+// pointers would not tell.
+static bool BindView(int index) {
+    View* view = &Scene::Views[index];
     Graphics::CurrentView = view;
+    bool remade = false;
     if (view->UseDrawTarget && view->DrawTarget) {
         // The width compares as an integer, the height as a float: a height
         // with a fraction never matches, and re-makes the target each time.
@@ -318,6 +320,7 @@ void Scene::SetView(int index) {
             Graphics::DisposeTexture(target);
             Graphics::SetTextureInterpolation(false);
             view->DrawTarget = CreateDrawTarget(width, view->Height);
+            remade = true;
             // The stencil covers the target's pixels, so it follows it.
             if (view->UseStencil)
                 view->ReallocStencil();
@@ -332,7 +335,13 @@ void Scene::SetView(int index) {
                 Graphics::Clear();
         }
     }
-    ViewCurrent = index;
+    Scene::ViewCurrent = index;
+    return remade;
+}
+
+void Scene::SetView(int index) {
+    if (ValidView(index))
+        BindView(index);
 }
 
 bool Scene::CheckPosOnScreen(float x, float y, float w, float h) {
@@ -356,16 +365,15 @@ void Scene::RenderView(int index, bool recordPerf) {
 
     if (perf)
         perf->RecreatedDrawTarget = false;
-    Texture* previousTarget = view->DrawTarget;
     bool useTarget = view->UseDrawTarget && view->DrawTarget;
     if (!useTarget && !view->Visible)
         return;
 
-    SetView(index);
-    // SetView may re-make the target, and fail to.
+    bool remade = BindView(index);
+    // Re-making the target may have failed.
     useTarget = useTarget && view->DrawTarget;
     if (perf) {
-        perf->RecreatedDrawTarget = view->DrawTarget != previousTarget;
+        perf->RecreatedDrawTarget = remade;
         perf->RenderSetupTime = watch.Lap();
     }
 
