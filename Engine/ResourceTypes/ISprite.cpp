@@ -1,14 +1,548 @@
-// Sprites built by code: sheets, animations and frames (least form; the
-// animation file and the shared sheet cache come with the sprite slice).
+// Sprites: the sprite animation file (reading and writing), sheets shared
+// through the graphics sprite-sheet cache, and sprites built in code.
+#include <Engine/ResourceTypes/ISprite.h>
+
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/Graphics.h>
+#include <Engine/IO/FileStream.h>
+#include <Engine/IO/ResourceStream.h>
 #include <Engine/Rendering/Texture.h>
-#include <Engine/ResourceTypes/ISprite.h>
-#include <Engine/ResourceTypes/ResourceManager.h>
+#include <Engine/Rendering/TextureReference.h>
+#include <Engine/ResourceTypes/Image.h>
+#include <Engine/ResourceTypes/ImageFormats/ImageFormat.h>
 #include <Engine/Utilities/StringUtils.h>
 
-#include <SDL.h>
-#include <spng.h>
+#include <string>
+#include <tuple>
+#include <utility>
+
+// "SPR" and a zero byte, read as a little-endian word.
+static const uint32 SPRITE_MAGIC = 0x00525053;
+
+// Bytes of a frame record before its hitboxes, and of one hitbox.
+enum { FRAME_RECORD_SIZE = 17, HITBOX_RECORD_SIZE = 8 };
+// The least an animation record can take: an empty name, frame count,
+// speed, loop frame and rotation style.
+enum { ANIMATION_RECORD_SIZE = 7 };
+
+// ---------------------------------------------------------------------------
+// Frames
+
+// Every field of a frame, as references, so that copying and swapping
+// name each once.
+template <typename Frame>
+static auto Fields(Frame& f) {
+    return std::tie(f.X, f.Y, f.Width, f.Height, f.OffsetX, f.OffsetY, f.SheetNumber, f.Duration, f.ID,
+        f.BufferOffset, f.BoxCount, f.Boxes);
+}
+
+AnimFrame::AnimFrame(const AnimFrame& other) {
+    Fields(*this) = Fields(other);
+    Boxes = NULL;
+    BoxCount = 0;
+    if (other.BoxCount > 0 && other.Boxes && SetBoxCount(other.BoxCount))
+        memcpy(Boxes, other.Boxes, (size_t)BoxCount * sizeof(CollisionBox));
+}
+
+AnimFrame::AnimFrame(AnimFrame&& other) noexcept {
+    Swap(other);
+}
+
+AnimFrame& AnimFrame::operator=(AnimFrame other) noexcept {
+    Swap(other);
+    return *this;
+}
+
+void AnimFrame::Swap(AnimFrame& other) noexcept {
+    auto mine = Fields(*this);
+    auto theirs = Fields(other);
+    mine.swap(theirs);
+}
+
+AnimFrame::~AnimFrame() {
+    Memory::Free(Boxes);
+}
+
+bool AnimFrame::SetBoxCount(int32 count) {
+    Memory::Free(Boxes);
+    Boxes = NULL;
+    BoxCount = 0;
+    if (count <= 0)
+        return true;
+    Boxes = (CollisionBox*)Memory::Calloc((size_t)count, sizeof(CollisionBox));
+    if (!Boxes)
+        return false;
+    BoxCount = count;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Sheets
+
+// Extensions are looked for anywhere in the name, in this order, whatever
+// their case.
+static bool ChooseSheetFormat(const char* name, Image::Format* format) {
+    if (StringUtils::StrCaseStr(name, ".png"))
+        *format = Image::FORMAT_PNG;
+    else if (StringUtils::StrCaseStr(name, ".jpg") || StringUtils::StrCaseStr(name, ".jpeg"))
+        *format = Image::FORMAT_JPEG;
+    else if (StringUtils::StrCaseStr(name, ".gif"))
+        *format = Image::FORMAT_GIF;
+    else
+        return false;
+    return true;
+}
+
+// The cached sheet of that normalised name with one more user, or the image
+// loaded and put into the cache with its first; null when it cannot be
+// loaded.
+static Texture* TakeSheet(const char* name) {
+    TextureReference* cached = Graphics::GetSpriteSheet(name);
+    if (cached)
+        return cached->SheetTexture;
+
+    Image::Format format;
+    if (!ChooseSheetFormat(name, &format)) {
+        Log::Print(Log::LOG_ERROR, "Unsupported image format for sprite!");
+        return NULL;
+    }
+    ImageFormat* image = Image::LoadFormat(name, format);
+    if (!image)
+        return NULL;
+    // A sheet too large for the back end fails like one that does not
+    // decode: its slot stays empty, and the game goes on.
+    Texture* texture = Image::CreateTexture(name, image);
+    if (!texture) {
+        Log::Print(Log::LOG_ERROR, "Couldn't create sprite sheet texture!");
+        return NULL;
+    }
+    Graphics::AddSpriteSheet(name, texture);
+    return texture;
+}
+
+Texture* ISprite::AddSpriteSheet(const char* path) {
+    char* name = StringUtils::NormalizePath(path);
+    if (!name)
+        return NULL;
+    Texture* texture = TakeSheet(name);
+    if (!texture) {
+        Memory::Free(name);
+        return NULL;
+    }
+    Spritesheets.push_back(texture);
+    SpritesheetFilenames.push_back(name);
+    return texture;
+}
+
+// Gives back the sheets from index first on: the cache counts one user
+// fewer for each that loaded.
+static void ReleaseSheets(ISprite* sprite, size_t first) {
+    for (size_t i = first; i < sprite->Spritesheets.size(); i++) {
+        if (sprite->Spritesheets[i])
+            Graphics::DisposeSpriteSheet(sprite->SpritesheetFilenames[i]);
+        Memory::Free(sprite->SpritesheetFilenames[i]);
+    }
+    sprite->Spritesheets.resize(first);
+    sprite->SpritesheetFilenames.resize(first);
+}
+
+Texture* ISprite::GetSheet(const AnimFrame& frame) const {
+    if (frame.SheetNumber < 0 || (size_t)frame.SheetNumber >= Spritesheets.size())
+        return NULL;
+    return Spritesheets[frame.SheetNumber];
+}
+
+// ---------------------------------------------------------------------------
+// Reading the sprite animation file
+
+namespace {
+
+// A bounded cursor over the file. A read past the end gives 0 and marks
+// the file cut short, which ends the load.
+struct SpriteReader {
+    const uint8* Bytes;
+    size_t Size;
+    size_t Position;
+    bool CutShort;
+
+    size_t Left() const { return Size - Position; }
+    // Whether count records of size bytes remain; marks the file cut short
+    // when they do not.
+    bool Holds(uint64 count, uint64 size) {
+        if (count > Left() / size) {
+            CutShort = true;
+            return false;
+        }
+        return true;
+    }
+    uint8 Byte() {
+        if (!Holds(1, 1))
+            return 0;
+        return Bytes[Position++];
+    }
+    uint16 UInt16() {
+        uint16 low = Byte();
+        return (uint16)(low | Byte() << 8);
+    }
+    int16 Int16() { return (int16)UInt16(); }
+    uint32 UInt32() {
+        uint32 low = UInt16();
+        return low | (uint32)UInt16() << 16;
+    }
+    // One length byte, then that many bytes; the text ends at the first
+    // zero among them. A new block, or null when the file is cut short.
+    char* Text() {
+        uint8 length = Byte();
+        if (CutShort || !Holds(length, 1))
+            return NULL;
+        const char* start = (const char*)Bytes + Position;
+        Position += length;
+        return StringUtils::Create((void*)start, strnlen(start, length));
+    }
+};
+
+} // namespace
+
+// Where a sheet name of the file at spritePath points: a name that starts
+// with "./" is beside the file, any other is taken as it is, and what does
+// not lie below "Sprites/" is put there.
+static char* SheetPath(const char* spritePath, const char* name) {
+    std::string path;
+    if (StringUtils::StartsWith(name, "./")) {
+        char* folder = StringUtils::GetPath(spritePath);
+        path = folder ? std::string(folder) + "/" + (name + 2) : std::string(name + 2);
+        Memory::Free(folder);
+    }
+    else
+        path = name;
+    for (char& c : path) {
+        if (c == '\\')
+            c = '/';
+    }
+    if (!StringUtils::StartsWith(path.c_str(), "Sprites/"))
+        path = "Sprites/" + path;
+    return StringUtils::Create(path);
+}
+
+static bool ReportCutShort(const char* path, const SpriteReader& file) {
+    Log::Print(Log::LOG_ERROR, "Sprite file '%s' ends at byte %llu, before the data it announces!", path,
+        (unsigned long long)file.Size);
+    return false;
+}
+
+// Appends the file's sheets, a null texture for each that does not load.
+static bool ReadSheets(ISprite* sprite, SpriteReader* file, const char* path) {
+    int count = file->Byte();
+    for (int i = 0; i < count; i++) {
+        char* name = file->Text();
+        if (!name)
+            return ReportCutShort(path, *file);
+        char* sheetPath = SheetPath(path, name);
+        Memory::Free(name);
+        char* normalized = StringUtils::NormalizePath(sheetPath);
+        Memory::Free(sheetPath);
+        sprite->Spritesheets.push_back(TakeSheet(normalized));
+        sprite->SpritesheetFilenames.push_back(normalized);
+    }
+    return true;
+}
+
+// A frame's rectangle cut to its sheet, so that no back end reads outside
+// the sheet's pixels; true when it had to be cut.
+static bool CutToSheet(AnimFrame* frame, const Texture* sheet) {
+    int32 sheetWidth = (int32)sheet->Width, sheetHeight = (int32)sheet->Height;
+    bool cut = false;
+    if (frame->X > sheetWidth) {
+        frame->X = sheetWidth;
+        cut = true;
+    }
+    if (frame->Y > sheetHeight) {
+        frame->Y = sheetHeight;
+        cut = true;
+    }
+    if (frame->Width > sheetWidth - frame->X) {
+        frame->Width = sheetWidth - frame->X;
+        cut = true;
+    }
+    if (frame->Height > sheetHeight - frame->Y) {
+        frame->Height = sheetHeight - frame->Y;
+        cut = true;
+    }
+    return cut;
+}
+
+static bool ReadFrame(ISprite* sprite, SpriteReader* file, const char* path, int animation, int index,
+    AnimFrame* frame) {
+    frame->SheetNumber = file->Byte();
+    frame->Duration = file->Int16();
+    frame->ID = file->UInt16();
+    frame->X = file->UInt16();
+    frame->Y = file->UInt16();
+    frame->Width = file->UInt16();
+    frame->Height = file->UInt16();
+    frame->OffsetX = file->Int16();
+    frame->OffsetY = file->Int16();
+    if (!frame->SetBoxCount(sprite->CollisionBoxCount)) {
+        Log::Print(Log::LOG_ERROR, "Out of memory reading the hitboxes of sprite file '%s'!", path);
+        return false;
+    }
+    for (int32 i = 0; i < frame->BoxCount; i++) {
+        frame->Boxes[i].Left = file->Int16();
+        frame->Boxes[i].Top = file->Int16();
+        frame->Boxes[i].Right = file->Int16();
+        frame->Boxes[i].Bottom = file->Int16();
+    }
+
+    int sheets = (int)sprite->Spritesheets.size();
+    if (frame->SheetNumber >= sheets) {
+        Log::Print(Log::LOG_ERROR, "Sheet number %d outside of range of sheet count %d! (Animation %d, Frame %d)",
+            frame->SheetNumber, sheets, animation, index);
+        return false;
+    }
+    Texture* sheet = sprite->Spritesheets[frame->SheetNumber];
+    if (sheet && CutToSheet(frame, sheet))
+        Log::Print(Log::LOG_WARN, "Frame rectangle outside of sheet %d was cut to it! (Animation %d, Frame %d)",
+            frame->SheetNumber, animation, index);
+    return true;
+}
+
+static void FreeNames(std::vector<Animation>& animations) {
+    for (Animation& animation : animations)
+        Memory::Free(animation.Name);
+    animations.clear();
+}
+
+// Reads the file's animations into read; *frames counts their frames.
+static bool ReadAnimations(ISprite* sprite, SpriteReader* file, const char* path, std::vector<Animation>* read,
+    int32* frames) {
+    int count = file->UInt16();
+    if (file->CutShort || !file->Holds((uint64)count, ANIMATION_RECORD_SIZE))
+        return ReportCutShort(path, *file);
+    uint64 frameSize = FRAME_RECORD_SIZE + HITBOX_RECORD_SIZE * (uint64)sprite->CollisionBoxCount;
+    read->reserve((size_t)count);
+    for (int k = 0; k < count; k++) {
+        read->emplace_back();
+        Animation& animation = read->back();
+        animation.Name = file->Text();
+        int frameCount = file->UInt16();
+        animation.FrameListOffset = *frames;
+        animation.AnimationSpeed = file->UInt16();
+        animation.FrameToLoop = file->Byte();
+        animation.RotationStyle = file->Byte();
+        animation.FrameCount = frameCount;
+        if (!animation.Name || file->CutShort || !file->Holds((uint64)frameCount, frameSize))
+            return ReportCutShort(path, *file);
+        animation.Frames.resize((size_t)frameCount);
+        for (int i = 0; i < frameCount; i++) {
+            if (!ReadFrame(sprite, file, path, k, i, &animation.Frames[i]))
+                return false;
+        }
+        *frames += frameCount;
+    }
+    return true;
+}
+
+bool ISprite::LoadAnimation(const char* path) {
+    ResourceStream* stream = ResourceStream::New(path);
+    if (!stream) {
+        Log::Print(Log::LOG_ERROR, "Couldn't open file '%s'!", path ? path : "");
+        return false;
+    }
+    SpriteReader file = {stream->PointerStart, (size_t)stream->Size, 0, false};
+    if (file.UInt32() != SPRITE_MAGIC) {
+        stream->Close();
+        return false;
+    }
+    file.UInt32(); // the total frame count: the animations give it again
+
+    size_t firstSheet = Spritesheets.size();
+    int32 savedBoxCount = CollisionBoxCount;
+    std::vector<Animation> read;
+    int32 frames = 0;
+    bool loaded = ReadSheets(this, &file, path);
+    if (loaded) {
+        CollisionBoxCount = file.Byte();
+        for (int i = 0; i < CollisionBoxCount && loaded; i++) {
+            char* name = file.Text();
+            loaded = name != NULL;
+            Memory::Free(name);
+        }
+        if (!loaded)
+            ReportCutShort(path, file);
+    }
+    loaded = loaded && ReadAnimations(this, &file, path, &read, &frames);
+    stream->Close();
+
+    // A file that did not load leaves the sprite as it was.
+    if (!loaded) {
+        FreeNames(read);
+        ReleaseSheets(this, firstSheet);
+        CollisionBoxCount = savedBoxCount;
+        return false;
+    }
+    Animations.reserve(Animations.size() + read.size());
+    for (Animation& animation : read)
+        Animations.push_back(std::move(animation));
+    // Over all animations, an earlier file's included: a back end sizes the
+    // sprite's frame data by it.
+    FrameCount += frames;
+    Graphics::MakeFrameBufferID(this);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing the sprite animation file
+
+namespace {
+
+struct SpriteWriter {
+    std::vector<uint8> Bytes;
+
+    void Byte(uint32 value) { Bytes.push_back((uint8)value); }
+    void UInt16(uint32 value) {
+        Byte(value);
+        Byte(value >> 8);
+    }
+    void UInt32(uint32 value) {
+        UInt16(value);
+        UInt16(value >> 16);
+    }
+    // The characters and a zero byte, counted together.
+    void Text(const char* text) {
+        size_t length = text ? strlen(text) : 0;
+        Byte((uint32)length + 1);
+        Bytes.insert(Bytes.end(), (const uint8*)text, (const uint8*)text + length);
+        Byte(0);
+    }
+};
+
+// Largest text a length byte can count with its zero.
+const size_t MAX_TEXT_LENGTH = 254;
+
+// Describes in out the first value of the sprite that its field in the file
+// cannot hold; false when every one fits.
+struct SaveCheck {
+    std::string Problem;
+
+    bool Fits(const char* field, int64 value, int64 low, int64 high, int animation = -1, int frame = -1) {
+        if (!Problem.empty() || (value >= low && value <= high))
+            return Problem.empty();
+        char text[200];
+        if (frame >= 0)
+            snprintf(text, sizeof text, "%s %lld of animation %d, frame %d is outside %lld to %lld", field,
+                (long long)value, animation, frame, (long long)low, (long long)high);
+        else if (animation >= 0)
+            snprintf(text, sizeof text, "%s %lld of animation %d is outside %lld to %lld", field, (long long)value,
+                animation, (long long)low, (long long)high);
+        else
+            snprintf(text, sizeof text, "%s %lld is outside %lld to %lld", field, (long long)value, (long long)low,
+                (long long)high);
+        Problem = text;
+        return false;
+    }
+    bool FitsText(const char* field, const char* text, int index) {
+        return Fits(field, text ? (int64)strlen(text) : 0, 0, MAX_TEXT_LENGTH, index);
+    }
+};
+
+} // namespace
+
+static std::string FindUnsavable(const ISprite* sprite) {
+    SaveCheck check;
+    check.Fits("The sheet count", (int64)sprite->Spritesheets.size(), 0, 255);
+    for (size_t i = 0; i < sprite->SpritesheetFilenames.size(); i++)
+        check.FitsText("The length of sheet name", sprite->SpritesheetFilenames[i], (int)i);
+    check.Fits("The hitbox count", sprite->CollisionBoxCount, 0, 255);
+    check.Fits("The animation count", (int64)sprite->Animations.size(), 0, 65535);
+    for (size_t a = 0; a < sprite->Animations.size() && check.Problem.empty(); a++) {
+        const Animation& animation = sprite->Animations[a];
+        int k = (int)a;
+        check.FitsText("The name length", animation.Name, k);
+        check.Fits("The frame count", (int64)animation.Frames.size(), 0, 65535, k);
+        check.Fits("The speed", animation.AnimationSpeed, 0, 65535, k);
+        check.Fits("The loop frame", animation.FrameToLoop, 0, 255, k);
+        check.Fits("The rotation style", animation.RotationStyle, 0, 255, k);
+        for (size_t f = 0; f < animation.Frames.size() && check.Problem.empty(); f++) {
+            const AnimFrame& frame = animation.Frames[f];
+            int i = (int)f;
+            check.Fits("The sheet number", frame.SheetNumber, 0, 255, k, i);
+            check.Fits("The duration", frame.Duration, -32768, 32767, k, i);
+            check.Fits("The ID", frame.ID, 0, 65535, k, i);
+            check.Fits("X", frame.X, 0, 65535, k, i);
+            check.Fits("Y", frame.Y, 0, 65535, k, i);
+            check.Fits("The width", frame.Width, 0, 65535, k, i);
+            check.Fits("The height", frame.Height, 0, 65535, k, i);
+            check.Fits("The offset X", frame.OffsetX, -32768, 32767, k, i);
+            check.Fits("The offset Y", frame.OffsetY, -32768, 32767, k, i);
+            // The file has one hitbox count for all frames.
+            check.Fits("The hitbox count", frame.BoxCount, sprite->CollisionBoxCount, sprite->CollisionBoxCount, k, i);
+            for (int32 b = 0; b < frame.BoxCount && frame.Boxes; b++) {
+                const CollisionBox& box = frame.Boxes[b];
+                for (int32 edge : {box.Left, box.Top, box.Right, box.Bottom})
+                    check.Fits("A hitbox edge", edge, -32768, 32767, k, i);
+            }
+        }
+    }
+    return check.Problem;
+}
+
+static void WriteSprite(const ISprite* sprite, SpriteWriter* out) {
+    uint32 frames = 0;
+    for (const Animation& animation : sprite->Animations)
+        frames += (uint32)animation.Frames.size();
+    out->UInt32(SPRITE_MAGIC);
+    out->UInt32(frames);
+    out->Byte((uint32)sprite->SpritesheetFilenames.size());
+    for (const char* name : sprite->SpritesheetFilenames)
+        out->Text(name);
+    out->Byte((uint32)sprite->CollisionBoxCount);
+    for (int32 i = 0; i < sprite->CollisionBoxCount; i++)
+        out->Text("Dummy");
+    out->UInt16((uint32)sprite->Animations.size());
+    for (const Animation& animation : sprite->Animations) {
+        out->Text(animation.Name);
+        out->UInt16((uint32)animation.Frames.size());
+        out->UInt16((uint32)animation.AnimationSpeed);
+        out->Byte((uint32)animation.FrameToLoop);
+        out->Byte((uint32)animation.RotationStyle);
+        for (const AnimFrame& frame : animation.Frames) {
+            out->Byte((uint32)frame.SheetNumber);
+            for (int32 value : {frame.Duration, frame.ID, frame.X, frame.Y, frame.Width, frame.Height, frame.OffsetX,
+                     frame.OffsetY})
+                out->UInt16((uint32)value);
+            for (int32 b = 0; b < frame.BoxCount; b++) {
+                const CollisionBox& box = frame.Boxes[b];
+                for (int32 edge : {box.Left, box.Top, box.Right, box.Bottom})
+                    out->UInt16((uint32)edge);
+            }
+        }
+    }
+}
+
+bool ISprite::SaveAnimation(const char* path) {
+    std::string problem = FindUnsavable(this);
+    if (!problem.empty()) {
+        Log::Print(Log::LOG_ERROR, "Couldn't save sprite to '%s': %s!", path ? path : "", problem.c_str());
+        return false;
+    }
+    SpriteWriter out;
+    WriteSprite(this, &out);
+
+    FileStream* stream = path ? FileStream::New(path, FileStream::WRITE_ACCESS) : NULL;
+    if (!stream) {
+        Log::Print(Log::LOG_ERROR, "Couldn't open file '%s'!", path ? path : "");
+        return false;
+    }
+    bool written = stream->WriteBytes(out.Bytes.data(), out.Bytes.size()) == out.Bytes.size();
+    stream->Close();
+    if (!written)
+        Log::Print(Log::LOG_ERROR, "Couldn't write sprite file '%s'!", path);
+    return written;
+}
+
+// ---------------------------------------------------------------------------
+// Sprites built in code
 
 ISprite::ISprite() {}
 
@@ -21,57 +555,6 @@ ISprite::~ISprite() {
     Dispose();
 }
 
-// Least form: no animation file is read yet, so a sprite made from a path
-// always reports that it did not load.
-bool ISprite::LoadAnimation(const char* path) {
-    return false;
-}
-
-// Least sheet loader. Its pixels come with the image formats; until then a
-// sheet is a blank texture of the image's size, read from the PNG header,
-// which is all that cutting a tileset into tiles needs.
-enum { LEAST_MAX_SHEET_SIZE = 16384 };
-
-static bool ReadPNGSize(const uint8* data, size_t size, uint32* width, uint32* height) {
-    spng_ctx* context = spng_ctx_new(0);
-    if (!context)
-        return false;
-    struct spng_ihdr header;
-    bool read = spng_set_png_buffer(context, data, size) == 0 && spng_get_ihdr(context, &header) == 0;
-    spng_ctx_free(context);
-    if (!read || header.width > LEAST_MAX_SHEET_SIZE || header.height > LEAST_MAX_SHEET_SIZE)
-        return false;
-    *width = header.width;
-    *height = header.height;
-    return true;
-}
-
-Texture* ISprite::AddSpriteSheet(const char* path) {
-    char* name = StringUtils::NormalizePath(path);
-    if (!name)
-        return NULL;
-    if (!StringUtils::StrCaseStr(name, ".png")) {
-        Log::Print(Log::LOG_ERROR, "Unsupported image format for sprite!");
-        Memory::Free(name);
-        return NULL;
-    }
-
-    uint8* data = NULL;
-    size_t size = 0;
-    uint32 width = 0, height = 0;
-    bool sized = ResourceManager::LoadResource(name, &data, &size) && ReadPNGSize(data, size, &width, &height);
-    Memory::Free(data);
-    Texture* texture = sized ? Texture::New(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height) : NULL;
-    if (!texture) {
-        Log::Print(Log::LOG_ERROR, "PNG could not be loaded!");
-        Memory::Free(name);
-        return NULL;
-    }
-    Spritesheets.push_back(texture);
-    SpritesheetFilenames.push_back(name);
-    return texture;
-}
-
 void ISprite::ReserveAnimationCount(int count) {
     if (count > 0)
         Animations.reserve(Animations.size() + (size_t)count);
@@ -82,7 +565,7 @@ void ISprite::AddAnimation(const char* name, int speed, int loopFrame) {
     animation.Name = StringUtils::Duplicate(name ? name : "");
     animation.AnimationSpeed = speed;
     animation.FrameToLoop = loopFrame;
-    Animations.push_back(animation);
+    Animations.push_back(std::move(animation));
 }
 
 void ISprite::AddAnimation(const char* name, int speed, int loopFrame, int frameCount) {
@@ -114,7 +597,7 @@ void ISprite::AddFrame(int animation, int duration, int left, int top, int width
     frame.OffsetY = offsetY;
     frame.Duration = duration;
     frame.ID = id;
-    Animations[animation].Frames.push_back(frame);
+    Animations[animation].Frames.push_back(std::move(frame));
     FrameCount++;
 }
 
@@ -133,25 +616,41 @@ int ISprite::FindAnimation(const char* name) {
     return -1;
 }
 
-// Least form: no back end keeps per-frame data yet.
-void ISprite::RefreshGraphicsID() {}
+// The names are copied too: the sprite frees its own, so sharing the
+// other's would free them twice.
+void ISprite::LinkAnimation(const std::vector<Animation>& animations) {
+    std::vector<Animation> copies(animations);
+    for (Animation& copy : copies)
+        copy.Name = StringUtils::Duplicate(copy.Name ? copy.Name : "");
+    FreeNames(Animations);
+    Animations = std::move(copies);
+    FrameCount = 0;
+    for (const Animation& animation : Animations)
+        FrameCount += (int32)animation.Frames.size();
+}
+
+void ISprite::RefreshGraphicsID() {
+    Graphics::MakeFrameBufferID(this);
+}
+
+void ISprite::ConvertToRGBA() {
+    for (Texture* sheet : Spritesheets)
+        Graphics::ConvertTextureToRGBA(sheet);
+}
+
+void ISprite::ConvertToPalette(int paletteNumber) {
+    if (paletteNumber < 0)
+        return;
+    for (Texture* sheet : Spritesheets)
+        Graphics::ConvertTextureToPalette(sheet, (uint32)paletteNumber);
+}
 
 void ISprite::Dispose() {
-    for (Animation& animation : Animations) {
-        Memory::Free(animation.Name);
-        for (AnimFrame& frame : animation.Frames)
-            Memory::Free(frame.Boxes);
-    }
-    Animations.clear();
+    FreeNames(Animations);
     FrameCount = 0;
-    for (Texture* texture : Spritesheets) {
-        texture->Dispose();
-        Memory::Free(texture);
-    }
-    Spritesheets.clear();
-    for (char* name : SpritesheetFilenames)
-        Memory::Free(name);
-    SpritesheetFilenames.clear();
+    CollisionBoxCount = 0;
+    ReleaseSheets(this, 0);
+    Graphics::DeleteFrameBufferID(this);
     Memory::Free(Filename);
     Filename = NULL;
 }

@@ -8,51 +8,74 @@
 
 struct Texture;
 
-// One frame of an animation: a rectangle of a sheet and its pivot.
+// One frame of an animation: a rectangle of a sheet, its pivot and its
+// hitboxes. A frame owns its boxes, and copying one copies them, so the
+// frames that animators copy out of a sprite stay valid after it is gone.
 struct AnimFrame {
     int32 X = 0; // left and top on the sheet, pixels
     int32 Y = 0;
     int32 Width = 0;
     int32 Height = 0;
-    int32 OffsetX = 0; // drawing offset from the drawing position
+    int32 OffsetX = 0; // drawing offset of the rectangle from the drawing position
     int32 OffsetY = 0;
-    int32 SheetNumber = 0;
+    int32 SheetNumber = 0; // index in the sprite's Spritesheets
     int32 Duration = 0;
+    // The frame's number as the file or AddFrame gave it, which saving
+    // writes back; a font's glyph keeps its advance here. No back end
+    // changes it.
     int32 ID = 0;
+    // Byte offset of the frame's block in the back end's per-sprite vertex
+    // buffer, written by a MakeFrameBufferID that keeps one (OpenGL).
+    int32 BufferOffset = 0;
     int32 BoxCount = 0;
-    CollisionBox* Boxes = NULL; // BoxCount hitboxes, or null; owned by the sprite
+    CollisionBox* Boxes = NULL; // BoxCount boxes, or null
+
+    AnimFrame() = default;
+    AnimFrame(const AnimFrame& other);
+    AnimFrame(AnimFrame&& other) noexcept;
+    AnimFrame& operator=(AnimFrame other) noexcept;
+    ~AnimFrame();
+    void Swap(AnimFrame& other) noexcept;
+
+    // Gives the frame count zeroed boxes in place of its own; false, with
+    // no boxes, when memory runs out.
+    bool SetBoxCount(int32 count);
 };
 
-// A named list of frames. Copying it copies the Name pointer, not the text.
+// A named list of frames. Copying one copies the Name pointer, not the
+// text, which the sprite owns.
 struct Animation {
-    char* Name = NULL; // owned by the sprite
+    char* Name = NULL;
     int32 AnimationSpeed = 0;
     int32 FrameToLoop = 0;
     int32 RotationStyle = 0;
     std::vector<AnimFrame> Frames;
-    int32 FrameListOffset = 0;
-    int32 FrameCount = 0;
+    int32 FrameListOffset = 0; // frames of all earlier animations of the same file
+    int32 FrameCount = 0;      // frames as the file stored them; 0 for animations built in code
 };
 
-// A sprite: sheet textures and animations whose frames cut rectangles out
-// of them. Sprites built by code (tilesets) add a sheet, an animation and
-// its frames, then call RefreshGraphicsID.
+// A sprite: sheet textures and named animations whose frames cut rectangles
+// out of them. Sprites come from a sprite animation file ("SPR" and a zero
+// byte) or are built in code: AddSpriteSheet, AddAnimation and AddFrame,
+// then RefreshGraphicsID.
 //
-// Least form: what tilesets and the scene's sprite list use. The sprite
-// animation file, the shared sheet cache and the back ends' frame data
-// come with the sprite and texture slices; until then a sprite owns its
-// sheet textures, a sheet is only its size (see AddSpriteSheet), and no
-// animation file loads.
+// Sheets are shared between sprites through the graphics sprite-sheet
+// cache, by normalised path, and counted there; a sprite holds one count
+// for every non-null entry of Spritesheets.
+//
+// Sheet numbers of a file are positions in its sheet list: a sheet that
+// does not load keeps its place as a null texture (with its name, so that
+// saving writes it back), and frames on it draw nothing.
 class ISprite {
 public:
-    char* Filename = NULL; // normalised path of the animation file; null when built by code
+    char* Filename = NULL; // normalised path of the animation file; null when built in code
     bool LoadFailed = true;
-    std::vector<Texture*> Spritesheets;
-    std::vector<char*> SpritesheetFilenames; // owned, same order as Spritesheets
+    std::vector<Texture*> Spritesheets;      // not owned; may hold nulls
+    std::vector<char*> SpritesheetFilenames; // owned, one per entry of Spritesheets
+    int32 CollisionBoxCount = 0;             // hitboxes of every frame of a loaded file
     std::vector<Animation> Animations;
-    uint32 ID = 0;
+    uint32 ID = 0;        // the back end's handle of the sprite's frame data
     int32 FrameCount = 0; // frames over all animations
-    int32 CollisionBoxCount = 0;
 
     ISprite();
     explicit ISprite(const char* path);
@@ -60,23 +83,41 @@ public:
     ISprite(const ISprite&) = delete;
     ISprite& operator=(const ISprite&) = delete;
 
+    // Reads a sprite animation file and appends its sheets and animations.
+    // A file that cannot be read whole, or whose frames name a sheet it
+    // does not have, adds nothing and gives false after an error.
     bool LoadAnimation(const char* path);
-    // Adds the image at path as the next sheet; null when it cannot be
-    // loaded.
+    // Writes the sprite as a sprite animation file. False, with an error
+    // and the file left as it was, when a count or a value does not fit the
+    // file's fields (the file would not read back as this sprite) or the
+    // file cannot be opened.
+    bool SaveAnimation(const char* path);
+
+    // Adds the image at path as the next sheet; null, adding nothing, when
+    // it cannot be loaded.
     Texture* AddSpriteSheet(const char* path);
     void ReserveAnimationCount(int count);
     void AddAnimation(const char* name, int speed, int loopFrame);
     void AddAnimation(const char* name, int speed, int loopFrame, int frameCount);
-    // Adds a frame (sheet 0) to the last animation.
+    // Adds a frame (sheet 0, no hitboxes) to the last animation.
     void AddFrame(int duration, int left, int top, int width, int height, int offsetX, int offsetY);
     void AddFrame(int duration, int left, int top, int width, int height, int offsetX, int offsetY, int id);
     void AddFrame(int animation, int duration, int left, int top, int width, int height, int offsetX,
         int offsetY, int id);
     void RemoveFrames(int animation);
+    // Index of the first animation of that exact name; -1 when none has it.
     int FindAnimation(const char* name);
+    // Replaces the animations with copies of these, names included.
+    void LinkAnimation(const std::vector<Animation>& animations);
     // Lets the back end rebuild its per-frame data after frames changed.
     void RefreshGraphicsID();
+    void ConvertToRGBA();
+    void ConvertToPalette(int paletteNumber);
     void Dispose();
+
+    // The sheet of a frame, or null when its sheet number names none or
+    // its sheet did not load.
+    Texture* GetSheet(const AnimFrame& frame) const;
 };
 
 #endif /* ENGINE_RESOURCETYPES_ISPRITE_H */

@@ -55,18 +55,17 @@ ImageFormat* Image::LoadFormat(const char* path) {
     uint32 magic = stream->ReadUInt32();
     stream->Close();
 
-    enum { FORMAT_PNG, FORMAT_JPEG, FORMAT_GIF } format;
     if (magic == 0x474E5089)
-        format = FORMAT_PNG;
-    else if ((magic & 0xFFFF) == 0xD8FF)
-        format = FORMAT_JPEG;
-    else if (StringUtils::StrCaseStr(path, ".gif"))
-        format = FORMAT_GIF;
-    else {
-        Log::Print(Log::LOG_ERROR, "Unsupported image format! %s", path);
-        return NULL;
-    }
+        return LoadFormat(path, FORMAT_PNG);
+    if ((magic & 0xFFFF) == 0xD8FF)
+        return LoadFormat(path, FORMAT_JPEG);
+    if (StringUtils::StrCaseStr(path, ".gif"))
+        return LoadFormat(path, FORMAT_GIF);
+    Log::Print(Log::LOG_ERROR, "Unsupported image format! %s", path);
+    return NULL;
+}
 
+ImageFormat* Image::LoadFormat(const char* path, Format format) {
     static const char* names[] = {"PNG", "JPEG", "GIF"};
     double start = Clock::GetTicks();
     ImageFormat* image = NULL;
@@ -81,7 +80,8 @@ ImageFormat* Image::LoadFormat(const char* path) {
         image = GIF::Load(path);
         break;
     }
-    if (!image) {
+    if (!image || !image->Data) {
+        ImageFormat::Release(image);
         Log::Print(Log::LOG_ERROR, "%s could not be loaded!", names[format]);
         return NULL;
     }
@@ -91,8 +91,10 @@ ImageFormat* Image::LoadFormat(const char* path) {
 
 Texture* Image::LoadTextureFromResource(const char* path) {
     ImageFormat* image = LoadFormat(path);
-    if (!image)
-        return NULL;
+    return image ? CreateTexture(path, image) : NULL;
+}
+
+Texture* Image::CreateTexture(const char* path, ImageFormat* image) {
     uint32 width = image->Width;
     uint32 height = image->Height;
     uint32* data = image->Data;

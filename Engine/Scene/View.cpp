@@ -1,8 +1,8 @@
-// A view's size and its stencil buffer, one byte per draw-target pixel.
+// A view's size and its stencil buffer: one byte per pixel of its draw
+// target, grown on demand and kept until the view lets it go.
 
 #include <Engine/Scene/View.h>
 
-#include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Math/Math.h>
 #include <Engine/Rendering/Texture.h>
@@ -21,16 +21,14 @@ void View::ReallocStencil() {
     uint64 size = (uint64)DrawTarget->Width * DrawTarget->Height;
     if (StencilBuffer && StencilBufferSize >= size)
         return;
-    if (size > SIZE_MAX) {
-        Log::Print(Log::LOG_ERROR, "A stencil buffer of %llu bytes does not fit in memory!", (unsigned long long)size);
+    if (size > SIZE_MAX)
         return;
-    }
-    // Freed and made anew: the old bytes are cleared anyway.
-    Memory::Free(StencilBuffer);
-    StencilBuffer = (uint8*)Memory::TrackedCalloc("View::StencilBuffer", (size_t)size, 1);
-    StencilBufferSize = StencilBuffer ? size : 0;
-    if (!StencilBuffer && size)
-        Log::Print(Log::LOG_ERROR, "Could not allocate a stencil buffer of %llu bytes!", (unsigned long long)size);
+    uint8* buffer = (uint8*)Memory::Realloc(StencilBuffer, (size_t)size);
+    if (!buffer)
+        return; // the old buffer and its size stay valid
+    StencilBuffer = buffer;
+    StencilBufferSize = size;
+    memset(StencilBuffer, 0, (size_t)size);
 }
 
 void View::SetStencilEnabled(bool enabled) {

@@ -41,7 +41,7 @@ struct View {
     Texture* DrawTarget = NULL;
     // One byte per pixel of the draw target, in the target's pixel order;
     // never smaller than the target once the view has rendered with its
-    // stencil on.
+    // stencil on. A view without one passes the software stencil test.
     uint8* StencilBuffer = NULL;
     uint64 StencilBufferSize = 0; // bytes
     Matrix4x4* ProjectionMatrix = NULL;     // the projection with the camera applied
@@ -51,18 +51,14 @@ struct View {
     // the draw target as it is now (the target itself is re-made at the
     // next render, which grows the buffer again).
     void SetSize(float width, float height);
-    // Grows the buffer (cleared) to the draw target's pixels; a buffer that
-    // is already large enough is kept as it is. Nothing without a target.
+    // Grows the buffer to the draw target's pixels, cleared; a buffer that
+    // is already large enough is kept as it is, and so is the old one when
+    // memory runs out. Nothing without a target.
     void ReallocStencil();
     void SetStencilEnabled(bool enabled);
+    // Zero-fills the buffer, when there is one.
     void ClearStencil();
     void DeleteStencil();
-    // The stencil byte of the draw target's pixel `index`, or null when the
-    // view has no buffer or the buffer does not reach it. The software
-    // renderer's stencil test passes and writes nothing for such a pixel.
-    uint8* GetStencilByte(uint64 index) {
-        return StencilBuffer && index < StencilBufferSize ? StencilBuffer + index : NULL;
-    }
 };
 
 // Timings of one view's latest render, in milliseconds; forty 8-byte slots.

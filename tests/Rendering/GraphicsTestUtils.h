@@ -11,6 +11,22 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+// 8 x 8 quadrants, red, green / blue, white, with a yellow corner at the
+// top left and a transparent hole at the bottom right, so that every flip
+// shows.
+static inline std::vector<uint32> QuadrantPixels() {
+    const uint32 R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF;
+    std::vector<uint32> pixels(64);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++)
+            pixels[y * 8 + x] = y < 4 ? (x < 4 ? R : G) : (x < 4 ? B : W);
+    pixels[0] = 0xFFFFFF00;
+    pixels[63] = 0;
+    return pixels;
+}
+
 // Puts the front end's settings that outlive Init and Dispose back to
 // their start values.
 static inline void ResetGraphicsSettings() {
@@ -28,22 +44,26 @@ static inline void ResetGraphicsSettings() {
     Graphics::MaxTextureWidth = Graphics::MaxTextureHeight = 1;
 }
 
-// The front end started on the recording back end (with the software
-// table built beside it), no window; the start-up calls are forgotten.
+// Starts the front end on the recording back end (with the software table
+// built beside it), no window; the start-up calls are forgotten.
+static inline void StartRecordedGraphics() {
+    ResetGraphicsSettings();
+    RecordingBackend::Install();
+    SoftwareRenderer::SetGraphicsFunctions();
+    Graphics::Init();
+    RecordingBackend::Forget();
+}
+
+static inline void StopRecordedGraphics() {
+    Graphics::GfxFunctions = &Graphics::Internal;
+    Graphics::Dispose();
+    ResetGraphicsSettings();
+}
+
 class RecordedGraphics : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetGraphicsSettings();
-        RecordingBackend::Install();
-        SoftwareRenderer::SetGraphicsFunctions();
-        Graphics::Init();
-        RecordingBackend::Forget();
-    }
-    void TearDown() override {
-        Graphics::GfxFunctions = &Graphics::Internal;
-        Graphics::Dispose();
-        ResetGraphicsSettings();
-    }
+    void SetUp() override { StartRecordedGraphics(); }
+    void TearDown() override { StopRecordedGraphics(); }
     static std::vector<std::string> Calls() { return RecordingBackend::Calls; }
 };
 

@@ -2,6 +2,7 @@
 
 #include "PNGFile.h"
 
+#include <gtest/gtest.h>
 #include <spng.h>
 
 #include <fstream>
@@ -35,7 +36,7 @@ bool ReadPNG(const std::string& path, ARGBImage* image) {
     return ok;
 }
 
-bool WritePNG(const std::string& path, const ARGBImage& image) {
+std::vector<uint8> EncodePNG(const ARGBImage& image) {
     std::vector<uint8> rgba(image.Pixels.size() * 4);
     for (size_t i = 0; i < image.Pixels.size(); i++) {
         uint32 c = image.Pixels[i];
@@ -53,18 +54,51 @@ bool WritePNG(const std::string& path, const ARGBImage& image) {
     header.bit_depth = 8;
     header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
     spng_set_ihdr(context, &header);
-    bool ok = false;
+    std::vector<uint8> bytes;
     if (spng_encode_image(context, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
         size_t size = 0;
         int error = 0;
-        void* png = spng_get_png_buffer(context, &size, &error);
+        uint8* png = (uint8*)spng_get_png_buffer(context, &size, &error);
         if (png) {
-            std::ofstream out(path, std::ios::binary);
-            out.write((const char*)png, (std::streamsize)size);
-            ok = (bool)out;
+            bytes.assign(png, png + size);
             free(png);
         }
     }
     spng_ctx_free(context);
-    return ok;
+    return bytes;
+}
+
+bool WritePNG(const std::string& path, const ARGBImage& image) {
+    std::vector<uint8> png = EncodePNG(image);
+    if (png.empty())
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write((const char*)png.data(), (std::streamsize)png.size());
+    return (bool)out;
+}
+
+void ExpectMatchesGoldenImage(const std::string& name, const ARGBImage& frame, bool update) {
+    std::string path = std::string(ZAVEL_SOURCE_DIR) + "/tests/Rendering/golden/" + name + ".png";
+    if (update) {
+        ASSERT_TRUE(WritePNG(path, frame)) << path;
+        return;
+    }
+    ARGBImage golden;
+    ASSERT_TRUE(ReadPNG(path, &golden)) << path << " is missing; make it with ZAVEL_UPDATE_GOLDEN=1";
+    ASSERT_EQ(golden.Width, frame.Width);
+    ASSERT_EQ(golden.Height, frame.Height);
+    int differing = 0, first = -1;
+    for (size_t i = 0; i < frame.Pixels.size(); i++) {
+        if (frame.Pixels[i] != golden.Pixels[i]) {
+            if (first < 0)
+                first = (int)i;
+            differing++;
+        }
+    }
+    if (differing) {
+        WritePNG(name + ".actual.png", frame);
+        ADD_FAILURE() << differing << " pixels differ from " << path << "; the first at (" << first % frame.Width
+                      << ", " << first / frame.Width << "): 0x" << std::hex << frame.Pixels[first] << " for 0x"
+                      << golden.Pixels[first] << std::dec << "; the frame is in " << name << ".actual.png";
+    }
 }

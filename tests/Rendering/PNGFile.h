@@ -17,5 +17,13 @@ struct ARGBImage {
 // False when the file is missing or not a PNG.
 bool ReadPNG(const std::string& path, ARGBImage* image);
 bool WritePNG(const std::string& path, const ARGBImage& image);
+// The PNG file's bytes; empty when it cannot be encoded.
+std::vector<uint8> EncodePNG(const ARGBImage& image);
+
+// Compares the frame with tests/Rendering/golden/NAME.png, as a test
+// failure that names the first differing pixel; a differing frame is
+// written beside the test as NAME.actual.png. With update set the golden
+// file is written instead.
+void ExpectMatchesGoldenImage(const std::string& name, const ARGBImage& frame, bool update);
 
 #endif /* TESTS_RENDERING_PNGFILE_H */

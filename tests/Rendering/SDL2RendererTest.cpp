@@ -12,11 +12,17 @@
 #include "XServer.h"
 #include "GraphicsTestUtils.h"
 #include "PNGFile.h"
+#include "ResourceTypes/ImageTestUtils.h"
+#include "ResourceTypes/PackWriter.h"
+#include "ResourceTypes/SpriteFileWriter.h"
 
 #include <Engine/Application.h>
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/IO/MemoryStream.h>
 #include <Engine/Rendering/SDL2/SDL2Renderer.h>
 #include <Engine/ResourceTypes/ISprite.h>
+#include <Engine/ResourceTypes/ResourceManager.h>
+#include <Engine/Scene/View.h>
 
 #include <climits>
 
@@ -67,46 +73,14 @@ protected:
     }
 
     static void ExpectFrameMatchesGolden(const std::string& name) {
-        ARGBImage frame = ReadFrame();
-        std::string path = std::string(ZAVEL_SOURCE_DIR) + "/tests/Rendering/golden/" + name + ".png";
-        if (getenv("ZAVEL_UPDATE_GOLDEN") && !InRealWindow()) {
-            ASSERT_TRUE(WritePNG(path, frame)) << path;
-            return;
-        }
-        ARGBImage golden;
-        ASSERT_TRUE(ReadPNG(path, &golden)) << path << " is missing; make it with ZAVEL_UPDATE_GOLDEN=1";
-        ASSERT_EQ(golden.Width, frame.Width);
-        ASSERT_EQ(golden.Height, frame.Height);
-        int differing = 0, first = -1;
-        for (size_t i = 0; i < frame.Pixels.size(); i++) {
-            if (frame.Pixels[i] != golden.Pixels[i]) {
-                if (first < 0)
-                    first = (int)i;
-                differing++;
-            }
-        }
-        if (differing) {
-            WritePNG(name + ".actual.png", frame);
-            ADD_FAILURE() << differing << " pixels differ from " << path << "; the first at (" << first % FrameWidth
-                          << ", " << first / FrameWidth << "): 0x" << std::hex << frame.Pixels[first] << " for 0x"
-                          << golden.Pixels[first] << std::dec << "; the frame is in " << name << ".actual.png";
-        }
+        ExpectMatchesGoldenImage(name, ReadFrame(), getenv("ZAVEL_UPDATE_GOLDEN") && !InRealWindow());
     }
 };
 
 const uint32 R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, Y = 0xFFFFFF00, O = 0x00000000;
 
-// 8 x 8 quadrants, red, green / blue, white, with a yellow corner at the
-// top left and a transparent hole at the bottom right, so that every flip
-// shows.
 std::vector<uint32> Quadrants() {
-    std::vector<uint32> pixels(64);
-    for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 8; x++)
-            pixels[y * 8 + x] = y < 4 ? (x < 4 ? R : G) : (x < 4 ? B : W);
-    pixels[0] = Y;
-    pixels[63] = O;
-    return pixels;
+    return QuadrantPixels();
 }
 
 struct TestSprite {
@@ -156,6 +130,98 @@ TEST_F(SDL2Frames, TexturesSpritesAndPartsDrawWithTheirFlips) {
     Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 40, 30, 8, 8);
 
     ExpectFrameMatchesGolden("sdl2_textures_and_sprites");
+}
+
+// The game's data served from a pack built by the test, while it lives.
+class PackedResources {
+public:
+    explicit PackedResources(PackWriter& pack) : Bytes(pack.Build()) {
+        LogCapture quiet; // "Cannot find Data.zavel"
+        ResourceManager::Init(NULL, NULL);
+        ResourceManager::UsingDataFolder = false;
+        Loaded = ResourceManager::Load(MemoryStream::New(Bytes.data(), Bytes.size()), "test pack");
+    }
+    ~PackedResources() { ResourceManager::Dispose(); }
+    bool Loaded;
+
+private:
+    std::vector<uint8> Bytes; // the stream borrows them
+};
+
+SpriteFileWriter::Frame SheetFrame(int sheet, int x, int y, int width, int height, int offsetX, int offsetY) {
+    SpriteFileWriter::Frame frame;
+    frame.Sheet = sheet;
+    frame.X = x;
+    frame.Y = y;
+    frame.Width = width;
+    frame.Height = height;
+    frame.OffsetX = offsetX;
+    frame.OffsetY = offsetY;
+    return frame;
+}
+
+TEST_F(SDL2Frames, ASpriteFromItsFileDrawsEachFrameFromItsOwnSheet) {
+    ARGBImage quadrants;
+    quadrants.Width = quadrants.Height = 8;
+    quadrants.Pixels = Quadrants();
+    SpriteFileWriter file;
+    // The first sheet does not load; the frames on the second still find it.
+    file.Sheets = {"Missing.png", "./Quadrants.png"};
+    SpriteFileWriter::Animation spin;
+    spin.Name = "Spin";
+    spin.Frames = {SheetFrame(1, 0, 0, 8, 8, -4, -4), SheetFrame(1, 4, 0, 4, 4, 0, 0),
+        SheetFrame(0, 0, 0, 8, 8, -4, -4), SheetFrame(1, 0, 4, 8, 4, -4, -2)};
+    file.Animations = {spin};
+    PackWriter pack;
+    pack.Add("Sprites/Test.bin", file.Build());
+    pack.Add("Sprites/Quadrants.png", EncodePNG(quadrants));
+    PackedResources resources(pack);
+    ASSERT_TRUE(resources.Loaded);
+
+    LogCapture log; // the missing sheet
+    ISprite sprite("Sprites/Test.bin");
+    ASSERT_FALSE(sprite.LoadFailed) << log.Text();
+    ASSERT_EQ(sprite.Spritesheets.size(), 2u);
+    EXPECT_EQ(sprite.Spritesheets[0], nullptr);
+    EXPECT_EQ(sprite.ID, 0u);
+
+    Graphics::DrawSprite(&sprite, 0, 0, 8, 8, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&sprite, 0, 0, 20, 8, true, false, 1, 1, 0);
+    Graphics::DrawSprite(&sprite, 0, 1, 28, 4, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&sprite, 0, 2, 40, 8, false, false, 1, 1, 0); // its sheet is missing: nothing
+    Graphics::DrawSprite(&sprite, 0, 3, 8, 24, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&sprite, 0, 3, 20, 24, true, true, 1, 1, 0);
+    Graphics::DrawSpritePart(&sprite, 0, 0, 2, 2, 4, 4, 40, 24, false, false, 1, 1, 0);
+
+    ExpectFrameMatchesGolden("sdl2_sprite_from_file");
+}
+
+// The demo's player: every animation's frames, from the files the demo
+// ships, placed by their pivots between the feet.
+TEST_F(SDL2Frames, TheDemoPlayersFramesDrawFromItsSheet) {
+    std::string sprites = std::string(ZAVEL_SOURCE_DIR) + "/Demo/Resources/Sprites/";
+    PackWriter pack;
+    pack.Add("Sprites/Player.bin", ReadBinaryFile(sprites + "Player.bin"));
+    pack.Add("Sprites/Player.png", ReadBinaryFile(sprites + "Player.png"));
+    PackedResources resources(pack);
+    ASSERT_TRUE(resources.Loaded);
+
+    ISprite player("Sprites/Player.bin");
+    ASSERT_FALSE(player.LoadFailed);
+    EXPECT_EQ(player.FrameCount, 7);
+    EXPECT_EQ(player.CollisionBoxCount, 1);
+    int idle = player.FindAnimation("Idle"), walk = player.FindAnimation("Walk"), jump = player.FindAnimation("Jump");
+    ASSERT_EQ(std::vector<int>({idle, walk, jump}), std::vector<int>({0, 1, 2}));
+    ASSERT_EQ(player.Animations[walk].Frames.size(), 4u);
+
+    for (int i = 0; i < 4; i++)
+        Graphics::DrawSprite(&player, walk, i, 8 + 16 * i, 24, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&player, idle, 0, 8, 48, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&player, idle, 1, 24, 48, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&player, jump, 0, 40, 48, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&player, walk, 0, 56, 48, true, false, 1, 1, 0); // facing left
+
+    ExpectFrameMatchesGolden("sdl2_demo_player");
 }
 
 TEST_F(SDL2Frames, DrawTargetsViewportsAndClipPlaceTheDrawing) {
@@ -211,6 +277,38 @@ TEST_F(SDL2Frames, ConvertedTexturesAreUploadedWholeAndReportSuccess) {
         0xFFE00000};
     for (int i = 0; i < 8; i++)
         EXPECT_EQ(frame.Pixels[(i / 4) * FrameWidth + i % 4], expected[i]) << "pixel " << i;
+}
+
+// A view drawn by the software renderer: its draw target's CPU pixels are
+// drawn in the software pass, uploaded at its end and shown like any
+// other texture.
+TEST_F(SDL2Frames, ASoftwareViewIsDrawnIntoItsTargetAndShown) {
+    std::vector<uint32> pixels = Quadrants();
+    Texture* quadrants = Graphics::CreateTextureFromPixels(8, 8, pixels.data(), 32);
+    TestSprite sprite(quadrants, -4, -4);
+    Texture* target = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 32, 24);
+    ASSERT_NE(target, nullptr);
+    View view;
+    view.Width = 32;
+    view.Height = 24;
+    view.DrawTarget = target;
+    view.UseDrawTarget = true;
+
+    Graphics::SetRenderTarget(target);
+    Graphics::CurrentView = &view;
+    Graphics::SoftwareStart();
+    Graphics::Clear();
+    Graphics::SetBlendColor(0.2f, 0.4f, 1.0f, 1.0f);
+    Graphics::FillCircle(16, 12, 10);
+    Graphics::SetBlendColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Graphics::StrokeLine(0, 23, 31, 0);
+    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 8, 8, false, false, 1, 1, 0);
+    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 24, 16, true, false, 1, 1, 0.8f);
+    Graphics::SoftwareEnd();
+    Graphics::CurrentView = NULL;
+    Graphics::SetRenderTarget(NULL);
+    Graphics::DrawTexture(target, 0, 0, 32, 24, 4, 4, 32, 24);
+    ExpectFrameMatchesGolden("sdl2_software_view");
 }
 
 TEST_F(SDL2Frames, BlendColourNeverReachesTheClearColour) {
@@ -275,7 +373,7 @@ TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
         output.find("[  FAILED  ]") == std::string::npos)
         GTEST_SKIP() << "no X server could be started:\n" << output;
     EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 5 tests."), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 8 tests."), std::string::npos) << output;
 }
 
 } // namespace

@@ -390,18 +390,18 @@ TEST_F(RecordedScene, ADrawTargetIsRemadeWhenTheViewNoLongerMatchesIt) {
 
 TEST_F(RecordedScene, TheStencilBufferFollowsTheDrawTargetWhenItIsRemade) {
     View& view = Scene::Views[0];
-    EXPECT_EQ(view.GetStencilByte(0), nullptr) << "no buffer: nothing to read or write";
+    EXPECT_EQ(view.StencilBuffer, nullptr);
     view.SetStencilEnabled(true);
     EXPECT_EQ(view.StencilBufferSize, 848u * 480u);
     view.StencilBuffer[100] = 7;
 
-    // The new size reaches the target only at the next render.
+    // The new size reaches the target only at the next render, and the
+    // buffer with it: the software renderer reads it by target pixel.
     view.SetSize(1000, 600);
+    EXPECT_EQ(view.StencilBufferSize, 848u * 480u);
     Scene::Render();
     EXPECT_EQ(view.StencilBufferSize, 1000u * 600u);
-    ASSERT_NE(view.GetStencilByte(1000 * 600 - 1), nullptr);
-    EXPECT_EQ(*view.GetStencilByte(100), 0) << "a grown buffer starts cleared";
-    EXPECT_EQ(view.GetStencilByte(1000 * 600), nullptr);
+    EXPECT_EQ(view.StencilBuffer[100], 0) << "a grown buffer starts cleared";
 
     // A smaller target keeps the larger buffer.
     view.SetSize(100, 100);

@@ -4,6 +4,8 @@
 #include "App/AppTestUtils.h"
 #include "LogCapture.h"
 
+#include <Engine/Graphics.h>
+#include <Engine/Rendering/Software/SoftwareRenderer.h>
 #include <Engine/Scene.h>
 
 #include <string>
@@ -24,17 +26,21 @@ static inline void ResetSceneData() {
 }
 
 // A test in a game folder whose "Resources" files it writes, with the
-// scene's tile, collision and resource state reset around it.
+// scene's tile, collision and resource state reset around it. No back end
+// is started: the software table is put in front, so tileset sheets are
+// made as CPU-only textures.
 class SceneDataTest : public GameFolderTest {
 protected:
     void SetUp() override {
         GameFolderTest::SetUp();
         LogCapture quiet; // "Cannot find Data.zavel"
         ResourceManager::Init(NULL, NULL);
+        Graphics::GfxFunctions = &SoftwareRenderer::BackendFunctions;
         ResetSceneData();
     }
     void TearDown() override {
         ResetSceneData();
+        Graphics::GfxFunctions = &Graphics::Internal;
         GameFolderTest::TearDown();
     }
     static void WriteResource(const std::string& name, const std::vector<uint8>& bytes) {

@@ -309,20 +309,13 @@ void SDL2Renderer::DrawTexture(Texture* texture, float sx, float sy, float sw, f
     SDL_RenderCopyEx(Renderer, sdlTexture, &source, &destination, 0.0, NULL, (SDL_RendererFlip)flip);
 }
 
-// The frame's sheet, or null when its sheet number is outside the sprite.
-static Texture* GetSheet(ISprite* sprite, const AnimFrame& frame) {
-    if (frame.SheetNumber < 0 || (size_t)frame.SheetNumber >= sprite->Spritesheets.size())
-        return NULL;
-    return sprite->Spritesheets[frame.SheetNumber];
-}
-
 void SDL2Renderer::DrawSprite(ISprite* sprite, int animation, int frame, int x, int y, bool flipX, bool flipY,
     float scaleW, float scaleH, float rotation, uint32 paletteID) {
     if (Graphics::SpriteRangeCheck(sprite, animation, frame))
         return;
     const AnimFrame& f = sprite->Animations[animation].Frames[frame];
     int fx = flipX ? -1 : 1, fy = flipY ? -1 : 1;
-    DrawTexture(GetSheet(sprite, f), (float)f.X, (float)f.Y, (float)f.Width, (float)f.Height,
+    DrawTexture(sprite->GetSheet(f), (float)f.X, (float)f.Y, (float)f.Width, (float)f.Height,
         (float)(x + fx * f.OffsetX), (float)(y + fy * f.OffsetY), (float)(fx * f.Width), (float)(fy * f.Height));
 }
 
@@ -338,7 +331,7 @@ void SDL2Renderer::DrawSpritePart(ISprite* sprite, int animation, int frame, int
     if (sh >= f.Height - sy)
         sh = f.Height - sy;
     int fx = flipX ? -1 : 1, fy = flipY ? -1 : 1;
-    DrawTexture(GetSheet(sprite, f), (float)(f.X + sx), (float)(f.Y + sy), (float)sw, (float)sh,
+    DrawTexture(sprite->GetSheet(f), (float)(f.X + sx), (float)(f.Y + sy), (float)sw, (float)sh,
         (float)(x + fx * (sx + f.OffsetX)), (float)(y + fy * (sy + f.OffsetY)), (float)(fx * sw), (float)(fy * sh));
 }
 

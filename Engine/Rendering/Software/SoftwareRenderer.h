@@ -13,27 +13,100 @@
 // a 3D scene's clear, a sprite's frame data), so the hardware back end's
 // state never falls behind.
 //
-// For now the table holds its full set of slots, but the pixel work is
-// not done yet: the blend and tint setters, shapes, sprites and textures,
-// 3D drawing and the stencil draw or record nothing. Clear, the forwarding
-// slots and the pass bracket work.
+// The files of this folder split it by concern: the tables, state setters
+// and stencil control (SoftwareRenderer.cpp), the pixel pipeline
+// (SoftwarePixels.*), shapes, sprites and textures, tile layers, the edge
+// walker (Scanline.*) and the polygon rasteriser (PolygonRasterizer.*).
+//
+// Everything drawn lands inside the clip region, which never reaches past
+// row MAX_ROWS or column MAX_COLUMNS: the per-row tables hold MAX_ROWS
+// rows, and 16.16 column arithmetic holds columns below 32768.
 
 #include <Engine/Includes/Standard.h>
+#include <Engine/Rendering/BlendState.h>
 #include <Engine/Rendering/GraphicsFunctions.h>
+#include <Engine/Rendering/Software/Contour.h>
 
 struct SDL_Rect;
 struct SceneLayer;
 struct View;
 
+// What a pixel function is handed: the source colour, the destination
+// pixel, the drawing call's converted blend state and the rows of
+// MultTable and MultSubTable at the state's opacity.
+typedef void (*PixelFunction)(uint32* src, uint32* dst, BlendState& state, int* multTableAt, int* multSubTableAt);
+// A colour from (source, destination, tint colour, tint amount 0..256);
+// its alpha byte is not used.
+typedef uint32 (*TintFunction)(uint32* src, uint32* dst, uint32 tintColor, uint32 tintAmount);
+typedef bool (*StencilTestFunction)(uint8* stored, uint8 reference, uint8 mask);
+typedef void (*StencilOpFunction)(uint8* stored, uint8 reference);
+
+// One screen line of a tile layer: where in the layer it starts and how it
+// steps (16.16 layer pixels), its opacity and optional tile repeat periods.
+struct TileScanLine {
+    int64 SrcX;
+    int64 SrcY;
+    int64 DeltaX;
+    int64 DeltaY;
+    uint8 Opacity; // 255 = unchanged
+    int32 MaxHorizontalTiles; // 0 = no limit
+    int32 MaxVerticalTiles;
+};
+
+static_assert(sizeof(TileScanLine) == 48, "a tile scan line is a 48-byte record");
+
 class SoftwareRenderer {
 public:
+    enum {
+        MAX_ROWS = 4096,     // rows of every per-row table
+        MAX_COLUMNS = 32767, // the last column 16.16 arithmetic holds
+        FILTER_SIZE = 32768, // RGB555 colours
+    };
+
+    // Blend flags of a converted BlendState's Mode.
+    enum {
+        BlendFlag_OPAQUE = 0,
+        BlendFlag_TRANSPARENT = 1,
+        BlendFlag_ADDITIVE = 2,
+        BlendFlag_SUBTRACT = 3,
+        BlendFlag_MATCH_EQUAL = 4,
+        BlendFlag_MATCH_NOT_EQUAL = 5,
+        BlendFlag_MODE_MASK = 7,
+        BlendFlag_TINT_BIT = 8,
+        BlendFlag_FILTER_BIT = 16,
+    };
+
     static GraphicsFunctions BackendFunctions;
+
+    // (i * j) >> 8, ((255 - i) * j) >> 8 and (-(i * (255 - j))) >> 8 at
+    // i * 256 + j: row i is an opacity, column j a channel.
+    static int32 MultTable[0x10000];
+    static int32 MultTableInv[0x10000];
+    static int32 MultSubTable[0x10000];
+    // One turn in 2048 steps, values times 2048.
+    static int32 SinTable[2048];
+    static int32 CosTable[2048];
+    static uint32 FilterBlackAndWhite[FILTER_SIZE];
+    static uint32 FilterInvert[FILTER_SIZE];
+    static uint32 FilterCurrent[FILTER_SIZE]; // the filter a script handed in last
+
+    // Colour the match blend modes compare with, as the script gives it:
+    // ARGB. Each drawing call compares in the target's own pixel order.
+    static uint32 CompareColor;
+    static bool UseSpriteDeform;
+    static int32 SpriteDeformBuffer[MAX_ROWS];
+    static TileScanLine TileScanLineBuffer[MAX_ROWS];
+    static Contour ContourBuffer[MAX_ROWS]; // spans of the shape and polygon fills
+
+    // ---- set-up and pass bracket (called by name)
 
     static void SetGraphicsFunctions();
     // Index 0 of every palette becomes transparent for the pass, so that
     // paletted drawing skips it.
     static void RenderStart();
     static void RenderEnd();
+
+    // ---- table slots that draw nothing
 
     static void Init();
     static uint32 GetWindowFlags();
@@ -46,6 +119,8 @@ public:
     static int UpdateTexture(Texture* texture, SDL_Rect* area, void* pixels, int pitch);
     static void UnlockTexture(Texture* texture);
     static void DisposeTexture(Texture* texture);
+    // A script array of colours becomes the current filter (null removes
+    // the filter). Only plain integer elements are read.
     static void UseShader(void* shader);
     static void SetUniformTexture(Texture* texture, int location, int unit);
     static void SetUniformF(int location, int count, float* values);
@@ -72,6 +147,8 @@ public:
     static void SetTintEnabled(bool enabled);
     static void SetLineWidth(float width);
 
+    // ---- shapes (SoftwareShapes.cpp)
+
     static void StrokeLine(float x1, float y1, float x2, float y2);
     static void StrokeCircle(float x, float y, float radius, float thickness);
     static void StrokeEllipse(float x, float y, float width, float height);
@@ -80,17 +157,44 @@ public:
     static void FillEllipse(float x, float y, float width, float height);
     static void FillTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
     static void FillRectangle(float x, float y, float width, float height);
+    // Called by the drawing natives: colours are ARGB, multiplied by the
+    // blend colour; texture coordinates are in texels.
+    static void FillTriangleBlend(float x1, float y1, float x2, float y2, float x3, float y3, int c1, int c2, int c3);
+    static void FillQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4);
+    static void FillQuadBlend(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int c1,
+        int c2, int c3, int c4);
+    static void DrawTriangleTextured(Texture* texture, float x1, float y1, float x2, float y2, float x3, float y3,
+        int c1, int c2, int c3, float tu1, float tv1, float tu2, float tv2, float tu3, float tv3);
+    static void DrawQuadTextured(Texture* texture, float x1, float y1, float x2, float y2, float x3, float y3,
+        float x4, float y4, int c1, int c2, int c3, int c4, float tu1, float tv1, float tu2, float tv2, float tu3,
+        float tv3, float tu4, float tv4);
+    // At most 16 vertices are used.
+    static void DrawShapeTextured(Texture* texture, uint32 count, float* xs, float* ys, int* colors, float* us,
+        float* vs);
+
+    static void StrokeThickCircle(float x, float y, float radius, float thickness);
+    static void InitContour(Contour* buffer, int firstRow, int count);
+    static void RasterizeCircle(int cx, int cy, int x1, int y1, int x2, int y2, float radius, Contour* buffer);
+
+    // ---- sprites and textures (SoftwareSprites.cpp)
+
     static void DrawTexture(Texture* texture, float sx, float sy, float sw, float sh, float x, float y, float w,
         float h);
     static void DrawSprite(ISprite* sprite, int animation, int frame, int x, int y, bool flipX, bool flipY,
         float scaleW, float scaleH, float rotation, uint32 paletteID);
     static void DrawSpritePart(ISprite* sprite, int animation, int frame, int sx, int sy, int sw, int sh, int x,
         int y, bool flipX, bool flipY, float scaleW, float scaleH, float rotation, uint32 paletteID);
-    // Not a slot: the front end's DrawTile calls it by name.
+
+    // ---- tile layers (SoftwareTileLayers.cpp)
+
     static void DrawTile(int tile, int x, int y, bool flipX, bool flipY);
-    // Not a slot: the front end hands it every tile layer of a software
-    // view. Draws nothing yet.
     static void DrawSceneLayer(SceneLayer* layer, View* view, int layerIndex, bool useCustomFunctions);
+    static void DrawSceneLayer_InitTileScanLines(SceneLayer* layer, View* view);
+    static void DrawSceneLayer_HorizontalParallax(SceneLayer* layer, View* view);
+    static void DrawSceneLayer_VerticalParallax(SceneLayer* layer, View* view);
+    static void DrawSceneLayer_CustomTileScanLines(SceneLayer* layer, View* view);
+
+    // ---- 3D (a later slice draws these; they add and draw nothing yet)
 
     static void DrawPolygon3D(void* data, int vertexCount, int vertexFlags, Texture* texture, Matrix4x4* model,
         Matrix4x4* normal);
@@ -107,6 +211,8 @@ public:
     static void MakeFrameBufferID(ISprite* sprite);
     static void DeleteFrameBufferID(ISprite* sprite);
 
+    // ---- stencil (the buffer is the current view's)
+
     static void SetStencilEnabled(bool enabled);
     static bool IsStencilEnabled();
     static void SetStencilTestFunc(int test);
@@ -116,6 +222,77 @@ public:
     static void SetStencilMask(int mask);
     static void ClearStencil();
     static void SetDepthTesting(bool enabled);
+
+    // ---- called by the drawing natives
+
+    // 0 none, 1 black and white, 2 invert; other values change nothing.
+    static void SetFilter(int filter);
+    static void SetDotMask(int mask);
+    static void SetDotMaskH(int mask); // clamped to 0..255; 0 is off
+    static void SetDotMaskV(int mask);
+    static void SetDotMaskOffsetH(int offset);
+    static void SetDotMaskOffsetV(int offset);
+    // The draw colour from an ARGB word (the 3D path).
+    static void SetColor(uint32 argb);
+    // The draw colour as ARGB with alpha 0xFF, whatever the native order.
+    static uint32 GetBlendColor();
+    // The draw colour in the native order.
+    static uint32 GetColorRGB();
+
+    // The clip region of every drawing call, half-open and inside the
+    // target; CheckClipRegion is false when it is empty.
+    static void GetClipRegion(int& x1, int& y1, int& x2, int& y2);
+    static bool CheckClipRegion(int x1, int y1, int x2, int y2);
+
+    // ---- the pixel pipeline (SoftwarePixels.cpp)
+
+    static BlendState GetBlendState();
+    static int ConvertBlendMode(int blendMode);
+    // The state's Mode becomes blend flags; false means draw nothing.
+    static bool AlterBlendState(BlendState& state);
+    static void SetTintFunction(int flags);
+    static PixelFunction GetPixelFunction(int flags);
+
+    static void PixelNoFiltSetOpaque(uint32* src, uint32* dst, BlendState& state, int* multTableAt,
+        int* multSubTableAt);
+    static void PixelNoFiltSetTransparent(uint32* src, uint32* dst, BlendState& state, int* multTableAt,
+        int* multSubTableAt);
+    static void PixelNoFiltSetAdditive(uint32* src, uint32* dst, BlendState& state, int* multTableAt,
+        int* multSubTableAt);
+    static void PixelNoFiltSetSubtract(uint32* src, uint32* dst, BlendState& state, int* multTableAt,
+        int* multSubTableAt);
+    static void PixelNoFiltSetMatchEqual(uint32* src, uint32* dst, BlendState& state, int* multTableAt,
+        int* multSubTableAt);
+    static void PixelNoFiltSetMatchNotEqual(uint32* src, uint32* dst, BlendState& state, int* multTableAt,
+        int* multSubTableAt);
+    static void PixelTintSetOpaque(uint32* src, uint32* dst, BlendState& state, int* multTableAt,
+        int* multSubTableAt);
+    static void PixelTintSetTransparent(uint32* src, uint32* dst, BlendState& state, int* multTableAt,
+        int* multSubTableAt);
+    static void PixelTintSetAdditive(uint32* src, uint32* dst, BlendState& state, int* multTableAt,
+        int* multSubTableAt);
+    static void PixelTintSetSubtract(uint32* src, uint32* dst, BlendState& state, int* multTableAt,
+        int* multSubTableAt);
+    static void PixelTintSetMatchEqual(uint32* src, uint32* dst, BlendState& state, int* multTableAt,
+        int* multSubTableAt);
+    static void PixelTintSetMatchNotEqual(uint32* src, uint32* dst, BlendState& state, int* multTableAt,
+        int* multSubTableAt);
+    static void PixelStencil(uint32* src, uint32* dst, BlendState& state, int* multTableAt, int* multSubTableAt);
+    static void PixelDotMaskH(uint32* src, uint32* dst, BlendState& state, int* multTableAt, int* multSubTableAt);
+    static void PixelDotMaskV(uint32* src, uint32* dst, BlendState& state, int* multTableAt, int* multSubTableAt);
+    static void PixelDotMaskHV(uint32* src, uint32* dst, BlendState& state, int* multTableAt,
+        int* multSubTableAt);
+
+    // Empty: clip and transforms reach this renderer only through
+    // Graphics::CurrentClip and Graphics::ModelViewMatrix.
+    static void Resize(int width, int height);
+    static void SetClip(float x, float y, float width, float height);
+    static void ClearClip();
+    static void Save();
+    static void Translate(float x, float y, float z);
+    static void Rotate(float x, float y, float z);
+    static void Scale(float x, float y, float z);
+    static void Restore();
 };
 
 #endif /* ENGINE_RENDERING_SOFTWARE_SOFTWARERENDERER_H */

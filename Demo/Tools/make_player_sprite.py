@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Draws the demo player's sprite sheet and writes its sprite animation file.
+
+    /usr/bin/python3 Demo/Tools/make_player_sprite.py
+
+writes Demo/Resources/Sprites/Player.png (a 64 x 48 sheet of 16 x 24 frames:
+four walking frames on the top row, two idle frames and a jump frame below)
+and Demo/Resources/Sprites/Player.bin, whose animations "Idle", "Walk" and
+"Jump" cut it up. Each frame's pivot is between the feet and carries one
+hitbox around the body. Needs Pillow: Debian's python3-pil, which
+scripts/setup.sh installs for /usr/bin/python3.
+"""
+import os
+import struct
+
+from PIL import Image, ImageDraw
+
+FRAME_W, FRAME_H = 16, 24
+HERE = os.path.dirname(os.path.abspath(__file__))
+SPRITES = os.path.join(HERE, "..", "Resources", "Sprites")
+
+OUTLINE = (24, 20, 37, 255)
+SKIN = (240, 190, 140, 255)
+HAIR = (120, 60, 30, 255)
+SHIRT = (60, 110, 220, 255)
+NEAR_LEG = (70, 70, 100, 255)
+FAR_LEG = (40, 40, 60, 255)
+SHOES = (150, 40, 40, 255)
+EYE = (20, 20, 20, 255)
+
+
+def leg(pixels, hip, foot, x, swing, colour):
+    """A two-pixel leg from the hip row down to the foot row, its lower end
+    swung forward (right) by swing pixels, with a shoe under it."""
+    for row in range(hip, foot):
+        shift = round(swing * (row - hip) / max(1, foot - 1 - hip))
+        pixels[x + shift, row] = pixels[x + shift + 1, row] = colour
+    shift = round(swing)
+    for column in range(x + shift, x + shift + 3):
+        pixels[column, foot] = SHOES
+
+
+def figure(legs=(0, 0), arms=(0, 0), bob=0, blink=False, jump=False):
+    """One 16 x 24 pose, facing right, outlined. legs and arms are the
+    forward swing of the far and near limb; bob lifts the upper body."""
+    frame = Image.new("RGBA", (FRAME_W, FRAME_H), (0, 0, 0, 0))
+    px = frame.load()
+    draw = ImageDraw.Draw(frame)
+    top = 2 - bob
+    lift = 3 if jump else 0
+    # Head: skin, hair on top and at the back, an eye looking right.
+    draw.rectangle([5, top, 10, top + 4], fill=SKIN)
+    draw.rectangle([5, top, 10, top], fill=HAIR)
+    draw.rectangle([5, top, 5, top + 2], fill=HAIR)
+    if blink:
+        px[8, top + 3] = px[9, top + 3] = EYE
+    else:
+        px[9, top + 2] = px[9, top + 3] = EYE
+    # Body and arms; in the jump both arms are raised.
+    draw.rectangle([5, top + 5, 10, top + 11], fill=SHIRT)
+    for x, swing in ((4, arms[0]), (11, arms[1])):
+        if jump:
+            draw.rectangle([x, top + 2, x, top + 6], fill=SKIN)
+        else:
+            draw.rectangle([x, top + 6, x, top + 8], fill=SKIN)
+            draw.rectangle([x + swing, top + 9, x + swing, top + 10], fill=SKIN)
+    # Legs: the far one darker, so that the two spread poses differ.
+    hip = top + 12
+    leg(px, hip, FRAME_H - 2 - lift, 5, legs[0], FAR_LEG)
+    leg(px, hip, FRAME_H - 2 - lift, 8, legs[1], NEAR_LEG)
+    # A one-pixel outline around everything drawn.
+    solid = [[px[x, y][3] > 0 for y in range(FRAME_H)] for x in range(FRAME_W)]
+    for x in range(FRAME_W):
+        for y in range(FRAME_H):
+            if solid[x][y]:
+                continue
+            near = [(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+            if any(0 <= nx < FRAME_W and 0 <= ny < FRAME_H and solid[nx][ny] for nx, ny in near):
+                px[x, y] = OUTLINE
+    return frame
+
+
+def draw_sheet():
+    sheet = Image.new("RGBA", (FRAME_W * 4, FRAME_H * 2), (0, 0, 0, 0))
+    # Contact, passing, contact with the other leg ahead, passing.
+    walk = [
+        figure(legs=(-2, 2), arms=(1, -1)),
+        figure(legs=(0, 0), bob=1),
+        figure(legs=(2, -2), arms=(-1, 1)),
+        figure(legs=(0, 0), bob=1),
+    ]
+    for i, pose in enumerate(walk):
+        sheet.paste(pose, (i * FRAME_W, 0))
+    sheet.paste(figure(), (0, FRAME_H))
+    sheet.paste(figure(blink=True), (FRAME_W, FRAME_H))
+    sheet.paste(figure(legs=(1, 2), jump=True), (2 * FRAME_W, FRAME_H))
+    return sheet
+
+
+def text(value):
+    data = value.encode("ascii") + b"\0"
+    return bytes([len(data)]) + data
+
+
+def frame(sheet_x, sheet_y, duration, frame_id):
+    # Pivot between the feet; the hitbox covers the body above it.
+    record = struct.pack("<BhHHHHHhh", 0, duration, frame_id, sheet_x, sheet_y, FRAME_W, FRAME_H,
+                         -FRAME_W // 2, -FRAME_H)
+    return record + struct.pack("<hhhh", -5, -22, 5, 0)
+
+
+def sprite_file():
+    animations = [
+        # name, speed, loop frame, frames as (column, row, duration)
+        ("Idle", 1, 0, [(0, 1, 40), (1, 1, 8)]),
+        ("Walk", 1, 0, [(0, 0, 6), (1, 0, 6), (2, 0, 6), (3, 0, 6)]),
+        ("Jump", 1, 0, [(2, 1, 0)]),
+    ]
+    out = b"SPR\0" + struct.pack("<I", sum(len(a[3]) for a in animations))
+    out += bytes([1]) + text("./Player.png")
+    out += bytes([1]) + text("Body")
+    out += struct.pack("<H", len(animations))
+    frame_id = 0
+    for name, speed, loop, frames in animations:
+        out += text(name) + struct.pack("<HHBB", len(frames), speed, loop, 0)
+        for column, row, duration in frames:
+            out += frame(column * FRAME_W, row * FRAME_H, duration, frame_id)
+            frame_id += 1
+    return out
+
+
+def main():
+    draw_sheet().save(os.path.join(SPRITES, "Player.png"), optimize=True)
+    with open(os.path.join(SPRITES, "Player.bin"), "wb") as f:
+        f.write(sprite_file())
+
+
+if __name__ == "__main__":
+    main()
