@@ -1,17 +1,9 @@
 // The SDL2 back end drawing for real: headless on SDL's dummy video driver
 // with its software renderer, and (SDL2RealWindow) the same frames in an
-// X window under xvfb-run, drawn by SDL's default renderer.
-//
-// Frames are read back with SDL_RenderReadPixels and compared with the PNG
-// files in tests/Rendering/golden. After a deliberate change of what is
-// drawn, regenerate them and look at them before committing:
-//     SDL_VIDEODRIVER=dummy ZAVEL_UPDATE_GOLDEN=1 build/tests/engine_tests --gtest_filter='SDL2Frames.*'
-// A frame that differs is written beside the test as NAME.actual.png.
+// X window on a private X server, drawn by SDL's default renderer (see
+// SDL2FrameUtils.h for how the golden frames are made).
 
-#include "App/ProgramRunner.h"
-#include "XServer.h"
-#include "GraphicsTestUtils.h"
-#include "PNGFile.h"
+#include "SDL2FrameUtils.h"
 #include "ResourceTypes/ImageTestUtils.h"
 #include "ResourceTypes/PackWriter.h"
 #include "ResourceTypes/SpriteFileWriter.h"
@@ -28,54 +20,7 @@
 
 namespace {
 
-const int FrameWidth = 64;
-const int FrameHeight = 48;
-
-bool InRealWindow() {
-    return getenv("ZAVEL_REAL_WINDOW") != NULL;
-}
-
-class SDL2Frames : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetGraphicsSettings();
-        if (!InRealWindow())
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        Application::Window = SDL_CreateWindow("frames", 0, 0, FrameWidth, FrameHeight, SDL_WINDOW_SHOWN);
-        ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
-        Graphics::VsyncEnabled = false;
-        SDL2Renderer::SetGraphicsFunctions();
-        SoftwareRenderer::SetGraphicsFunctions();
-        Graphics::Init();
-        Graphics::Clear();
-        SDL_RendererInfo info;
-        if (InRealWindow() && SDL_GetRendererInfo(SDL_GetRenderer(Application::Window), &info) == 0)
-            printf("drawn by SDL's %s renderer\n", info.name);
-    }
-    void TearDown() override {
-        Graphics::Dispose();
-        if (Application::Window)
-            SDL_DestroyWindow(Application::Window);
-        Application::Window = NULL;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        Graphics::VsyncEnabled = true;
-        ResetGraphicsSettings();
-    }
-
-    static ARGBImage ReadFrame() {
-        ARGBImage frame;
-        frame.Width = FrameWidth;
-        frame.Height = FrameHeight;
-        frame.Pixels.resize(FrameWidth * FrameHeight);
-        SDL2Renderer::CopyScreen(frame.Pixels.data(), FrameWidth, FrameHeight);
-        return frame;
-    }
-
-    static void ExpectFrameMatchesGolden(const std::string& name) {
-        ExpectMatchesGoldenImage(name, ReadFrame(), getenv("ZAVEL_UPDATE_GOLDEN") && !InRealWindow());
-    }
-};
+class SDL2Frames : public SDL2FrameTest<64, 48> {};
 
 const uint32 R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, Y = 0xFFFFFF00, O = 0x00000000;
 
@@ -342,38 +287,9 @@ TEST(SDL2BlendFactors, FactorsMapToSDLsAndUnknownOnesToZero) {
             SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD));
 }
 
-// The same frames drawn in a real X window: runs the SDL2Frames tests again
-// in a child on a private X server, with SDL's default video and render drivers.
+// The same frames drawn in a real X window.
 TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
-    if (InRealWindow())
-        GTEST_SKIP() << "already in the real window";
-    if (!PrivateXServer::Available())
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the real-window frames are not checked";
-    PrivateXServer server;
-    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    self[length] = '\0';
-
-    // The X and OpenGL driver libraries keep blocks to the end that the
-    // leak checker of a sanitizer build cannot name; the engine's own
-    // leaks are found by the headless run.
-    const char* asan = getenv("ASAN_OPTIONS");
-    std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
-
-    TempDir dir;
-    ProgramRunner run(dir.Path,
-        {self, "--gtest_filter=SDL2Frames.*"},
-        {"DISPLAY=" + server.Display(), "ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy", asanOptions});
-    ASSERT_TRUE(run.Started());
-    int status = run.WaitForExit();
-    std::string output = run.Output();
-    if (output.find("Couldn't") != std::string::npos && output.find("[  PASSED  ]") == std::string::npos &&
-        output.find("[  FAILED  ]") == std::string::npos)
-        GTEST_SKIP() << "no X server could be started:\n" << output;
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 8 tests."), std::string::npos) << output;
+    ExpectFramesPassInRealWindow("SDL2Frames.*", 8);
 }
 
 } // namespace
