@@ -85,36 +85,23 @@ struct WalkAxes {
 
 WalkAxes GetWalkAxes(const SceneLayer* layer, const View* view, int tileWidth, int tileHeight) {
     WalkAxes axes;
-    axes.Columns = layer->DrawBehavior == DrawBehavior_VerticalParallax;
+    bool columns = axes.Columns = layer->DrawBehavior == DrawBehavior_VerticalParallax;
     int64 viewX = SaturateCast<int32>(view->X), viewY = SaturateCast<int32>(view->Y);
-    int64 frame = Scene::Frame;
     bool repeatsX = (layer->Flags & 2) != 0, repeatsY = (layer->Flags & 4) != 0;
-    if (!axes.Columns) {
-        axes.StripTile = tileHeight;
-        axes.AcrossTile = tileWidth;
-        axes.StripLimit = layer->Height;
-        axes.AcrossLimit = layer->Width;
-        axes.StripWraps = repeatsY;
-        axes.AcrossWraps = repeatsX;
-        axes.LayerScroll = ((viewY + layer->OffsetY) * layer->RelativeY + frame * layer->ConstantY) >> 8;
-        axes.TilesPerStrip = SaturateCast<int32>(3.0f + view->Width / tileWidth);
-        axes.ViewExtent = view->Height;
-        axes.ViewPosition = viewX;
-        axes.LayerOffset = layer->OffsetX;
-    }
-    else {
-        axes.StripTile = tileWidth;
-        axes.AcrossTile = tileHeight;
-        axes.StripLimit = layer->Width;
-        axes.AcrossLimit = layer->Height;
-        axes.StripWraps = repeatsX;
-        axes.AcrossWraps = repeatsY;
-        axes.LayerScroll = ((viewX + layer->OffsetX) * layer->RelativeY + frame * layer->ConstantY) >> 8;
-        axes.TilesPerStrip = SaturateCast<int32>(2.0f + view->Height / tileHeight);
-        axes.ViewExtent = view->Width;
-        axes.ViewPosition = viewY;
-        axes.LayerOffset = layer->OffsetY;
-    }
+    // Row strips on the left of each choice, column strips on the right.
+    int64 stripPosition = columns ? viewX + layer->OffsetX : viewY + layer->OffsetY;
+    axes.StripTile = columns ? tileWidth : tileHeight;
+    axes.AcrossTile = columns ? tileHeight : tileWidth;
+    axes.StripLimit = columns ? layer->Width : layer->Height;
+    axes.AcrossLimit = columns ? layer->Height : layer->Width;
+    axes.StripWraps = columns ? repeatsX : repeatsY;
+    axes.AcrossWraps = columns ? repeatsY : repeatsX;
+    axes.LayerScroll = (stripPosition * layer->RelativeY + (int64)Scene::Frame * layer->ConstantY) >> 8;
+    axes.TilesPerStrip = columns ? SaturateCast<int32>(2.0f + view->Height / tileHeight)
+                                 : SaturateCast<int32>(3.0f + view->Width / tileWidth);
+    axes.ViewExtent = columns ? view->Width : view->Height;
+    axes.ViewPosition = columns ? viewY : viewX;
+    axes.LayerOffset = columns ? layer->OffsetY : layer->OffsetX;
     return axes;
 }
 

@@ -27,29 +27,17 @@ const int ScreenWidth = 1920, ScreenHeight = 1080;
 const int LayerCount = 4, SpriteCount = 2000, SpriteSize = 32;
 const int SheetTiles = 16; // tiles along each side of the tile sheet
 
-// A sprite of one frame cut from a sheet that the front end owns.
-struct OneFrameSprite {
+// A sprite of equal frames cut from a sheet that the front end owns.
+struct SheetSprite {
     ISprite Sprite;
-    char Name[8] = "Frame";
     void Make(Texture* sheet, int frameWidth, int frameHeight, int frames, int columns) {
         Sprite.Spritesheets.push_back(sheet);
-        Sprite.Animations.resize(1);
-        Sprite.Animations[0].Name = Name;
-        for (int i = 0; i < frames; i++) {
-            AnimFrame frame;
-            frame.X = (i % columns) * frameWidth;
-            frame.Y = (i / columns) * frameHeight;
-            frame.Width = frameWidth;
-            frame.Height = frameHeight;
-            frame.OffsetX = -frameWidth / 2;
-            frame.OffsetY = -frameHeight / 2;
-            Sprite.Animations[0].Frames.push_back(frame);
-        }
+        Sprite.AddAnimation("Frames", 0, 0, frames);
+        for (int i = 0; i < frames; i++)
+            Sprite.AddFrame(0, (i % columns) * frameWidth, (i / columns) * frameHeight, frameWidth, frameHeight,
+                -frameWidth / 2, -frameHeight / 2);
     }
-    ~OneFrameSprite() {
-        Sprite.Animations.clear();
-        Sprite.Spritesheets.clear();
-    }
+    ~SheetSprite() { Sprite.Spritesheets.clear(); }
 };
 
 struct SpriteEntity : Entity {
@@ -70,7 +58,7 @@ std::vector<uint32> Pattern(int width, int height, uint32 seed) {
 // The whole scene, on a window of the screen's size.
 struct BenchScene {
     bool Ready = false;
-    OneFrameSprite Tiles, Ball;
+    SheetSprite Tiles, Ball;
     std::vector<std::unique_ptr<SpriteEntity>> Entities;
 
     BenchScene() {

@@ -11,6 +11,7 @@
 #include <Engine/Math/Matrix4x4.h>
 #include <Engine/Rendering/Texture.h>
 #include <Engine/Scene/DrawGroupList.h>
+#include <Engine/Types/RegionExtent.h>
 
 #include <algorithm>
 
@@ -86,32 +87,17 @@ void ForEachInDrawGroup(int g, F&& fn) {
     }
 }
 
-// One axis of a region: an explicit extent when either edge is non-zero,
-// else a size centred on the position; none when both are zero.
-struct Range {
-    float Low, High;
-    bool Exists;
-};
-
-Range RangeOf(float position, float lowEdge, float highEdge, float size) {
-    if (lowEdge != 0.0f || highEdge != 0.0f)
-        return Range{position - lowEdge, position + highEdge, true};
-    if (size != 0.0f)
-        return Range{position - size / 2, position + size / 2, true};
-    return Range{position, position, false};
-}
-
-void FillRegion(const Range& x, const Range& y, float offsetX, float offsetY) {
+void FillRegion(const RegionExtent& x, const RegionExtent& y, float offsetX, float offsetY) {
     Graphics::FillRectangle(x.Low + offsetX, y.Low + offsetY, x.High - x.Low, y.High - y.Low);
 }
 
 // Culls, marks the regions when asked, and draws one entity in view i.
 void RenderEntity(Entity* entity, const View& view, int mask) {
     float sx = entity->X - view.X, sy = entity->Y - view.Y;
-    Range x = RangeOf(sx, entity->RenderRegionLeft, entity->RenderRegionRight, entity->RenderRegionW);
-    Range y = RangeOf(sy, entity->RenderRegionTop, entity->RenderRegionBottom, entity->RenderRegionH);
+    RegionExtent x = GetRegionExtent(sx, entity->RenderRegionLeft, entity->RenderRegionRight, entity->RenderRegionW);
+    RegionExtent y = GetRegionExtent(sy, entity->RenderRegionTop, entity->RenderRegionBottom, entity->RenderRegionH);
     // Without a region on both axes an entity is drawn wherever it is.
-    if (x.Exists && y.Exists) {
+    if (x.Sized && y.Sized) {
         if (x.High < 0.0f || x.Low >= view.Width || y.High < 0.0f || y.Low >= view.Height)
             return;
         if (Scene::ShowObjectRegions) {
@@ -121,9 +107,11 @@ void RenderEntity(Entity* entity, const View& view, int mask) {
     }
     if (Scene::ShowObjectRegions) {
         Graphics::SetBlendColor(1.0f, 0.0f, 0.0f, 0.5f);
-        FillRegion(RangeOf(entity->X, entity->UpdateRegionLeft, entity->UpdateRegionRight, entity->UpdateRegionW),
-            RangeOf(entity->Y, entity->UpdateRegionTop, entity->UpdateRegionBottom, entity->UpdateRegionH), 0.0f,
-            0.0f);
+        RegionExtent ux =
+            GetRegionExtent(entity->X, entity->UpdateRegionLeft, entity->UpdateRegionRight, entity->UpdateRegionW);
+        RegionExtent uy =
+            GetRegionExtent(entity->Y, entity->UpdateRegionTop, entity->UpdateRegionBottom, entity->UpdateRegionH);
+        FillRegion(ux, uy, 0.0f, 0.0f);
     }
 
     if (!entity->Visible || !(entity->ViewRenderFlag & mask))

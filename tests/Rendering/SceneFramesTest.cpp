@@ -31,7 +31,6 @@ class SceneFrames : public SDL2FrameTest<64, 48>, public SceneDrawing {
 protected:
     std::unique_ptr<TestTileSheet> Tiles;
     ISprite Marker; // a 6 x 6 yellow square with a magenta top-left pixel, pivoted on its middle
-    char MarkerName[8] = "Marker";
 
     void SetUp() override {
         SDL2FrameTest::SetUp();
@@ -46,12 +45,8 @@ protected:
         std::vector<uint32> square(36, Yellow);
         square[0] = Magenta;
         Marker.Spritesheets.push_back(Graphics::CreateTextureFromPixels(6, 6, square.data(), 24));
-        Marker.Animations.resize(1);
-        Marker.Animations[0].Name = MarkerName;
-        AnimFrame frame;
-        frame.Width = frame.Height = 6;
-        frame.OffsetX = frame.OffsetY = -3;
-        Marker.Animations[0].Frames.push_back(frame);
+        Marker.AddAnimation("Marker", 0, 0);
+        Marker.AddFrame(0, 0, 0, 6, 6, -3, -3);
 
         // Ground in group 0, flipped in three places, with a hole at (2, 1).
         std::vector<uint32> ground(25, 1);
@@ -76,8 +71,7 @@ protected:
         ResetSceneDrawing();
         Entities.clear();
         Tiles.reset();
-        Marker.Animations.clear();
-        Marker.Spritesheets.clear();
+        Marker.Spritesheets.clear(); // the front end frees the sheet
         SDL2FrameTest::TearDown();
     }
     void AddMarker(int group, float x, float y) {

@@ -153,7 +153,8 @@ TEST_F(TileWalk, TheWalkUsesTheScenesOwnTileSize) {
         int tileWidth, tileHeight;
         Strings drawn;
     } cases[] = {
-        {32, 32, {"1: 0,0 32x16 at 16,16", "2: 0,0 32x16 at 48,16", "1: 0,16 32x16 at 16,16", "2: 0,16 32x16 at 48,16"}},
+        {32, 32,
+            {"1: 0,0 32x16 at 16,16", "2: 0,0 32x16 at 48,16", "1: 0,16 32x16 at 16,16", "2: 0,16 32x16 at 48,16"}},
         {8, 8, {"1: 0,0 8x8 at 4,4", "2: 0,0 8x8 at 12,4"}},
         {24, 16, {"1: 0,0 24x16 at 12,8", "2: 0,0 24x16 at 36,8"}},
     };

@@ -303,8 +303,9 @@ TEST_F(RecordedScene, OneViewIsLetterboxedAndSeveralFillTheirOutputRectangles) {
         Strings expected;
         for (size_t i = 0; i < c.copies.size(); i++) {
             char text[160];
-            snprintf(text, sizeof text, "DrawTexture(T%u, 0, 0, %g, %g, %g, %g, %g, %g)", Scene::Views[i].DrawTarget->ID,
-                c.views[i].w, c.views[i].h, c.copies[i].x, c.copies[i].y, c.copies[i].w, c.copies[i].h);
+            snprintf(text, sizeof text, "DrawTexture(T%u, 0, 0, %g, %g, %g, %g, %g, %g)",
+                Scene::Views[i].DrawTarget->ID, c.views[i].w, c.views[i].h, c.copies[i].x, c.copies[i].y,
+                c.copies[i].w, c.copies[i].h);
             expected.push_back(text);
         }
         EXPECT_EQ(RecordingBackend::CallsOf("DrawTexture"), expected);
@@ -323,7 +324,8 @@ TEST_F(RecordedScene, SeveralViewsAreScaledByTheWindowOverTheConfiguredSize) {
     Scene::Views[1].OutputHeight = 240;
     Scene::Render();
     EXPECT_EQ(RecordingBackend::CallsOf("DrawTexture"),
-        (Strings{"DrawTexture(T1, 0, 0, 848, 480, 0, 0, 2, 1.5)", "DrawTexture(T2, 0, 0, 848, 480, 848, 360, 848, 360)"}));
+        (Strings{"DrawTexture(T1, 0, 0, 848, 480, 0, 0, 2, 1.5)",
+            "DrawTexture(T2, 0, 0, 848, 480, 848, 360, 848, 360)"}));
     SDL_DestroyWindow(Application::Window);
     Application::Window = NULL;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -31,19 +31,10 @@ public:
         int tw = Scene::TileWidth, th = Scene::TileHeight;
         uint32 width = (uint32)(columns * tw), height = (uint32)(rows * th);
         std::vector<uint32> sheet = pixels.empty() ? std::vector<uint32>(width * height) : pixels;
-        Sheet = Graphics::CreateTextureFromPixels(width, height, sheet.data(), (int)(width * 4));
-        Sprite.Spritesheets.push_back(Sheet);
-        Sprite.Animations.resize(1);
-        Sprite.Animations[0].Name = Name;
+        Sprite.Spritesheets.push_back(Graphics::CreateTextureFromPixels(width, height, sheet.data(), (int)(width * 4)));
+        Sprite.AddAnimation("Tiles", 0, 0, columns * rows);
         for (int i = 0; i < columns * rows; i++) {
-            AnimFrame frame;
-            frame.X = (i % columns) * tw;
-            frame.Y = (i / columns) * th;
-            frame.Width = tw;
-            frame.Height = th;
-            frame.OffsetX = -tw / 2;
-            frame.OffsetY = -th / 2;
-            Sprite.Animations[0].Frames.push_back(frame);
+            Sprite.AddFrame(0, (i % columns) * tw, (i / columns) * th, tw, th, -tw / 2, -th / 2);
             TileSpriteInfo info;
             info.Sprite = &Sprite;
             info.FrameIndex = i;
@@ -51,15 +42,8 @@ public:
         }
         Scene::Tilesets.push_back(Tileset(NULL, tw, th, 0, 0, (uint64)(columns * rows), NULL));
     }
-    // The sheet is the front end's to free, the name the test's.
-    ~TestTileSheet() {
-        Sprite.Animations.clear();
-        Sprite.Spritesheets.clear();
-    }
-
-private:
-    Texture* Sheet;
-    char Name[8] = "Tiles";
+    // The sheet is the front end's to free.
+    ~TestTileSheet() { Sprite.Spritesheets.clear(); }
 };
 
 // A tile layer of w x h tiles in draw group `group`, with one scroll info
