@@ -3,6 +3,7 @@
 // X window on a private X server, drawn by SDL's default renderer (see
 // SDL2FrameUtils.h for how the golden frames are made).
 
+#include "LogCapture.h"
 #include "SDL2FrameUtils.h"
 #include "ResourceTypes/ImageTestUtils.h"
 #include "ResourceTypes/PackWriter.h"
@@ -22,62 +23,24 @@ namespace {
 
 class SDL2Frames : public SDL2FrameTest<64, 48> {};
 
-const uint32 R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, Y = 0xFFFFFF00, O = 0x00000000;
-
-std::vector<uint32> Quadrants() {
-    return QuadrantPixels();
-}
-
-struct TestSprite {
-    ISprite Sprite;
-    char Name[8] = "Frame";
-    TestSprite(Texture* sheet, int offsetX, int offsetY) {
-        Sprite.Spritesheets.push_back(sheet);
-        Sprite.Animations.resize(1);
-        Sprite.Animations[0].Name = Name;
-        AnimFrame frame;
-        frame.Width = 8;
-        frame.Height = 8;
-        frame.OffsetX = offsetX;
-        frame.OffsetY = offsetY;
-        Sprite.Animations[0].Frames.push_back(frame);
-    }
-    // The sheet and the name belong to the test, not to the sprite.
-    ~TestSprite() {
-        Sprite.Animations.clear();
-        Sprite.Spritesheets.clear();
-    }
-};
+using namespace GoldenScenes;
 
 TEST_F(SDL2Frames, TexturesSpritesAndPartsDrawWithTheirFlips) {
     std::vector<uint32> pixels = Quadrants();
     Texture* quadrants = Graphics::CreateTextureFromPixels(8, 8, pixels.data(), 32);
     ASSERT_NE(quadrants, nullptr);
     TestSprite sprite(quadrants, -4, -4);
+    DrawTexturesAndSprites(quadrants, &sprite.Sprite);
 
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 2, 2, 8, 8);
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 20, 2, -8, 8);   // mirrored, covering 12..20
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 22, 10, 8, -8);  // upside down, covering 2..10
-    Graphics::DrawTexture(quadrants, 0, 0, 4, 4, 32, 2, 8, 8);    // the red quarter, doubled
-    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 48, 6, false, false, 1, 1, 0);
-    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 58, 6, true, true, 3, 3, 1.5f); // scale and rotation not applied
-    Graphics::DrawSpritePart(&sprite.Sprite, 0, 0, 4, 0, 10, 8, 10, 20, false, false, 1, 1, 0); // width cut to 4
-    Graphics::DrawSpritePart(&sprite.Sprite, 0, 0, 0, 4, 8, 4, 20, 20, true, false, 1, 1, 0);
-    Graphics::DrawSpritePart(&sprite.Sprite, 0, 0, 8, 0, 8, 8, 30, 20, false, false, 1, 1, 0); // nothing left
-
-    // Shapes, lines and tint draw nothing under this back end.
+    // Shapes and lines draw nothing under this back end.
     Graphics::SetBlendColor(1, 1, 1, 1);
     Graphics::FillRectangle(0, 30, 64, 18);
     Graphics::FillCircle(10, 40, 6);
     Graphics::StrokeLine(0, 47, 63, 47);
-    Graphics::SetTintEnabled(true);
-    Graphics::SetTintColor(1, 0, 0, 1);
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 40, 30, 8, 8);
 
     ExpectFrameMatchesGolden("sdl2_textures_and_sprites");
 }
 
-// The game's data served from a pack built by the test, while it lives.
 class PackedResources {
 public:
     explicit PackedResources(PackWriter& pack) : Bytes(pack.Build()) {
@@ -169,26 +132,14 @@ TEST_F(SDL2Frames, TheDemoPlayersFramesDrawFromItsSheet) {
     ExpectFrameMatchesGolden("sdl2_demo_player");
 }
 
+
 TEST_F(SDL2Frames, DrawTargetsViewportsAndClipPlaceTheDrawing) {
     std::vector<uint32> pixels = Quadrants();
     Texture* quadrants = Graphics::CreateTextureFromPixels(8, 8, pixels.data(), 32);
     Texture* target = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 16, 16);
     ASSERT_NE(target, nullptr);
 
-    Graphics::SetRenderTarget(target);
-    Graphics::Clear(); // transparent: the window shows through
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 4, 4, 8, 8);
-    Graphics::SetRenderTarget(NULL);
-    Graphics::DrawTexture(target, 0, 0, 16, 16, 2, 2, 16, 16);
-    Graphics::DrawTexture(target, 4, 4, 8, 8, 20, 2, 16, 16); // the target's middle, doubled
-
-    Graphics::SetViewport(40, 4, 20, 40);
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 0, 0, 8, 8);
-    Graphics::SetClip(2, 12, 4, 4);
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 0, 10, 8, 8);
-    Graphics::ClearClip();
-    Graphics::ResetViewport();
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 2, 30, 8, 8);
+    DrawTargetsViewportsAndClip(quadrants, target);
 
     ExpectFrameMatchesGolden("sdl2_targets_viewport_clip");
 }
@@ -224,9 +175,6 @@ TEST_F(SDL2Frames, ConvertedTexturesAreUploadedWholeAndReportSuccess) {
         EXPECT_EQ(frame.Pixels[(i / 4) * FrameWidth + i % 4], expected[i]) << "pixel " << i;
 }
 
-// A view drawn by the software renderer: its draw target's CPU pixels are
-// drawn in the software pass, uploaded at its end and shown like any
-// other texture.
 TEST_F(SDL2Frames, ASoftwareViewIsDrawnIntoItsTargetAndShown) {
     std::vector<uint32> pixels = Quadrants();
     Texture* quadrants = Graphics::CreateTextureFromPixels(8, 8, pixels.data(), 32);
@@ -255,6 +203,7 @@ TEST_F(SDL2Frames, ASoftwareViewIsDrawnIntoItsTargetAndShown) {
     Graphics::DrawTexture(target, 0, 0, 32, 24, 4, 4, 32, 24);
     ExpectFrameMatchesGolden("sdl2_software_view");
 }
+
 
 TEST_F(SDL2Frames, BlendColourNeverReachesTheClearColour) {
     SDL_Renderer* renderer = SDL_GetRenderer(Application::Window);
