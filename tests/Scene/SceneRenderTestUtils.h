@@ -7,6 +7,7 @@
 // reset around each test.
 
 #include "Rendering/GraphicsTestUtils.h"
+#include "Scene/SceneTestUtils.h"
 
 #include <Engine/Application.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -86,11 +87,7 @@ static inline void ResetSceneDrawing() {
     for (View& view : Scene::Views)
         view = View();
     Scene::FreePriorityLists();
-    Scene::UnloadLayers();
-    Scene::UnloadTilesets();
-    Scene::UnloadTileCollisions();
-    Scene::TileWidth = Scene::TileHeight = 16;
-    Scene::EmptyTile = 0;
+    ResetSceneData();
     Scene::TileCount = 0;
     Scene::Frame = 0;
     Scene::DEV_NoTiles = Scene::DEV_NoObjectRender = false;
