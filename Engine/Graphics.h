@@ -29,9 +29,9 @@
 
 class ISprite;
 class Matrix4x4;
-class TextureReference;
 struct ObjFunction;
 struct SceneLayer;
+class TextureReference;
 class VertexBuffer;
 struct Texture;
 struct VertexAttribute;
@@ -251,12 +251,23 @@ public:
     static void DrawSpritePart(ISprite* sprite, int animation, int frame, int sx, int sy, int sw, int sh, int x,
         int y, bool flipX, bool flipY, float scaleW, float scaleH, float rotation);
     static void DrawTile(int tile, int x, int y, bool flipX, bool flipY);
-    // One tile layer for one view. While the software table is active the
-    // software renderer draws it whole; the hardware tile walk is not here
-    // yet, so otherwise only a layer's script render function runs.
+
+    // ---- tile layers (GraphicsTileLayers.cpp)
+
+    // One tile layer for one view: the software renderer's own walk while
+    // its table is active; otherwise the layer's script render function
+    // when it has one and useCustomFunctions allows it; otherwise the tile
+    // walk below.
     static void DrawSceneLayer(SceneLayer* layer, View* view, int layerIndex, bool useCustomFunctions);
-    // Runs a layer's script function on VM thread 0, with the layer index
-    // as its argument when it declares a parameter.
+    // The hardware tile walk, for both orientations: the layer's strip
+    // table cut into row strips (column strips for vertical parallax), each
+    // scrolled by its scroll info, every visible tile drawn as a sprite part
+    // of its tileset, in the scene's tile size.
+    static void DrawSceneLayer_HorizontalParallax(SceneLayer* layer, View* view);
+    // Nothing: the walk above does both orientations.
+    static void DrawSceneLayer_VerticalParallax(SceneLayer* layer, View* view);
+    // Runs the function on VM thread 0 as a plain function, with the layer
+    // index as its argument when it declares a parameter.
     static void RunCustomSceneLayerFunction(ObjFunction* function, int layerIndex);
 
     // True when the frame must not be drawn: no sprite, or an animation or

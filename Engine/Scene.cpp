@@ -9,9 +9,9 @@
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/SourceFileMap.h>
 #include <Engine/Bytecode/StandardLibrary.h>
-#include <Engine/Graphics.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/Graphics.h>
 #include <Engine/Hashing/CombinedHash.h>
 #include <Engine/Rendering/Material.h>
 #include <Engine/IO/ResourceStream.h>
@@ -56,18 +56,6 @@ bool Scene::Paused = false;
 int Scene::ViewCurrent = 0;
 int Scene::Filter = 255;
 int Scene::DebugMode = 0;
-
-static void InitViews() {
-    for (int i = 0; i < Scene::MAX_SCENE_VIEWS; i++) {
-        View& view = Scene::Views[i];
-        view = View();
-        view.Active = i == 0;
-        view.Width = (float)Application::WindowWidth;
-        view.Height = (float)Application::WindowHeight;
-    }
-    Scene::ViewsActive = 1;
-    memset(Scene::PERF_ViewRender, 0, sizeof Scene::PERF_ViewRender);
-}
 
 // ---------------------------------------------------------------- the scene's share of the script runtime
 
@@ -386,15 +374,6 @@ static void DeleteUnusedObjectLists() {
     }
 }
 
-void Scene::ResetViews() {
-    for (View& view : Views) {
-        view.Active = false;
-        view.Priority = 0;
-    }
-    Views[0].Active = true;
-    ViewsActive = 1;
-}
-
 void Scene::Restart() {
     ViewCurrent = 0;
     Graphics::CurrentView = NULL;
@@ -406,6 +385,7 @@ void Scene::Restart() {
     TimeCounter = Minutes = Seconds = Milliseconds = 0;
     DebugMode = 0;
     ResetViews();
+    ObjectViewRenderFlag = TileViewRenderFlag = -1;
     Graphics::UnloadSceneData();
 
     ClearPriorityLists();
@@ -469,8 +449,6 @@ void Scene::AfterScene() {
     }
 }
 
-void Scene::Render() {}
-
 void Scene::ResetPerf() {
     if (!ObjectLists)
         return;
@@ -516,6 +494,7 @@ static void DeleteObjectLists(HashMap<ObjectList*>*& map, bool ownsLists) {
 }
 
 void Scene::Dispose() {
+    DisposeViews();
     // ---- entities. They leave the scene here (each runs its "Dispose"
     // event); the script manager's last collection below frees their
     // instances, and the entities go with them.

@@ -75,6 +75,34 @@ public:
     static HashMap<ObjectList*>* StaticObjectLists; // the same for static classes
     static View Views[MAX_SCENE_VIEWS];
     static ViewRenderPerformance PERF_ViewRender[MAX_SCENE_VIEWS];
+
+    // ---------------------------------------------------------------- views and scene rendering
+    // Each active view in priority order draws, per draw group, the
+    // group's entities and then its tile layers, into its draw target,
+    // which is then copied to the window. (Scene/SceneRender.cpp)
+    static int ViewRenderList[MAX_SCENE_VIEWS]; // the active views, by Priority, then index
+    static int CurrentDrawGroup;                // the group being drawn; -1 outside drawing
+    static int ObjectViewRenderFlag;            // bit i: entities may be drawn in view i
+    static int TileViewRenderFlag;              // bit i: tile layers may be drawn in view i
+    static bool ShowObjectRegions;              // overlay of render and update regions
+
+    // Every view sized to the window with a draw target of its size and its
+    // two matrices (once the graphics front end is up); only view 0 active;
+    // every view mask open.
+    static void InitViews();
+    // Frees what InitViews and the stencil calls made.
+    static void DisposeViews();
+    static void SetViewActive(int index, bool active);
+    static void SetViewPriority(int index, int priority);
+    static void SortViews();
+    // Only view 0 active, every priority 0.
+    static void ResetViews();
+    // Makes the view current, re-making its draw target when the view's
+    // size no longer matches it, and binds the target.
+    static void SetView(int index);
+    // True when the rectangle meets an active view.
+    static bool CheckPosOnScreen(float x, float y, float w, float h);
+    static void RenderView(int index, bool recordPerf);
     static std::vector<SceneLayer> Layers;
 
     // ---------------------------------------------------------------- tiles, tilesets and tile animation
@@ -388,8 +416,6 @@ public:
     // Makes the entry of the named category current when that category
     // has entries (entry 0 for a name it lacks); requests no load.
     static void SetCurrent(const char* category, const char* entry);
-    // Only view 0 active.
-    static void ResetViews();
     static void Update();
     static void Render();
     static void ResetPerf();

@@ -1,20 +1,13 @@
 // The SDL2 back end drawing for real: headless on SDL's dummy video driver
 // with its software renderer, and (SDL2RealWindow) the same frames in an
-// X window on a private X server, drawn by SDL's default renderer.
-//
-// Frames are read back with SDL_RenderReadPixels and compared with the PNG
-// files in tests/Rendering/golden. After a deliberate change of what is
-// drawn, regenerate them and look at them before committing:
-//     SDL_VIDEODRIVER=dummy ZAVEL_UPDATE_GOLDEN=1 build/tests/engine_tests --gtest_filter='SDL2Frames.*'
-// A frame that differs is written beside the test as NAME.actual.png.
+// X window on a private X server, drawn by SDL's default renderer (see
+// SDL2FrameUtils.h for how the golden frames are made).
 
-#include "GoldenScenes.h"
-#include "GraphicsTestUtils.h"
 #include "LogCapture.h"
+#include "SDL2FrameUtils.h"
 #include "ResourceTypes/ImageTestUtils.h"
 #include "ResourceTypes/PackWriter.h"
 #include "ResourceTypes/SpriteFileWriter.h"
-#include "XServer.h"
 
 #include <Engine/Application.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -28,57 +21,7 @@
 
 namespace {
 
-const int FrameWidth = 64;
-const int FrameHeight = 48;
-
-bool InRealWindow() {
-    return getenv("ZAVEL_REAL_WINDOW") != NULL;
-}
-
-class SDL2Frames : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetGraphicsSettings();
-        if (!InRealWindow())
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        // Started once for the whole run: taking the X11 video driver down
-        // and up again between tests now and then leaves SDL unable to
-        // open the display.
-        if (!SDL_WasInit(SDL_INIT_VIDEO))
-            ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        Application::Window = SDL_CreateWindow("frames", 0, 0, FrameWidth, FrameHeight, SDL_WINDOW_SHOWN);
-        ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
-        Graphics::VsyncEnabled = false;
-        SDL2Renderer::SetGraphicsFunctions();
-        SoftwareRenderer::SetGraphicsFunctions();
-        Graphics::Init();
-        Graphics::Clear();
-        SDL_RendererInfo info;
-        if (InRealWindow() && SDL_GetRendererInfo(SDL_GetRenderer(Application::Window), &info) == 0)
-            printf("drawn by SDL's %s renderer\n", info.name);
-    }
-    void TearDown() override {
-        Graphics::Dispose();
-        if (Application::Window)
-            SDL_DestroyWindow(Application::Window);
-        Application::Window = NULL;
-        Graphics::VsyncEnabled = true;
-        ResetGraphicsSettings();
-    }
-
-    static ARGBImage ReadFrame() {
-        ARGBImage frame;
-        frame.Width = FrameWidth;
-        frame.Height = FrameHeight;
-        frame.Pixels.resize(FrameWidth * FrameHeight);
-        SDL2Renderer::CopyScreen(frame.Pixels.data(), FrameWidth, FrameHeight);
-        return frame;
-    }
-
-    static void ExpectFrameMatchesGolden(const std::string& name) {
-        GoldenScenes::ExpectFrameMatchesGolden(ReadFrame(), name, 0, 0, !InRealWindow());
-    }
-};
+class SDL2Frames : public SDL2FrameTest<64, 48> {};
 
 using namespace GoldenScenes;
 
@@ -293,19 +236,9 @@ TEST(SDL2BlendFactors, FactorsMapToSDLsAndUnknownOnesToZero) {
             SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD));
 }
 
-// The same frames drawn in a real X window: runs the SDL2Frames tests again
-// in a child on an Xvfb server of its own, with SDL's default video and
-// render drivers.
+// The same frames drawn in a real X window.
 TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
-    if (InRealWindow())
-        GTEST_SKIP() << "already in the real window";
-    if (!PrivateXServer::Available())
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the real-window frames are not checked";
-    WindowRun run = RunSelfOnXvfb("SDL2Frames.*",
-        {"ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy"}, 120);
-    ASSERT_TRUE(run.Started) << run.Output;
-    EXPECT_EQ(run.Status, 0) << run.Output;
-    EXPECT_NE(run.Output.find("[  PASSED  ] 8 tests."), std::string::npos) << run.Output;
+    ExpectFramesPassInRealWindow("SDL2Frames.*", 8);
 }
 
 } // namespace
