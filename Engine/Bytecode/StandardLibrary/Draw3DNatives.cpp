@@ -334,7 +334,10 @@ VMValue Draw3D_ModelSkinned(int argCount, VMValue* args, uint32 threadID) {
 }
 
 // The model turned about its own origin by all three angles (radians),
-// then scaled evenly and moved to (x, y); its normals turn with it.
+// moved by (x, y), and then scaled evenly, its position with it (so x and y
+// count in units of the scale); its normals turn with it. The rotation
+// comes first so that a turning model spins in place instead of circling
+// the origin.
 VMValue Draw3D_ModelSimple(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(9);
     IModel* model = LOCAL::GetModel(args, 0, threadID);
@@ -352,7 +355,7 @@ VMValue Draw3D_ModelSimple(int argCount, VMValue* args, uint32 threadID) {
     Matrix4x4::IdentityScale(&placement, scale, scale, scale);
     Matrix4x4::Translate(&placement, &placement, x, y, 0.0f);
     Matrix4x4::IdentityRotationXYZ(&rotation, rotationX, rotationY, rotationZ);
-    Matrix4x4::Multiply(&modelMatrix, &rotation, &placement);
+    Matrix4x4::Multiply(&modelMatrix, &placement, &rotation);
     Graphics::DrawModel(model, animation, FixedFrame(frame), &modelMatrix, &rotation);
     return NULL_VAL;
 }
