@@ -334,10 +334,10 @@ VMValue Draw3D_ModelSkinned(int argCount, VMValue* args, uint32 threadID) {
 }
 
 // The model turned about its own origin by all three angles (radians),
-// moved by (x, y), and then scaled evenly, its position with it (so x and y
-// count in units of the scale); its normals turn with it. The rotation
-// comes first so that a turning model spins in place instead of circling
-// the origin.
+// scaled evenly and drawn with its origin at (x, y); its normals turn with
+// it. The matrices are in the order scripts build them (translation in
+// elements 3, 7 and 11), which is the order the 3D renderers read; the
+// rotation comes first, so a turning model spins in place.
 VMValue Draw3D_ModelSimple(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(9);
     IModel* model = LOCAL::GetModel(args, 0, threadID);
@@ -353,9 +353,11 @@ VMValue Draw3D_ModelSimple(int argCount, VMValue* args, uint32 threadID) {
         return NULL_VAL;
     Matrix4x4 placement, rotation, modelMatrix;
     Matrix4x4::IdentityScale(&placement, scale, scale, scale);
-    Matrix4x4::Translate(&placement, &placement, x, y, 0.0f);
+    placement.Values[3] = x;
+    placement.Values[7] = y;
     Matrix4x4::IdentityRotationXYZ(&rotation, rotationX, rotationY, rotationZ);
-    Matrix4x4::Multiply(&modelMatrix, &placement, &rotation);
+    // Transforms by the rotation first, then by the placement.
+    Matrix4x4::Multiply(&modelMatrix, &rotation, &placement);
     Graphics::DrawModel(model, animation, FixedFrame(frame), &modelMatrix, &rotation);
     return NULL_VAL;
 }
