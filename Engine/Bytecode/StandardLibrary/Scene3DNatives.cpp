@@ -57,6 +57,32 @@ VMValue StoreColor(int argCount, VMValue* args, uint32 threadID) {
     return NULL_VAL;
 }
 
+// (scene, choice): a choice from 0 to highest is stored; another is
+// reported as "Invalid <what> %d." and changes nothing.
+VMValue StoreChoice(int argCount, VMValue* args, uint32 threadID, int32 highest, const char* what,
+    void (*store)(Scene3D*, int32)) {
+    CHECK_ARGCOUNT(2);
+    int32 number = LOCAL::GetInteger(args, 0, threadID);
+    int32 choice = LOCAL::GetInteger(args, 1, threadID);
+    Scene3D* scene = SceneOf(number, threadID);
+    if (!scene)
+        return NULL_VAL;
+    if (choice < 0 || choice > highest) {
+        THROW_ERROR("Invalid %s %d.", what, choice);
+        return NULL_VAL;
+    }
+    store(scene, choice);
+    return NULL_VAL;
+}
+
+void SetFaceCullMode(Scene3D* scene, int32 mode) {
+    scene->FaceCullMode = mode;
+}
+
+void SetFogEquation(Scene3D* scene, int32 equation) {
+    scene->SetFogEquation((FogEquation)equation);
+}
+
 // Both planes build the perspective by dividing by far - near, so a
 // scene never holds a near plane at or beyond its far one.
 bool PlanesInOrder(float nearPlane, float farPlane, bool settingNear, uint32 threadID) {
@@ -110,18 +136,7 @@ VMValue Scene3D_SetDrawMode(int argCount, VMValue* args, uint32 threadID) {
 }
 
 VMValue Scene3D_SetFaceCullMode(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(2);
-    int32 number = LOCAL::GetInteger(args, 0, threadID);
-    int32 mode = LOCAL::GetInteger(args, 1, threadID);
-    Scene3D* scene = SceneOf(number, threadID);
-    if (!scene)
-        return NULL_VAL;
-    if (mode < FaceCull_None || mode > FaceCull_Front) {
-        THROW_ERROR("Invalid face cull mode %d.", mode);
-        return NULL_VAL;
-    }
-    scene->FaceCullMode = mode;
-    return NULL_VAL;
+    return StoreChoice(argCount, args, threadID, FaceCull_Front, "face cull mode", SetFaceCullMode);
 }
 
 VMValue Scene3D_SetFieldOfView(int argCount, VMValue* args, uint32 threadID) {
@@ -192,18 +207,7 @@ VMValue Scene3D_SetSpecularLighting(int argCount, VMValue* args, uint32 threadID
 }
 
 VMValue Scene3D_SetFogEquation(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(2);
-    int32 number = LOCAL::GetInteger(args, 0, threadID);
-    int32 equation = LOCAL::GetInteger(args, 1, threadID);
-    Scene3D* scene = SceneOf(number, threadID);
-    if (!scene)
-        return NULL_VAL;
-    if (equation != FogEquation_Linear && equation != FogEquation_Exp) {
-        THROW_ERROR("Invalid fog equation %d.", equation);
-        return NULL_VAL;
-    }
-    scene->SetFogEquation((FogEquation)equation);
-    return NULL_VAL;
+    return StoreChoice(argCount, args, threadID, FogEquation_Exp, "fog equation", SetFogEquation);
 }
 
 VMValue Scene3D_SetFogStart(int argCount, VMValue* args, uint32 threadID) {
