@@ -9,8 +9,6 @@
 
 #include <fuzz/HostileArguments.h>
 
-#include <Engine/Graphics.h>
-
 namespace {
 
 class HostileNativeCallsTest : public ScriptRuntimeTest {
@@ -23,11 +21,7 @@ protected:
         Values = Hostile::MakeValues();
     }
     void TearDown() override {
-        // The 3D natives make vertex buffers and change the scene slots,
-        // which outlive any one test.
-        Graphics::Dispose3D();
-        for (Scene3D& scene : Graphics::Scene3Ds)
-            scene = Scene3D();
+        Hostile::Reset3D();
         Hostile::RemoveDevices();
         StandardLibrary::ClearResourceLists();
         ScriptRuntimeTest::TearDown();
