@@ -21,6 +21,7 @@ protected:
         Values = Hostile::MakeValues();
     }
     void TearDown() override {
+        Hostile::Reset3D();
         Hostile::RemoveDevices();
         StandardLibrary::ClearResourceLists();
         ScriptRuntimeTest::TearDown();
