@@ -64,8 +64,12 @@ void BM_ScriptEntityUpdatePass(benchmark::State& state) {
         return;
     }
     Entity* first = Scene::DynamicObjectFirst;
-    for (auto _ : state)
+    // As the frame loop runs a step: the class statistics start afresh, so
+    // every step times its calls.
+    for (auto _ : state) {
+        Scene::ResetPerf();
         Scene::Update();
+    }
     if (first->X != (float)state.iterations() || first->Y != 0.5f * (float)state.iterations())
         state.SkipWithError("the movers did not move");
     state.SetItemsProcessed(state.iterations() * EntityCount);

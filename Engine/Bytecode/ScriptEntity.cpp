@@ -367,6 +367,96 @@ bool ScriptEntity::RunFunction(uint32 hash) {
     return true;
 }
 
+namespace {
+
+// Where a class and its parents hold each event method, so that the events
+// of every update step, and those a class lacks above all, are found
+// without walking the chain's method tables for each entity. An entry is
+// good while its class is the receiver's, every class on the chain has the
+// Methods version the entry saw (a key added, removed or moved changes
+// it; a method replaced in place keeps its slot, whose value is read
+// afresh) and the parent links are those it saw. Parents are bound once;
+// a chain that ends in a parent not bound yet, or is longer than an entry
+// holds, is looked up the long way every time.
+struct ClassEvents {
+    static constexpr int MaxDepth = 4;
+    ObjClass* Path[MaxDepth]; // Path[0] is the class; null: an empty entry
+    uint64 Versions[MaxDepth];
+    int Depth;
+    uint32 Resolved;                                   // bit per event: Holder and Slot are set
+    HashMap<VMValue>* Holder[ScriptEntity::EVENT_COUNT]; // null: no class on the chain has it
+    uint32 Slot[ScriptEntity::EVENT_COUNT];
+};
+
+// A few classes at once, by the class record's address: a scene walks its
+// classes' entities in runs, but runs of several classes may alternate.
+constexpr int ClassEventEntries = 16;
+ClassEvents ClassEventCache[ClassEventEntries];
+
+bool ClassEventsHold(const ClassEvents& entry, ObjClass* klass) {
+    if (entry.Path[0] != klass)
+        return false;
+    for (int i = 0; i < entry.Depth; i++) {
+        // Each class is the one the previous (live) class names as parent,
+        // so every record read here is alive.
+        ObjClass* holder = entry.Path[i];
+        if (holder->Methods->Version != entry.Versions[i])
+            return false;
+        if (holder->Parent != (i + 1 < entry.Depth ? entry.Path[i + 1] : NULL))
+            return false;
+    }
+    return true;
+}
+
+// The entry for the class, filled anew when it no longer holds; null when
+// the chain cannot be kept in one.
+ClassEvents* GetClassEvents(ObjClass* klass) {
+    ClassEvents& entry = ClassEventCache[((uintptr_t)klass >> 6) % ClassEventEntries];
+    if (ClassEventsHold(entry, klass))
+        return &entry;
+    ClassEvents fresh;
+    int depth = 0;
+    for (ObjClass* walk = klass; walk; walk = ScriptManager::GetClassParent(walk)) {
+        if (depth == ClassEvents::MaxDepth)
+            return NULL;
+        fresh.Path[depth] = walk;
+        fresh.Versions[depth] = walk->Methods->Version;
+        depth++;
+    }
+    ObjClass* last = fresh.Path[depth - 1];
+    if (last->ParentHash && !last->Parent)
+        return NULL;
+    fresh.Depth = depth;
+    fresh.Resolved = 0;
+    entry = fresh;
+    return &entry;
+}
+
+// The class's event method, as ScriptManager::GetClassMethod finds it.
+VMValue GetClassEvent(ObjClass* klass, ScriptEntity::Event event, uint32 hash) {
+    ClassEvents* entry = klass ? GetClassEvents(klass) : NULL;
+    if (!entry)
+        return ScriptManager::GetClassMethod(klass, hash);
+    uint32 bit = 1u << event;
+    if (!(entry->Resolved & bit)) {
+        entry->Holder[event] = NULL;
+        for (int i = 0; i < entry->Depth; i++) {
+            HashMap<VMValue>* methods = entry->Path[i]->Methods;
+            uint32 slot = methods->FindKey(hash);
+            if (slot != HashMap<VMValue>::NotFound) {
+                entry->Holder[event] = methods;
+                entry->Slot[event] = slot;
+                break;
+            }
+        }
+        entry->Resolved |= bit;
+    }
+    HashMap<VMValue>* holder = entry->Holder[event];
+    return holder ? holder->Data[entry->Slot[event]].Data : NULL_VAL;
+}
+
+} // namespace
+
 bool ScriptEntity::RunEvent(Event event) {
     if (!Instance)
         return false;
@@ -381,7 +471,7 @@ bool ScriptEntity::RunEvent(Event event) {
     if (slot != HashMap<VMValue>::NotFound)
         callable = fields->Data[slot].Data;
     else
-        callable = ScriptManager::GetClassMethod(Instance->Object.Class, Hashes.Events[event]);
+        callable = GetClassEvent(Instance->Object.Class, event, Hashes.Events[event]);
     if (!IS_NULL(callable))
         InvokeEvent(Instance, callable);
     return true;

@@ -364,32 +364,82 @@ int InRangeOf(const Entity* entity, int current) {
     }
 }
 
-// Times one phase call of an entity for its class's statistics. The walks
-// share clock reads: `clock` holds the last read, taken when the previous
-// timed call ended (or the walks began), so a call costs one read, not two.
-// What lies between that read and the call (the rule checks and the list
-// step) is a few instructions; a clock read costs more than many of the
-// calls it times.
-template <typename Phase>
-void TimePhase(Entity* entity, ObjectListPerformanceStats ObjectListPerformance::*stats, double& clock,
-    Phase phase) {
-    phase();
-    double end = Clock::GetTicks();
-    if (entity->List)
-        (entity->List->Performance.*stats).DoAverage(end - clock);
-    clock = end;
-}
+// Times the phase calls of a walk for the class statistics, one clock read
+// per run of consecutive calls of one class instead of two per call: a
+// clock read costs more than many of the calls it times, and a scene places
+// a class's entities one after another. A run of n calls that took t
+// milliseconds feeds n samples of t / n, so each list's running mean stays
+// the mean time per call and its count the number of calls timed; the run
+// also holds what lies between its calls (the rule checks, the range test,
+// the draw group filing and the list step), as it did between two reads.
+//
+// A run never takes more calls than its list's statistics still count
+// (they keep the first 3600 samples after a reset), and a list that counts
+// no more is not timed at all, so a long pass costs no clock reads once the
+// statistics are full. The list of an open run stays alive: class lists go
+// only with a scene restart or disposal, never during an update.
+class PhaseTimer {
+public:
+    explicit PhaseTimer(ObjectListPerformanceStats ObjectListPerformance::*stats) : Stats(stats) {}
+    PhaseTimer(const PhaseTimer&) = delete;
+    PhaseTimer& operator=(const PhaseTimer&) = delete;
+    ~PhaseTimer() { Close(); }
 
-void UpdateObjectEarly(Entity* entity, double& clock) {
+    // Times one phase call of the entity.
+    template <typename Phase>
+    void Time(Entity* entity, Phase phase) {
+        ObjectList* list = entity->List;
+        if (list != Run || Calls >= Room)
+            Open(list);
+        phase();
+        if (Run)
+            Calls++;
+    }
+
+    // Ends the open run: what is fed after this is timed afresh.
+    void Close() {
+        if (Run && Calls > 0) {
+            double share = (Clock::GetTicks() - Start) / Calls;
+            ObjectListPerformanceStats& stats = Run->Performance.*Stats;
+            for (int i = 0; i < Calls; i++)
+                stats.DoAverage(share);
+        }
+        Run = NULL;
+        Calls = 0;
+    }
+
+private:
+    static constexpr double MaxSamples = 3600.0; // what DoAverage keeps
+
+    ObjectListPerformanceStats ObjectListPerformance::*Stats;
+    ObjectList* Run = NULL; // the list of the open run; null: none open
+    int Calls = 0;          // calls of the open run so far
+    int Room = 0;           // samples its statistics still count
+    double Start = 0.0;     // Clock::GetTicks when it opened
+
+    void Open(ObjectList* list) {
+        Close();
+        if (!list)
+            return;
+        double left = MaxSamples - (list->Performance.*Stats).SampleCount;
+        if (left < 1.0)
+            return;
+        Run = list;
+        Room = (int)left;
+        Start = Clock::GetTicks();
+    }
+};
+
+void UpdateObjectEarly(Entity* entity, PhaseTimer& timer) {
     if (SkippedByPause(entity) || !entity->OnScreen)
         return;
-    TimePhase(entity, &ObjectListPerformance::EarlyUpdate, clock, [entity]() { entity->UpdateEarly(); });
+    timer.Time(entity, [entity]() { entity->UpdateEarly(); });
 }
 
-void UpdateObjectLate(Entity* entity, double& clock) {
+void UpdateObjectLate(Entity* entity, PhaseTimer& timer) {
     if (SkippedByPause(entity) || !entity->OnScreen)
         return;
-    TimePhase(entity, &ObjectListPerformance::LateUpdate, clock, [entity]() { entity->UpdateLate(); });
+    timer.Time(entity, [entity]() { entity->UpdateLate(); });
 }
 
 // Files the entity in the draw group its Priority names; a changed Depth
@@ -416,13 +466,13 @@ void FileInDrawGroup(Entity* entity) {
     entity->DepthOld = entity->Depth;
 }
 
-void UpdateObject(Entity* entity, double& clock) {
+void UpdateObject(Entity* entity, PhaseTimer& timer) {
     if (SkippedByPause(entity))
         return;
     entity->InRange = InRangeOf(entity, entity->InRange);
     if (entity->InRange) {
         entity->OnScreen = 1;
-        TimePhase(entity, &ObjectListPerformance::Update, clock, [entity]() { entity->Update(); });
+        timer.Time(entity, [entity]() { entity->Update(); });
         entity->WasOffScreen = 0;
     }
     else {
@@ -441,22 +491,33 @@ void Scene::Update() {
     RunTileAnimations();
     WalkObjectLists(ObjectList_CallGlobalUpdates);
 
-    double clock = Clock::GetTicks();
-    auto early = [&clock](Entity* entity) { UpdateObjectEarly(entity, clock); };
-    auto update = [&clock](Entity* entity) { UpdateObject(entity, clock); };
-    auto late = [&clock](Entity* entity) { UpdateObjectLate(entity, clock); };
-    Iterate(StaticObjectFirst, early);
-    Iterate(DynamicObjectFirst, early);
-    Iterate(StaticObjectFirst, update);
-    Iterate(DynamicObjectFirst, update);
-    Iterate(StaticObjectFirst, late);
-    // A dynamic entity that went inactive leaves the scene at the end of its
-    // late update; a static one stays.
-    Iterate(DynamicObjectFirst, [&late](Entity* entity) {
-        late(entity);
-        if (!entity->Active)
-            Remove(&DynamicObjectFirst, &DynamicObjectLast, &DynamicObjectCount, entity);
-    });
+    {
+        PhaseTimer timer(&ObjectListPerformance::EarlyUpdate);
+        auto early = [&timer](Entity* entity) { UpdateObjectEarly(entity, timer); };
+        Iterate(StaticObjectFirst, early);
+        Iterate(DynamicObjectFirst, early);
+    }
+    {
+        PhaseTimer timer(&ObjectListPerformance::Update);
+        auto update = [&timer](Entity* entity) { UpdateObject(entity, timer); };
+        Iterate(StaticObjectFirst, update);
+        Iterate(DynamicObjectFirst, update);
+    }
+    {
+        PhaseTimer timer(&ObjectListPerformance::LateUpdate);
+        auto late = [&timer](Entity* entity) { UpdateObjectLate(entity, timer); };
+        Iterate(StaticObjectFirst, late);
+        // A dynamic entity that went inactive leaves the scene at the end of
+        // its late update; a static one stays. Its "Dispose" event is not
+        // late-update time.
+        Iterate(DynamicObjectFirst, [&late, &timer](Entity* entity) {
+            late(entity);
+            if (!entity->Active) {
+                timer.Close();
+                Remove(&DynamicObjectFirst, &DynamicObjectLast, &DynamicObjectCount, entity);
+            }
+        });
+    }
 
     if (!Paused) {
         Frame++;

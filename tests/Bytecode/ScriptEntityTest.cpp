@@ -291,6 +291,36 @@ TEST_F(ScriptEntityTest, InstanceFieldsOverrideEventMethods) {
     Stop();
 }
 
+// The events a class inherits, through chains short and long, and what
+// becomes of them when a class on the chain gains, swaps or loses a method
+// between steps.
+TEST_F(ScriptEntityTest, EventMethodsFollowTheirClassChain) {
+    StartWith(
+        "event Loud() { print \"loud\"; }\n"
+        "event Quiet() { print \"hush\"; }\n"
+        "class Base { UpdateLate() { print \"base late\"; } }\n"
+        "class Thing < Base { Update() { print \"thing\"; } }\n"
+        "class D5 { UpdateEarly() { print \"deep\"; } }\n"
+        "class D4 < D5 { } class D3 < D4 { } class D2 < D3 { } class D1 < D2 { } class D0 < D1 { }\n");
+    ScriptEntity* thing = Create("Thing");
+    ScriptEntity* deep = Create("D0");
+    for (ScriptEntity* e : {thing, deep})
+        e->Activity = ACTIVE_ALWAYS;
+    EXPECT_EQ(Steps(2), "\"deep\"\n\"thing\"\n\"base late\"\n\"deep\"\n\"thing\"\n\"base late\"\n");
+
+    ObjClass* base = AS_CLASS(ScriptManager::Globals->Get("Base"));
+    ObjClass* d5 = AS_CLASS(ScriptManager::Globals->Get("D5"));
+    base->Methods->Put("UpdateEarly", ScriptManager::Globals->Get("Loud"));
+    d5->Methods->Put("UpdateEarly", ScriptManager::Globals->Get("Quiet"));
+    EXPECT_EQ(Steps(), "\"loud\"\n\"hush\"\n\"thing\"\n\"base late\"\n");
+    base->Methods->Put("UpdateEarly", ScriptManager::Globals->Get("Quiet")) /* in place */;
+    base->Methods->Remove("UpdateLate");
+    EXPECT_EQ(Steps(), "\"hush\"\n\"hush\"\n\"thing\"\n");
+    EXPECT_TRUE(thing->ChangeClass("D0"));
+    EXPECT_EQ(Steps(), "\"hush\"\n\"hush\"\n");
+    Stop();
+}
+
 TEST_F(ScriptEntityTest, AutoAnimateAndAutoPhysicsRunAfterTheLateUpdate) {
     UseSprite();
     StartWith("class Thing { UpdateLate() { print this.X + \" \" + this.AnimationTimer; } }\n");

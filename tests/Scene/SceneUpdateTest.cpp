@@ -191,6 +191,55 @@ TEST_F(SceneUpdateTest, WalksSurviveEntitiesLeavingAndJoining) {
     EXPECT_EQ(addedAtEnd->Calls, "l") << "joined while the update walk was on the last entity";
 }
 
+// Every phase call is one sample of its class's statistics, whether the
+// class's entities come one after another or alternate with another
+// class's; calls the rules skip are no samples, an entity without a class
+// list feeds none, and statistics that hold their 3600 samples take no
+// more.
+TEST_F(SceneUpdateTest, EachPhaseCallIsOneSampleOfItsClassStatistics) {
+    ObjectList* a = NewList("A");
+    ObjectList* b = NewList("B");
+    ObjectList* full = NewList("Full");
+    AddStatic(a);
+    for (ObjectList* list : {a, a, b, a, b, full, full})
+        AddDynamic(list);
+    ProbeEntity* listless = NewEntity();
+    Scene::AddToScene(listless);
+    LinkEntityAtEnd<&Entity::PrevEntity, &Entity::NextEntity>(
+        Scene::DynamicObjectFirst, Scene::DynamicObjectLast, listless);
+    ProbeEntity* offScreen = AddDynamic(b);
+    offScreen->OnScreen = 0;
+    offScreen->Activity = ACTIVE_NEVER;
+    a->Performance.LateUpdate.SampleCount = 3598;
+    full->Performance.Update.SampleCount = 3600;
+    full->Performance.Update.AverageTime = 5.0;
+
+    Scene::Update();
+    EXPECT_EQ(listless->Calls, "eul");
+    EXPECT_EQ(offScreen->Calls, "") << "out of range, so its early and late updates stop too";
+    struct Case {
+        ObjectList* list;
+        ObjectListPerformanceStats ObjectListPerformance::*stats;
+        double samples;
+    } cases[] = {
+        {a, &ObjectListPerformance::EarlyUpdate, 4},
+        {a, &ObjectListPerformance::Update, 4},
+        {a, &ObjectListPerformance::LateUpdate, 3600},
+        {b, &ObjectListPerformance::EarlyUpdate, 2},
+        {b, &ObjectListPerformance::Update, 2},
+        {b, &ObjectListPerformance::LateUpdate, 2},
+        {full, &ObjectListPerformance::EarlyUpdate, 2},
+        {full, &ObjectListPerformance::Update, 3600},
+    };
+    for (const Case& c : cases) {
+        const ObjectListPerformanceStats& stats = c.list->Performance.*c.stats;
+        EXPECT_EQ(stats.SampleCount, c.samples) << c.list->ObjectName;
+        EXPECT_GE(stats.AverageTime, 0.0) << c.list->ObjectName;
+    }
+    EXPECT_EQ(full->Performance.Update.AverageTime, 5.0) << "full statistics keep their mean";
+    EXPECT_EQ(b->Performance.Render.SampleCount, 0.0);
+}
+
 TEST_F(SceneUpdateTest, TheTimerCountsSixtyOrSixtyOneStepsASecond) {
     struct Case {
         int steps, seconds, milliseconds;
