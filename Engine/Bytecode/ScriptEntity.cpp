@@ -349,12 +349,17 @@ ObjFunction* ScriptEntity::GetCallableFunction(uint32 hash) {
 
 // Calls an event's callable with the instance as the receiver and nothing
 // else; whatever the call leaves, the receiver included, goes with the
-// restore.
+// restore. A script function, what nearly every event is, enters the
+// interpreter directly: InvokeForEntity would only sort the callable by
+// kind and take the script lock around making the frame.
 static void InvokeEvent(ObjInstance* instance, VMValue callable) {
     VMThread& thread = MainThread();
     VMValue* savedTop = thread.StackTop;
     thread.Push(OBJECT_VAL(instance));
-    thread.InvokeForEntity(callable, 0);
+    if (IS_FUNCTION(callable))
+        thread.RunEntityFunction(AS_FUNCTION(callable), 0);
+    else
+        thread.InvokeForEntity(callable, 0);
     thread.StackTop = savedTop;
 }
 
@@ -380,10 +385,9 @@ namespace {
 // holds, is looked up the long way every time.
 struct ClassEvents {
     static constexpr int MaxDepth = 4;
-    ObjClass* Path[MaxDepth]; // Path[0] is the class; null: an empty entry
+    ObjClass* Path[MaxDepth + 1]; // the class, its parents, then null; Path[0] null: an empty entry
     uint64 Versions[MaxDepth];
     int Depth;
-    uint32 Resolved;                                   // bit per event: Holder and Slot are set
     HashMap<VMValue>* Holder[ScriptEntity::EVENT_COUNT]; // null: no class on the chain has it
     uint32 Slot[ScriptEntity::EVENT_COUNT];
 };
@@ -393,85 +397,85 @@ struct ClassEvents {
 constexpr int ClassEventEntries = 16;
 ClassEvents ClassEventCache[ClassEventEntries];
 
-bool ClassEventsHold(const ClassEvents& entry, ObjClass* klass) {
+inline bool ClassEventsHold(const ClassEvents& entry, ObjClass* klass) {
     if (entry.Path[0] != klass)
         return false;
+    // Each class is the one the previous (live) class names as parent, so
+    // every record read here is alive.
     for (int i = 0; i < entry.Depth; i++) {
-        // Each class is the one the previous (live) class names as parent,
-        // so every record read here is alive.
-        ObjClass* holder = entry.Path[i];
-        if (holder->Methods->Version != entry.Versions[i])
-            return false;
-        if (holder->Parent != (i + 1 < entry.Depth ? entry.Path[i + 1] : NULL))
+        const ObjClass* holder = entry.Path[i];
+        if (holder->Methods->Version != entry.Versions[i] || holder->Parent != entry.Path[i + 1])
             return false;
     }
     return true;
 }
 
-// The entry for the class, filled anew when it no longer holds; null when
-// the chain cannot be kept in one.
-ClassEvents* GetClassEvents(ObjClass* klass) {
-    ClassEvents& entry = ClassEventCache[((uintptr_t)klass >> 6) % ClassEventEntries];
-    if (ClassEventsHold(entry, klass))
-        return &entry;
-    ClassEvents fresh;
+// Fills the entry for the class; false, with the entry left empty, when the
+// chain cannot be kept in one. The class goes in last, so that an entry
+// given up halfway never holds. Kept out of line, as the refresh of the
+// field slots is: the lookups of every step then make no call.
+__attribute__((noinline)) bool FillClassEvents(ClassEvents& entry, ObjClass* klass) {
+    entry.Path[0] = NULL;
+    ObjClass* path[ClassEvents::MaxDepth + 1];
     int depth = 0;
     for (ObjClass* walk = klass; walk; walk = ScriptManager::GetClassParent(walk)) {
         if (depth == ClassEvents::MaxDepth)
-            return NULL;
-        fresh.Path[depth] = walk;
-        fresh.Versions[depth] = walk->Methods->Version;
+            return false;
+        path[depth] = walk;
+        entry.Versions[depth] = walk->Methods->Version;
         depth++;
     }
-    ObjClass* last = fresh.Path[depth - 1];
-    if (last->ParentHash && !last->Parent)
-        return NULL;
-    fresh.Depth = depth;
-    fresh.Resolved = 0;
-    entry = fresh;
-    return &entry;
+    if (path[depth - 1]->ParentHash && !path[depth - 1]->Parent)
+        return false;
+    path[depth] = NULL;
+    for (int event = 0; event < ScriptEntity::EVENT_COUNT; event++) {
+        entry.Holder[event] = NULL;
+        for (int i = 0; i < depth && !entry.Holder[event]; i++) {
+            HashMap<VMValue>* methods = path[i]->Methods;
+            uint32 slot = methods->FindKey(Hashes.Events[event]);
+            if (slot != HashMap<VMValue>::NotFound) {
+                entry.Holder[event] = methods;
+                entry.Slot[event] = slot;
+            }
+        }
+    }
+    entry.Depth = depth;
+    for (int i = depth; i >= 0; i--)
+        entry.Path[i] = path[i];
+    return true;
 }
 
 // The class's event method, as ScriptManager::GetClassMethod finds it.
-VMValue GetClassEvent(ObjClass* klass, ScriptEntity::Event event, uint32 hash) {
-    ClassEvents* entry = klass ? GetClassEvents(klass) : NULL;
-    if (!entry)
-        return ScriptManager::GetClassMethod(klass, hash);
-    uint32 bit = 1u << event;
-    if (!(entry->Resolved & bit)) {
-        entry->Holder[event] = NULL;
-        for (int i = 0; i < entry->Depth; i++) {
-            HashMap<VMValue>* methods = entry->Path[i]->Methods;
-            uint32 slot = methods->FindKey(hash);
-            if (slot != HashMap<VMValue>::NotFound) {
-                entry->Holder[event] = methods;
-                entry->Slot[event] = slot;
-                break;
-            }
-        }
-        entry->Resolved |= bit;
-    }
-    HashMap<VMValue>* holder = entry->Holder[event];
-    return holder ? holder->Data[entry->Slot[event]].Data : NULL_VAL;
+VMValue GetClassEvent(ObjClass* klass, ScriptEntity::Event event) {
+    if (!klass)
+        return NULL_VAL;
+    ClassEvents& entry = ClassEventCache[((uintptr_t)klass >> 6) % ClassEventEntries];
+    if (!ClassEventsHold(entry, klass) && !FillClassEvents(entry, klass))
+        return ScriptManager::GetClassMethod(klass, Hashes.Events[event]);
+    HashMap<VMValue>* holder = entry.Holder[event];
+    return holder ? holder->Data[entry.Slot[event]].Data : NULL_VAL;
 }
 
 } // namespace
+
+__attribute__((noinline)) void ScriptEntity::FindEventFields(HashMap<VMValue>* fields) {
+    for (int i = 0; i < EVENT_COUNT; i++)
+        EventFieldSlots[i] = fields->FindKey(Hashes.Events[i]);
+    EventFieldsVersion = fields->Version;
+}
 
 bool ScriptEntity::RunEvent(Event event) {
     if (!Instance)
         return false;
     HashMap<VMValue>* fields = Instance->Fields;
-    if (fields->Version != EventFieldsVersion) {
-        for (int i = 0; i < EVENT_COUNT; i++)
-            EventFieldSlots[i] = fields->FindKey(Hashes.Events[i]);
-        EventFieldsVersion = fields->Version;
-    }
+    if (fields->Version != EventFieldsVersion)
+        FindEventFields(fields);
     VMValue callable;
     uint32 slot = EventFieldSlots[event];
     if (slot != HashMap<VMValue>::NotFound)
         callable = fields->Data[slot].Data;
     else
-        callable = GetClassEvent(Instance->Object.Class, event, Hashes.Events[event]);
+        callable = GetClassEvent(Instance->Object.Class, event);
     if (!IS_NULL(callable))
         InvokeEvent(Instance, callable);
     return true;

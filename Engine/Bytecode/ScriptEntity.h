@@ -110,6 +110,8 @@ private:
 
     // RunFunction for one of the events.
     bool RunEvent(Event event);
+    // EventFieldSlots and EventFieldsVersion anew from the fields.
+    void FindEventFields(HashMap<VMValue>* fields);
     // Drops the linked entries from the instance's fields.
     void UnlinkFields();
 };

@@ -322,14 +322,10 @@ bool Overlaps(const RegionExtent& extent, float32 viewStart, float32 viewSize) {
 }
 
 // The range test by activity; `current` is kept for an activity it does not
-// know.
+// know. The region is worked out only for the activities that test it.
 int InRangeOf(const Entity* entity, int current) {
-    RegionExtent x =
-        GetRegionExtent(entity->X, entity->UpdateRegionLeft, entity->UpdateRegionRight, entity->UpdateRegionW);
-    RegionExtent y =
-        GetRegionExtent(entity->Y, entity->UpdateRegionTop, entity->UpdateRegionBottom, entity->UpdateRegionH);
-    int views = Scene::ViewsActive < Scene::MAX_SCENE_VIEWS ? Scene::ViewsActive : Scene::MAX_SCENE_VIEWS;
-    switch (entity->Activity) {
+    int activity = entity->Activity;
+    switch (activity) {
     case ACTIVE_NEVER:
     case ACTIVE_PAUSED:
         return 0;
@@ -338,18 +334,18 @@ int InRangeOf(const Entity* entity, int current) {
         return 1;
     case ACTIVE_BOUNDS:
     case ACTIVE_XBOUNDS:
-    case ACTIVE_YBOUNDS: {
-        // The two axes may be met by different views.
-        bool inX = !x.Sized || entity->Activity == ACTIVE_YBOUNDS;
-        bool inY = !y.Sized || entity->Activity == ACTIVE_XBOUNDS;
-        for (int i = 0; i < views && !(inX && inY); i++) {
-            const View& view = Scene::Views[i];
-            inX = inX || Overlaps(x, view.X, view.Width);
-            inY = inY || Overlaps(y, view.Y, view.Height);
-        }
-        return inX && inY;
-    }
+    case ACTIVE_YBOUNDS:
     case ACTIVE_RBOUNDS:
+        break;
+    default:
+        return current;
+    }
+    RegionExtent x =
+        GetRegionExtent(entity->X, entity->UpdateRegionLeft, entity->UpdateRegionRight, entity->UpdateRegionW);
+    RegionExtent y =
+        GetRegionExtent(entity->Y, entity->UpdateRegionTop, entity->UpdateRegionBottom, entity->UpdateRegionH);
+    int views = Scene::ViewsActive < Scene::MAX_SCENE_VIEWS ? Scene::ViewsActive : Scene::MAX_SCENE_VIEWS;
+    if (activity == ACTIVE_RBOUNDS) {
         // The squared distance to a view's top-left corner, against the
         // region's width itself.
         for (int i = 0; i < views; i++) {
@@ -359,9 +355,16 @@ int InRangeOf(const Entity* entity, int current) {
                 return 1;
         }
         return 0;
-    default:
-        return current;
     }
+    // The two axes may be met by different views.
+    bool inX = !x.Sized || activity == ACTIVE_YBOUNDS;
+    bool inY = !y.Sized || activity == ACTIVE_XBOUNDS;
+    for (int i = 0; i < views && !(inX && inY); i++) {
+        const View& view = Scene::Views[i];
+        inX = inX || Overlaps(x, view.X, view.Width);
+        inY = inY || Overlaps(y, view.Y, view.Height);
+    }
+    return inX && inY;
 }
 
 // Times the phase calls of a walk for the class statistics, one clock read

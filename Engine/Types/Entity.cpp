@@ -46,7 +46,9 @@ void Entity::ResetAnimation(int animation, int frame) {
 }
 
 void Entity::Animate() {
-    if (!AnimationOf(GetSprite(), CurrentAnimation))
+    // Most entities have no animation: they are told so before the sprite
+    // list is searched.
+    if (CurrentAnimation < 0 || !AnimationOf(GetSprite(), CurrentAnimation))
         return;
     // A frame without duration never advances.
     if ((float32)AnimationFrameDuration - AnimationTimer <= 0.0f) {
