@@ -4,14 +4,13 @@
 
 #include <Engine/Bytecode/Compiler.h>
 
-#include <Engine/Application.h>
 #include <Engine/Bytecode/Bytecode.h>
 #include <Engine/Bytecode/PrintBuffer.h>
+#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/Murmur.h>
 #include <Engine/IO/FileStream.h>
-#include <Engine/TextFormats/INI/INI.h>
 
 #include <SDL2/SDL.h>
 
@@ -26,7 +25,7 @@ bool Compiler::WriteDebugInfo = true;
 bool Compiler::WriteSourceFilename = true;
 bool Compiler::DoOptimizations = true;
 Compiler::SyntaxErrorHandler Compiler::OnSyntaxError = Compiler::ShowSyntaxErrorAndExit;
-Compiler::SettingReader Compiler::ReadSetting = Compiler::ReadApplicationSetting;
+Compiler::SettingReader Compiler::ReadSetting = Compiler::ReadHostSetting;
 
 Compiler::RuleEntry* Compiler::Rules = NULL;
 std::vector<ObjFunction*> Compiler::Functions;
@@ -50,8 +49,8 @@ static const char EndOfInput[1] = "";
 
 // ---------------------------------------------------------------- seams
 
-bool Compiler::ReadApplicationSetting(const char* section, const char* key, bool* value) {
-    return Application::Settings && Application::Settings->GetBool(section, key, value);
+bool Compiler::ReadHostSetting(const char* section, const char* key, bool* value) {
+    return ScriptHost::ReadSetting(section, key, value);
 }
 
 // The first syntax error of any file ends the program. Without a display
@@ -60,8 +59,8 @@ void Compiler::ShowSyntaxErrorAndExit(const char* report) {
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Exit"},
     };
-    Application::ShowMessageBox(SDL_MESSAGEBOX_ERROR, "Syntax Error", report, buttons, SDL_arraysize(buttons), NULL);
-    Application::Terminate(-1);
+    ScriptHost::ShowMessageBox(SDL_MESSAGEBOX_ERROR, "Syntax Error", report, buttons, SDL_arraysize(buttons), NULL);
+    ScriptHost::Terminate(-1);
 }
 
 // ---------------------------------------------------------------- life cycle

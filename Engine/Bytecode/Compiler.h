@@ -215,14 +215,15 @@ public:
     };
 
     // Receives the complete text of a fatal syntax error, after it has been
-    // logged. The default shows the "Syntax Error" box, runs the application
-    // clean-up and ends the program with exit code -1. A handler that returns (tests, fuzzing) lets the
+    // logged. The default shows the "Syntax Error" box and ends the program
+    // through the host (ScriptHost: its clean-up, then exit code -1). A
+    // handler that returns (tests, fuzzing) lets the
     // compiler run out the file without reporting anything more; Compile
     // then writes nothing and returns false.
     typedef void (*SyntaxErrorHandler)(const char* report);
     // Reads a boolean setting: true, with *value stored, when the key
     // exists. Init and Compile read every option through it; the default
-    // reads Application::Settings.
+    // asks the host (ScriptHost::ReadSetting).
     typedef bool (*SettingReader)(const char* section, const char* key, bool* value);
 
     // ---- options and seams
@@ -234,7 +235,7 @@ public:
     static SyntaxErrorHandler OnSyntaxError;
     static SettingReader ReadSetting;
     static void ShowSyntaxErrorAndExit(const char* report);
-    static bool ReadApplicationSetting(const char* section, const char* key, bool* value);
+    static bool ReadHostSetting(const char* section, const char* key, bool* value);
 
     // Nesting of expressions and statements (each parenthesis, block and
     // operand counts) is bounded so that hostile input cannot exhaust the

@@ -3,6 +3,7 @@
 // exactly one value on the stack.
 
 #include <Engine/Bytecode/Compiler.h>
+#include <Engine/Bytecode/ScriptHost.h>
 
 #include <Engine/Diagnostics/Memory.h>
 
@@ -40,10 +41,8 @@ static void RecordAccess(int start, int end, uint8 getOp, uint8 setOp, int argum
 void Compiler::MakeRules() {
     if (!Rules)
         Rules = (RuleEntry*)Memory::TrackedCalloc("Compiler::Rules", TOKEN_TYPE_COUNT, sizeof(RuleEntry));
-    if (!Rules) {
-        Log::Print(Log::LOG_ERROR, "Out of memory!");
-        exit(-1);
-    }
+    if (!Rules)
+        ScriptHost::OutOfMemory();
     for (int i = 0; i < TOKEN_TYPE_COUNT; i++)
         Rules[i] = RuleEntry{NULL, NULL, Precedence::None};
 

@@ -1,5 +1,6 @@
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ObjectPool.h>
+#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/FunctionImpl.h>
@@ -13,12 +14,6 @@
 
 #include <new>
 
-// Script objects are the runtime's core structures: callers never check for
-// null, so running out of memory for one ends the program.
-[[noreturn]] static void OutOfMemory() {
-    Log::Print(Log::LOG_ERROR, "Out of memory!");
-    exit(-1);
-}
 
 // A block of `size` bytes whose first `counted` are the object's record;
 // the rest is the allocator's to fill.
@@ -31,7 +26,7 @@ static Obj* AllocateObjectBlock(size_t size, size_t counted, ObjType type) {
     if (!object)
         object = (Obj*)Memory::TrackedMalloc("AllocateObject", size);
     if (!object)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     // Records are filled field by field by their allocators; zeroing first
     // keeps any field an allocator forgets (and the padding) deterministic.
     memset((void*)object, 0, counted);
@@ -100,7 +95,7 @@ ObjClosure* NewClosure(ObjFunction* function) {
     ObjUpvalue** upvalues =
         (ObjUpvalue**)Memory::TrackedMalloc("ObjUpvalue*", sizeof(ObjUpvalue*) * (count ? count : 1));
     if (!upvalues)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     for (int32 i = 0; i < count; i++)
         upvalues[i] = NULL;
 
@@ -264,10 +259,10 @@ ObjString* TakeString(char* chars) {
 
 static char* CopyChars(const char* text, size_t length) {
     if (length == SIZE_MAX)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     char* chars = (char*)Memory::TrackedMalloc("char", length + 1);
     if (!chars)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     if (length)
         memcpy(chars, text, length);
     chars[length] = '\0';
@@ -292,7 +287,7 @@ ObjString* CopyString(ObjString* source) {
 // a run that never collects.
 ObjString* AllocString(size_t length) {
     if (length > SIZE_MAX - sizeof(ObjString) - 1)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     ObjString* string = (ObjString*)Rename(
         AllocateObjectBlock(sizeof(ObjString) + length + 1, sizeof(ObjString), OBJ_STRING), "NewString");
     string->Object.Class = StringImpl::Class;
@@ -374,7 +369,7 @@ void Chunk::Init() {
 void Chunk::Write(uint8 byte, int line) {
     if (Capacity < Count + 1) {
         if (Capacity >= (1 << 30))
-            OutOfMemory(); // 2 GiB of code: doubling again would overflow
+            ScriptHost::OutOfMemory(); // 2 GiB of code: doubling again would overflow
         Capacity = Capacity < 8 ? 8 : Capacity * 2;
         Alloc();
     }
@@ -387,12 +382,12 @@ void Chunk::Alloc() {
     uint8* code = Code ? (uint8*)Memory::Realloc(Code, (size_t)Capacity)
                        : (uint8*)Memory::TrackedMalloc("Chunk::Code", (size_t)Capacity);
     if (!code)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     Code = code;
     int32* lines = Lines ? (int32*)Memory::Realloc(Lines, (size_t)Capacity * sizeof(int32))
                          : (int32*)Memory::TrackedMalloc("Chunk::Lines", (size_t)Capacity * sizeof(int32));
     if (!lines)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     Lines = lines;
     OwnsMemory = true;
 }

@@ -99,12 +99,11 @@ public:
 
     // Shows the "Script Error" box and returns the chosen button id, or -1
     // when no box can be shown (no display, or a headless video driver).
-    // Tests replace it; the default asks SDL.
+    // Tests replace it; the default asks the host (ScriptHost), and "Exit
+    // Game" ends the process through it with -1.
     typedef int (*ErrorBoxFn)(const char* title, const char* message, bool fatal);
     static ErrorBoxFn ShowErrorBox;
     static int DefaultErrorBox(const char* title, const char* message, bool fatal);
-    // What "Exit Game" runs before the process ends with -1.
-    static void (*ExitGame)();
     // Boxes are shown only on the main thread: the one that ran
     // ScriptManager::Init.
     static void MarkMainThread();

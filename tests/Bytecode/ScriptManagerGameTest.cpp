@@ -1,6 +1,7 @@
 #include "Bytecode/ScriptGameTestUtils.h"
 
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Bytecode/SourceFileMap.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/MaterialImpl.h>
@@ -231,8 +232,10 @@ TEST_F(ScriptManagerGameTest, BuiltInClassesLiveFromStartToShutdown) {
     Stop();
 }
 
-TEST(ScriptErrorBoxTest, DefaultsGoThroughTheApplicationShell) {
-    EXPECT_EQ(VMThread::ExitGame, &Application::Cleanup);
+TEST(ScriptErrorBoxTest, TheApplicationHandsTheRuntimeItsShell) {
+    Application::InstallScriptHost();
+    EXPECT_EQ(ScriptHost::Cleanup, &Application::Cleanup);
+    EXPECT_EQ(ScriptHost::MessageBox, &Application::ShowMessageBox);
     // Headless (the tests run with the dummy video driver): no box, and the
     // caller is told so.
     EXPECT_EQ(VMThread::DefaultErrorBox("Script Error", "message", false), -1);
@@ -258,6 +261,7 @@ TEST_F(ScriptManagerGameTest, ExitGameEndsTheProgramThroughTheShell) {
             dup2(2, 1); // the log's standard output, where the death test reads
             Log::Initialized = true;
             Log::LogLevel = -1;
+            Application::InstallScriptHost();
             VMThread::ShowErrorBox = ChooseExitGame;
             ScriptManager::LoadScript("fails.zsl");
             fprintf(stderr, "still running\n");
