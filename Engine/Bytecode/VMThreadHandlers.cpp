@@ -7,10 +7,10 @@
 
 #include <Engine/Bytecode/PrintBuffer.h>
 #include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/TypeImpl/MapImpl.h>
 #include <Engine/Bytecode/Values.h>
 #include <Engine/Bytecode/WithLoop.h>
 #include <Engine/Diagnostics/Log.h>
-#include <Engine/Utilities/StringUtils.h>
 
 // ---------------------------------------------------------------- properties
 
@@ -142,15 +142,6 @@ void VMThread::OpNewArray(uint32 count) {
     ScriptManager::Unlock();
 }
 
-static void MapPut(ObjMap* map, const char* key, VMValue value) {
-    uint32 hash = map->Values->HashText(key);
-    map->Values->Put(hash, value);
-    // The text of a key that is already there stays; a second copy would
-    // only replace it and leak the first.
-    if (!map->Keys->Exists(hash))
-        map->Keys->Put(hash, StringUtils::Duplicate(key));
-}
-
 void VMThread::OpNewMap(uint32 count) {
     if (!ScriptManager::Lock())
         return;
@@ -167,7 +158,7 @@ void VMThread::OpNewMap(uint32 count) {
             ThrowRuntimeError(false, "Cannot use a key of type %s in a map.", GetValueTypeString(key));
             continue;
         }
-        MapPut(map, AS_CSTRING(key), first[i * 2 + 1]);
+        MapImpl::Put(map, AS_CSTRING(key), first[i * 2 + 1]);
     }
     StackTop = first;
     Push(OBJECT_VAL(map));
@@ -520,7 +511,7 @@ void VMThread::OpSetElement() {
         else if (AS_STRING(index)->Length == 0 || !AS_CSTRING(index)[0])
             ThrowRuntimeError(false, "Cannot find value at empty key.");
         else if (ScriptManager::Lock()) {
-            MapPut(AS_MAP(container), AS_CSTRING(index), value);
+            MapImpl::Put(AS_MAP(container), AS_CSTRING(index), value);
             stored = true;
             ScriptManager::Unlock();
         }

@@ -53,6 +53,33 @@ TEST_F(ScriptManagerGameTest, AFileThatDoesNotReadFailsEveryTime) {
     Stop();
 }
 
+// The loader refusing a compiled file is reported the way a syntax error
+// is; with the default handler the program ends with -1, never going on
+// without the file as if start-up had gone well.
+TEST_F(ScriptManagerGameTest, ARefusedFileIsASyntaxErrorThatEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Write("Scripts/init.zsl", "");
+    Start();
+    Write(CompiledPath("broken.zsl"), "ZLVM but nothing a module needs");
+    uint32 hash = ScriptManager::MakeFilenameHash("broken.zsl");
+    char expected[96];
+    snprintf(expected, sizeof expected, "!syntax error: Could not load the compiled script \"Objects/%08X.ibc\"!",
+        hash);
+    {
+        LogCapture log;
+        EXPECT_FALSE(ScriptManager::LoadScript("broken.zsl"));
+        EXPECT_NE(log.Text().find(expected), std::string::npos) << log.Text();
+    }
+    EXPECT_EXIT(
+        {
+            Compiler::OnSyntaxError = Compiler::ShowSyntaxErrorAndExit;
+            ScriptManager::LoadScript("broken.zsl");
+            exit(0);
+        },
+        ::testing::ExitedWithCode(255), "");
+    Stop();
+}
+
 // Classes load from the class map when first imported: the declaring file
 // runs first, then the files that extend the class.
 TEST_F(ScriptManagerGameTest, ClassesLoadOnDemandFromTheClassMap) {

@@ -1,7 +1,10 @@
+// The built-in class of script maps and its natives.
+
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/TypeImpl/BuiltinClass.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
+#include <Engine/Utilities/StringUtils.h>
 
 ObjClass* MapImpl::Class = NULL;
 
@@ -10,6 +13,7 @@ void MapImpl::Init() {
     ScriptManager::DefineNative(Class, "keys", VM_GetKeys);
     ScriptManager::DefineNative(Class, "iterate", VM_Iterate);
     ScriptManager::DefineNative(Class, "iteratorValue", VM_IteratorValue);
+    ScriptManager::DefineNative(Class, PutName, VM_Put);
     Class->PropertySet = BuiltinClass::RefuseProperty;
 }
 
@@ -52,4 +56,30 @@ VMValue MapImpl::VM_IteratorValue(int argCount, VMValue* args, uint32 threadID) 
     VMValue value = NULL_VAL;
     map->Values->GetIfExists(key, &value);
     return value;
+}
+
+void MapImpl::Put(ObjMap* map, const char* key, VMValue value) {
+    uint32 hash = map->Values->HashText(key);
+    map->Values->Put(hash, value);
+    // The text of a key that is already there stays; a second copy would
+    // only replace it and leak the first.
+    if (!map->Keys->Exists(hash))
+        map->Keys->Put(hash, StringUtils::Duplicate(key));
+}
+
+// Keys are the literal's string constants; anything else is refused as a
+// map literal refuses it, and the pair is skipped.
+VMValue MapImpl::VM_Put(int argCount, VMValue* args, uint32 threadID) {
+    ObjMap* map = argCount > 0 ? StandardLibrary::GetMap(args, 0, threadID) : NULL;
+    if (!map)
+        return NULL_VAL;
+    for (int i = 1; i + 1 < argCount; i += 2) {
+        if (!IS_STRING(args[i])) {
+            ScriptManager::Threads[threadID].ThrowRuntimeError(
+                false, "Cannot use a key of type %s in a map.", GetValueTypeString(args[i]));
+            continue;
+        }
+        Put(map, AS_CSTRING(args[i]), args[i + 1]);
+    }
+    return args[0];
 }
