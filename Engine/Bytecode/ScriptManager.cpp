@@ -93,6 +93,7 @@ void ScriptManager::Init() {
         thread.ID = i;
         thread.DebugInfo = false;
         thread.BranchLimit = VMThread::VMBranchLimit;
+        thread.NativeDepth = 0;
         thread.StackTop = thread.Stack;
         ThreadsInUse[i] = i == 0;
     }
@@ -320,7 +321,7 @@ void ScriptManager::Dispose() {
 }
 
 void ScriptManager::RequestGarbageCollection() {
-    if (GarbageCollector::GarbageSize <= GarbageCollector::NextGC)
+    if (!GarbageCollector::OverThreshold())
         return;
     size_t before = GarbageCollector::GarbageSize;
     ForceGarbageCollection();

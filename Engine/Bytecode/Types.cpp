@@ -37,7 +37,7 @@ static Obj* AllocateObjectBlock(size_t size, size_t counted, ObjType type) {
 
     object->Next = GarbageCollector::RootObject;
     GarbageCollector::RootObject = object;
-    GarbageCollector::GarbageSize += counted;
+    GarbageCollector::CountRecord(counted, size - counted);
     if (locked)
         ScriptManager::Unlock();
     return object;
@@ -195,6 +195,7 @@ ObjMap* NewMap() {
     map->Object.Class = MapImpl::Class;
     map->Values = new HashMap<VMValue>(NULL, 4);
     map->Keys = new HashMap<char*>(NULL, 4);
+    GarbageCollector::CountBlock(ObjectBlockSize((Obj*)map));
     return map;
 }
 
@@ -242,6 +243,7 @@ ObjMaterial* NewMaterial(Material* material) {
 
 ObjString* AllocateString(char* chars, size_t length, uint32 hash) {
     ObjString* string = ALLOCATE_OBJ(ObjString, OBJ_STRING, "NewString");
+    GarbageCollector::CountBlock(length + 1);
     string->Object.Class = StringImpl::Class;
     string->Length = length;
     string->Chars = chars;
@@ -303,6 +305,35 @@ void FreeStringChars(ObjString* string) {
     if (!string->CharsInBlock)
         Memory::Free(string->Chars);
     string->Chars = NULL;
+}
+
+template <typename T>
+static size_t TableSize(const HashMap<T>* map) {
+    return map ? sizeof(HashMap<T>) + (size_t)map->Capacity * sizeof(HashMapElement<T>) : 0;
+}
+
+size_t ObjectBlockSize(Obj* object) {
+    switch (object->Type) {
+    case OBJ_STRING:
+        return ((ObjString*)object)->Length + 1;
+    case OBJ_INSTANCE: {
+        ObjInstance* instance = (ObjInstance*)object;
+        size_t inline_ = InstanceBlock::Size - sizeof(ObjInstance);
+        return instance->Fields == InlineFields(instance) ? inline_ : inline_ + TableSize(instance->Fields);
+    }
+    case OBJ_ARRAY: {
+        std::vector<VMValue>* values = ((ObjArray*)object)->Values;
+        return values ? sizeof(*values) + values->capacity() * sizeof(VMValue) : 0;
+    }
+    case OBJ_MAP: {
+        ObjMap* map = (ObjMap*)object;
+        // Each key text is a small block of its own.
+        size_t keys = map->Keys ? (size_t)map->Keys->Count * 16 : 0;
+        return TableSize(map->Values) + TableSize(map->Keys) + keys;
+    }
+    default:
+        return 0;
+    }
 }
 
 void FreeObjectParts(Obj* object) {

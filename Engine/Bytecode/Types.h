@@ -464,6 +464,11 @@ void FreeStringChars(ObjString* string);
 void FreeObjectParts(Obj* object);
 // The record size a kind's allocator counts in GarbageCollector::GarbageSize.
 size_t ObjectRecordSize(uint32 type);
+// The bytes an object owns beyond its record, as it stands now: the text of
+// a string, the element array of an array, the tables of a map or of an
+// instance's fields. An estimate from capacities; what the collector's
+// trigger counts (GarbageCollector::BlockSize).
+size_t ObjectBlockSize(Obj* object);
 
 // ---------------------------------------------------------------- names
 

@@ -30,6 +30,7 @@ VMThread::VMThread() {
     ID = 0;
     DebugInfo = false;
     BranchLimit = VMBranchLimit;
+    NativeDepth = 0;
     memset(TokenBuffer, 0, sizeof(TokenBuffer));
     memset(VariableNameBuffer, 0, sizeof(VariableNameBuffer));
     memset((void*)RuntimeCache, 0, sizeof(RuntimeCache));
@@ -217,6 +218,16 @@ int VMThread::Execute() {
         SLOW(handler(nameHash));       \
     } while (0)
 
+// A safe point (GarbageCollector.h): a collection that is due runs here,
+// on written-back state. Values are never moved, so nothing is reloaded.
+#define SAFE_POINT()                                \
+    do {                                            \
+        if (UNLIKELY(GarbageCollector::Pending)) {  \
+            SYNC();                                 \
+            CollectAtSafePoint();                   \
+        }                                           \
+    } while (0)
+
 // Whether n more values fit: a fused form takes its fast case only when
 // the instructions it stands for would not have overflowed the stack.
 #define ROOM(n) (sp + (n) <= stackEnd)
@@ -247,6 +258,8 @@ int VMThread::Execute() {
         else                                                                      \
             base = origStart;                                                     \
         ip = base;                                                                \
+        ipl = ip;                                                                 \
+        SAFE_POINT();                                                             \
         DISPATCH();                                                               \
     } while (0)
 
@@ -277,6 +290,8 @@ load_frame:
         base = origStart;
     ip = base + (frame->IP - origStart);
     sp = StackTop;
+    if (UNLIKELY(GarbageCollector::Pending))
+        CollectAtSafePoint();
     if (Mode == EXECUTE_STEP) {
         stepped = true;
         ipl = ip;
@@ -434,6 +449,7 @@ op_OP_JUMP:
 
 op_OP_JUMP_BACK:
     ip = ip + 2 - CodeReadUInt16(ip);
+    SAFE_POINT();
     DISPATCH();
 
 op_OP_JUMP_IF_FALSE: {
@@ -1020,6 +1036,7 @@ opq_OPQ_JUMP_BACK_INC_LOCAL: {
         SavedValue = SavedInteger(local);
         PutInteger(local, WrapAdd(local->as.Integer, 1));
         ip = step + 14 - CodeReadUInt16(step + 12);
+        SAFE_POINT();
         DISPATCH();
     }
     goto op_OP_JUMP_BACK;
@@ -1317,6 +1334,7 @@ opq_OPQ_FOR_LOOP_INC_LESS: {
             *sp++ = INTEGER_VAL(0);
             ip = test + 11 + CodeReadUInt16(test + 9);
         }
+        SAFE_POINT();
         DISPATCH();
     }
     goto op_OP_JUMP_BACK;
@@ -1337,6 +1355,7 @@ opq_OPQ_FOR_LOOP_INC_LESS: {
 #undef EQUALITY
 #undef ENTER_FRAME
 #undef ROOM
+#undef SAFE_POINT
 #undef NULL_COMPARE_JIF
 #undef LOCAL_BOOL_ARITH
 #undef LOCAL_BOOL_COMPARE_JIF

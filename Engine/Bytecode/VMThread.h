@@ -92,6 +92,9 @@ public:
     uint32 ID;
     bool DebugInfo;
     uint32 BranchLimit;
+    // Natives running on this thread. While one runs, no safe point
+    // collects: a native holds objects in its own variables.
+    uint32 NativeDepth;
 
     // Byte 0 set: "Ignore All" was chosen; no more boxes this run.
     static uint8 InstructionIgnoreMap[256];
@@ -203,6 +206,12 @@ public:
     VMValue Values_LessThanOrEqual();
     VMValue Values_GreaterThanOrEqual();
     VMValue Value_TypeOf();
+
+    // A safe point of the executor, reached with the stack top written
+    // back: collects when an allocation has passed a run threshold and
+    // this is thread 0 alone with no native running
+    // (GarbageCollector.h says why these points are safe).
+    void CollectAtSafePoint();
 
     // Forgets every function's rewritten code and caches (the script
     // manager calls it when it disposes its modules).

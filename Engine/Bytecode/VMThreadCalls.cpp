@@ -105,6 +105,7 @@ void VMThread::CallInitializer(VMValue initializer) {
 
 bool VMThread::CallNative(NativeFn native, int argCount, VMValue* args, VMValue* result) {
     uint32 locks = ScriptManager::OpenLocks();
+    NativeDepth++;
     try {
         *result = native(argCount, args, ID);
     }
@@ -115,7 +116,18 @@ bool VMThread::CallNative(NativeFn native, int argCount, VMValue* args, VMValue*
         ScriptManager::UnlockTo(locks);
         *result = NULL_VAL;
     }
+    NativeDepth--;
     return true;
+}
+
+void VMThread::CollectAtSafePoint() {
+    if (!GarbageCollector::Pending || NativeDepth != 0 || this != &ScriptManager::Threads[0] ||
+        ScriptManager::ThreadCount.load(std::memory_order_relaxed) > 1)
+        return;
+    if (!ScriptManager::Lock())
+        return;
+    GarbageCollector::CollectInRun();
+    ScriptManager::Unlock();
 }
 
 bool VMThread::CallValue(VMValue callee, int argCount) {

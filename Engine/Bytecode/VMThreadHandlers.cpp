@@ -5,6 +5,7 @@
 
 #include <Engine/Bytecode/VMThread.h>
 
+#include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/PrintBuffer.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
@@ -137,6 +138,7 @@ void VMThread::OpNewArray(uint32 count) {
     ObjArray* array = NewArray();
     VMValue* first = StackTop - count;
     array->Values->assign(first, StackTop);
+    GarbageCollector::CountBlock((size_t)count * sizeof(VMValue));
     StackTop = first;
     Push(OBJECT_VAL(array));
     ScriptManager::Unlock();

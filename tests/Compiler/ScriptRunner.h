@@ -15,6 +15,7 @@
 #include <Engine/Hashing/CombinedHash.h>
 
 #include <csignal>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -25,6 +26,9 @@
 // "Continue" in the error box.
 class ScriptRunTest : public CompilerTest {
 protected:
+    // Called when the top-level code has returned, before the runtime goes.
+    std::function<void()> AfterRun;
+
     // A script whose stack went out of balance can loop for ever (its loop
     // counter is read from the wrong slot); such a run fails at once.
     static void RanTooLong(int) {
@@ -59,6 +63,8 @@ protected:
             alarm(30);
             bool ran = ScriptManager::RunBytecode(BytecodeContainer{(uint8*)data, size}, 0x5C819700);
             alarm(0);
+            if (AfterRun)
+                AfterRun();
             printed = log.Text();
             if (!ran)
                 printed += "!unreadable module\n";

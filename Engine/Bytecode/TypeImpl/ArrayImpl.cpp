@@ -1,5 +1,6 @@
 // The built-in class of script arrays and its natives.
 
+#include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
@@ -52,5 +53,6 @@ VMValue ArrayImpl::VM_Append(int argCount, VMValue* args, uint32 threadID) {
     if (!array)
         return NULL_VAL;
     array->Values->insert(array->Values->end(), args + 1, args + argCount);
+    GarbageCollector::CountBlock((size_t)(argCount - 1) * sizeof(VMValue));
     return args[0];
 }

@@ -1,5 +1,6 @@
 // The built-in class of script maps and its natives.
 
+#include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/TypeImpl/BuiltinClass.h>
@@ -59,12 +60,16 @@ VMValue MapImpl::VM_IteratorValue(int argCount, VMValue* args, uint32 threadID) 
 }
 
 void MapImpl::Put(ObjMap* map, const char* key, VMValue value) {
+    size_t before = ObjectBlockSize((Obj*)map);
     uint32 hash = map->Values->HashText(key);
     map->Values->Put(hash, value);
     // The text of a key that is already there stays; a second copy would
     // only replace it and leak the first.
     if (!map->Keys->Exists(hash))
         map->Keys->Put(hash, StringUtils::Duplicate(key));
+    size_t after = ObjectBlockSize((Obj*)map);
+    if (after > before)
+        GarbageCollector::CountBlock(after - before);
 }
 
 // Keys are the literal's string constants; anything else is refused as a
