@@ -98,6 +98,20 @@ private:
         return true;
     }
 
+    enum { FORM_CONST, FORM_LOCAL, FORM_LOCAL_CONST };
+    // The fused arithmetic form of an operator, or 0 for other opcodes.
+    static uint8 ArithmeticForm(uint8 op, int form) {
+        switch (op) {
+#define ARITHMETIC_CASE(name, expr, fast) \
+    case OP_##name:                       \
+        return form == FORM_CONST ? OPQ_CONST_##name : form == FORM_LOCAL ? OPQ_LOCAL_##name : OPQ_LOCAL_CONST_##name;
+            FUSED_ARITHMETIC_LIST(ARITHMETIC_CASE)
+#undef ARITHMETIC_CASE
+        default:
+            return 0;
+        }
+    }
+
     uint8 Match(size_t i) const {
         switch (Op(i)) {
         case OP_GET_LOCAL:
@@ -151,16 +165,8 @@ private:
                         break;
                     }
                 }
-                switch (Op(i + 2)) {
-                case OP_ADD:
-                    return OPQ_LOCAL_CONST_ADD;
-                case OP_SUBTRACT:
-                    return OPQ_LOCAL_CONST_SUBTRACT;
-                case OP_BW_AND:
-                    return OPQ_LOCAL_CONST_BW_AND;
-                default:
-                    break;
-                }
+                if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_CONST))
+                    return form;
             }
             if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_LESS, OP_JUMP_IF_FALSE, OP_POP}))
                 return OPQ_LOCAL_LOCAL_LESS_JIF;
@@ -168,8 +174,8 @@ private:
                 return OPQ_RETURN_LOCAL;
             if (Op(i + 1) == OP_GET_PROPERTY)
                 return OPQ_LOCAL_GET_PROPERTY;
-            if (Op(i + 1) == OP_ADD)
-                return OPQ_LOCAL_ADD;
+            if (uint8 form = ArithmeticForm(Op(i + 1), FORM_LOCAL))
+                return form;
             // c = a + (b op k);
             if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_CONSTANT, OP_BW_AND, OP_ADD, OP_SET_LOCAL, OP_POP}))
                 return OPQ_ACCUMULATE_LOCAL_CONST_BW_AND;
@@ -205,6 +211,18 @@ private:
             }
             return 0;
         }
+        case OP_COPY:
+            // One case of a switch: the value compared with a constant; on
+            // a match both go and the jump enters the case's code, on a
+            // miss the test's result is popped at the jump's target.
+            if (Is(i, {OP_COPY, OP_CONSTANT, OP_EQUAL, OP_JUMP_IF_FALSE, OP_POPN, OP_JUMP}) && Byte(i, 1) == 1 &&
+                Byte(i + 4, 1) == 2) {
+                int64 miss = (int64)List[i + 3].Offset + 3 + CodeReadUInt16(Source + List[i + 3].Offset + 1);
+                size_t m = IndexAt(miss);
+                if (m != NotAnInstruction && Op(m) == OP_POP)
+                    return OPQ_CASE_CONST;
+            }
+            return 0;
         case OP_NULL:
             if (Is(i, {OP_NULL, OP_EQUAL, OP_JUMP_IF_FALSE, OP_POP}))
                 return OPQ_NULL_EQUAL_JIF;
@@ -214,7 +232,7 @@ private:
         case OP_CONSTANT:
             if (Op(i + 1) == OP_RETURN)
                 return OPQ_CONST_RETURN;
-            return 0;
+            return ArithmeticForm(Op(i + 1), FORM_CONST);
         case OP_LESS:
             if (Is(i, {OP_LESS, OP_JUMP_IF_FALSE, OP_POP}))
                 return OPQ_LESS_JIF;

@@ -8,8 +8,10 @@
 
 #include <Engine/Bytecode/FunctionRuntime.h>
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/IntegerOps.h>
 #include <Engine/Bytecode/Opcodes.h>
 #include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/TypeImpl/MapImpl.h>
 #include <Engine/Bytecode/VMThreadCaches.h>
 
 VMThread::VMThread() {
@@ -66,13 +68,6 @@ void VMThread::Pop(unsigned amount) {
 #define LIKELY(x) __builtin_expect(!!(x), 1)
 #define UNLIKELY(x) __builtin_expect(!!(x), 0)
 
-// Integer forms that wrap as two's complement without undefined behaviour.
-static inline int32 WrapAdd(int32 a, int32 b) {
-    return (int32)((uint32)a + (uint32)b);
-}
-static inline int32 WrapSub(int32 a, int32 b) {
-    return (int32)((uint32)a - (uint32)b);
-}
 
 // Writes an integer into a local as two plain stores, tag and payload
 // (the payload's upper half zero, as INTEGER_VAL leaves it). Loop locals
@@ -98,6 +93,13 @@ static inline bool LooselyEqual(VMValue a, VMValue b) {
     if (a.Type == VAL_NULL || b.Type == VAL_NULL)
         return a.Type == b.Type;
     return ScriptManager::ValuesSortaEqual(a, b);
+}
+
+// A string that may key a map: one that is not empty (nor starts with a
+// terminator, which a map's key text would end at).
+static inline bool IsKeyText(VMValue value) {
+    return value.Type == VAL_OBJECT && value.as.Object->Type == OBJ_STRING && AS_STRING(value)->Length > 0 &&
+           AS_CSTRING(value)[0];
 }
 
 static inline VMValue Delinked(VMValue value) {
@@ -139,9 +141,13 @@ template <int Mode>
 int VMThread::Execute() {
 #define OP_LABEL(name, format, emitted) &&op_##name,
 #define QUICK_LABEL(name) (Mode == EXECUTE_FAST ? &&opq_##name : &&op_invalid),
-    static const void* const dispatchTable[OPQ_END] = {OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL)};
+#define ARITHMETIC_LABELS(name, expr, fast) \
+    QUICK_LABEL(OPQ_CONST_##name) QUICK_LABEL(OPQ_LOCAL_##name) QUICK_LABEL(OPQ_LOCAL_CONST_##name)
+    static const void* const dispatchTable[OPQ_END] = {
+        OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL) FUSED_ARITHMETIC_LIST(ARITHMETIC_LABELS)};
 #undef OP_LABEL
 #undef QUICK_LABEL
+#undef ARITHMETIC_LABELS
 
     CallFrame* frame;
     uint8* ip;
@@ -528,9 +534,22 @@ op_OP_MULTIPLY: {
     BINARY_SLOW(Values_Multiply);
 }
 
-op_OP_DIVIDE:
+op_OP_DIVIDE: {
     NEED(2);
+    VMValue a = sp[-2], b = sp[-1];
+    // Zero raises its error and -1 may overflow: both the slow way.
+    if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && b.as.Integer > 0)) {
+        sp[-2] = INTEGER_VAL(a.as.Integer / b.as.Integer);
+        sp--;
+        DISPATCH();
+    }
+    if (a.Type == VAL_DECIMAL && b.Type == VAL_DECIMAL && b.as.Decimal != 0.0f) {
+        sp[-2] = DECIMAL_VAL(a.as.Decimal / b.as.Decimal);
+        sp--;
+        DISPATCH();
+    }
     BINARY_SLOW(Values_Division);
+}
 
 op_OP_MODULO: {
     NEED(2);
@@ -545,6 +564,10 @@ op_OP_MODULO: {
 
 op_OP_NEGATE:
     NEED(1);
+    if (LIKELY(sp[-1].Type == VAL_INTEGER)) {
+        sp[-1] = INTEGER_VAL(WrapSub(0, sp[-1].as.Integer));
+        DISPATCH();
+    }
     BINARY_SLOW(Values_Negate);
 
 op_OP_INCREMENT: {
@@ -567,16 +590,32 @@ op_OP_DECREMENT: {
     BINARY_SLOW(Values_Decrement);
 }
 
+// Two integers give an integer; anything else the value operator's way.
+#define INTEGER_BINARY(expr, function)                                \
+    do {                                                              \
+        NEED(2);                                                      \
+        VMValue a = sp[-2], b = sp[-1];                               \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) { \
+            int32 x = a.as.Integer, y = b.as.Integer;                 \
+            sp[-2] = INTEGER_VAL(expr);                               \
+            sp--;                                                     \
+            DISPATCH();                                               \
+        }                                                             \
+        BINARY_SLOW(function);                                        \
+    } while (0)
+
 op_OP_BITSHIFT_LEFT:
-    NEED(2);
-    BINARY_SLOW(Values_BitwiseLeft);
+    INTEGER_BINARY(ShiftLeft(x, y), Values_BitwiseLeft);
 
 op_OP_BITSHIFT_RIGHT:
-    NEED(2);
-    BINARY_SLOW(Values_BitwiseRight);
+    INTEGER_BINARY(ShiftRight(x, y), Values_BitwiseRight);
 
 op_OP_BW_NOT:
     NEED(1);
+    if (LIKELY(sp[-1].Type == VAL_INTEGER)) {
+        sp[-1] = INTEGER_VAL(~sp[-1].as.Integer);
+        DISPATCH();
+    }
     BINARY_SLOW(Values_BitwiseNOT);
 
 op_OP_BW_AND: {
@@ -591,15 +630,17 @@ op_OP_BW_AND: {
 }
 
 op_OP_BW_OR:
-    NEED(2);
-    BINARY_SLOW(Values_BitwiseOr);
+    INTEGER_BINARY(x | y, Values_BitwiseOr);
 
 op_OP_BW_XOR:
-    NEED(2);
-    BINARY_SLOW(Values_BitwiseXor);
+    INTEGER_BINARY(x ^ y, Values_BitwiseXor);
 
 op_OP_LG_NOT:
     NEED(1);
+    if (LIKELY(sp[-1].Type == VAL_INTEGER)) {
+        sp[-1] = INTEGER_VAL(sp[-1].as.Integer == 0 ? 1 : 0);
+        DISPATCH();
+    }
     BINARY_SLOW(Values_LogicalNOT);
 
 op_OP_LG_AND:
@@ -678,13 +719,60 @@ op_OP_SET_PROPERTY:
 op_OP_HAS_PROPERTY:
     SLOW_HASH(1, OpHasProperty);
 
-op_OP_GET_ELEMENT:
+    // An element of an array by an index in range, or of a map by a key
+    // that is not empty, here in the lock-free mode; every other case
+    // (errors, hooks of other classes) the ordinary way.
+op_OP_GET_ELEMENT: {
     NEED(2);
+    if (Mode == EXECUTE_FAST) {
+        VMValue container = sp[-2], index = sp[-1];
+        if (LIKELY(container.Type == VAL_OBJECT)) {
+            Obj* object = container.as.Object;
+            if (object->Type == OBJ_ARRAY && index.Type == VAL_INTEGER) {
+                std::vector<VMValue>* values = ((ObjArray*)object)->Values;
+                if (LIKELY((uint32)index.as.Integer < (uint32)values->size())) {
+                    sp[-2] = (*values)[(uint32)index.as.Integer];
+                    sp--;
+                    DISPATCH();
+                }
+            }
+            else if (object->Type == OBJ_MAP && IsKeyText(index)) {
+                VMValue result = NULL_VAL;
+                ((ObjMap*)object)->Values->GetIfExists(AS_CSTRING(index), &result);
+                sp[-2] = result;
+                sp--;
+                DISPATCH();
+            }
+        }
+    }
     SLOW(OpGetElement());
+}
 
-op_OP_SET_ELEMENT:
+op_OP_SET_ELEMENT: {
     NEED(3);
+    if (Mode == EXECUTE_FAST) {
+        VMValue container = sp[-3], index = sp[-2];
+        if (LIKELY(container.Type == VAL_OBJECT)) {
+            Obj* object = container.as.Object;
+            if (object->Type == OBJ_ARRAY && index.Type == VAL_INTEGER) {
+                std::vector<VMValue>* values = ((ObjArray*)object)->Values;
+                if (LIKELY((uint32)index.as.Integer < (uint32)values->size())) {
+                    (*values)[(uint32)index.as.Integer] = sp[-1];
+                    sp[-3] = sp[-1];
+                    sp -= 2;
+                    DISPATCH();
+                }
+            }
+            else if (object->Type == OBJ_MAP && IsKeyText(index)) {
+                MapImpl::Put((ObjMap*)object, AS_CSTRING(index), sp[-1]);
+                sp[-3] = sp[-1];
+                sp -= 2;
+                DISPATCH();
+            }
+        }
+    }
     SLOW(OpSetElement());
+}
 
     // ------------------------------------------------------------ calls and returns
 
@@ -899,6 +987,13 @@ opq_OPQ_SET_PROPERTY: {
     SLOW(OpSetProperty(cache->Hash));
 }
 
+    // A method call. The receiver's class (or the class itself, or the
+    // built-in class of an array, map, string or function) holds the
+    // method at a cached slot: a script function of the call's arity is
+    // entered like a call, a native is called in place. A call through
+    // super starts at the parent of the class that defines the running
+    // method, which the cache keeps with the global slot of that class's
+    // name. Everything else, errors included, goes the ordinary way.
 opq_OPQ_INVOKE: {
     uint8 argCount = ip[0];
     InlineCache* cache = &caches[CodeReadUInt32(ip + 1)];
@@ -906,31 +1001,75 @@ opq_OPQ_INVOKE: {
     ip += 6;
     NEED(argCount + 1);
     VMValue receiver = sp[-1 - argCount];
-    if (LIKELY(!fromSuper && receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE &&
-               FrameCount < FRAMES_MAX)) {
-        ObjInstance* instance = (ObjInstance*)receiver.as.Object;
-        ObjClass* klass = instance->Object.Class;
-        if (LIKELY(FieldsLack(cache, instance->Fields))) {
-            uint32 slot = CachedMethodSlot(cache, klass);
-            if (UNLIKELY(slot == HashMap<VMValue>::NotFound)) {
-                FillMethodCache(cache, klass);
-                slot = CachedMethodSlot(cache, klass);
+    if (UNLIKELY(receiver.Type != VAL_OBJECT || FrameCount >= FRAMES_MAX))
+        goto invoke_slow;
+    {
+        Obj* object = receiver.as.Object;
+        ObjClass* klass;
+        bool ownMethodsOnly = true; // classes and built-in objects: no parent walk
+        bool withReceiver = true;   // a native takes the receiver as its first argument
+        if (object->Type == OBJ_INSTANCE) {
+            if (fromSuper) {
+                klass = SuperStart(cache, frame->Function);
+                if (UNLIKELY(!klass))
+                    goto invoke_slow;
             }
-            if (LIKELY(slot != HashMap<VMValue>::NotFound)) {
-                VMValue method = cache->Holder->Data[slot].Data;
-                if (LIKELY(method.Type == VAL_OBJECT && method.as.Object->Type == OBJ_FUNCTION)) {
-                    ObjFunction* function = (ObjFunction*)method.as.Object;
-                    if (LIKELY(function->Arity == argCount && function->MinArity == argCount)) {
-                        FunctionRuntime* runtime = KnownRuntime(function);
-                        if (UNLIKELY(!runtime))
-                            runtime = GetRuntime(function);
-                        if (LIKELY(runtime != NULL))
-                            ENTER_FRAME(function, runtime, argCount);
-                    }
-                }
+            else {
+                if (UNLIKELY(!FieldsLack(cache, ((ObjInstance*)object)->Fields)))
+                    goto invoke_slow;
+                klass = object->Class;
+            }
+            ownMethodsOnly = false;
+        }
+        else if (fromSuper)
+            goto invoke_slow;
+        else if (object->Type == OBJ_CLASS) {
+            klass = (ObjClass*)object;
+            withReceiver = false;
+        }
+        else if (object->Class && object->Type != OBJ_NAMESPACE && object->Type != OBJ_ENUM)
+            klass = object->Class;
+        else
+            goto invoke_slow;
+
+        uint32 slot = CachedMethodSlot(cache, klass);
+        if (UNLIKELY(slot == HashMap<VMValue>::NotFound)) {
+            FillMethodCache(cache, klass);
+            slot = CachedMethodSlot(cache, klass);
+        }
+        if (UNLIKELY(slot == HashMap<VMValue>::NotFound || (ownMethodsOnly && cache->Depth != 1)))
+            goto invoke_slow;
+        VMValue method = cache->Holder->Data[slot].Data;
+        if (UNLIKELY(method.Type != VAL_OBJECT))
+            goto invoke_slow;
+        if (method.as.Object->Type == OBJ_FUNCTION) {
+            ObjFunction* function = (ObjFunction*)method.as.Object;
+            if (LIKELY(function->Arity == argCount && function->MinArity == argCount)) {
+                FunctionRuntime* runtime = KnownRuntime(function);
+                if (UNLIKELY(!runtime))
+                    runtime = GetRuntime(function);
+                if (LIKELY(runtime != NULL))
+                    ENTER_FRAME(function, runtime, argCount);
             }
         }
+        else if (method.as.Object->Type == OBJ_NATIVE) {
+            VMValue* calleeSlot = sp - argCount - 1;
+            SYNC();
+            VMValue result;
+            if (withReceiver)
+                CallNative(((ObjNative*)method.as.Object)->Function, argCount + 1, calleeSlot, &result);
+            else
+                CallNative(((ObjNative*)method.as.Object)->Function, argCount, calleeSlot + 1, &result);
+            *calleeSlot = result;
+            sp = calleeSlot + 1;
+            StackTop = sp;
+            // A native may have started another VM thread.
+            if (UNLIKELY(ScriptManager::ThreadCount.load(std::memory_order_relaxed) > 1))
+                return 1;
+            DISPATCH();
+        }
     }
+invoke_slow:
     SLOW_RELOAD(OpInvoke(argCount, cache->Hash, fromSuper));
 }
 
@@ -943,40 +1082,55 @@ opq_OPQ_GET_LOCAL2:
     ip += 3;
     DISPATCH();
 
-opq_OPQ_LOCAL_ADD: {
-    // x, then GET_LOCAL a; ADD
-    if (UNLIKELY(sp <= Stack))
-        goto op_OP_GET_LOCAL;
-    VMValue a = sp[-1], b = slots[ip[0]];
-    if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(1))) {
-        sp[-1] = INTEGER_VAL(WrapAdd(a.as.Integer, b.as.Integer));
-        ip += 2;
-        DISPATCH();
+// The fused arithmetic forms (FUSED_ARITHMETIC_LIST): integer operands
+// whose right one passes the operator's test; otherwise the group's first
+// instruction runs the ordinary way. Each checks room for what the
+// unfused instructions would have pushed.
+#define ARITHMETIC_HANDLERS(name, expr, fast)                                        \
+    opq_OPQ_CONST_##name: {                                                          \
+        if (UNLIKELY(sp <= Stack || !ROOM(1)))                                       \
+            goto op_OP_CONSTANT;                                                     \
+        VMValue a = sp[-1], b = constants[CodeReadUInt32(ip)];                       \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {                \
+            int32 x = a.as.Integer, y = b.as.Integer;                                \
+            if (fast) {                                                              \
+                sp[-1] = INTEGER_VAL(expr);                                          \
+                ip += 5;                                                             \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto op_OP_CONSTANT;                                                         \
+    }                                                                                \
+    opq_OPQ_LOCAL_##name: {                                                          \
+        if (UNLIKELY(sp <= Stack || !ROOM(1)))                                       \
+            goto op_OP_GET_LOCAL;                                                    \
+        VMValue a = sp[-1], b = slots[ip[0]];                                        \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {                \
+            int32 x = a.as.Integer, y = b.as.Integer;                                \
+            if (fast) {                                                              \
+                sp[-1] = INTEGER_VAL(expr);                                          \
+                ip += 2;                                                             \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto op_OP_GET_LOCAL;                                                        \
+    }                                                                                \
+    opq_OPQ_LOCAL_CONST_##name: {                                                    \
+        VMValue a = slots[ip[0]];                                                    \
+        VMValue b = constants[CodeReadUInt32(ip + 2)];                               \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) {     \
+            int32 x = a.as.Integer, y = b.as.Integer;                                \
+            if (fast) {                                                              \
+                *sp++ = INTEGER_VAL(expr);                                           \
+                ip += 7;                                                             \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto op_OP_GET_LOCAL;                                                        \
     }
-    goto op_OP_GET_LOCAL;
-}
 
-#define LOCAL_CONST_ARITH(expr)                                                \
-    do {                                                                       \
-        VMValue a = slots[ip[0]];                                              \
-        VMValue b = constants[CodeReadUInt32(ip + 2)];                                \
-        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) { \
-            int32 x = a.as.Integer, y = b.as.Integer;                          \
-            *sp++ = INTEGER_VAL(expr);                                         \
-            ip += 7;                                                           \
-            DISPATCH();                                                        \
-        }                                                                      \
-        goto op_OP_GET_LOCAL;                                                  \
-    } while (0)
-
-opq_OPQ_LOCAL_CONST_ADD:
-    LOCAL_CONST_ARITH(WrapAdd(x, y));
-
-opq_OPQ_LOCAL_CONST_SUBTRACT:
-    LOCAL_CONST_ARITH(WrapSub(x, y));
-
-opq_OPQ_LOCAL_CONST_BW_AND:
-    LOCAL_CONST_ARITH(x & y);
+    FUSED_ARITHMETIC_LIST(ARITHMETIC_HANDLERS)
+#undef ARITHMETIC_HANDLERS
 
 // GET_LOCAL a; CONSTANT k; <compare>; JUMP_IF_FALSE d; POP. True: on past
 // the POP. False: the 0 stays for the POP at the jump's target.
@@ -1340,6 +1494,26 @@ opq_OPQ_FOR_LOOP_INC_LESS: {
     goto op_OP_JUMP_BACK;
 }
 
+opq_OPQ_CASE_CONST: {
+    // COPY 1; CONSTANT k; EQUAL; JUMP_IF_FALSE d; POPN 2; JUMP e: one case
+    // of a switch on an integer. A match drops the value and enters the
+    // case; a miss goes on past the POP at the test's target, the value
+    // kept for the next case.
+    NEED(1);
+    VMValue value = sp[-1];
+    VMValue k = constants[CodeReadUInt32(ip + 2)];
+    if (LIKELY(value.Type == VAL_INTEGER && k.Type == VAL_INTEGER && ROOM(2))) {
+        if (value.as.Integer == k.as.Integer) {
+            sp--;
+            ip += 15 + CodeReadUInt16(ip + 13);
+        }
+        else
+            ip += 11 + CodeReadUInt16(ip + 8);
+        DISPATCH();
+    }
+    goto op_OP_COPY;
+}
+
 #undef SYNC
 #undef DISPATCH
 #undef SLOW
@@ -1348,8 +1522,8 @@ opq_OPQ_FOR_LOOP_INC_LESS: {
 #undef NEED
 #undef SLOW_HASH
 #undef BINARY_SLOW
+#undef INTEGER_BINARY
 #undef COMPARE
-#undef LOCAL_CONST_ARITH
 #undef LOCAL_CONST_COMPARE_JIF
 #undef STEP_LOCAL
 #undef EQUALITY

@@ -100,3 +100,21 @@ bool FillGlobalCache(InlineCache* cache) {
     cache->ConstantsVersion = constants->Version;
     return true;
 }
+
+ObjClass* FillSuperCache(InlineCache* cache, ObjFunction* function) {
+    cache->MethodClass = NULL;
+    HashMap<VMValue>* globals = ScriptManager::Globals;
+    if (!globals || !function || !function->ClassName)
+        return NULL;
+    uint32 slot = globals->FindKey(globals->HashText(function->ClassName->Chars));
+    if (slot == HashMap<VMValue>::NotFound)
+        return NULL;
+    VMValue klass = globals->Data[slot].Data;
+    if (!IS_CLASS(klass))
+        return NULL;
+    cache->MethodClass = AS_CLASS(klass);
+    cache->Map = globals;
+    cache->Slot = slot;
+    cache->GlobalsVersion = globals->Version;
+    return ScriptManager::GetClassParent(cache->MethodClass);
+}

@@ -64,6 +64,20 @@ inline bool GlobalCacheValid(InlineCache* cache) {
 }
 
 
+// Where a call through super in `function` starts its walk: the parent of
+// the class that defines the function, or null when that class is not a
+// global (or has no parent), which the ordinary path then decides.
+ObjClass* FillSuperCache(InlineCache* cache, ObjFunction* function);
+inline ObjClass* SuperStart(InlineCache* cache, ObjFunction* function) {
+    HashMap<VMValue>* globals = ScriptManager::Globals;
+    if (cache->MethodClass && cache->Map == globals && cache->GlobalsVersion == globals->Version) {
+        const HashMapElement<VMValue>& slot = globals->Data[cache->Slot];
+        if (slot.Used && slot.Data.Type == VAL_OBJECT && slot.Data.as.Object == (Obj*)cache->MethodClass)
+            return cache->MethodClass->Parent ? cache->MethodClass->Parent : ScriptManager::GetClassParent(cache->MethodClass);
+    }
+    return FillSuperCache(cache, function);
+}
+
 // Finds the method for `klass` along its parent chain and remembers the path;
 // leaves the cache empty when no class of the first four holds it.
 void FillMethodCache(InlineCache* cache, ObjClass* klass);

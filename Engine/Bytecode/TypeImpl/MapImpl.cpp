@@ -60,16 +60,20 @@ VMValue MapImpl::VM_IteratorValue(int argCount, VMValue* args, uint32 threadID) 
 }
 
 void MapImpl::Put(ObjMap* map, const char* key, VMValue value) {
-    size_t before = ObjectBlockSize((Obj*)map);
+    int32 count = map->Values->Count;
+    int32 capacity = map->Values->Capacity + map->Keys->Capacity;
     uint32 hash = map->Values->HashText(key);
     map->Values->Put(hash, value);
-    // The text of a key that is already there stays; a second copy would
-    // only replace it and leak the first.
+    if (map->Values->Count == count)
+        return; // a key already there keeps its text
     if (!map->Keys->Exists(hash))
         map->Keys->Put(hash, StringUtils::Duplicate(key));
-    size_t after = ObjectBlockSize((Obj*)map);
-    if (after > before)
-        GarbageCollector::CountBlock(after - before);
+    // A new key: its text, and the tables when they grew.
+    size_t grown = 16;
+    int32 now = map->Values->Capacity + map->Keys->Capacity;
+    if (now > capacity)
+        grown += (size_t)(now - capacity) * sizeof(HashMapElement<VMValue>);
+    GarbageCollector::CountBlock(grown);
 }
 
 // Keys are the literal's string constants; anything else is refused as a
