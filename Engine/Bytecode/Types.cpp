@@ -11,6 +11,7 @@
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/FNV1A.h>
+#include <Engine/Hashing/Murmur.h>
 
 #include <new>
 
@@ -299,6 +300,12 @@ ObjString* AllocString(size_t length) {
     string->Hash = 0;
     string->CharsInBlock = true;
     return string;
+}
+
+uint32 ComputeStringKeyHash(ObjString* string) {
+    string->KeyHash = Murmur::EncryptData(string->Chars, strlen(string->Chars));
+    string->KeyHashed = true;
+    return string->KeyHash;
 }
 
 void FreeStringChars(ObjString* string) {

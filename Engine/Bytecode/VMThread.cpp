@@ -11,6 +11,7 @@
 #include <Engine/Bytecode/IntegerOps.h>
 #include <Engine/Bytecode/Opcodes.h>
 #include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
 #include <Engine/Bytecode/VMThreadCaches.h>
 
@@ -738,7 +739,7 @@ op_OP_GET_ELEMENT: {
             }
             else if (object->Type == OBJ_MAP && IsKeyText(index)) {
                 VMValue result = NULL_VAL;
-                ((ObjMap*)object)->Values->GetIfExists(AS_CSTRING(index), &result);
+                ((ObjMap*)object)->Values->GetIfExists(MapImpl::KeyHashOf((ObjMap*)object, AS_STRING(index)), &result);
                 sp[-2] = result;
                 sp--;
                 DISPATCH();
@@ -764,7 +765,7 @@ op_OP_SET_ELEMENT: {
                 }
             }
             else if (object->Type == OBJ_MAP && IsKeyText(index)) {
-                MapImpl::Put((ObjMap*)object, AS_CSTRING(index), sp[-1]);
+                MapImpl::Put((ObjMap*)object, AS_STRING(index), sp[-1]);
                 sp[-3] = sp[-1];
                 sp -= 2;
                 DISPATCH();
@@ -1054,12 +1055,31 @@ opq_OPQ_INVOKE: {
         }
         else if (method.as.Object->Type == OBJ_NATIVE) {
             VMValue* calleeSlot = sp - argCount - 1;
+            NativeFn native = ((ObjNative*)method.as.Object)->Function;
+            // foreach over an array: its two natives for an integer state
+            // in range (or the first, null one), as they answer.
+            if (object->Type == OBJ_ARRAY && argCount == 1) {
+                VMValue state = sp[-1];
+                std::vector<VMValue>* values = ((ObjArray*)object)->Values;
+                if (native == ArrayImpl::VM_Iterate && (state.Type == VAL_NULL || state.Type == VAL_INTEGER)) {
+                    int64 next = state.Type == VAL_NULL ? 0 : (int64)state.as.Integer + 1;
+                    *calleeSlot = next >= 0 && next < (int64)values->size() ? INTEGER_VAL((int32)next) : NULL_VAL;
+                    sp = calleeSlot + 1;
+                    DISPATCH();
+                }
+                if (native == ArrayImpl::VM_IteratorValue && state.Type == VAL_INTEGER &&
+                    (uint32)state.as.Integer < (uint32)values->size()) {
+                    *calleeSlot = (*values)[(uint32)state.as.Integer];
+                    sp = calleeSlot + 1;
+                    DISPATCH();
+                }
+            }
             SYNC();
             VMValue result;
             if (withReceiver)
-                CallNative(((ObjNative*)method.as.Object)->Function, argCount + 1, calleeSlot, &result);
+                CallNative(native, argCount + 1, calleeSlot, &result);
             else
-                CallNative(((ObjNative*)method.as.Object)->Function, argCount, calleeSlot + 1, &result);
+                CallNative(native, argCount, calleeSlot + 1, &result);
             *calleeSlot = result;
             sp = calleeSlot + 1;
             StackTop = sp;

@@ -160,7 +160,7 @@ void VMThread::OpNewMap(uint32 count) {
             ThrowRuntimeError(false, "Cannot use a key of type %s in a map.", GetValueTypeString(key));
             continue;
         }
-        MapImpl::Put(map, AS_CSTRING(key), first[i * 2 + 1]);
+        MapImpl::Put(map, AS_STRING(key), first[i * 2 + 1]);
     }
     StackTop = first;
     Push(OBJECT_VAL(map));
@@ -469,7 +469,7 @@ void VMThread::OpGetElement() {
             ThrowRuntimeError(false, "Cannot find value at empty key.");
         else if (ScriptManager::Lock()) {
             ObjMap* map = AS_MAP(container);
-            map->Values->GetIfExists(AS_CSTRING(index), &result);
+            map->Values->GetIfExists(MapImpl::KeyHashOf(map, AS_STRING(index)), &result);
             ScriptManager::Unlock();
         }
     }
@@ -513,7 +513,7 @@ void VMThread::OpSetElement() {
         else if (AS_STRING(index)->Length == 0 || !AS_CSTRING(index)[0])
             ThrowRuntimeError(false, "Cannot find value at empty key.");
         else if (ScriptManager::Lock()) {
-            MapImpl::Put(AS_MAP(container), AS_CSTRING(index), value);
+            MapImpl::Put(AS_MAP(container), AS_STRING(index), value);
             stored = true;
             ScriptManager::Unlock();
         }

@@ -5,6 +5,7 @@
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/TypeImpl/BuiltinClass.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
+#include <Engine/Hashing/Murmur.h>
 #include <Engine/Utilities/StringUtils.h>
 
 ObjClass* MapImpl::Class = NULL;
@@ -60,9 +61,28 @@ VMValue MapImpl::VM_IteratorValue(int argCount, VMValue* args, uint32 threadID) 
 }
 
 void MapImpl::Put(ObjMap* map, const char* key, VMValue value) {
+    PutHashed(map, map->Values->HashText(key), key, value);
+}
+
+void MapImpl::Put(ObjMap* map, ObjString* key, VMValue value) {
+    PutHashed(map, KeyHashOf(map, key), key->Chars, value);
+}
+
+uint32 MapImpl::KeyHashOf(ObjMap* map, ObjString* key) {
+    if (map->Values->Hash == (HashFunction)Murmur::EncryptData)
+        return StringKeyHash(key);
+    return map->Values->HashText(key->Chars);
+}
+
+void MapImpl::PutHashed(ObjMap* map, uint32 hash, const char* key, VMValue value) {
+    // A key already there: its slot takes the value, and its text stays.
+    uint32 slot = map->Values->FindKey(hash);
+    if (slot != HashMap<VMValue>::NotFound) {
+        map->Values->Data[slot].Data = value;
+        return;
+    }
     int32 count = map->Values->Count;
     int32 capacity = map->Values->Capacity + map->Keys->Capacity;
-    uint32 hash = map->Values->HashText(key);
     map->Values->Put(hash, value);
     if (map->Values->Count == count)
         return; // a key already there keeps its text
@@ -88,7 +108,7 @@ VMValue MapImpl::VM_Put(int argCount, VMValue* args, uint32 threadID) {
                 false, "Cannot use a key of type %s in a map.", GetValueTypeString(args[i]));
             continue;
         }
-        Put(map, AS_CSTRING(args[i]), args[i + 1]);
+        Put(map, AS_STRING(args[i]), args[i + 1]);
     }
     return args[0];
 }

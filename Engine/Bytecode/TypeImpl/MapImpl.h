@@ -24,6 +24,11 @@ public:
     // Stores the value under the key text, keeping the text the map already
     // holds for a key that is there.
     static void Put(ObjMap* map, const char* key, VMValue value);
+    static void Put(ObjMap* map, ObjString* key, VMValue value);
+    // The hash the map files a string key's text under, from the string
+    // when it holds it.
+    static uint32 KeyHashOf(ObjMap* map, ObjString* key);
+    static void PutHashed(ObjMap* map, uint32 hash, const char* key, VMValue value);
 
     static void Init();
 
