@@ -40,6 +40,8 @@ void GarbageCollector::Init() {
     const char* stress = getenv("ZAVEL_GC_STRESS");
     StressMode = stress && stress[0] && strcmp(stress, "0") != 0;
     Pending = StressMode;
+    if (StressMode)
+        Log::Print(Log::LOG_WARN, "Garbage collector stress mode: collecting at every safe point.");
 }
 
 // Room for as much again as survived, and never less than a step.
