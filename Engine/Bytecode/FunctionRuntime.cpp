@@ -181,6 +181,8 @@ private:
                 return OPQ_ACCUMULATE_LOCAL_CONST_BW_AND;
             if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_CONSTANT, OP_ADD, OP_ADD, OP_SET_LOCAL, OP_POP}))
                 return OPQ_ACCUMULATE_LOCAL_CONST_ADD;
+            if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_GET_ELEMENT}))
+                return OPQ_LOCAL_LOCAL_GET_ELEMENT;
             // Two reads, unless the second starts a group of its own.
             if (Op(i + 1) == OP_GET_LOCAL && !(Op(i + 2) == OP_CONSTANT))
                 return OPQ_GET_LOCAL2;
@@ -252,6 +254,10 @@ private:
         case OP_SET_PROPERTY:
             if (Op(i + 1) == OP_POP)
                 return OPQ_SET_PROPERTY_POP;
+            return 0;
+        case OP_SET_ELEMENT:
+            if (Op(i + 1) == OP_POP)
+                return OPQ_SET_ELEMENT_POP;
             return 0;
         default:
             return 0;

@@ -85,7 +85,9 @@
     X(OPQ_LOCAL_BOOL_GREATER_JIF) \
     X(OPQ_LOCAL_BOOL_LESS_JIF)   \
     X(OPQ_FOR_LOOP_INC_LESS)     \
-    X(OPQ_CASE_CONST)
+    X(OPQ_CASE_CONST)            \
+    X(OPQ_LOCAL_LOCAL_GET_ELEMENT) \
+    X(OPQ_SET_ELEMENT_POP)
 
 // The integer operators that fused forms compute in place: the opcode's
 // name, the result of x op y, and the condition on y under which the fast
