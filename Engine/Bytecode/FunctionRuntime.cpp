@@ -217,12 +217,13 @@ private:
             // One case of a switch: the value compared with a constant; on
             // a match both go and the jump enters the case's code, on a
             // miss the test's result is popped at the jump's target.
-            if (Is(i, {OP_COPY, OP_CONSTANT, OP_EQUAL, OP_JUMP_IF_FALSE, OP_POPN, OP_JUMP}) && Byte(i, 1) == 1 &&
-                Byte(i + 4, 1) == 2) {
+            // The literals 0 and 1 are compiled as FALSE and TRUE.
+            if ((Op(i + 1) == OP_CONSTANT || Op(i + 1) == OP_TRUE || Op(i + 1) == OP_FALSE) &&
+                Is(i + 2, {OP_EQUAL, OP_JUMP_IF_FALSE, OP_POPN, OP_JUMP}) && Byte(i, 1) == 1 && Byte(i + 4, 1) == 2) {
                 int64 miss = (int64)List[i + 3].Offset + 3 + CodeReadUInt16(Source + List[i + 3].Offset + 1);
                 size_t m = IndexAt(miss);
                 if (m != NotAnInstruction && Op(m) == OP_POP)
-                    return OPQ_CASE_CONST;
+                    return Op(i + 1) == OP_CONSTANT ? OPQ_CASE_CONST : OPQ_CASE_BOOL;
             }
             return 0;
         case OP_NULL:

@@ -86,6 +86,7 @@
     X(OPQ_LOCAL_BOOL_LESS_JIF)   \
     X(OPQ_FOR_LOOP_INC_LESS)     \
     X(OPQ_CASE_CONST)            \
+    X(OPQ_CASE_BOOL)             \
     X(OPQ_LOCAL_LOCAL_GET_ELEMENT) \
     X(OPQ_SET_ELEMENT_POP)
 

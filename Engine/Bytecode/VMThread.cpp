@@ -1565,6 +1565,23 @@ opq_OPQ_CASE_CONST: {
     goto op_OP_COPY;
 }
 
+opq_OPQ_CASE_BOOL: {
+    // COPY 1; TRUE or FALSE; EQUAL; JUMP_IF_FALSE d; POPN 2; JUMP e: the
+    // cases 1 and 0, as OPQ_CASE_CONST.
+    NEED(1);
+    VMValue value = sp[-1];
+    if (LIKELY(value.Type == VAL_INTEGER && ROOM(2))) {
+        if (value.as.Integer == LITERAL_AFTER_LOCAL()) {
+            sp--;
+            ip += 11 + CodeReadUInt16(ip + 9);
+        }
+        else
+            ip += 7 + CodeReadUInt16(ip + 4);
+        DISPATCH();
+    }
+    goto op_OP_COPY;
+}
+
 #undef SYNC
 #undef DISPATCH
 #undef SLOW
