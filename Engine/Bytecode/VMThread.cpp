@@ -1117,35 +1117,29 @@ opq_OPQ_GET_LOCAL2:
 // whose right one passes the operator's test; otherwise the group's first
 // instruction runs the ordinary way. Each checks room for what the
 // unfused instructions would have pushed.
+// top = top op b, for an operand b read at ip whose instruction takes
+// `size` bytes past the group's opcode; otherwise `fallback` runs.
+#define TOP_ARITHMETIC(expr, fast, operand, size, fallback)                         \
+    do {                                                                             \
+        if (UNLIKELY(sp <= Stack || !ROOM(1)))                                       \
+            goto fallback;                                                           \
+        VMValue a = sp[-1], b = (operand);                                           \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {                \
+            int32 x = a.as.Integer, y = b.as.Integer;                                \
+            if (fast) {                                                              \
+                sp[-1].as.Integer = (expr);                                          \
+                ip += (size);                                                        \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto fallback;                                                               \
+    } while (0)
+
 #define ARITHMETIC_HANDLERS(name, expr, fast)                                        \
-    opq_OPQ_CONST_##name: {                                                          \
-        if (UNLIKELY(sp <= Stack || !ROOM(1)))                                       \
-            goto op_OP_CONSTANT;                                                     \
-        VMValue a = sp[-1], b = constants[CodeReadUInt32(ip)];                       \
-        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {                \
-            int32 x = a.as.Integer, y = b.as.Integer;                                \
-            if (fast) {                                                              \
-                sp[-1].as.Integer = (expr);                                          \
-                ip += 5;                                                             \
-                DISPATCH();                                                          \
-            }                                                                        \
-        }                                                                            \
-        goto op_OP_CONSTANT;                                                         \
-    }                                                                                \
-    opq_OPQ_LOCAL_##name: {                                                          \
-        if (UNLIKELY(sp <= Stack || !ROOM(1)))                                       \
-            goto op_OP_GET_LOCAL;                                                    \
-        VMValue a = sp[-1], b = slots[ip[0]];                                        \
-        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {                \
-            int32 x = a.as.Integer, y = b.as.Integer;                                \
-            if (fast) {                                                              \
-                sp[-1].as.Integer = (expr);                                          \
-                ip += 2;                                                             \
-                DISPATCH();                                                          \
-            }                                                                        \
-        }                                                                            \
-        goto op_OP_GET_LOCAL;                                                        \
-    }                                                                                \
+    opq_OPQ_CONST_##name:                                                            \
+        TOP_ARITHMETIC(expr, fast, constants[CodeReadUInt32(ip)], 5, op_OP_CONSTANT); \
+    opq_OPQ_LOCAL_##name:                                                            \
+        TOP_ARITHMETIC(expr, fast, slots[ip[0]], 2, op_OP_GET_LOCAL);                \
     opq_OPQ_LOCAL_CONST_##name: {                                                    \
         VMValue a = slots[ip[0]];                                                    \
         VMValue b = constants[CodeReadUInt32(ip + 2)];                               \
@@ -1162,6 +1156,7 @@ opq_OPQ_GET_LOCAL2:
 
     FUSED_ARITHMETIC_LIST(ARITHMETIC_HANDLERS)
 #undef ARITHMETIC_HANDLERS
+#undef TOP_ARITHMETIC
 
 // GET_LOCAL a; CONSTANT k; <compare>; JUMP_IF_FALSE d; POP. True: on past
 // the POP. False: the 0 stays for the POP at the jump's target.
