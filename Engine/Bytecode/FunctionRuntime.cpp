@@ -98,13 +98,16 @@ private:
         return true;
     }
 
-    enum { FORM_CONST, FORM_LOCAL, FORM_LOCAL_CONST };
+    enum { FORM_CONST, FORM_LOCAL, FORM_LOCAL_CONST, FORM_BOOL, FORM_LOCAL_BOOL };
     // The fused arithmetic form of an operator, or 0 for other opcodes.
     static uint8 ArithmeticForm(uint8 op, int form) {
         switch (op) {
-#define ARITHMETIC_CASE(name, expr, fast) \
-    case OP_##name:                       \
-        return form == FORM_CONST ? OPQ_CONST_##name : form == FORM_LOCAL ? OPQ_LOCAL_##name : OPQ_LOCAL_CONST_##name;
+#define ARITHMETIC_CASE(name, expr, fast)                                                                \
+    case OP_##name: {                                                                                    \
+        static const uint8 forms[] = {OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name,        \
+            OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name};                                                     \
+        return forms[form];                                                                              \
+    }
             FUSED_ARITHMETIC_LIST(ARITHMETIC_CASE)
 #undef ARITHMETIC_CASE
         default:
@@ -135,14 +138,8 @@ private:
                         break;
                     }
                 }
-                switch (Op(i + 2)) {
-                case OP_ADD:
-                    return OPQ_LOCAL_BOOL_ADD;
-                case OP_SUBTRACT:
-                    return OPQ_LOCAL_BOOL_SUBTRACT;
-                default:
-                    break;
-                }
+                if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_BOOL))
+                    return form;
             }
             if (Op(i + 1) == OP_CONSTANT) {
                 if (Op(i + 3) == OP_JUMP_IF_FALSE && Op(i + 4) == OP_POP) {
@@ -184,7 +181,9 @@ private:
             if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_GET_ELEMENT}))
                 return OPQ_LOCAL_LOCAL_GET_ELEMENT;
             // Two reads, unless the second starts a group of its own.
-            if (Op(i + 1) == OP_GET_LOCAL && !(Op(i + 2) == OP_CONSTANT))
+            if (Op(i + 1) == OP_GET_LOCAL && Op(i + 2) != OP_CONSTANT && Op(i + 2) != OP_TRUE &&
+                Op(i + 2) != OP_FALSE && !ArithmeticForm(Op(i + 2), FORM_LOCAL) &&
+                !Is(i + 1, {OP_GET_LOCAL, OP_GET_LOCAL, OP_GET_ELEMENT}))
                 return OPQ_GET_LOCAL2;
             return 0;
         case OP_JUMP_BACK: {
@@ -226,6 +225,9 @@ private:
                     return Op(i + 1) == OP_CONSTANT ? OPQ_CASE_CONST : OPQ_CASE_BOOL;
             }
             return 0;
+        case OP_TRUE:
+        case OP_FALSE:
+            return ArithmeticForm(Op(i + 1), FORM_BOOL);
         case OP_NULL:
             if (Is(i, {OP_NULL, OP_EQUAL, OP_JUMP_IF_FALSE, OP_POP}))
                 return OPQ_NULL_EQUAL_JIF;

@@ -182,8 +182,9 @@ template <int Mode>
 int VMThread::Execute() {
 #define OP_LABEL(name, format, emitted) &&op_##name,
 #define QUICK_LABEL(name) (Mode == EXECUTE_FAST ? &&opq_##name : &&op_invalid),
-#define ARITHMETIC_LABELS(name, expr, fast) \
-    QUICK_LABEL(OPQ_CONST_##name) QUICK_LABEL(OPQ_LOCAL_##name) QUICK_LABEL(OPQ_LOCAL_CONST_##name)
+#define ARITHMETIC_LABELS(name, expr, fast)                                                         \
+    QUICK_LABEL(OPQ_CONST_##name) QUICK_LABEL(OPQ_LOCAL_##name) QUICK_LABEL(OPQ_LOCAL_CONST_##name) \
+        QUICK_LABEL(OPQ_BOOL_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_##name)
     static const void* const dispatchTable[OPQ_END] = {
         OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL) FUSED_ARITHMETIC_LIST(ARITHMETIC_LABELS)};
 #undef OP_LABEL
@@ -274,6 +275,13 @@ int VMThread::Execute() {
             CollectAtSafePoint();                   \
         }                                           \
     } while (0)
+
+// The literals 1 and 0, which the compiler writes as TRUE and FALSE, as the
+// opcode byte of the group's first instruction (LITERAL_HERE) or of the one
+// after a GET_LOCAL (LITERAL_AFTER_LOCAL), read from the original code: in
+// the rewritten copy either byte may start a group of its own.
+#define LITERAL_HERE() ((int32)(origStart[ip - 1 - base] == OP_TRUE))
+#define LITERAL_AFTER_LOCAL() ((int32)(origStart[ip + 1 - base] == OP_TRUE))
 
 // Whether n more values fit: a fused form takes its fast case only when
 // the instructions it stands for would not have overflowed the stack.
@@ -401,6 +409,12 @@ op_OP_TRUE:
 
 op_OP_FALSE:
     PUSH(INTEGER_VAL(0));
+    DISPATCH();
+
+    // A fused form that starts with TRUE or FALSE and cannot take its fast
+    // case runs the literal it replaced.
+op_OP_TRUE_OR_FALSE:
+    PUSH(INTEGER_VAL(LITERAL_HERE()));
     DISPATCH();
 
 op_OP_POP:
@@ -1140,6 +1154,20 @@ opq_OPQ_GET_LOCAL2:
         TOP_ARITHMETIC(expr, fast, constants[CodeReadUInt32(ip)], 5, op_OP_CONSTANT); \
     opq_OPQ_LOCAL_##name:                                                            \
         TOP_ARITHMETIC(expr, fast, slots[ip[0]], 2, op_OP_GET_LOCAL);                \
+    opq_OPQ_BOOL_##name:                                                             \
+        TOP_ARITHMETIC(expr, fast, INTEGER_VAL(LITERAL_HERE()), 1, op_OP_TRUE_OR_FALSE); \
+    opq_OPQ_LOCAL_BOOL_##name: {                                                     \
+        VMValue a = slots[ip[0]];                                                    \
+        if (LIKELY(a.Type == VAL_INTEGER && ROOM(2))) {                              \
+            int32 x = a.as.Integer, y = LITERAL_AFTER_LOCAL();                       \
+            if (fast) {                                                              \
+                *sp++ = INTEGER_VAL(expr);                                           \
+                ip += 3;                                                             \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto op_OP_GET_LOCAL;                                                        \
+    }                                                                                \
     opq_OPQ_LOCAL_CONST_##name: {                                                    \
         VMValue a = slots[ip[0]];                                                    \
         VMValue b = constants[CodeReadUInt32(ip + 2)];                               \
@@ -1446,28 +1474,6 @@ opq_OPQ_NULL_EQUAL_JIF:
 opq_OPQ_NULL_EQUAL_NOT_JIF:
     NULL_COMPARE_JIF(true);
 
-// GET_LOCAL a; TRUE or FALSE; <op>: the compiler writes the literals 1 and
-// 0 as TRUE and FALSE, so the operand is the second opcode byte, read from
-// the original code (a rewritten byte could start a group of its own).
-#define LITERAL_AFTER_LOCAL() ((int32)(origStart[ip + 1 - base] == OP_TRUE))
-#define LOCAL_BOOL_ARITH(expr)                                  \
-    do {                                                        \
-        VMValue a = slots[ip[0]];                               \
-        if (LIKELY(a.Type == VAL_INTEGER && ROOM(2))) {         \
-            int32 x = a.as.Integer, y = LITERAL_AFTER_LOCAL();  \
-            *sp++ = INTEGER_VAL(expr);                          \
-            ip += 3;                                            \
-            DISPATCH();                                         \
-        }                                                       \
-        goto op_OP_GET_LOCAL;                                   \
-    } while (0)
-
-opq_OPQ_LOCAL_BOOL_ADD:
-    LOCAL_BOOL_ARITH(WrapAdd(x, y));
-
-opq_OPQ_LOCAL_BOOL_SUBTRACT:
-    LOCAL_BOOL_ARITH(WrapSub(x, y));
-
 // GET_LOCAL a; TRUE or FALSE; <compare>; JUMP_IF_FALSE d; POP.
 #define LOCAL_BOOL_COMPARE_JIF(op)                              \
     do {                                                        \
@@ -1594,9 +1600,9 @@ opq_OPQ_CASE_BOOL: {
 #undef ROOM
 #undef SAFE_POINT
 #undef NULL_COMPARE_JIF
-#undef LOCAL_BOOL_ARITH
 #undef LOCAL_BOOL_COMPARE_JIF
 #undef LITERAL_AFTER_LOCAL
+#undef LITERAL_HERE
 }
 
 template int VMThread::Execute<EXECUTE_STEP>();

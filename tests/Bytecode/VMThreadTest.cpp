@@ -751,16 +751,18 @@ TEST_F(VMTest, NestedRunFromANativeReturnsToTheOuterScript) {
     EXPECT_EQ(Thread->FrameCount, 0u);
 }
 
-// Every integer operator fused with a constant or a local operand, and
-// with both: the same results and errors as the instructions one by one,
+// Every integer operator fused with a constant, a local or a literal 1 or 0
+// operand, and with a local and one of those: the same results and errors
+// as the instructions one by one,
 // for the edges of each operator (shifts past 31 and negative, division
 // by zero and by -1, a negative modulus) and for operands that are not
 // two integers.
 TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
     struct Forms {
-        uint8 Op, Const, Local, LocalConst;
+        uint8 Op, Const, Local, LocalConst, Bool, LocalBool;
     };
-#define FORMS(name, expr, fast) {OP_##name, OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name},
+#define FORMS(name, expr, fast) \
+    {OP_##name, OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name, OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name},
     const Forms table[] = {FUSED_ARITHMETIC_LIST(FORMS)};
 #undef FORMS
     const VMValue lefts[] = {INTEGER_VAL(7), INTEGER_VAL(-9), INTEGER_VAL(INT_MIN), INTEGER_VAL(INT_MAX),
@@ -791,6 +793,23 @@ TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
                     a.Constant(left).GetLocal(1).Constant(right).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
                     EXPECT_TRUE(Rewritten(function, forms.LocalConst)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
+            }
+            for (uint8 literal : {OP_TRUE, OP_FALSE}) {
+                std::string what = std::string(opcodeNames[op]) + " " + Text(left) + " " + opcodeNames[literal];
+                { // TRUE or FALSE; op
+                    Assembler a;
+                    a.Constant(left).Op(literal).Op(op).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.Bool)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
+                { // GET_LOCAL a; TRUE or FALSE; op
+                    Assembler a;
+                    a.Constant(left).GetLocal(1).Op(literal).Op(op).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.LocalBool)) << what;
                     ExpectSameBothWays(function, what.c_str());
                 }
             }
