@@ -98,14 +98,14 @@ private:
         return true;
     }
 
-    enum { FORM_CONST, FORM_LOCAL, FORM_LOCAL_CONST, FORM_BOOL, FORM_LOCAL_BOOL };
+    enum { FORM_CONST, FORM_LOCAL, FORM_LOCAL_CONST, FORM_BOOL, FORM_LOCAL_BOOL, FORM_CONST_SET };
     // The fused arithmetic form of an operator, or 0 for other opcodes.
     static uint8 ArithmeticForm(uint8 op, int form) {
         switch (op) {
 #define ARITHMETIC_CASE(name, expr, fast)                                                                \
     case OP_##name: {                                                                                    \
         static const uint8 forms[] = {OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name,        \
-            OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name};                                                     \
+            OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, OPQ_CONST_SET_##name};                               \
         return forms[form];                                                                              \
     }
             FUSED_ARITHMETIC_LIST(ARITHMETIC_CASE)
@@ -237,6 +237,9 @@ private:
         case OP_CONSTANT:
             if (Op(i + 1) == OP_RETURN)
                 return OPQ_CONST_RETURN;
+            if (Op(i + 2) == OP_SET_LOCAL && Op(i + 3) == OP_POP)
+                if (uint8 form = ArithmeticForm(Op(i + 1), FORM_CONST_SET))
+                    return form;
             return ArithmeticForm(Op(i + 1), FORM_CONST);
         case OP_LESS:
             if (Is(i, {OP_LESS, OP_JUMP_IF_FALSE, OP_POP}))

@@ -184,7 +184,7 @@ int VMThread::Execute() {
 #define QUICK_LABEL(name) (Mode == EXECUTE_FAST ? &&opq_##name : &&op_invalid),
 #define ARITHMETIC_LABELS(name, expr, fast)                                                         \
     QUICK_LABEL(OPQ_CONST_##name) QUICK_LABEL(OPQ_LOCAL_##name) QUICK_LABEL(OPQ_LOCAL_CONST_##name) \
-        QUICK_LABEL(OPQ_BOOL_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_##name)
+        QUICK_LABEL(OPQ_BOOL_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_##name) QUICK_LABEL(OPQ_CONST_SET_##name)
     static const void* const dispatchTable[OPQ_END] = {
         OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL) FUSED_ARITHMETIC_LIST(ARITHMETIC_LABELS)};
 #undef OP_LABEL
@@ -1156,6 +1156,22 @@ opq_OPQ_GET_LOCAL2:
         TOP_ARITHMETIC(expr, fast, slots[ip[0]], 2, op_OP_GET_LOCAL);                \
     opq_OPQ_BOOL_##name:                                                             \
         TOP_ARITHMETIC(expr, fast, INTEGER_VAL(LITERAL_HERE()), 1, op_OP_TRUE_OR_FALSE); \
+    opq_OPQ_CONST_SET_##name: {                                                      \
+        /* the statement's store as ADD_SET_LOCAL_POP makes it */                    \
+        if (UNLIKELY(sp <= Stack || !ROOM(1)))                                       \
+            goto op_OP_CONSTANT;                                                     \
+        VMValue a = sp[-1], b = constants[CodeReadUInt32(ip)];                       \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {                \
+            int32 x = a.as.Integer, y = b.as.Integer;                                \
+            if (fast) {                                                              \
+                PutInteger(&slots[ip[6]], (expr));                                   \
+                sp--;                                                                \
+                ip += 8;                                                             \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto op_OP_CONSTANT;                                                         \
+    }                                                                                \
     opq_OPQ_LOCAL_BOOL_##name: {                                                     \
         VMValue a = slots[ip[0]];                                                    \
         if (LIKELY(a.Type == VAL_INTEGER && ROOM(2))) {                              \

@@ -759,10 +759,11 @@ TEST_F(VMTest, NestedRunFromANativeReturnsToTheOuterScript) {
 // two integers.
 TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
     struct Forms {
-        uint8 Op, Const, Local, LocalConst, Bool, LocalBool;
+        uint8 Op, Const, Local, LocalConst, Bool, LocalBool, ConstSet;
     };
-#define FORMS(name, expr, fast) \
-    {OP_##name, OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name, OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name},
+#define FORMS(name, expr, fast)                                                                                  \
+    {OP_##name, OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name, OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, \
+        OPQ_CONST_SET_##name},
     const Forms table[] = {FUSED_ARITHMETIC_LIST(FORMS)};
 #undef FORMS
     const VMValue lefts[] = {INTEGER_VAL(7), INTEGER_VAL(-9), INTEGER_VAL(INT_MIN), INTEGER_VAL(INT_MAX),
@@ -786,6 +787,13 @@ TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
                     a.Constant(right).Constant(left).GetLocal(1).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
                     EXPECT_TRUE(Rewritten(function, forms.Local)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
+                { // CONSTANT k; op; SET_LOCAL s; POP
+                    Assembler a;
+                    a.Int(0).Constant(left).Constant(right).Op(op).SetLocal(1).Op(OP_POP).GetLocal(1).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.ConstSet)) << what;
                     ExpectSameBothWays(function, what.c_str());
                 }
                 { // GET_LOCAL a; CONSTANT k; op
