@@ -13,8 +13,17 @@
 // and the original code one locked instruction at a time while several do.
 // Frame, instruction pointer and stack top live in locals of the executor
 // and are written back to the frame only where something else may look at
-// them: calls, returns, natives and errors. Frame fields always hold
-// pointers into the function's original code.
+// them: calls, returns, natives, errors and the collector's safe points
+// (calls, returns, backward jumps; GarbageCollector.h). Frame fields always
+// hold pointers into the function's original code.
+//
+// The sources: VMThread.cpp holds the executor and the value stack,
+// VMThreadCalls.cpp calls, returns and the run entry points,
+// VMThreadErrors.cpp errors and traces, VMThreadCaches.cpp and
+// VMThreadCaches.h the inline caches, VMThreadHandlers.cpp the
+// instructions too large to inline, VMThreadOperators.cpp the value
+// operators. Boxes, settings and the end of the program go through
+// ScriptHost.
 
 #include <Engine/Bytecode/Opcodes.h>
 #include <Engine/Bytecode/Types.h>
