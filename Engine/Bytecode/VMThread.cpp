@@ -1562,43 +1562,36 @@ opq_OPQ_SET_ELEMENT_POP:
     }
     goto op_OP_SET_ELEMENT;
 
+// COPY 1; <literal>; EQUAL; JUMP_IF_FALSE d; POPN 2; JUMP e: one case of
+// a switch on an integer, the literal's instruction `width` bytes long. A
+// match drops the value and enters the case; a miss goes on past the POP
+// at the test's target, the value kept for the next case.
+#define SWITCH_CASE(literalIsInteger, literal, width)                                \
+    do {                                                                             \
+        NEED(1);                                                                     \
+        VMValue value = sp[-1];                                                      \
+        if (LIKELY(value.Type == VAL_INTEGER && (literalIsInteger) && ROOM(2))) {    \
+            if (value.as.Integer == (literal)) {                                     \
+                sp--;                                                                \
+                ip += 10 + (width) + CodeReadUInt16(ip + 8 + (width));               \
+            }                                                                        \
+            else                                                                     \
+                ip += 6 + (width) + CodeReadUInt16(ip + 3 + (width));                \
+            DISPATCH();                                                              \
+        }                                                                            \
+        goto op_OP_COPY;                                                             \
+    } while (0)
+
 opq_OPQ_CASE_CONST: {
-    // COPY 1; CONSTANT k; EQUAL; JUMP_IF_FALSE d; POPN 2; JUMP e: one case
-    // of a switch on an integer. A match drops the value and enters the
-    // case; a miss goes on past the POP at the test's target, the value
-    // kept for the next case.
-    NEED(1);
-    VMValue value = sp[-1];
     VMValue k = constants[CodeReadUInt32(ip + 2)];
-    if (LIKELY(value.Type == VAL_INTEGER && k.Type == VAL_INTEGER && ROOM(2))) {
-        if (value.as.Integer == k.as.Integer) {
-            sp--;
-            ip += 15 + CodeReadUInt16(ip + 13);
-        }
-        else
-            ip += 11 + CodeReadUInt16(ip + 8);
-        DISPATCH();
-    }
-    goto op_OP_COPY;
+    SWITCH_CASE(k.Type == VAL_INTEGER, k.as.Integer, 5);
 }
 
-opq_OPQ_CASE_BOOL: {
-    // COPY 1; TRUE or FALSE; EQUAL; JUMP_IF_FALSE d; POPN 2; JUMP e: the
-    // cases 1 and 0, as OPQ_CASE_CONST.
-    NEED(1);
-    VMValue value = sp[-1];
-    if (LIKELY(value.Type == VAL_INTEGER && ROOM(2))) {
-        if (value.as.Integer == LITERAL_AFTER_LOCAL()) {
-            sp--;
-            ip += 11 + CodeReadUInt16(ip + 9);
-        }
-        else
-            ip += 7 + CodeReadUInt16(ip + 4);
-        DISPATCH();
-    }
-    goto op_OP_COPY;
-}
+opq_OPQ_CASE_BOOL:
+    // The cases 1 and 0, compiled as TRUE and FALSE.
+    SWITCH_CASE(true, LITERAL_AFTER_LOCAL(), 1);
 
+#undef SWITCH_CASE
 #undef SYNC
 #undef DISPATCH
 #undef SLOW
