@@ -105,15 +105,21 @@ static inline bool IsKeyText(VMValue value) {
 
 // The element reads and writes the fast executor makes inline: false, with
 // nothing done, for anything the ordinary handlers must see.
+static inline VMValue* ArraySlot(Obj* object, VMValue index) {
+    if (object->Type != OBJ_ARRAY || index.Type != VAL_INTEGER)
+        return NULL;
+    std::vector<VMValue>* values = ((ObjArray*)object)->Values;
+    if (UNLIKELY((uint32)index.as.Integer >= (uint32)values->size()))
+        return NULL;
+    return &(*values)[(uint32)index.as.Integer];
+}
+
 static inline bool ElementFast(VMValue container, VMValue index, VMValue* result) {
     if (UNLIKELY(container.Type != VAL_OBJECT))
         return false;
     Obj* object = container.as.Object;
-    if (object->Type == OBJ_ARRAY && index.Type == VAL_INTEGER) {
-        std::vector<VMValue>* values = ((ObjArray*)object)->Values;
-        if (UNLIKELY((uint32)index.as.Integer >= (uint32)values->size()))
-            return false;
-        *result = (*values)[(uint32)index.as.Integer];
+    if (VMValue* slot = ArraySlot(object, index)) {
+        *result = *slot;
         return true;
     }
     if (object->Type == OBJ_MAP && IsKeyText(index)) {
@@ -129,11 +135,8 @@ static inline bool SetElementFast(VMValue container, VMValue index, VMValue valu
     if (UNLIKELY(container.Type != VAL_OBJECT))
         return false;
     Obj* object = container.as.Object;
-    if (object->Type == OBJ_ARRAY && index.Type == VAL_INTEGER) {
-        std::vector<VMValue>* values = ((ObjArray*)object)->Values;
-        if (UNLIKELY((uint32)index.as.Integer >= (uint32)values->size()))
-            return false;
-        (*values)[(uint32)index.as.Integer] = value;
+    if (VMValue* slot = ArraySlot(object, index)) {
+        *slot = value;
         return true;
     }
     if (object->Type == OBJ_MAP && IsKeyText(index)) {
