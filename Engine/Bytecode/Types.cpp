@@ -308,6 +308,17 @@ uint32 ComputeStringKeyHash(ObjString* string) {
     return string->KeyHash;
 }
 
+size_t StringTextLength(ObjString* string) {
+    if (string->TextLengthKnown)
+        return string->TextLength;
+    size_t length = strnlen(string->Chars, string->Length);
+    if (length <= UINT32_MAX) {
+        string->TextLength = (uint32)length;
+        string->TextLengthKnown = true;
+    }
+    return length;
+}
+
 void FreeStringChars(ObjString* string) {
     if (!string->CharsInBlock)
         Memory::Free(string->Chars);

@@ -302,6 +302,10 @@ struct ObjString {
     uint32 KeyHash;
     bool KeyHashed;
     bool CharsInBlock; // Chars follow the record in its own block (AllocString)
+    // The bytes before the first NUL (what the script API counts as the
+    // text), kept once a native asked, for the same reason as KeyHash.
+    bool TextLengthKnown;
+    uint32 TextLength;
 };
 
 // Nothing makes upvalues yet (see ObjClosure).
@@ -457,6 +461,8 @@ ObjString* AllocString(size_t length);
 // The key under which a text map (HashMap::HashText with the default hash)
 // files the string's text, up to its first NUL as every text key is.
 uint32 ComputeStringKeyHash(ObjString* string);
+// The bytes before the first NUL; counted once for texts under 4 GiB.
+size_t StringTextLength(ObjString* string);
 static inline uint32 StringKeyHash(ObjString* string) {
     return string->KeyHashed ? string->KeyHash : ComputeStringKeyHash(string);
 }
