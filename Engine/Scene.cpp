@@ -47,6 +47,7 @@ int Scene::Frame = 0;
 bool Scene::Paused = false;
 
 int Scene::ViewCurrent = 0;
+int Scene::CurrentDrawGroup = 0;
 int Scene::Filter = 255;
 int Scene::DebugMode = 0;
 

@@ -348,6 +348,7 @@ public:
     // Values scripts read and write as linked globals (CurrentView,
     // Scene_TimeEnabled ...); the scene keeps them for them.
     static int ViewCurrent; // the view being drawn
+    static int CurrentDrawGroup; // the draw group whose entities are being drawn
     static int Filter;
     static int DebugMode;
 

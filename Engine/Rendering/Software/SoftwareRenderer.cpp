@@ -280,12 +280,10 @@ void SoftwareRenderer::UseShader(void* shader) {
     size_t count = values ? values->size() : 0;
     bool argb = Graphics::PreferredPixelFormat == SDL_PIXELFORMAT_ARGB8888;
     for (size_t i = 0; i < count && i < FILTER_SIZE; i++) {
+        // Read by its tag: a linked integer through the engine variable it
+        // names, anything else that is no integer as black.
         const VMValue& element = (*values)[i];
-        // A linked integer points into engine memory that a script array
-        // need not keep alive: only plain integers are read.
-        if (!IS_INTEGER(element))
-            continue;
-        uint32 value = (uint32)AS_INTEGER(element);
+        uint32 value = IS_ANY_INTEGER(element) ? (uint32)AS_ANY_INTEGER(element) : 0;
         if (argb) {
             FilterCurrent[i] = value | 0xFF000000;
         }

@@ -120,7 +120,7 @@ public:
     static void UnlockTexture(Texture* texture);
     static void DisposeTexture(Texture* texture);
     // A script array of colours becomes the current filter (null removes
-    // the filter). Only plain integer elements are read.
+    // the filter); an element that is no integer is black.
     static void UseShader(void* shader);
     static void SetUniformTexture(Texture* texture, int location, int unit);
     static void SetUniformF(int location, int count, float* values);
