@@ -132,6 +132,7 @@ public:
     static void UpdatePerspective(float fov, float aspect, float nearPlane, float farPlane);
     static void UpdateProjectionMatrix();
     static void MakePerspectiveMatrix(Matrix4x4* out, float fov, float nearPlane, float farPlane, float aspect);
+    // The pass's own target, not the hardware back end's copy of it.
     static void ReadFramebuffer(void* pixels, int width, int height);
     static void UpdateWindowSize(int width, int height);
 
