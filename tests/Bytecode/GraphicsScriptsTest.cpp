@@ -14,6 +14,7 @@
 //   Calls()           the back-end calls since the last Calls(), as strings
 //   View(w, h [, target])  a software pass into a w x h view ("View" target);
 //                     without a draw target when target is 0
+//   Show(x, y)        draws the last view's picture into the window at (x, y)
 //   EndView()         ends it; Row(y, colour) one row of the view's pixels as
 //                     '#' where the pixel is that ARGB colour, '.' elsewhere;
 //                     At(x, y) one pixel's 0xRRGGBB
@@ -40,6 +41,7 @@
 #include <Engine/Bytecode/StandardLibrary/DrawTextNatives.h>
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Rendering/GameTexture.h>
+#include <Engine/Rendering/SDL2/SDL2Renderer.h>
 #include <Engine/Rendering/Software/SoftwarePixels.h>
 #include <Engine/ResourceTypes/ISprite.h>
 #include <Engine/ResourceTypes/ResourceType.h>
@@ -52,7 +54,7 @@ protected:
     void SetUp() override {
         ScriptGameTest::SetUp();
         Current = this;
-        StartRecordedGraphics();
+        StartGraphics();
         ResetSoftwareState();
         Graphics::MaxTextureWidth = Graphics::MaxTextureHeight = 1024;
         DrawTextSettings = TextSettings();
@@ -66,11 +68,15 @@ protected:
         Target = NULL;
         memset(Graphics::PaletteIndexLines, 0, sizeof Graphics::PaletteIndexLines);
         ResetSoftwareState();
-        StopRecordedGraphics();
+        StopGraphics();
         DrawTextSettings = TextSettings();
         Current = NULL;
         ScriptGameTest::TearDown();
     }
+
+    // The recording back end, unless a test draws for real.
+    virtual void StartGraphics() { StartRecordedGraphics(); }
+    virtual void StopGraphics() { StopRecordedGraphics(); }
 
     std::string RunScript(const std::string& source) {
         Write("Scripts/init.zsl", "");
@@ -93,7 +99,7 @@ protected:
         } entries[] = {
             {"Font", Font}, {"Image", MakeImage}, {"Calls", Calls}, {"View", BeginView}, {"EndView", EndViewNative},
             {"Row", Row}, {"At", At}, {"Get", Get}, {"Pixel", Pixel}, {"Fill", Fill}, {"WriteBytes", WriteBytes},
-            {"SceneLoad", SceneLoad},
+            {"SceneLoad", SceneLoad}, {"Show", Show},
         };
         for (const Entry& entry : entries)
             ScriptManager::DefineNative(klass, entry.Name, entry.Function);
@@ -230,6 +236,16 @@ protected:
         return INTEGER_VAL((int32)(target->Pixels[(size_t)y * target->Width + x] & 0xFFFFFF));
     }
 
+    // The last view's picture, drawn into the window at (x, y).
+    static VMValue Show(int argCount, VMValue* args, uint32 threadID) {
+        Texture* target = Current->Target;
+        if (target && !Current->InPass) {
+            float w = (float)target->Width, h = (float)target->Height;
+            Graphics::DrawTexture(target, 0, 0, w, h, (float)Int(args, 0), (float)Int(args, 1), w, h);
+        }
+        return NULL_VAL;
+    }
+
     static Texture* ScriptTexture(VMValue* args) {
         int32 index = Int(args, 0);
         if (index < 0 || (size_t)index >= Scene::TextureList.size() || !Scene::TextureList[index])
@@ -354,5 +370,87 @@ TEST_P(GraphicsScripts, PrintWhatTheirExpectedFilesHold) {
 
 INSTANTIATE_TEST_SUITE_P(Files, GraphicsScripts, ::testing::ValuesIn(CaseNames()),
     [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// ---------------------------------------------------------------- the demo's display, drawn
+
+// The demo's HUD script with its font, drawn by the SDL2 renderer (headless,
+// on SDL's software renderer) into the window's top half, and by the
+// software renderer into a view shown in the bottom half: the SDL2
+// renderer draws the text only, the software renderer the shapes, the
+// additive circles and the palette's colour bar as well. After a deliberate
+// change, write the golden file anew and look at it before committing:
+//   SDL_VIDEODRIVER=dummy ZAVEL_UPDATE_GOLDEN=1 build/tests/engine_tests --gtest_filter='DemoDisplay.*'
+class DemoDisplay : public GraphicsScriptTest {
+protected:
+    enum { WIDTH = 320, HEIGHT = 288 };
+
+    void StartGraphics() override {
+        ResetGraphicsSettings();
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        Application::Window = SDL_CreateWindow("display", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_SHOWN);
+        ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
+        Graphics::VsyncEnabled = false;
+        SDL2Renderer::SetGraphicsFunctions();
+        SoftwareRenderer::SetGraphicsFunctions();
+        Graphics::Init();
+        Graphics::Clear();
+    }
+    void StopGraphics() override {
+        Graphics::Dispose();
+        if (Application::Window)
+            SDL_DestroyWindow(Application::Window);
+        Application::Window = NULL;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Graphics::VsyncEnabled = true;
+        ResetGraphicsSettings();
+    }
+
+    // Resources.LoadSprite, while the resource natives are not built: the
+    // scene's own load, as the native makes it.
+    static VMValue LoadSprite(int argCount, VMValue* args, uint32 threadID) {
+        char* path = LOCAL::GetString(args, 0, threadID);
+        return INTEGER_VAL(path ? Scene::LoadSpriteResource(path, LOCAL::GetInteger(args, 1, threadID)) : -1);
+    }
+
+    void CopyDemoFile(const std::string& name) {
+        std::string bytes = ReadTextFile(std::string(ZAVEL_SOURCE_DIR) + "/Demo/" + name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        Write(name, bytes);
+    }
+};
+
+TEST_F(DemoDisplay, ShowsTextShapesABlendModeAndAPaletteCycle) {
+    for (const char* name : {"Scripts/HUD.zsl", "Resources/Sprites/Font.bin", "Resources/Sprites/Font.png"})
+        CopyDemoFile(name);
+    Write("Scripts/init.zsl", "");
+    Write("Scripts/case.zsl", R"(
+        import "HUD";
+        var hud = new HUD();
+        hud.Create();
+        // One turn of the palette: the bar starts at its second colour.
+        for (var i = 0; i < 6; i++)
+            hud.Update();
+        hud.Render();
+        Fake.View(320, 144);
+        hud.Render();
+        Fake.EndView();
+        Fake.Show(0, 144);
+    )");
+    Start();
+    LinkFake();
+    if (!NativeIndex::Implementation(NATIVE_Resources_LoadSprite)) {
+        ObjClass* resources = AS_CLASS(ScriptManager::Constants->Get("Resources"));
+        resources->Methods->Put("LoadSprite", OBJECT_VAL(NewNative(LoadSprite)));
+    }
+    EXPECT_EQ(Load("case.zsl"), "");
+    ARGBImage frame;
+    frame.Width = WIDTH;
+    frame.Height = HEIGHT;
+    frame.Pixels.resize(WIDTH * HEIGHT);
+    SDL2Renderer::CopyScreen(frame.Pixels.data(), WIDTH, HEIGHT);
+    ExpectMatchesGoldenImage("demo_display", frame, getenv("ZAVEL_UPDATE_GOLDEN") != NULL);
+    Stop();
+}
 
 } // namespace
