@@ -91,18 +91,11 @@ protected:
     }
 
     static void LinkFake() {
-        ObjClass* klass = StandardLibrary::InitClass("Fake");
-        ScriptManager::Constants->Put(klass->Hash, OBJECT_VAL(klass));
-        struct Entry {
-            const char* Name;
-            NativeFn Function;
-        } entries[] = {
+        LinkTestClass("Fake", {
             {"Font", Font}, {"Image", MakeImage}, {"Calls", Calls}, {"View", BeginView}, {"EndView", EndViewNative},
             {"Row", Row}, {"At", At}, {"Get", Get}, {"Pixel", Pixel}, {"Fill", Fill}, {"WriteBytes", WriteBytes},
             {"SceneLoad", SceneLoad}, {"Show", Show},
-        };
-        for (const Entry& entry : entries)
-            ScriptManager::DefineNative(klass, entry.Name, entry.Function);
+        });
     }
 
     // ---------------------------------------------------------------- Fake
@@ -110,29 +103,24 @@ protected:
     static GraphicsScriptTest* Current;
 
     static int32 Int(VMValue* args, int index) { return LOCAL::GetInteger(args, index, 0); }
-    static VMValue Strings(const std::vector<std::string>& texts) {
+    // A script array of the values, each made into a script value.
+    template <typename List, typename Make>
+    static VMValue ArrayOf(const List& values, Make make) {
         ScriptManager::Lock();
         ObjArray* array = NewArray();
-        for (const std::string& text : texts)
-            array->Values->push_back(OBJECT_VAL(CopyString(text.c_str())));
+        for (const auto& value : values)
+            array->Values->push_back(make(value));
         ScriptManager::Unlock();
         return OBJECT_VAL(array);
+    }
+    static VMValue Strings(const std::vector<std::string>& texts) {
+        return ArrayOf(texts, [](const std::string& text) { return OBJECT_VAL(CopyString(text.c_str())); });
     }
     static VMValue Numbers(std::initializer_list<float> values) {
-        ScriptManager::Lock();
-        ObjArray* array = NewArray();
-        for (float value : values)
-            array->Values->push_back(DECIMAL_VAL(value));
-        ScriptManager::Unlock();
-        return OBJECT_VAL(array);
+        return ArrayOf(values, [](float value) { return DECIMAL_VAL(value); });
     }
     static VMValue Integers(std::initializer_list<int32> values) {
-        ScriptManager::Lock();
-        ObjArray* array = NewArray();
-        for (int32 value : values)
-            array->Values->push_back(INTEGER_VAL(value));
-        ScriptManager::Unlock();
-        return OBJECT_VAL(array);
+        return ArrayOf(values, [](int32 value) { return INTEGER_VAL(value); });
     }
 
     static int Store(std::vector<ResourceType*>& list, void* object) {
@@ -358,14 +346,7 @@ std::vector<std::string> CaseNames() {
 class GraphicsScripts : public GraphicsScriptTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(GraphicsScripts, PrintWhatTheirExpectedFilesHold) {
-    std::string source = ReadTextFile(CaseFolder() + GetParam() + ".zsl");
-    std::string expected = ReadTextFile(CaseFolder() + GetParam() + ".expected");
-    ASSERT_FALSE(source.empty());
-    ASSERT_TRUE(!expected.empty() || getenv("ZAVEL_UPDATE_EXPECTED"));
-    std::string out = RunScript(source);
-    if (getenv("ZAVEL_UPDATE_EXPECTED"))
-        WriteTextFile(CaseFolder() + GetParam() + ".expected", out);
-    EXPECT_EQ(out, expected);
+    ExpectScriptCasePrinted(CaseFolder(), GetParam(), RunScript(ScriptCaseSource(CaseFolder(), GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GraphicsScripts, ::testing::ValuesIn(CaseNames()),
@@ -384,27 +365,8 @@ class DemoDisplay : public GraphicsScriptTest {
 protected:
     enum { WIDTH = 320, HEIGHT = 288 };
 
-    void StartGraphics() override {
-        ResetGraphicsSettings();
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        Application::Window = SDL_CreateWindow("display", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_SHOWN);
-        ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
-        Graphics::VsyncEnabled = false;
-        SDL2Renderer::SetGraphicsFunctions();
-        SoftwareRenderer::SetGraphicsFunctions();
-        Graphics::Init();
-        Graphics::Clear();
-    }
-    void StopGraphics() override {
-        Graphics::Dispose();
-        if (Application::Window)
-            SDL_DestroyWindow(Application::Window);
-        Application::Window = NULL;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        Graphics::VsyncEnabled = true;
-        ResetGraphicsSettings();
-    }
+    void StartGraphics() override { ASSERT_TRUE(StartSDL2Graphics(WIDTH, HEIGHT)); }
+    void StopGraphics() override { StopSDL2Graphics(); }
 
     // Resources.LoadSprite, while the resource natives are not built: the
     // scene's own load, as the native makes it.

@@ -38,30 +38,12 @@ bool InRealWindow() {
 class SDL2Frames : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGraphicsSettings();
-        if (!InRealWindow())
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        Application::Window = SDL_CreateWindow("frames", 0, 0, FrameWidth, FrameHeight, SDL_WINDOW_SHOWN);
-        ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
-        Graphics::VsyncEnabled = false;
-        SDL2Renderer::SetGraphicsFunctions();
-        SoftwareRenderer::SetGraphicsFunctions();
-        Graphics::Init();
-        Graphics::Clear();
+        ASSERT_TRUE(StartSDL2Graphics(FrameWidth, FrameHeight, InRealWindow()));
         SDL_RendererInfo info;
         if (InRealWindow() && SDL_GetRendererInfo(SDL_GetRenderer(Application::Window), &info) == 0)
             printf("drawn by SDL's %s renderer\n", info.name);
     }
-    void TearDown() override {
-        Graphics::Dispose();
-        if (Application::Window)
-            SDL_DestroyWindow(Application::Window);
-        Application::Window = NULL;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        Graphics::VsyncEnabled = true;
-        ResetGraphicsSettings();
-    }
+    void TearDown() override { StopSDL2Graphics(); }
 
     static ARGBImage ReadFrame() {
         ARGBImage frame;

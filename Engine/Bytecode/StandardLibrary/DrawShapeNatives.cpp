@@ -12,7 +12,8 @@
 #include <Engine/Graphics.h>
 #include <Engine/Rendering/Software/SoftwareRenderer.h>
 #include <Engine/Rendering/Texture.h>
-#include <Engine/ResourceTypes/Image.h>
+
+#include <utility>
 
 namespace {
 
@@ -26,62 +27,47 @@ struct Decimals {
     }
 };
 
+template <typename... Floats, size_t... I>
+void CallWith(void (*draw)(Floats...), const float* values, std::index_sequence<I...>) {
+    draw(values[I]...);
+}
+
+// A shape native: exactly as many decimals as the drawing call takes,
+// handed to it in order.
+template <typename... Floats>
+VMValue DrawShape(int argCount, VMValue* args, uint32 threadID, void (*draw)(Floats...)) {
+    constexpr int count = sizeof...(Floats);
+    CHECK_ARGCOUNT(count);
+    Decimals<count> a(args, 0, threadID);
+    CallWith(draw, a.V, std::make_index_sequence<count>());
+    return NULL_VAL;
+}
+
 } // namespace
 
 VMValue Draw_Line(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(4);
-    Decimals<4> a(args, 0, threadID);
-    Graphics::StrokeLine(a.V[0], a.V[1], a.V[2], a.V[3]);
-    return NULL_VAL;
+    return DrawShape(argCount, args, threadID, Graphics::StrokeLine);
 }
-
 VMValue Draw_Circle(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(3);
-    Decimals<3> a(args, 0, threadID);
-    Graphics::FillCircle(a.V[0], a.V[1], a.V[2]);
-    return NULL_VAL;
+    return DrawShape(argCount, args, threadID, Graphics::FillCircle);
 }
-
 VMValue Draw_Ellipse(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(4);
-    Decimals<4> a(args, 0, threadID);
-    Graphics::FillEllipse(a.V[0], a.V[1], a.V[2], a.V[3]);
-    return NULL_VAL;
+    return DrawShape(argCount, args, threadID, Graphics::FillEllipse);
 }
-
 VMValue Draw_Triangle(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(6);
-    Decimals<6> a(args, 0, threadID);
-    Graphics::FillTriangle(a.V[0], a.V[1], a.V[2], a.V[3], a.V[4], a.V[5]);
-    return NULL_VAL;
+    return DrawShape(argCount, args, threadID, Graphics::FillTriangle);
 }
-
 VMValue Draw_Rectangle(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(4);
-    Decimals<4> a(args, 0, threadID);
-    Graphics::FillRectangle(a.V[0], a.V[1], a.V[2], a.V[3]);
-    return NULL_VAL;
+    return DrawShape(argCount, args, threadID, Graphics::FillRectangle);
 }
-
 VMValue Draw_EllipseStroke(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(4);
-    Decimals<4> a(args, 0, threadID);
-    Graphics::StrokeEllipse(a.V[0], a.V[1], a.V[2], a.V[3]);
-    return NULL_VAL;
+    return DrawShape(argCount, args, threadID, Graphics::StrokeEllipse);
 }
-
 VMValue Draw_TriangleStroke(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(6);
-    Decimals<6> a(args, 0, threadID);
-    Graphics::StrokeTriangle(a.V[0], a.V[1], a.V[2], a.V[3], a.V[4], a.V[5]);
-    return NULL_VAL;
+    return DrawShape(argCount, args, threadID, Graphics::StrokeTriangle);
 }
-
 VMValue Draw_RectangleStroke(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(4);
-    Decimals<4> a(args, 0, threadID);
-    Graphics::StrokeRectangle(a.V[0], a.V[1], a.V[2], a.V[3]);
-    return NULL_VAL;
+    return DrawShape(argCount, args, threadID, Graphics::StrokeRectangle);
 }
 
 VMValue Draw_CircleStroke(int argCount, VMValue* args, uint32 threadID) {
@@ -93,14 +79,12 @@ VMValue Draw_CircleStroke(int argCount, VMValue* args, uint32 threadID) {
 }
 
 VMValue Draw_UseFillSmoothing(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    Graphics::SmoothFill = LOCAL::GetInteger(args, 0, threadID) != 0;
+    LOCAL::GetFlagArgument(argCount, args, &Graphics::SmoothFill, threadID);
     return NULL_VAL;
 }
 
 VMValue Draw_UseStrokeSmoothing(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    Graphics::SmoothStroke = LOCAL::GetInteger(args, 0, threadID) != 0;
+    LOCAL::GetFlagArgument(argCount, args, &Graphics::SmoothStroke, threadID);
     return NULL_VAL;
 }
 
@@ -117,10 +101,7 @@ VMValue Draw_TriangleBlend(int argCount, VMValue* args, uint32 threadID) {
 }
 
 VMValue Draw_Quad(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(8);
-    Decimals<8> a(args, 0, threadID);
-    SoftwareRenderer::FillQuad(a.V[0], a.V[1], a.V[2], a.V[3], a.V[4], a.V[5], a.V[6], a.V[7]);
-    return NULL_VAL;
+    return DrawShape(argCount, args, threadID, SoftwareRenderer::FillQuad);
 }
 
 VMValue Draw_QuadBlend(int argCount, VMValue* args, uint32 threadID) {
@@ -165,16 +146,9 @@ struct TexturedCorners {
 
 } // namespace
 
-// The texture of the image argument; null, with nothing else read, when
-// the handle names none.
-static Texture* ImageTextureOf(VMValue* args, uint32 threadID) {
-    Image* image = LOCAL::GetImage(args, 0, threadID);
-    return image ? image->ImageTexture : NULL;
-}
-
 VMValue Draw_TriangleTextured(int argCount, VMValue* args, uint32 threadID) {
     CHECK_AT_LEAST_ARGCOUNT(7);
-    Texture* texture = ImageTextureOf(args, threadID);
+    Texture* texture = LOCAL::GetImageTexture(args, 0, threadID);
     if (!texture)
         return NULL_VAL;
     TexturedCorners<3> c(argCount, args, texture, threadID);
@@ -185,7 +159,7 @@ VMValue Draw_TriangleTextured(int argCount, VMValue* args, uint32 threadID) {
 
 VMValue Draw_QuadTextured(int argCount, VMValue* args, uint32 threadID) {
     CHECK_AT_LEAST_ARGCOUNT(9);
-    Texture* texture = ImageTextureOf(args, threadID);
+    Texture* texture = LOCAL::GetImageTexture(args, 0, threadID);
     if (!texture)
         return NULL_VAL;
     TexturedCorners<4> c(argCount, args, texture, threadID);

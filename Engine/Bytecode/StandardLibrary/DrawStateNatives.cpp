@@ -17,6 +17,25 @@
 #include <Engine/Scene.h>
 #include <Engine/Scene/View.h>
 
+// A native of one integer in a range: outside it, the range's report and
+// no change.
+static VMValue SetInRange(int argCount, VMValue* args, uint32 threadID, const char* what, int32 min, int32 max,
+    void (*set)(int)) {
+    CHECK_ARGCOUNT(1);
+    int32 value = LOCAL::GetInteger(args, 0, threadID);
+    if (LOCAL::CheckRange(what, value, min, max, threadID))
+        set(value);
+    return NULL_VAL;
+}
+
+// A native that hands its first integer to a setter; more arguments are
+// ignored.
+static VMValue SetFirstInteger(int argCount, VMValue* args, uint32 threadID, void (*set)(int)) {
+    CHECK_AT_LEAST_ARGCOUNT(1);
+    set(LOCAL::GetInteger(args, 0, threadID));
+    return NULL_VAL;
+}
+
 // ---------------------------------------------------------------- blend, tint, filter
 
 // A colour given as 0xRRGGBB and an alpha, or as four fractions; any other
@@ -53,70 +72,57 @@ VMValue Draw_SetTintColor(int argCount, VMValue* args, uint32 threadID) {
 }
 
 VMValue Draw_SetBlendMode(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    int32 mode = LOCAL::GetInteger(args, 0, threadID);
-    if (LOCAL::CheckRange("Blend mode", mode, BlendMode_NORMAL, BlendMode_MATCH_NOT_EQUAL, threadID))
-        Graphics::SetBlendMode(mode);
-    return NULL_VAL;
+    return SetInRange(argCount, args, threadID, "Blend mode", BlendMode_NORMAL, BlendMode_MATCH_NOT_EQUAL,
+        static_cast<void (*)(int)>(&Graphics::SetBlendMode));
 }
 
-// The back ends index tables by factor; one outside the BlendFactor_
-// values would be read past them, so every factor is checked before any
-// is set.
-static bool CheckBlendFactors(const int32* factors, int count, uint32 threadID) {
+// Two factors (source and destination, for colour and alpha alike) or
+// four. The back ends index tables by factor, so every one is checked
+// against the BlendFactor_ values before any is set.
+static VMValue SetBlendFactors(int argCount, VMValue* args, int count, uint32 threadID) {
+    CHECK_ARGCOUNT(count);
+    int32 factors[4];
+    for (int i = 0; i < count; i++)
+        factors[i] = LOCAL::GetInteger(args, i, threadID);
     for (int i = 0; i < count; i++) {
         if (!LOCAL::CheckRange("Blend factor", factors[i], BlendFactor_ZERO, BlendFactor_INV_DST_ALPHA, threadID))
-            return false;
+            return NULL_VAL;
     }
-    return true;
+    if (count == 2) {
+        factors[2] = factors[0];
+        factors[3] = factors[1];
+    }
+    Graphics::SetBlendMode(factors[0], factors[1], factors[2], factors[3]);
+    return NULL_VAL;
 }
 
 VMValue Draw_SetBlendFactor(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(2);
-    int32 factors[2];
-    for (int i = 0; i < 2; i++)
-        factors[i] = LOCAL::GetInteger(args, i, threadID);
-    if (CheckBlendFactors(factors, 2, threadID))
-        Graphics::SetBlendMode(factors[0], factors[1], factors[0], factors[1]);
-    return NULL_VAL;
+    return SetBlendFactors(argCount, args, 2, threadID);
 }
 
 VMValue Draw_SetBlendFactorExtended(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(4);
-    int32 factors[4];
-    for (int i = 0; i < 4; i++)
-        factors[i] = LOCAL::GetInteger(args, i, threadID);
-    if (CheckBlendFactors(factors, 4, threadID))
-        Graphics::SetBlendMode(factors[0], factors[1], factors[2], factors[3]);
-    return NULL_VAL;
+    return SetBlendFactors(argCount, args, 4, threadID);
 }
 
 VMValue Draw_SetTextureBlend(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    Graphics::TextureBlend = LOCAL::GetInteger(args, 0, threadID) != 0;
+    LOCAL::GetFlagArgument(argCount, args, &Graphics::TextureBlend, threadID);
     return NULL_VAL;
 }
 
 VMValue Draw_SetTintMode(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    int32 mode = LOCAL::GetInteger(args, 0, threadID);
-    if (LOCAL::CheckRange("Tint mode", mode, TintMode_SRC_NORMAL, TintMode_DST_BLEND, threadID))
-        Graphics::SetTintMode(mode);
-    return NULL_VAL;
+    return SetInRange(argCount, args, threadID, "Tint mode", TintMode_SRC_NORMAL, TintMode_DST_BLEND,
+        Graphics::SetTintMode);
 }
 
 VMValue Draw_UseTinting(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    Graphics::SetTintEnabled(LOCAL::GetInteger(args, 0, threadID) != 0);
+    bool enabled;
+    if (LOCAL::GetFlagArgument(argCount, args, &enabled, threadID))
+        Graphics::SetTintEnabled(enabled);
     return NULL_VAL;
 }
 
 VMValue Draw_SetFilter(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    int32 filter = LOCAL::GetInteger(args, 0, threadID);
-    if (LOCAL::CheckRange("Filter", filter, Filter_NONE, Filter_INVERT, threadID))
-        SoftwareRenderer::SetFilter(filter);
-    return NULL_VAL;
+    return SetInRange(argCount, args, threadID, "Filter", Filter_NONE, Filter_INVERT, SoftwareRenderer::SetFilter);
 }
 
 VMValue Draw_SetCompareColor(int argCount, VMValue* args, uint32 threadID) {
@@ -128,65 +134,47 @@ VMValue Draw_SetCompareColor(int argCount, VMValue* args, uint32 threadID) {
 // ---------------------------------------------------------------- dot masks
 
 VMValue Draw_SetDotMask(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_AT_LEAST_ARGCOUNT(1);
-    SoftwareRenderer::SetDotMask(LOCAL::GetInteger(args, 0, threadID));
-    return NULL_VAL;
+    return SetFirstInteger(argCount, args, threadID, SoftwareRenderer::SetDotMask);
 }
 
 VMValue Draw_SetHorizontalDotMask(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_AT_LEAST_ARGCOUNT(1);
-    SoftwareRenderer::SetDotMaskH(LOCAL::GetInteger(args, 0, threadID));
-    return NULL_VAL;
+    return SetFirstInteger(argCount, args, threadID, SoftwareRenderer::SetDotMaskH);
 }
 
 VMValue Draw_SetVerticalDotMask(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_AT_LEAST_ARGCOUNT(1);
-    SoftwareRenderer::SetDotMaskV(LOCAL::GetInteger(args, 0, threadID));
-    return NULL_VAL;
+    return SetFirstInteger(argCount, args, threadID, SoftwareRenderer::SetDotMaskV);
 }
 
 VMValue Draw_SetHorizontalDotMaskOffset(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_AT_LEAST_ARGCOUNT(1);
-    SoftwareRenderer::SetDotMaskOffsetH(LOCAL::GetInteger(args, 0, threadID));
-    return NULL_VAL;
+    return SetFirstInteger(argCount, args, threadID, SoftwareRenderer::SetDotMaskOffsetH);
 }
 
 VMValue Draw_SetVerticalDotMaskOffset(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_AT_LEAST_ARGCOUNT(1);
-    SoftwareRenderer::SetDotMaskOffsetV(LOCAL::GetInteger(args, 0, threadID));
-    return NULL_VAL;
+    return SetFirstInteger(argCount, args, threadID, SoftwareRenderer::SetDotMaskOffsetV);
 }
 
 // ---------------------------------------------------------------- stencil
 
 VMValue Draw_UseStencil(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    Graphics::SetStencilEnabled(LOCAL::GetInteger(args, 0, threadID) != 0);
+    bool enabled;
+    if (LOCAL::GetFlagArgument(argCount, args, &enabled, threadID))
+        Graphics::SetStencilEnabled(enabled);
     return NULL_VAL;
 }
 
 VMValue Draw_SetStencilTestFunction(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    int32 test = LOCAL::GetInteger(args, 0, threadID);
-    if (LOCAL::CheckRange("Stencil test function", test, StencilTest_Never, StencilTest_GEqual, threadID))
-        Graphics::SetStencilTestFunc(test);
-    return NULL_VAL;
+    return SetInRange(argCount, args, threadID, "Stencil test function", StencilTest_Never, StencilTest_GEqual,
+        Graphics::SetStencilTestFunc);
 }
 
 VMValue Draw_SetStencilPassOperation(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    int32 operation = LOCAL::GetInteger(args, 0, threadID);
-    if (LOCAL::CheckRange("Stencil operation", operation, StencilOp_Keep, StencilOp_DecrWrap, threadID))
-        Graphics::SetStencilPassFunc(operation);
-    return NULL_VAL;
+    return SetInRange(argCount, args, threadID, "Stencil operation", StencilOp_Keep, StencilOp_DecrWrap,
+        Graphics::SetStencilPassFunc);
 }
 
 VMValue Draw_SetStencilFailOperation(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    int32 operation = LOCAL::GetInteger(args, 0, threadID);
-    if (LOCAL::CheckRange("Stencil operation", operation, StencilOp_Keep, StencilOp_DecrWrap, threadID))
-        Graphics::SetStencilFailFunc(operation);
-    return NULL_VAL;
+    return SetInRange(argCount, args, threadID, "Stencil operation", StencilOp_Keep, StencilOp_DecrWrap,
+        Graphics::SetStencilFailFunc);
 }
 
 VMValue Draw_SetStencilValue(int argCount, VMValue* args, uint32 threadID) {
@@ -331,16 +319,13 @@ VMValue Draw_CopyScreen(int argCount, VMValue* args, uint32 threadID) {
 }
 
 VMValue Draw_UseDepthTesting(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    bool enabled = LOCAL::GetInteger(args, 0, threadID) != 0;
-    Graphics::UseDepthTesting = enabled;
-    Graphics::SetDepthTesting(enabled);
+    if (LOCAL::GetFlagArgument(argCount, args, &Graphics::UseDepthTesting, threadID))
+        Graphics::SetDepthTesting(Graphics::UseDepthTesting);
     return NULL_VAL;
 }
 
 VMValue Draw_UseSpriteDeform(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    SoftwareRenderer::UseSpriteDeform = LOCAL::GetInteger(args, 0, threadID) != 0;
+    LOCAL::GetFlagArgument(argCount, args, &SoftwareRenderer::UseSpriteDeform, threadID);
     return NULL_VAL;
 }
 

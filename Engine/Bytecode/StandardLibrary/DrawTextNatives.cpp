@@ -105,6 +105,29 @@ void WrapLines(const Font& font, const char* text, float maxWidth, int32 maxLine
     emit(lineStart, length);
 }
 
+// The arguments the drawing natives begin with: font, text, x, y (read
+// in that order, each reported as its getter does).
+struct TextAt {
+    Font Glyphs;
+    char* Text;
+    float X, Y;
+    TextAt(VMValue* args, uint32 threadID)
+        : Glyphs(LOCAL::GetSprite(args, 0, threadID)), Text(LOCAL::GetString(args, 1, threadID)),
+          X(LOCAL::GetDecimal(args, 2, threadID)), Y(LOCAL::GetDecimal(args, 3, threadID)) {}
+    bool Drawable() const { return Glyphs.Sprite && Text; }
+};
+
+// And those of the measuring natives: the result array, font, text.
+struct Measured {
+    ObjArray* Out;
+    Font Glyphs;
+    char* Text;
+    Measured(VMValue* args, uint32 threadID)
+        : Out(LOCAL::GetArray(args, 0, threadID)), Glyphs(LOCAL::GetSprite(args, 1, threadID)),
+          Text(LOCAL::GetString(args, 2, threadID)) {}
+    bool Measurable() const { return Out && Glyphs.Sprite && Text; }
+};
+
 VMValue StoreSize(ObjArray* array, float width, float height) {
     if (!ScriptManager::Lock())
         return NULL_VAL;
@@ -152,13 +175,12 @@ VMValue Draw_SetTextLineAscent(int argCount, VMValue* args, uint32 threadID) {
 
 VMValue Draw_MeasureText(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(3);
-    ObjArray* array = LOCAL::GetArray(args, 0, threadID);
-    Font font(LOCAL::GetSprite(args, 1, threadID));
-    char* text = LOCAL::GetString(args, 2, threadID);
-    if (!array || !font.Sprite || !text)
+    Measured m(args, threadID);
+    if (!m.Measurable())
         return NULL_VAL;
+    const Font& font = m.Glyphs;
     float penX = 0.0f, penY = 0.0f, width = 0.0f, height = 0.0f;
-    for (const char* at = text; *at; at++) {
+    for (const char* at = m.Text; *at; at++) {
         int c = Font::Code(*at);
         if (c == '\n') {
             penX = 0.0f;
@@ -171,19 +193,19 @@ VMValue Draw_MeasureText(int argCount, VMValue* args, uint32 threadID) {
         }
         font.Extend(c, penY, &height);
     }
-    return StoreSize(array, width, height);
+    return StoreSize(m.Out, width, height);
 }
 
 // No alignment, baseline or pivot enters the measurement.
 VMValue Draw_MeasureTextWrapped(int argCount, VMValue* args, uint32 threadID) {
     CHECK_AT_LEAST_ARGCOUNT(4);
-    ObjArray* array = LOCAL::GetArray(args, 0, threadID);
-    Font font(LOCAL::GetSprite(args, 1, threadID));
-    char* text = LOCAL::GetString(args, 2, threadID);
+    Measured m(args, threadID);
     float maxWidth = LOCAL::GetDecimal(args, 3, threadID);
     int32 maxLines = LOCAL::GetOptionalInteger(args, argCount, 4, INT32_MAX, threadID);
-    if (!array || !font.Sprite || !text)
+    if (!m.Measurable())
         return NULL_VAL;
+    const Font& font = m.Glyphs;
+    const char* text = m.Text;
     float penY = 0.0f, width = 0.0f, height = 0.0f;
     WrapLines(font, text, maxWidth, maxLines, [&](size_t from, size_t to) {
         float lineWidth = 0.0f;
@@ -196,19 +218,19 @@ VMValue Draw_MeasureTextWrapped(int argCount, VMValue* args, uint32 threadID) {
         }
         penY += font.LineStep();
     });
-    return StoreSize(array, width, height);
+    return StoreSize(m.Out, width, height);
 }
 
 // ---------------------------------------------------------------- drawing
 
 VMValue Draw_Text(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(4);
-    Font font(LOCAL::GetSprite(args, 0, threadID));
-    char* text = LOCAL::GetString(args, 1, threadID);
-    float x = LOCAL::GetDecimal(args, 2, threadID);
-    float y = LOCAL::GetDecimal(args, 3, threadID);
-    if (!font.Sprite || !text)
+    TextAt t(args, threadID);
+    if (!t.Drawable())
         return NULL_VAL;
+    const Font& font = t.Glyphs;
+    const char* text = t.Text;
+    float x = t.X, y = t.Y;
 
     // Each line moves left by its own width times the alignment, so the
     // widths are summed first.
@@ -252,15 +274,14 @@ VMValue Draw_Text(int argCount, VMValue* args, uint32 threadID) {
 
 VMValue Draw_TextWrapped(int argCount, VMValue* args, uint32 threadID) {
     CHECK_AT_LEAST_ARGCOUNT(5);
-    Font font(LOCAL::GetSprite(args, 0, threadID));
-    char* text = LOCAL::GetString(args, 1, threadID);
-    float x = LOCAL::GetDecimal(args, 2, threadID);
-    float y = LOCAL::GetDecimal(args, 3, threadID);
+    TextAt t(args, threadID);
     float maxWidth = LOCAL::GetDecimal(args, 4, threadID);
     int32 maxLines = LOCAL::GetOptionalInteger(args, argCount, 5, INT32_MAX, threadID);
-    if (!font.Sprite || !text)
+    if (!t.Drawable())
         return NULL_VAL;
-    float penY = y;
+    const Font& font = t.Glyphs;
+    const char* text = t.Text;
+    float x = t.X, penY = t.Y;
     WrapLines(font, text, maxWidth, maxLines, [&](size_t from, size_t to) {
         if (to > from) {
             float pivot = font.Pivot(Font::Code(text[from]));
@@ -284,13 +305,13 @@ VMValue Draw_TextWrapped(int argCount, VMValue* args, uint32 threadID) {
 // that the line ends within maxWidth wherever it starts.
 VMValue Draw_TextEllipsis(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(5);
-    Font font(LOCAL::GetSprite(args, 0, threadID));
-    char* text = LOCAL::GetString(args, 1, threadID);
-    float x = LOCAL::GetDecimal(args, 2, threadID);
-    float y = LOCAL::GetDecimal(args, 3, threadID);
+    TextAt t(args, threadID);
     float maxWidth = LOCAL::GetDecimal(args, 4, threadID);
-    if (!font.Sprite || !text)
+    if (!t.Drawable())
         return NULL_VAL;
+    const Font& font = t.Glyphs;
+    const char* text = t.Text;
+    float x = t.X, y = t.Y;
     float dot = (float)font.ID('.');
     float total = 0.0f;
     for (const char* at = text; *at; at++)

@@ -1,26 +1,19 @@
-// The natives of the Image class: the size of a loaded image. Its table
-// lists them all.
+// The natives of the Image class: the size of a loaded image, 0 for a
+// handle that names none. Its table lists them all.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
 #include <Engine/Rendering/Texture.h>
-#include <Engine/ResourceTypes/Image.h>
-
-// 0 for a handle that names no image, or an image without a texture.
-static Texture* TextureOf(VMValue* args, uint32 threadID) {
-    Image* image = LOCAL::GetImage(args, 0, threadID);
-    return image ? image->ImageTexture : NULL;
-}
 
 VMValue Image_GetWidth(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
-    Texture* texture = TextureOf(args, threadID);
+    Texture* texture = LOCAL::GetImageTexture(args, 0, threadID);
     return INTEGER_VAL(texture ? (int32)texture->Width : 0);
 }
 
 VMValue Image_GetHeight(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
-    Texture* texture = TextureOf(args, threadID);
+    Texture* texture = LOCAL::GetImageTexture(args, 0, threadID);
     return INTEGER_VAL(texture ? (int32)texture->Height : 0);
 }
 

@@ -46,8 +46,7 @@ static uint32 ToNative(uint32 argb) {
 }
 
 VMValue Palette_EnablePaletteUsage(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    Graphics::UsePalettes = LOCAL::GetInteger(args, 0, threadID) != 0;
+    LOCAL::GetFlagArgument(argCount, args, &Graphics::UsePalettes, threadID);
     return NULL_VAL;
 }
 
@@ -215,8 +214,7 @@ VMValue Palette_CopyColors(int argCount, VMValue* args, uint32 threadID) {
 }
 
 VMValue Palette_UsePaletteIndexLines(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    Graphics::UsePaletteIndexLines = LOCAL::GetInteger(args, 0, threadID) != 0;
+    LOCAL::GetFlagArgument(argCount, args, &Graphics::UsePaletteIndexLines, threadID);
     return NULL_VAL;
 }
 
