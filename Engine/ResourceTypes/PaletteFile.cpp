@@ -157,9 +157,12 @@ void PutRSDKBanks(std::vector<uint8>& out, const PaletteFile::Palette* palettes,
     out.push_back(0); // no sound effects
 }
 
-// Loads with paletted image loading switched as the format needs it.
+// Loads with paletted image loading switched as the format needs it. An
+// empty file is no image; the decoders are not handed one.
 template <typename Format>
 Format* LoadImage(const uint8* bytes, size_t size, const char* name, bool usePalettes) {
+    if (!bytes || !size)
+        return NULL;
     bool saved = Graphics::UsePalettes;
     Graphics::UsePalettes = usePalettes;
     Format* image = Format::Load(bytes, size, name);
