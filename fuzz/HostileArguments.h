@@ -22,15 +22,19 @@
 #include <Engine/Bytecode/StandardLibrary/NativeIndex.h>
 #include <Engine/Bytecode/StandardLibrary/ThreadNatives.h>
 #include <Engine/Bytecode/Types.h>
+#include <Engine/Bytecode/StandardLibrary/DrawTextNatives.h>
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Graphics.h>
 #include <Engine/InputManager.h>
+#include <Engine/Rendering/Software/SoftwareRenderer.h>
+#include <Engine/Scene.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Hostile {
@@ -86,20 +90,75 @@ static inline void InstallEmptyResourceLists() {
     StandardLibrary::AnimatorAt = EmptySlots<Animator>;
 }
 
+// A back-end slot that does nothing and answers 0, false or null.
+template <typename Signature>
+struct InertSlot;
+template <typename R, typename... A>
+struct InertSlot<R(A...)> {
+    static R Call(A...) {
+        if constexpr (!std::is_void<R>::value)
+            return R();
+    }
+};
+
+// The drawing front end on a back end of inert slots, so that the drawing
+// natives run through the front end as in a game, with nothing shown.
+// Textures are CPU-only and at most 64 pixels a side.
+static inline void InstallGraphics() {
+    Graphics::Internal = GraphicsFunctions();
+#define HOSTILE_INERT_SLOT(index, kind, result, name, params) Graphics::Internal.name = &InertSlot<result params>::Call;
+#define HOSTILE_NO_SLOT(index)
+    ZAVEL_GRAPHICS_FUNCTIONS(HOSTILE_INERT_SLOT, HOSTILE_NO_SLOT)
+#undef HOSTILE_INERT_SLOT
+#undef HOSTILE_NO_SLOT
+    SoftwareRenderer::SetGraphicsFunctions();
+    Graphics::NoInternalTextures = true;
+    Graphics::MaxTextureWidth = Graphics::MaxTextureHeight = 64;
+    Graphics::Init();
+}
+
+// The textures the natives made go first, then the front end, and the
+// drawing settings the natives changed return to their start values.
+static inline void RemoveGraphics() {
+    Scene::DisposeResourceLists();
+    Graphics::Dispose();
+    Graphics::Reset();
+    Graphics::Internal = GraphicsFunctions();
+    Graphics::GfxFunctions = &Graphics::Internal;
+    Graphics::NoInternalTextures = false;
+    Graphics::MaxTextureWidth = Graphics::MaxTextureHeight = 1;
+    Graphics::CurrentShader = NULL;
+    Graphics::TextureBlend = Graphics::SmoothFill = Graphics::SmoothStroke = false;
+    Graphics::UseTinting = Graphics::UseDepthTesting = false;
+    Graphics::BlendMode = BlendMode_NORMAL;
+    Graphics::TintMode = TintMode_SRC_NORMAL;
+    SoftwareRenderer::UseSpriteDeform = false;
+    memset(SoftwareRenderer::SpriteDeformBuffer, 0, sizeof SoftwareRenderer::SpriteDeformBuffer);
+    SoftwareRenderer::CompareColor = 0xFF000000;
+    SoftwareRenderer::SetFilter(Filter_NONE);
+    SoftwareRenderer::SetDotMask(0);
+    SoftwareRenderer::SetDotMaskOffsetH(0);
+    SoftwareRenderer::SetDotMaskOffsetV(0);
+    DrawTextSettings = TextSettings();
+}
+
 // The devices as a started game has them: the audio manager's channels
-// (without a device, so nothing plays) and two input players with one
+// (without a device, so nothing plays), two input players with one
 // action, named by the text of the "format string" value, so that the
 // natives that take a player and an action pass their checks and reach
-// the binds and states. Undone by RemoveDevices.
+// the binds and states, and the drawing front end (InstallGraphics).
+// Undone by RemoveDevices.
 static inline void InstallDevices() {
     AudioManager::Init();
     InputManager::Init();
     InputManager::AddPlayer();
     InputManager::AddPlayer();
     InputManager::RegisterAction(FormatText);
+    InstallGraphics();
 }
 
 static inline void RemoveDevices() {
+    RemoveGraphics();
     InputManager::Dispose();
     AudioManager::Dispose();
     Application::SetMasterVolume(100);

@@ -234,6 +234,13 @@ void Scene::LinkResourceLists() {
     StandardLibrary::SoundAt = [](int index, ISound** sound) { return SlotOf(SoundList, index, sound); };
     StandardLibrary::MusicAt = [](int index, ISound** music) { return SlotOf(MusicList, index, music); };
     StandardLibrary::ModelAt = [](int index, IModel** model) { return SlotOf(ModelList, index, model); };
+    StandardLibrary::VideoAt = [](int index, void** media) { return SlotOf(MediaList, index, media); };
+    StandardLibrary::TextureAt = [](int index, GameTexture** texture) {
+        if (index < 0 || (size_t)index >= TextureList.size())
+            return false;
+        *texture = TextureList[index];
+        return true;
+    };
 }
 
 bool Scene::GetTextureListSpace(size_t* index) {

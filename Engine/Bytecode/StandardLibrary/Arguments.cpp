@@ -5,6 +5,7 @@
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/ResourceTypes/Image.h>
 #include <Engine/Utilities/StringUtils.h>
 
 #include <cstdarg>
@@ -73,6 +74,13 @@ float LOCAL::GetDecimal(VMValue* args, int index, uint32 threadID) {
         return AS_DECIMAL(ScriptManager::CastValueAsDecimal(value));
     ThrowTypeError(args, index, GetTypeString(VAL_DECIMAL), threadID);
     return 0.0f;
+}
+
+bool LOCAL::GetFlagArgument(int argCount, VMValue* args, bool* flag, uint32 threadID) {
+    if (!CheckArgCount(argCount, 1, threadID))
+        return false;
+    *flag = GetInteger(args, 0, threadID) != 0;
+    return true;
 }
 
 int32 LOCAL::GetOptionalInteger(VMValue* args, int argCount, int index, int32 fallback, uint32 threadID) {
@@ -180,6 +188,11 @@ GameTexture* LOCAL::GetTexture(VMValue* args, int index, uint32 threadID) {
 
 Animator* LOCAL::GetAnimator(VMValue* args, int index, uint32 threadID) {
     return SlotAt(StandardLibrary::AnimatorAt, GetInteger(args, index, threadID), "Animator", threadID);
+}
+
+Texture* LOCAL::GetImageTexture(VMValue* args, int index, uint32 threadID) {
+    Image* image = GetImage(args, index, threadID);
+    return image ? image->ImageTexture : NULL;
 }
 
 // ---------------------------------------------------------------- results

@@ -38,6 +38,8 @@
 
 #include <string>
 
+struct Texture;
+
 // Count checks at the top of a native; a mismatch reports and returns null.
 #define CHECK_ARGCOUNT(expected)                                   \
     do {                                                           \
@@ -102,6 +104,9 @@ int32 GetInteger(VMValue* args, int index, uint32 threadID);
 // Decimal or linked decimal, or an integer of either kind as a float; 0.0
 // after the report.
 float GetDecimal(VMValue* args, int index, uint32 threadID);
+// The one argument of a switch native, on when its integer is not 0;
+// false, and *flag unchanged, after the count report.
+bool GetFlagArgument(int argCount, VMValue* args, bool* flag, uint32 threadID);
 // An optional argument: read with its getter when the count shows it was
 // passed, else the fallback with no report.
 int32 GetOptionalInteger(VMValue* args, int argCount, int index, int32 fallback, uint32 threadID);
@@ -138,6 +143,9 @@ IModel* GetModel(VMValue* args, int index, uint32 threadID);
 void* GetVideo(VMValue* args, int index, uint32 threadID); // the slot's media player
 GameTexture* GetTexture(VMValue* args, int index, uint32 threadID);
 Animator* GetAnimator(VMValue* args, int index, uint32 threadID);
+// The texture of the image a handle names: null (after GetImage's report)
+// when it names none, or when the image has no texture.
+Texture* GetImageTexture(VMValue* args, int index, uint32 threadID);
 
 // A new script string holding a copy of the text, made under the script
 // lock; null (not an empty string) for a null text or when the lock cannot

@@ -12,6 +12,7 @@
 #include <Engine/Scene.h>
 #include <Engine/Utilities/ColorUtils.h>
 
+#include <algorithm>
 #include <cmath>
 
 GraphicsFunctions SoftwareRenderer::BackendFunctions;
@@ -177,9 +178,27 @@ void SoftwareRenderer::UpdateProjectionMatrix() {
     Graphics::Internal.UpdateProjectionMatrix();
 }
 
+// What this pass has drawn is in the target's CPU pixels, which reach the
+// hardware back end only at the end of the pass: read them there. The part
+// of the rectangle outside the target reads as 0.
 void SoftwareRenderer::ReadFramebuffer(void* pixels, int width, int height) {
-    if (Graphics::Internal.ReadFramebuffer)
-        Graphics::Internal.ReadFramebuffer(pixels, width, height);
+    Texture* target = Graphics::CurrentRenderTarget;
+    if (!target || !target->Pixels) {
+        if (Graphics::Internal.ReadFramebuffer)
+            Graphics::Internal.ReadFramebuffer(pixels, width, height);
+        return;
+    }
+    if (width <= 0 || height <= 0)
+        return;
+    uint32* out = (uint32*)pixels;
+    size_t copied = std::min<size_t>((size_t)width, target->Width);
+    for (size_t y = 0; y < (size_t)height; y++) {
+        uint32* row = out + y * (size_t)width;
+        size_t count = y < target->Height ? copied : 0;
+        if (count)
+            memcpy(row, target->Pixels + y * target->Width, count * sizeof(uint32));
+        memset(row + count, 0, ((size_t)width - count) * sizeof(uint32));
+    }
 }
 
 void SoftwareRenderer::UpdateWindowSize(int width, int height) {
@@ -280,12 +299,10 @@ void SoftwareRenderer::UseShader(void* shader) {
     size_t count = values ? values->size() : 0;
     bool argb = Graphics::PreferredPixelFormat == SDL_PIXELFORMAT_ARGB8888;
     for (size_t i = 0; i < count && i < FILTER_SIZE; i++) {
+        // Read by its tag: a linked integer through the engine variable it
+        // names, anything else that is no integer as black.
         const VMValue& element = (*values)[i];
-        // A linked integer points into engine memory that a script array
-        // need not keep alive: only plain integers are read.
-        if (!IS_INTEGER(element))
-            continue;
-        uint32 value = (uint32)AS_INTEGER(element);
+        uint32 value = IS_ANY_INTEGER(element) ? (uint32)AS_ANY_INTEGER(element) : 0;
         if (argb) {
             FilterCurrent[i] = value | 0xFF000000;
         }

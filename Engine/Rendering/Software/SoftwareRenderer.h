@@ -120,7 +120,7 @@ public:
     static void UnlockTexture(Texture* texture);
     static void DisposeTexture(Texture* texture);
     // A script array of colours becomes the current filter (null removes
-    // the filter). Only plain integer elements are read.
+    // the filter); an element that is no integer is black.
     static void UseShader(void* shader);
     static void SetUniformTexture(Texture* texture, int location, int unit);
     static void SetUniformF(int location, int count, float* values);
@@ -132,6 +132,7 @@ public:
     static void UpdatePerspective(float fov, float aspect, float nearPlane, float farPlane);
     static void UpdateProjectionMatrix();
     static void MakePerspectiveMatrix(Matrix4x4* out, float fov, float nearPlane, float farPlane, float aspect);
+    // The pass's own target, not the hardware back end's copy of it.
     static void ReadFramebuffer(void* pixels, int width, int height);
     static void UpdateWindowSize(int width, int height);
 
