@@ -126,10 +126,11 @@ uint32 CalcVertexColor(Scene3D* scene, const VertexAttribute* vertex, int light)
     uint32 color = vertex->Color;
     int64 channels[3] = {(color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF};
     // The diffuse term takes the light itself: L is a 16.16 normal's y
-    // shifted down by 8, so a unit normal facing up gives the full 256. In
-    // 64 bits, so that long normals saturate instead of wrapping.
+    // shifted down by 8, so a unit normal facing up gives the full 256. It
+    // never goes below none, so the ambient light is what a face turned
+    // away keeps. In 64 bits, so that long normals saturate, not wrap.
     int64 L = light;
-    int64 q = L;
+    int64 q = L > 0 ? L : 0;
     int64 s = ((L >> 2) * ((L < 0 ? -L : L) >> 2)) >> 6;
     uint32 out = 0;
     for (int k = 0; k < 3; k++) {
@@ -354,8 +355,9 @@ void FillPolygon(FaceFill& f, const ScreenSpace& screen) {
     }
 }
 
+// Opaque: a lit colour has no alpha, and a view's target is shown by it.
 void SetLineColor(uint32 native) {
-    ColRGB = native;
+    ColRGB = native | 0xFF000000;
     ColR = (uint8)(native >> 16);
     ColG = (uint8)(native >> 8);
     ColB = (uint8)native;
