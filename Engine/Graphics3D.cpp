@@ -75,6 +75,10 @@ int32 Graphics::CreateScene3D(int unloadPolicy) {
     for (uint32 i = 0; i < MAX_3D_SCENES; i++) {
         if (Scene3Ds[i].Initialized)
             continue;
+        // A new scene starts from the constructor's settings, not with the
+        // lights, fog, clipping planes and projection its slot's last user
+        // left (a free slot holds no buffer).
+        Scene3Ds[i] = Scene3D();
         InitScene3D(i, 0);
         if (!Scene3Ds[i].Initialized)
             return -1;
