@@ -6,6 +6,7 @@
 
 #include <Engine/Graphics.h>
 #include <Engine/Math/Matrix4x4.h>
+#include <Engine/Math/FixedPoint.h>
 #include <Engine/Math/Vector.h>
 #include <Engine/Rendering/FaceInfo.h>
 #include <Engine/Rendering/ModelRenderer.h>
@@ -56,10 +57,12 @@ void PolygonRenderer::BuildFrustumPlanes(float nearPlane, float farPlane) {
 // ---------------------------------------------------------------------------
 // Transforms
 
-// One output component: row r of the matrix applied to a 16.16 point.
+// One output component: row r of the matrix applied to a 16.16 point. The
+// sum wraps (a saturated translation plus the products may pass 64 bits).
 static inline int64 TransformRow(const float* row, int64 x, int64 y, int64 z) {
-    return SaturateCast<int64>(row[3] * 65536.0f) + SaturateCast<int32>((float)x * row[0]) +
-        SaturateCast<int32>((float)y * row[1]) + SaturateCast<int32>((float)z * row[2]);
+    int64 products = (int64)SaturateCast<int32>((float)x * row[0]) + SaturateCast<int32>((float)y * row[1]) +
+        SaturateCast<int32>((float)z * row[2]);
+    return WrapAdd(SaturateCast<int64>(row[3] * 65536.0f), products);
 }
 
 Vector4 PolygonRenderer::TransformPosition(const Matrix4x4* m, int64 x, int64 y, int64 z) {
@@ -90,9 +93,10 @@ bool PolygonRenderer::CheckPolygonVisible(VertexAttribute* vertices, int count) 
     bool left = true, right = true, above = true, below = true, behind = true;
     for (int i = 0; i < count; i++) {
         const Vector4& p = vertices[i].Position;
-        left = left && p.X < -p.W;
+        int64 negativeW = WrapSub(0, p.W);
+        left = left && p.X < negativeW;
         right = right && p.X > p.W;
-        above = above && p.Y < -p.W;
+        above = above && p.Y < negativeW;
         below = below && p.Y > p.W;
         behind = behind && p.Z <= 0;
     }

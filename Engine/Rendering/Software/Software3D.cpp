@@ -12,6 +12,7 @@
 #include <Engine/Rendering/Software/SoftwarePixels.h>
 
 #include <Engine/Graphics.h>
+#include <Engine/Math/FixedPoint.h>
 #include <Engine/Math/Math.h>
 #include <Engine/Rendering/PolygonRenderer.h>
 #include <Engine/Rendering/Scene3D.h>
@@ -159,41 +160,84 @@ struct ScreenSpace {
     bool Perspective;
     int TranslateX, TranslateY; // the model-view translation the line drawer adds
 
-    // The vertex in target pixels (16.16); false when in perspective it
-    // lies nearer than 1.0.
-    bool Project(const Vector4& p, int64& x, int64& y) const {
+    // The vertex in target pixels, 16.16 as floats; false when in
+    // perspective it lies nearer than 1.0.
+    bool ProjectFloat(const Vector4& p, float& x, float& y) const {
         if (!Perspective) {
-            x = p.X - (int64)ViewX * 65536 + HalfW;
-            y = p.Y - (int64)ViewY * 65536 + HalfH;
+            x = (float)OrthographicX(p);
+            y = (float)OrthographicY(p);
             return true;
         }
         int32 z = (int32)p.Z;
         if (z < 0x10000)
             return false;
-        x = SaturateCast<int64>((float)p.X * Width * 65536.0f / (float)z - (float)((int64)ViewX * 65536) +
-            (float)HalfW);
-        y = SaturateCast<int64>((float)p.Y * Height * 65536.0f / (float)z - (float)((int64)ViewY * 65536) +
-            (float)HalfH);
+        x = (float)p.X * Width * 65536.0f / (float)z - (float)((int64)ViewX * 65536) + (float)HalfW;
+        y = (float)p.Y * Height * 65536.0f / (float)z - (float)((int64)ViewY * 65536) + (float)HalfH;
         return true;
     }
-    // The same point as floats in pixels, for the line drawer.
+    // The same, orthographically in integers (the sums wrap, as far out as
+    // a vertex may be).
+    int64 OrthographicX(const Vector4& p) const { return WrapAdd(WrapSub(p.X, (int64)ViewX * 65536), HalfW); }
+    int64 OrthographicY(const Vector4& p) const { return WrapAdd(WrapSub(p.Y, (int64)ViewY * 65536), HalfH); }
+    bool Project(const Vector4& p, int64& x, int64& y) const {
+        if (!Perspective) {
+            x = OrthographicX(p);
+            y = OrthographicY(p);
+            return true;
+        }
+        float fx, fy;
+        if (!ProjectFloat(p, fx, fy))
+            return false;
+        x = SaturateCast<int64>(fx);
+        y = SaturateCast<int64>(fy);
+        return true;
+    }
+    // In target pixels as floats, for the line drawer.
     bool ProjectLine(const Vector4& p, float& x, float& y) const {
         float fx, fy;
-        if (!Perspective) {
-            fx = (float)(p.X - (int64)ViewX * 65536 + HalfW);
-            fy = (float)(p.Y - (int64)ViewY * 65536 + HalfH);
+        if (!ProjectFloat(p, fx, fy))
+            return false;
+        x = fx / 65536.0f;
+        y = fy / 65536.0f;
+        return true;
+    }
+    // A segment in target pixels cut to the view (with a pixel to spare),
+    // then moved so that the line drawer, which adds the model-view
+    // translation less the view's origin, puts it there. A line the
+    // projection sent far off the view thus costs no walk through pixels
+    // it never draws. False when none of it is in the view.
+    bool PlaceLine(float& x1, float& y1, float& x2, float& y2) const {
+        const float low[2] = {-2.0f, -2.0f};
+        const float high[2] = {(float)(W16 >> 16) + 2.0f, (float)(H16 >> 16) + 2.0f};
+        float t0 = 0.0f, t1 = 1.0f;
+        const float start[2] = {x1, y1}, delta[2] = {x2 - x1, y2 - y1};
+        for (int axis = 0; axis < 2; axis++) {
+            const float p[2] = {-delta[axis], delta[axis]};
+            const float q[2] = {start[axis] - low[axis], high[axis] - start[axis]};
+            for (int side = 0; side < 2; side++) {
+                if (!(q[side] == q[side]) || !(p[side] == p[side]))
+                    return false; // NaN
+                if (p[side] == 0.0f) {
+                    if (q[side] < 0.0f)
+                        return false;
+                    continue;
+                }
+                float t = q[side] / p[side];
+                if (p[side] < 0.0f)
+                    t0 = t > t0 ? t : t0;
+                else
+                    t1 = t < t1 ? t : t1;
+            }
         }
-        else {
-            int32 z = (int32)p.Z;
-            if (z < 0x10000)
-                return false;
-            fx = (float)p.X * Width * 65536.0f / (float)z - (float)((int64)ViewX * 65536) + (float)HalfW;
-            fy = (float)p.Y * Height * 65536.0f / (float)z - (float)((int64)ViewY * 65536) + (float)HalfH;
-        }
-        // StrokeLine moves by the model-view translation less the view's
-        // origin; this undoes it, so lines land where the polygons do.
-        x = fx / 65536.0f + (float)(ViewX - TranslateX);
-        y = fy / 65536.0f + (float)(ViewY - TranslateY);
+        if (t0 > t1)
+            return false;
+        float shiftX = (float)ViewX - (float)TranslateX, shiftY = (float)ViewY - (float)TranslateY;
+        float ax = start[0] + t0 * delta[0], ay = start[1] + t0 * delta[1];
+        float bx = start[0] + t1 * delta[0], by = start[1] + t1 * delta[1];
+        x1 = ax + shiftX;
+        y1 = ay + shiftY;
+        x2 = bx + shiftX;
+        y2 = by + shiftY;
         return true;
     }
 };
@@ -381,7 +425,8 @@ void StrokePolyline(const FaceFill& f, const ScreenSpace& screen, const BlendSta
             continue;
         if (!lit)
             SetLineColor(NativeColor(a.Color));
-        SR::StrokeLine(x1, y1, x2, y2);
+        if (screen.PlaceLine(x1, y1, x2, y2))
+            SR::StrokeLine(x1, y1, x2, y2);
         if (n == 2)
             return; // one segment, not drawn there and back
     }
@@ -467,8 +512,9 @@ void SoftwareRenderer::DrawScene3D(uint32 index, uint32 drawMode) {
         bool inside = face.NumVertices && start + face.NumVertices <= buffer->VertexCount;
         if (sort) {
             int64 sum = 0;
+            // The low 32 bits, the depth the projection divides by.
             for (uint32 v = 0; inside && v < face.NumVertices; v++)
-                sum += buffer->Vertices[start + v].Position.Z;
+                sum += (int32)buffer->Vertices[start + v].Position.Z;
             face.Depth = inside ? SaturateCast<int32>((double)(sum / (int64)face.NumVertices)) : 0;
         }
         start += face.NumVertices;

@@ -11,6 +11,7 @@
 #include <Engine/Rendering/Software/PolygonRasterizer.h>
 #include <Engine/Rendering/Texture.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -35,8 +36,13 @@ bool GetShapeOffset(ShapeOffset& offset) {
     float tx = m ? m[12] : 0.0f, ty = m ? m[13] : 0.0f;
     offset.X = tx - (float)cx;
     offset.Y = ty - (float)cy;
-    offset.IX = SaturateCast<int>(tx) - cx;
-    offset.IY = SaturateCast<int>(ty) - cy;
+    // In 64 bits: a view may sit anywhere an int holds.
+    auto difference = [](float t, int c) {
+        int64 d = (int64)SaturateCast<int>(t) - c;
+        return (int)(d < INT_MIN ? INT_MIN : d > INT_MAX ? INT_MAX : d);
+    };
+    offset.IX = difference(tx, cx);
+    offset.IY = difference(ty, cy);
     return true;
 }
 
