@@ -218,16 +218,9 @@ void GatherLayerTiles(std::vector<LayerTile>& tiles) {
     tiles.assign(Scene::TileSpriteInfos.size(), LayerTile{NULL, 0, 0, 0, 0});
     for (size_t i = 0; i < tiles.size(); i++) {
         const TileSpriteInfo& info = Scene::TileSpriteInfos[i];
-        ISprite* sprite = info.Sprite;
-        if (!sprite || info.AnimationIndex < 0 || (size_t)info.AnimationIndex >= sprite->Animations.size())
-            continue;
-        const Animation& animation = sprite->Animations[info.AnimationIndex];
-        if (info.FrameIndex < 0 || (size_t)info.FrameIndex >= animation.Frames.size())
-            continue;
-        const AnimFrame& frame = animation.Frames[info.FrameIndex];
-        if (frame.SheetNumber < 0 || (size_t)frame.SheetNumber >= sprite->Spritesheets.size())
-            continue;
-        tiles[i] = {sprite->Spritesheets[frame.SheetNumber], frame.X, frame.Y, frame.Width, frame.Height};
+        const AnimFrame* frame = info.Sprite ? info.Sprite->FindFrame(info.AnimationIndex, info.FrameIndex) : NULL;
+        if (frame)
+            tiles[i] = {info.Sprite->GetSheet(*frame), frame->X, frame->Y, frame->Width, frame->Height};
     }
 }
 
@@ -310,17 +303,7 @@ void PolygonRenderer::DrawModel(IModel* model, uint16 animation, uint32 frame) {
         return;
     if (!model->Animations.empty() && animation >= model->Animations.size())
         return;
-    uint64 faces = model->VertexIndexCount / (model->FaceVertexCount ? model->FaceVertexCount : 1) + 1;
-    if (!Reserve(VertexBuf, model->VertexIndexCount, faces))
-        return;
-    ModelRenderer renderer(this);
-    renderer.DrawMode = Scene ? Scene->DrawMode : 0;
-    renderer.FaceCullMode = (uint8)(Scene ? Scene->FaceCullMode : 0);
-    renderer.CurrentColor = CurrentColor;
-    renderer.DoProjection = DoProjection;
-    renderer.ClipFaces = DoProjection;
-    renderer.SetMatrices(ModelMatrix, ViewMatrix, ProjectionMatrix, NormalMatrix);
-    renderer.DrawModel(model, animation, frame);
+    DrawModelWith(model, animation, frame, NULL);
 }
 
 void PolygonRenderer::DrawModelSkinned(IModel* model, uint16 armature) {
@@ -332,6 +315,11 @@ void PolygonRenderer::DrawModelSkinned(IModel* model, uint16 armature) {
     }
     if (armature >= model->ArmatureList.size() || !model->ArmatureList[armature])
         return;
+    DrawModelWith(model, 0, 0, model->ArmatureList[armature]);
+}
+
+void PolygonRenderer::DrawModelWith(IModel* model, uint16 animation, uint32 frame, Armature* armature) {
+    // Room for every unclipped vertex and face of the walk at once.
     uint64 faces = model->VertexIndexCount / (model->FaceVertexCount ? model->FaceVertexCount : 1) + 1;
     if (!Reserve(VertexBuf, model->VertexIndexCount, faces))
         return;
@@ -342,8 +330,26 @@ void PolygonRenderer::DrawModelSkinned(IModel* model, uint16 armature) {
     renderer.DoProjection = DoProjection;
     renderer.ClipFaces = DoProjection;
     renderer.SetMatrices(ModelMatrix, ViewMatrix, ProjectionMatrix, NormalMatrix);
-    renderer.DrawArmature = model->ArmatureList[armature];
-    renderer.DrawModel(model, 0, 0);
+    renderer.DrawArmature = armature;
+    renderer.DrawModel(model, animation, frame);
+}
+
+bool PolygonRenderer::SetVertexBufferSource(uint32 index) {
+    uint32 sceneIndex = Graphics::CurrentScene3D;
+    if (sceneIndex >= Graphics::MAX_3D_SCENES || index >= Graphics::MAX_VERTEX_BUFFERS ||
+        index >= Graphics::VertexBuffers.size())
+        return false;
+    Scene3D& scene = Graphics::Scene3Ds[sceneIndex];
+    VertexBuffer* source = Graphics::VertexBuffers[index];
+    if (!scene.Initialized || !scene.Buffer || !source || !source->FaceCount || !source->VertexCount)
+        return false;
+    Scene = &scene;
+    VertexBuf = source;
+    ViewMatrix = &scene.ViewMatrix;
+    ProjectionMatrix = &scene.ProjectionMatrix;
+    DrawMode = scene.DrawMode;
+    FaceCullMode = scene.FaceCullMode;
+    return true;
 }
 
 void PolygonRenderer::DrawVertexBuffer() {

@@ -17,6 +17,7 @@
 #include <Engine/Math/Clipper.h>
 #include <Engine/Math/VectorTypes.h>
 
+class Armature;
 class IModel;
 class Matrix4x4;
 class Scene3D;
@@ -67,6 +68,11 @@ public:
     void DrawModelSkinned(IModel* model, uint16 armature);
     // Appends the faces of VertexBuf, transformed, to Scene's buffer.
     void DrawVertexBuffer();
+    // For DrawVertexBuffer: the bound scene as the output (with its
+    // matrices, draw mode and cull mode) and vertex buffer `index` as the
+    // source; false, changing nothing, unless a scene in use is bound and
+    // the buffer exists and holds faces and vertices.
+    bool SetVertexBufferSource(uint32 index);
 
     // False when every vertex lies beyond the same side of the view (x or
     // y past w on one side) or at z <= 0. A polygon that spans the view
@@ -100,6 +106,9 @@ private:
     // the end of buf; the count to keep (0 drops the polygon).
     int ClipWritten(VertexBuffer* buf, int count);
     void MakeMVP(Matrix4x4* out);
+    // A model renderer on this one's settings, drawing the model with the
+    // armature (null: its base armature).
+    void DrawModelWith(IModel* model, uint16 animation, uint32 frame, Armature* armature);
 };
 
 #endif /* ENGINE_RENDERING_POLYGONRENDERER_H */

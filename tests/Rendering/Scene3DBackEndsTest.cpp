@@ -6,7 +6,7 @@
 // faces, so the lit cube is compared by its outline only. A spinning model
 // is compared frame by frame.
 
-#include "GraphicsTestUtils.h"
+#include "GLTestWindow.h"
 #include "Scenes3D.h"
 #include "XServer.h"
 
@@ -22,10 +22,6 @@ namespace {
 
 using namespace Scenes3D;
 
-bool InGLWindow() {
-    return getenv("ZAVEL_GL_WINDOW") != NULL;
-}
-
 // Between ARGB and R, G, B, A bytes in memory (OpenGL's order).
 void SwapRedAndBlue(std::vector<uint32>& pixels) {
     for (uint32& c : pixels)
@@ -37,17 +33,10 @@ protected:
     void SetUp() override {
         if (!InGLWindow())
             GTEST_SKIP() << "drawn in an Xvfb window by BackEnds3DWindow.ScenesAreDrawnInAnXvfbWindow";
-        ResetGraphicsSettings();
         Log.reset(new LogCapture());
-        if (!SDL_WasInit(SDL_INIT_VIDEO))
-            ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        GLRenderer::SetGraphicsFunctions();
-        SoftwareRenderer::SetGraphicsFunctions();
-        Graphics::VsyncEnabled = false;
-        Application::Window =
-            SDL_CreateWindow("3d", 0, 0, Width, Height, SDL_WINDOW_SHOWN | Graphics::GetWindowFlags());
-        ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
-        Graphics::Init();
+        OpenGLTestWindow("3d", Width, Height);
+        if (HasFatalFailure())
+            return;
         WindowView.Width = SoftwareView.Width = Width;
         WindowView.Height = SoftwareView.Height = Height;
         Index = Graphics::CreateScene3D(1);
@@ -66,12 +55,7 @@ protected:
             Memory::Free(Target);
         }
         Graphics::CurrentView = NULL;
-        Graphics::Dispose();
-        if (Application::Window)
-            SDL_DestroyWindow(Application::Window);
-        Application::Window = NULL;
-        Graphics::VsyncEnabled = true;
-        ResetGraphicsSettings();
+        CloseGLTestWindow();
         std::string text = Log ? Log->Text() : "";
         EXPECT_EQ(text.find("OpenGL error"), std::string::npos) << text;
         if (HasFailure())
@@ -214,9 +198,7 @@ TEST(BackEnds3DWindow, ScenesAreDrawnInAnXvfbWindow) {
         GTEST_SKIP() << "already in the window";
     if (!PrivateXServer::Available())
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); 3D scenes are not compared across back ends";
-    WindowRun run = RunSelfOnXvfb("BackEnds3D.*",
-        {"ZAVEL_GL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy",
-            "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"});
+    WindowRun run = RunGLTestsOnXvfb("BackEnds3D.*");
     ASSERT_TRUE(run.Started) << run.Output;
     EXPECT_EQ(run.Status, 0) << run.Output;
     // Only the scenes of model files may skip, when the test data is absent.

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <vector>
 
+using SoftwareDraw::NativeColor;
+
 using SR = SoftwareRenderer;
 using namespace SoftwareState;
 
@@ -69,24 +71,12 @@ void SoftwareRenderer::DrawModelSkinned(void* model, uint16 armature, Matrix4x4*
 }
 
 void SoftwareRenderer::DrawVertexBuffer(uint32 index, Matrix4x4* model, Matrix4x4* normal) {
-    uint32 sceneIndex = Graphics::CurrentScene3D;
-    if (sceneIndex >= Graphics::MAX_3D_SCENES || index >= Graphics::MAX_VERTEX_BUFFERS ||
-        index >= Graphics::VertexBuffers.size())
+    if (!polygonRenderer.SetVertexBufferSource(index))
         return;
-    Scene3D& scene = Graphics::Scene3Ds[sceneIndex];
-    VertexBuffer* source = Graphics::VertexBuffers[index];
-    if (!scene.Initialized || !scene.Buffer || !source || !source->FaceCount || !source->VertexCount)
-        return;
-    polygonRenderer.Scene = &scene;
-    polygonRenderer.VertexBuf = source;
     polygonRenderer.DoProjection = true;
     polygonRenderer.DoClipping = true;
-    polygonRenderer.ViewMatrix = &scene.ViewMatrix;
-    polygonRenderer.ProjectionMatrix = &scene.ProjectionMatrix;
     polygonRenderer.ModelMatrix = model;
     polygonRenderer.NormalMatrix = normal;
-    polygonRenderer.DrawMode = scene.DrawMode;
-    polygonRenderer.FaceCullMode = scene.FaceCullMode;
     polygonRenderer.CurrentColor = GetBlendColor();
     polygonRenderer.DrawVertexBuffer();
 }
@@ -241,11 +231,6 @@ struct ScreenSpace {
         return true;
     }
 };
-
-uint32 NativeColor(uint32 argb) {
-    Graphics::ConvertFromARGBtoNative(&argb, 1);
-    return argb;
-}
 
 // The light of a face: the average of its normals' y, shifted down by 8.
 int FaceLight(const VertexAttribute* vertices, uint32 count) {

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+using SoftwareDraw::NativeColor;
+
 GraphicsFunctions SoftwareRenderer::BackendFunctions;
 
 int32 SoftwareRenderer::MultTable[0x10000];
@@ -317,11 +319,6 @@ void SoftwareRenderer::SetFilter(int filter) {
 
 // ---------------------------------------------------------------------------
 // Colours, blend and tint
-
-static uint32 NativeColor(uint32 argb) {
-    Graphics::ConvertFromARGBtoNative(&argb, 1);
-    return argb;
-}
 
 void SoftwareRenderer::SetBlendColor(float r, float g, float b, float a) {
     // Low 8 bits of the unsigned value: the front end does not clamp.

@@ -18,6 +18,7 @@
 using namespace SoftwareState;
 using SR = SoftwareRenderer;
 using SoftwareDraw::WalkMidpointCircle;
+using SoftwareDraw::NativeColor;
 
 namespace {
 
@@ -179,11 +180,6 @@ bool ClipFarLine(int& x0, int& y0, int& x1, int& y1) {
 int64 FixedVertex(float value, int offset) {
     int64 whole = (int64)SaturateCast<int>(value) + offset;
     return (int64)SoftwareDraw::ClampCoordinate(whole) * 65536;
-}
-
-uint32 NativeColor(uint32 argb) {
-    Graphics::ConvertFromARGBtoNative(&argb, 1);
-    return argb;
 }
 
 // Vertex colours are ARGB; the rasteriser takes the native order.
