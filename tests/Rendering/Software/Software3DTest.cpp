@@ -152,6 +152,17 @@ TEST_F(SoftwareScene, PolylinesLeaveTheDrawColourAndBlendStateAsTheyWere) {
     EXPECT_EQ(Pixel(41, 41), GREEN);
 }
 
+// A view moved along x moves the scene's polylines as it moves its
+// polygons: the outline of a rectangle lies on the filled one's edge.
+TEST_F(SoftwareScene, LinesLandWhereFacesDoInAMovedView) {
+    CanvasView.X = 16;
+    AddRect(24, 8, 40, 24, 96, RED);
+    AddRect(24, 8, 40, 24, 48, GREEN, 255, DrawMode_LINES); // nearer: drawn last
+    Graphics::DrawScene3D(Index, 0);
+    EXPECT_EQ(Row(8, GREEN, 0, 32), "........#################.......") << "the outline takes its end column";
+    EXPECT_EQ(Row(16, RED, 0, 32), ".........###############........");
+}
+
 TEST_F(SoftwareScene, BlendedFacesNeitherTestNorWriteDepth) {
     Graphics::TextureBlend = true;
     AddRect(16, 16, 48, 32, 2, RED, 128);   // near, translucent
