@@ -25,6 +25,7 @@
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/InputManager.h>
+#include <Engine/Scene.h>
 
 #include <cmath>
 #include <cstdio>
@@ -96,6 +97,12 @@ static inline void InstallDevices() {
     InputManager::AddPlayer();
     InputManager::AddPlayer();
     InputManager::RegisterAction(FormatText);
+}
+
+// What natives made in the scene's own lists (animators, view textures,
+// the slots of failed loads) is freed, as the engine's exit frees it.
+static inline void RemoveSceneResources() {
+    Scene::DisposeResourceLists();
 }
 
 static inline void RemoveDevices() {

@@ -21,6 +21,7 @@ protected:
         Values = Hostile::MakeValues();
     }
     void TearDown() override {
+        Hostile::RemoveSceneResources();
         Hostile::RemoveDevices();
         StandardLibrary::ClearResourceLists();
         ScriptRuntimeTest::TearDown();
