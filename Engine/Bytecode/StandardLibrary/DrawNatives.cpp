@@ -201,31 +201,47 @@ VMValue Draw_Tile(int argCount, VMValue* args, uint32 threadID) {
 
 // ---------------------------------------------------------------- images, textures and videos
 
-// The four forms of a texture drawing, by their arguments after the
-// handle: (x, y), (partX, partY, partW, partH, x, y), (x, y, width, height)
-// and (partX, partY, partW, partH, x, y, width, height). The part is the
-// whole texture and the size the part's unless given.
+// The four forms of a texture drawing, by what follows the handle: the
+// position; a part rectangle and the position; the position and a size;
+// a part, the position and a size. The part is the whole texture and the
+// size the part's unless given. Image, texture and video natives take the
+// part before the position, the view natives after it.
 enum TextureForm { WHOLE, PART, SIZED, PART_SIZED };
 
 static const int TextureFormArgs[] = {3, 7, 5, 9};
 
-static void DrawTextureForm(Texture* texture, TextureForm form, VMValue* args, uint32 threadID) {
-    float values[8];
-    int count = TextureFormArgs[form] - 1;
-    for (int i = 0; i < count; i++)
-        values[i] = LOCAL::GetDecimal(args, i + 1, threadID);
+// The form's numbers after the handle, all decimals.
+struct FormNumbers {
+    float Values[8];
+    FormNumbers(TextureForm form, VMValue* args, uint32 threadID) {
+        for (int i = 0; i < TextureFormArgs[form] - 1; i++)
+            Values[i] = LOCAL::GetDecimal(args, i + 1, threadID);
+    }
+};
+
+static void DrawTextureForm(Texture* texture, TextureForm form, const FormNumbers& numbers, bool partFirst) {
     if (!texture)
         return;
-    float sx = 0.0f, sy = 0.0f, sw = (float)texture->Width, sh = (float)texture->Height;
-    const float* at = values;
-    if (form == PART || form == PART_SIZED) {
-        sx = at[0], sy = at[1], sw = at[2], sh = at[3];
+    bool hasPart = form == PART || form == PART_SIZED;
+    const float* at = numbers.Values;
+    const float* part = NULL;
+    if (hasPart && partFirst) {
+        part = at;
         at += 4;
     }
-    float x = at[0], y = at[1], w = sw, h = sh;
+    const float* place = at;
+    at += 2;
+    if (hasPart && !partFirst) {
+        part = at;
+        at += 4;
+    }
+    float sx = 0.0f, sy = 0.0f, sw = (float)texture->Width, sh = (float)texture->Height;
+    if (part)
+        sx = part[0], sy = part[1], sw = part[2], sh = part[3];
+    float w = sw, h = sh;
     if (form == SIZED || form == PART_SIZED)
-        w = at[2], h = at[3];
-    Graphics::DrawTexture(texture, sx, sy, sw, sh, x, y, w, h);
+        w = at[0], h = at[1];
+    Graphics::DrawTexture(texture, sx, sy, sw, sh, place[0], place[1], w, h);
 }
 
 static Texture* ImageTexture(VMValue* args, uint32 threadID) {
@@ -248,7 +264,8 @@ static Texture* VideoTexture(VMValue* args, uint32 threadID) {
 #define DRAW_TEXTURE_NATIVE(klass, suffix, form, source)                       \
     VMValue Draw_##klass##suffix(int argCount, VMValue* args, uint32 threadID) { \
         CHECK_ARGCOUNT(TextureFormArgs[form]);                                    \
-        DrawTextureForm(source(args, threadID), form, args, threadID);            \
+        Texture* texture = source(args, threadID);                                \
+        DrawTextureForm(texture, form, FormNumbers(form, args, threadID), true);  \
         return NULL_VAL;                                                          \
     }
 #define DRAW_TEXTURE_NATIVES(klass, source)                       \
