@@ -48,19 +48,6 @@
 
 namespace {
 
-SpriteFileWriter::Frame Frame(int x, int y, int width, int height, int offsetX, int offsetY, int duration, int id) {
-    SpriteFileWriter::Frame frame;
-    frame.X = x;
-    frame.Y = y;
-    frame.Width = width;
-    frame.Height = height;
-    frame.OffsetX = offsetX;
-    frame.OffsetY = offsetY;
-    frame.Duration = duration;
-    frame.ID = id;
-    return frame;
-}
-
 SpriteFileWriter::Animation Animation(const char* name, int speed, int loop, int rotation) {
     SpriteFileWriter::Animation animation;
     animation.Name = name;
@@ -76,11 +63,11 @@ std::vector<uint8> TestSprite() {
     file.HitboxNames = {"Main", "Hurt"};
     SpriteFileWriter::Animation walk = Animation("Walk", 1, 1, 2);
     for (int n = 0; n < 3; n++) {
-        walk.Frames.push_back(Frame(8 * n, 0, 8, 8, -4, -4, 4, 10 + n));
+        walk.Frames.push_back(SpriteFileWriter::MakeFrame(0, 8 * n, 0, 8, 8, -4, -4, 4, 10 + n));
         walk.Frames.back().Boxes = {{-8, -16, 8, 0}, {-2, -3, 4, 5}};
     }
     SpriteFileWriter::Animation hold = Animation("Hold", 2, 0, 3);
-    hold.Frames = {Frame(0, 8, 16, 8, -8, -4, 0, 0), Frame(0, 8, 16, 8, -8, -4, 3, 1)};
+    hold.Frames = {SpriteFileWriter::MakeFrame(0, 0, 8, 16, 8, -8, -4, 0, 0), SpriteFileWriter::MakeFrame(0, 0, 8, 16, 8, -8, -4, 3, 1)};
     for (SpriteFileWriter::Frame& frame : hold.Frames)
         frame.Boxes = {{0, 0, 0, 0}, {0, 0, 0, 0}};
     file.Animations = {walk, hold};
@@ -92,7 +79,7 @@ std::vector<uint8> TileSprite() {
     file.Sheets = {"./Sheet.png"};
     SpriteFileWriter::Animation tiles = Animation("Tiles", 0, 0, 0);
     for (int n = 0; n < 4; n++)
-        tiles.Frames.push_back(Frame(16 * (n % 2), 0, 16, 16, -8, -8, 0, n));
+        tiles.Frames.push_back(SpriteFileWriter::MakeFrame(0, 16 * (n % 2), 0, 16, 16, -8, -8, 0, n));
     file.Animations = {tiles};
     return file.Build();
 }
@@ -150,17 +137,10 @@ protected:
     }
 
     static void LinkFake() {
-        ObjClass* klass = StandardLibrary::InitClass("Fake");
-        ScriptManager::Constants->Put(klass->Hash, OBJECT_VAL(klass));
-        struct Entry {
-            const char* Name;
-            NativeFn Function;
-        } entries[] = {
+        DefineTestClass("Fake", {
             {"Drawn", Drawn}, {"Calls", Calls}, {"SceneLoad", SceneLoad}, {"Slots", Slots}, {"Tiles", Tiles},
-            {"Platform", Platform},
-        };
-        for (const Entry& entry : entries)
-            ScriptManager::DefineNative(klass, entry.Name, entry.Function);
+            {"Platform", Platform}
+        });
     }
 
     // ---------------------------------------------------------------- the back end's sprite calls

@@ -102,19 +102,12 @@ protected:
     }
 
     static void LinkFake() {
-        ObjClass* klass = StandardLibrary::InitClass("Fake");
-        ScriptManager::Constants->Put(klass->Hash, OBJECT_VAL(klass));
-        struct Entry {
-            const char* Name;
-            NativeFn Function;
-        } entries[] = {
+        DefineTestClass("Fake", {
             {"Controls", Controls}, {"Key", Key}, {"Mods", Mods}, {"Mouse", Mouse}, {"Fingers", Fingers},
             {"Step", Step}, {"Ticks", Ticks}, {"Plug", Plug}, {"Unplug", Unplug}, {"Button", Button},
             {"Axis", Axis}, {"Motors", Motors}, {"Light", Light}, {"WriteSound", WriteSound}, {"Mix", Mix},
-            {"Sleep", Sleep},
-        };
-        for (const Entry& entry : entries)
-            ScriptManager::DefineNative(klass, entry.Name, entry.Function);
+            {"Sleep", Sleep}
+        });
     }
 
     // ---------------------------------------------------------------- Fake

@@ -18,11 +18,13 @@
 #include <Engine/Bytecode/Compiler.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/SourceFileMap.h>
+#include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 #include <Engine/Scene.h>
 #include <Engine/TextFormats/INI/INI.h>
 
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -140,6 +142,19 @@ protected:
         bool loaded = ScriptManager::LoadScript(name);
         std::string out = Lines(log.Text());
         return loaded ? out : out + "!not loaded\n";
+    }
+
+    // A class of natives for the scripts of a test ("Fake"), defined as the
+    // standard library defines its own, once the game has started.
+    struct TestNative {
+        const char* Name;
+        NativeFn Function;
+    };
+    static void DefineTestClass(const char* name, std::initializer_list<TestNative> natives) {
+        ObjClass* klass = StandardLibrary::InitClass(name);
+        ScriptManager::Constants->Put(klass->Hash, OBJECT_VAL(klass));
+        for (const TestNative& native : natives)
+            ScriptManager::DefineNative(klass, native.Name, native.Function);
     }
 
     // The kinds of the objects still listed, for a failure message.
