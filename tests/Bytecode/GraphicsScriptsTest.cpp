@@ -31,6 +31,7 @@
 //   Tiles(sprite, w, h)  the scene's tile size, and one tile per frame of
 //                        the sprite's first animation
 //   Platform(n)          Application::Platform
+//   Frame()              one update step of the scene and one render of its views
 //
 // After a deliberate change of what a file prints, write its .expected
 // file anew and read the difference before committing:
@@ -139,7 +140,7 @@ protected:
     static void LinkFake() {
         DefineTestClass("Fake", {
             {"Drawn", Drawn}, {"Calls", Calls}, {"SceneLoad", SceneLoad}, {"Slots", Slots}, {"Tiles", Tiles},
-            {"Platform", Platform}
+            {"Platform", Platform}, {"Frame", Frame}
         });
     }
 
@@ -227,6 +228,16 @@ protected:
             info.FrameIndex = (int32)n;
             Scene::TileSpriteInfos.push_back(info);
         }
+        return NULL_VAL;
+    }
+    // One frame of the scene: an update step, then every active view
+    // rendered and copied to the window. The draw groups exist from the
+    // first scene load on; here no scene is loaded, so they are made.
+    static VMValue Frame(int argCount, VMValue* args, uint32 threadID) {
+        if (!Scene::PriorityLists)
+            Scene::InitPriorityLists();
+        Scene::Update();
+        Scene::Render();
         return NULL_VAL;
     }
     static VMValue Platform(int argCount, VMValue* args, uint32 threadID) {
