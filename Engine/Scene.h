@@ -5,11 +5,14 @@
 #include <Engine/Includes/Standard.h>
 #include <Engine/Scene/ObjectList.h>
 #include <Engine/ResourceTypes/ResourceType.h>
+#include <Engine/Scene/DebugHitbox.h>
 #include <Engine/Scene/SceneLayer.h>
+#include <Engine/Scene/Sensor.h>
 #include <Engine/Scene/TileConfig.h>
 #include <Engine/Scene/TileSpriteInfo.h>
 #include <Engine/Scene/Tileset.h>
 #include <Engine/Scene/View.h>
+#include <Engine/Types/CollisionBox.h>
 #include <Engine/Utilities/HashMap.h>
 
 #include <vector>
@@ -58,6 +61,11 @@ public:
     static char CurrentResourceFolder[256];
     static char NextScene[256]; // a requested scene change; empty when none is pending
     static bool DoRestart;      // a requested restart
+    // The next change or restart also drops Persistence_SCENE entities.
+    static bool NoPersistency;
+    // False from a scene load until the restart that starts it: that
+    // restart runs OnSceneLoad, every later one OnSceneRestart.
+    static bool Loaded;
 
     static int ShowTileCollisionFlag; // 0 off, 1 plane A, 2 plane B
     static bool DEV_NoTiles;        // tile layers are not drawn
@@ -67,6 +75,34 @@ public:
     static HashMap<ObjectList*>* StaticObjectLists; // the same for static classes
     static View Views[MAX_SCENE_VIEWS];
     static ViewRenderPerformance PERF_ViewRender[MAX_SCENE_VIEWS];
+
+    // ---------------------------------------------------------------- views and scene rendering
+    // Each active view in priority order draws, per draw group, the
+    // group's entities and then its tile layers, into its draw target,
+    // which is then copied to the window. (Scene/SceneRender.cpp)
+    static int ViewRenderList[MAX_SCENE_VIEWS]; // the active views, by Priority, then index
+    static int CurrentDrawGroup;                // the group being drawn; -1 outside drawing
+    static int ObjectViewRenderFlag;            // bit i: entities may be drawn in view i
+    static int TileViewRenderFlag;              // bit i: tile layers may be drawn in view i
+    static bool ShowObjectRegions;              // overlay of render and update regions
+
+    // Every view sized to the window with a draw target of its size and its
+    // two matrices (once the graphics front end is up); only view 0 active;
+    // every view mask open.
+    static void InitViews();
+    // Frees what InitViews and the stencil calls made.
+    static void DisposeViews();
+    static void SetViewActive(int index, bool active);
+    static void SetViewPriority(int index, int priority);
+    static void SortViews();
+    // Only view 0 active, every priority 0.
+    static void ResetViews();
+    // Makes the view current, re-making its draw target when the view's
+    // size no longer matches it, and binds the target.
+    static void SetView(int index);
+    // True when the rectangle meets an active view.
+    static bool CheckPosOnScreen(float x, float y, float w, float h);
+    static void RenderView(int index, bool recordPerf);
     static std::vector<SceneLayer> Layers;
 
     // ---------------------------------------------------------------- tiles, tilesets and tile animation
@@ -87,6 +123,11 @@ public:
     // Cuts the image at path into TileWidth x TileHeight tiles and appends
     // them as a new tileset; false when the image cannot be loaded.
     static bool AddTileset(const char* path);
+    // Cuts the image at path into TileWidth x TileHeight tiles appended to
+    // TileSpriteInfos as a new tileset. withEmptyTile adds one more entry,
+    // a 1 x 1 frame, and makes it EmptyTile (the engine's own scenes).
+    // TileCount is left alone; false when the image cannot be loaded.
+    static bool AppendTileset(const char* path, bool withEmptyTile);
     // Resizes the collision plane tables to count tiles, keeping the records
     // of the tiles that stay in all four flip blocks.
     static void SetTileCount(uint64 count);
@@ -122,6 +163,96 @@ public:
     static bool LoadZCOLTileConfig(size_t tilesetIndex, Stream* stream);
     static void ClearTileCollisions(TileConfig* config, size_t count);
     static void UnloadTileCollisions();
+
+    // ---------------------------------------------------------------- tile collision queries, object collision, movement
+    // Questions asked of the collidable layers' tiles (Scene/SceneCollision.cpp),
+    // entity-to-entity checks on explicit boxes (Scene/SceneObjectCollision.cpp)
+    // and path-grip movement (Scene/SceneMovement.cpp). Collision plane n is
+    // TileCfg[n]; a plane outside the tables finds no tiles.
+    static float CollisionMinimumDistance; // reach of the wall and air probes
+    static float LowCollisionTolerance;    // snapping of the grounded finders on flat ground below speed 6
+    static float HighCollisionTolerance;   // ... otherwise
+    static int FloorAngleTolerance;        // 256 units per turn
+    static int WallAngleTolerance;
+    static int RoofAngleTolerance;
+
+    // The angle byte (by the low four bits of sides: 2 right, 4 bottom,
+    // 8 left, else top) of the first collidable layer whose tile at (x, y)
+    // is solid for the sides and covers the point; -1 for none. Sides bit
+    // 4 lets top-solid tiles count for the left and right sides.
+    static int CollisionAt(int x, int y, int plane, int sides, int* angle);
+    // The nearest surface along a line of length pixels from (x, y) in a
+    // SensorDirection; the sensor's angle after a hit, else -1. A surface
+    // behind the start point never counts.
+    static int CollisionInLine(int x, int y, int direction, int length, int plane, bool compareAngle,
+        Sensor* sensor);
+    static void SetupCollisionConfig(float minimumDistance, float lowTolerance, float highTolerance,
+        int floorAngleTolerance, int wallAngleTolerance, int roofAngleTolerance);
+    // Whether the entity's point (offset) lies at most 14 pixels inside a
+    // surface of the mode, on the layers of the mask; setPos moves it out.
+    static bool ObjectTileCollision(Entity* entity, int layers, int mode, int plane, int xOffset, int yOffset,
+        bool setPos);
+    // Whether the first surface of the mode near the entity's point lies
+    // within tolerance of it, on either side; the entity is then moved onto it.
+    static bool ObjectTileGrip(Entity* entity, int layers, int mode, int plane, float xOffset, float yOffset,
+        float tolerance);
+
+    // "this" is the solid entity, "other" the one tested (and moved).
+    // Boxes are relative to the positions and mirrored by this entity's
+    // Direction for the test; the callers' boxes come back unchanged.
+    static bool ShowHitboxes; // the checks record their boxes in DebugHitboxList
+    enum { DEBUG_HITBOX_MAX = 1024 };
+    static DebugHitbox DebugHitboxList[DEBUG_HITBOX_MAX];
+    static int DebugHitboxCount; // emptied at the start of every update step
+    static bool CheckObjectCollisionTouch(Entity* thisEntity, CollisionBox* thisBox, Entity* otherEntity,
+        CollisionBox* otherBox);
+    static bool CheckObjectCollisionCircle(Entity* thisEntity, float thisRadius, Entity* otherEntity,
+        float otherRadius);
+    // Other touches this as a solid box; setValues pushes it out and stops
+    // or lands it.
+    static bool CheckObjectCollisionBox(Entity* thisEntity, CollisionBox* thisBox, Entity* otherEntity,
+        CollisionBox* otherBox, bool setValues);
+    // Other comes down on this as a one-way platform (up, for an upside-down
+    // other) and is placed on it; setValues lands it.
+    static bool CheckObjectCollisionPlatform(Entity* thisEntity, CollisionBox* thisBox, Entity* otherEntity,
+        CollisionBox* otherBox, bool setValues);
+    // The record of this box (one with the same stored box, truncated
+    // position and entity is reused); -1 when the list is full.
+    static int AddDebugHitbox(int type, int direction, Entity* entity, CollisionBox* box);
+
+    // One movement step of an entity along the tile surfaces by its
+    // velocity: path grip on the ground (floors, walls, roofs, loops),
+    // walls, floors and roofs in the air. Velocities are capped at
+    // MaxMovementSpeed pixels per step; an entity whose position or
+    // velocity is not finite is not moved.
+    static constexpr float MaxMovementSpeed = 1024.0f;
+    static void ProcessObjectMovement(Entity* entity, CollisionBox* outer, CollisionBox* inner);
+    // Working state of the entity being moved; meaningful only during a call.
+    static Entity* CollisionEntity;
+    static CollisionBox CollisionOuter; // sets the reach of the floor and wall sensors
+    static CollisionBox CollisionInner; // sets the spread of the side floor sensors
+    // 0-2 the surface sensors, 3 the wall sensor, 4 the entity's point on
+    // the ground (the left roof sensor in the air), 5 the right roof sensor.
+    static CollisionSensor Sensors[6];
+    static float CollisionTolerance;
+    static bool UseCollisionOffset; // raises the wall sensor 4 pixels into the body
+    static float CollisionMaskAir;  // longest air step, pixels
+    static void ProcessPathGrip();
+    static void ProcessAirCollision_Down();
+    static void ProcessAirCollision_Up();
+    static void SetPathGripSensors(CollisionSensor* sensors);
+    // Grounded finders: snap a sensor onto the surface of their mode within
+    // CollisionTolerance, preferring the outermost one.
+    static void FindFloorPosition(CollisionSensor* sensor);
+    static void FindLWallPosition(CollisionSensor* sensor);
+    static void FindRoofPosition(CollisionSensor* sensor);
+    static void FindRWallPosition(CollisionSensor* sensor);
+    // Probes of the wall sensor and the air sensors: a hit needs the sensor
+    // inside the surface by at most CollisionMinimumDistance (14 for walls).
+    static void FloorCollision(CollisionSensor* sensor);
+    static void RoofCollision(CollisionSensor* sensor);
+    static void LWallCollision(CollisionSensor* sensor);
+    static void RWallCollision(CollisionSensor* sensor);
 
     // ---------------------------------------------------------------- resource lists
     // Scripts know resources by their position in these lists; a free slot
@@ -258,15 +389,39 @@ public:
     static int Filter;
     static int DebugMode;
 
+    // ---------------------------------------------------------------- loading, restart, persistence and disposal
+    // (Scene.cpp)
+    // Starts the script runtime, reads the [dev] settings, sets up the
+    // views and runs "init.zsl".
     static void Init();
-    static void LoadScene(const char* path);
+    // Drops the current scene (keeping what persists) and reads the file
+    // at path with the reader its first bytes or its name choose; the
+    // scene stays unstarted until Restart. False, with nothing changed,
+    // for a missing path or one of 256 characters or more (normalised):
+    // cut to fit CurrentScene it would name another file.
+    static bool LoadScene(const char* path);
+    // Puts the loaded scene back to its start and runs the creation
+    // events of its static entities.
     static void Restart();
     // Applies a scene change or restart requested during the last frame.
     static void AfterScene();
+    // Entities whose Persistence is at most this go at the next change or
+    // restart: 1 without persistency, else 0.
+    static int GetPersistenceScopeForObjectDeletion();
+    // Scene::Remove of every entity of the list that the scope drops.
+    static void RemoveNonPersistentObjects(Entity** first, Entity** last, int* count);
+    // Every entity leaves the scene; every class list and registry is
+    // emptied.
+    static void DeleteAllObjects();
+    // Makes the entry of the named category current when that category
+    // has entries (entry 0 for a name it lacks); requests no load.
+    static void SetCurrent(const char* category, const char* entry);
     static void Update();
     static void Render();
     static void ResetPerf();
     static void OnEvent(uint32 type);
+    // CurrentID, CurrentCategory, CurrentFolder and CurrentResourceFolder
+    // from the current scene-list entry, each cut to its 256-byte buffer.
     static void SetInfoFromCurrentID();
     // Disposes of and deletes an entity that is marked removed (the
     // collector calls it for the entity of an instance it frees).

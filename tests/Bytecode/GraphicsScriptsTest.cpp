@@ -100,6 +100,11 @@ protected:
     void SetUp() override {
         ScriptGameTest::SetUp();
         SavedPlatform = Application::Platform;
+        SavedWindowWidth = Application::WindowWidth;
+        SavedWindowHeight = Application::WindowHeight;
+        // The views start at the configured size: the window's here.
+        Application::WindowWidth = 320;
+        Application::WindowHeight = 240;
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         Application::Window = SDL_CreateWindow("scripts", 0, 0, 320, 240, SDL_WINDOW_RESIZABLE);
         ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
@@ -115,6 +120,8 @@ protected:
         Application::Window = NULL;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         Application::Platform = SavedPlatform;
+        Application::WindowWidth = SavedWindowWidth;
+        Application::WindowHeight = SavedWindowHeight;
         ScriptGameTest::TearDown();
     }
 
@@ -246,6 +253,7 @@ protected:
     }
 
     int SavedPlatform = 0;
+    int SavedWindowWidth = 0, SavedWindowHeight = 0;
 };
 
 std::string CaseFolder() {

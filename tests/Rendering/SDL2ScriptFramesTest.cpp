@@ -26,6 +26,8 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         Application::Window = SDL_CreateWindow("scripts", 0, 0, FrameWidth, FrameHeight, SDL_WINDOW_SHOWN);
         ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
+        SavedWindowWidth = Application::WindowWidth;
+        SavedWindowHeight = Application::WindowHeight;
         Application::WindowWidth = FrameWidth;
         Application::WindowHeight = FrameHeight;
         Graphics::VsyncEnabled = false;
@@ -53,6 +55,8 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         Graphics::VsyncEnabled = true;
         ResetGraphicsSettings();
+        Application::WindowWidth = SavedWindowWidth;
+        Application::WindowHeight = SavedWindowHeight;
         ScriptGameTest::TearDown();
     }
 
@@ -71,6 +75,8 @@ protected:
         SDL2Renderer::CopyScreen(frame.Pixels.data(), FrameWidth, FrameHeight);
         ExpectMatchesGoldenImage(name, frame, getenv("ZAVEL_UPDATE_GOLDEN") != NULL);
     }
+
+    int SavedWindowWidth = 0, SavedWindowHeight = 0;
 };
 
 // The player's walk by an animator stepped between draws, its idle frames

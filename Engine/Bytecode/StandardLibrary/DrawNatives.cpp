@@ -279,6 +279,95 @@ DRAW_TEXTURE_NATIVES(Texture, GameTextureTexture)
 DRAW_TEXTURE_NATIVES(Video, VideoTexture)
 DRAW_TEXTURE_NATIVE(Video, PartSized, PART_SIZED, VideoTexture)
 
+// ---------------------------------------------------------------- views
+
+// Views whose render a Draw.View call has interrupted, bit i for view i.
+// Rendering one of them again from inside the view it interrupted for
+// (A draws B, B draws A) would nest without end.
+static uint32 InterruptedViews = 0;
+
+// What a nested view render takes over and the interrupted view needs
+// back: its place as the current view, its draw target (or the window),
+// and its software pass.
+struct InterruptedView {
+    int32 Index;
+    View* Current;
+    Texture* Target;
+    bool Software;
+};
+
+static InterruptedView Interrupt() {
+    InterruptedView saved = {Scene::ViewCurrent, Graphics::CurrentView, Graphics::CurrentRenderTarget,
+        Graphics::GfxFunctions != &Graphics::Internal};
+    if (saved.Index >= 0 && saved.Index < Scene::MAX_SCENE_VIEWS)
+        InterruptedViews |= 1u << saved.Index;
+    // Uploads what the interrupted software view drew so far; its pixels
+    // stay as they are.
+    if (saved.Software)
+        Graphics::SoftwareEnd();
+    return saved;
+}
+
+// The interrupted view's target is bound again as it was, not cleared, so
+// what the view drew before the nested render stays; its projection lives
+// in the view and comes back with it.
+static void Resume(const InterruptedView& saved) {
+    Graphics::SetRenderTarget(saved.Target);
+    Graphics::CurrentView = saved.Current;
+    Scene::ViewCurrent = saved.Index;
+    Graphics::UpdateProjectionMatrix();
+    if (saved.Software)
+        Graphics::SoftwareStart();
+    if (saved.Index >= 0 && saved.Index < Scene::MAX_SCENE_VIEWS)
+        InterruptedViews &= ~(1u << saved.Index);
+}
+
+// Renders the view whole into its draw target and gives the target, or
+// null after the report: a view outside 0 to 7, the view being rendered,
+// one whose render this one interrupted, or one without a draw target.
+static Texture* RenderViewToDraw(int32 index, uint32 threadID) {
+    if (!LOCAL::CheckRange(RANGE_VIEW_INDEX, index, 0, Scene::MAX_SCENE_VIEWS - 1, threadID))
+        return NULL;
+    if (index == Scene::ViewCurrent) {
+        THROW_ERROR("Cannot draw current view!");
+        return NULL;
+    }
+    if (InterruptedViews & (1u << index)) {
+        THROW_ERROR("Cannot draw view %d while it is being rendered!", index);
+        return NULL;
+    }
+    View* view = &Scene::Views[index];
+    if (!view->UseDrawTarget || !view->DrawTarget) {
+        THROW_ERROR("Cannot draw view %d if it lacks a draw target!", index);
+        return NULL;
+    }
+    Graphics::PushState();
+    InterruptedView saved = Interrupt();
+    Scene::RenderView(index, false);
+    Resume(saved);
+    Graphics::PopState();
+    // The render may have made the target anew, at the view's new size.
+    return view->DrawTarget;
+}
+
+// The numbers are read before the view renders, which runs scripts.
+static void DrawViewForm(TextureForm form, VMValue* args, uint32 threadID) {
+    int32 index = LOCAL::GetInteger(args, 0, threadID);
+    FormNumbers numbers(form, args, threadID);
+    DrawTextureForm(RenderViewToDraw(index, threadID), form, numbers, false);
+}
+
+#define DRAW_VIEW_NATIVE(suffix, form)                                            \
+    VMValue Draw_View##suffix(int argCount, VMValue* args, uint32 threadID) {    \
+        CHECK_ARGCOUNT(TextureFormArgs[form]);                                    \
+        DrawViewForm(form, args, threadID);                                       \
+        return NULL_VAL;                                                          \
+    }
+DRAW_VIEW_NATIVE(, WHOLE)
+DRAW_VIEW_NATIVE(Part, PART)
+DRAW_VIEW_NATIVE(Sized, SIZED)
+DRAW_VIEW_NATIVE(PartSized, PART_SIZED)
+
 // ---------------------------------------------------------------- layers
 
 // Only while a view is being rendered: the layer is drawn into it.
@@ -303,6 +392,10 @@ const NativeImpl DrawNatives[] = {
     NATIVE_IMPL(Draw, ImageSized),
     NATIVE_IMPL(Draw, ImagePartSized),
     NATIVE_IMPL(Draw, Layer),
+    NATIVE_IMPL(Draw, View),
+    NATIVE_IMPL(Draw, ViewPart),
+    NATIVE_IMPL(Draw, ViewSized),
+    NATIVE_IMPL(Draw, ViewPartSized),
     NATIVE_IMPL(Draw, Video),
     NATIVE_IMPL(Draw, VideoPart),
     NATIVE_IMPL(Draw, VideoSized),
