@@ -109,4 +109,49 @@ TEST_F(SDL2ScriptFrames, SpritesAnimatorsAndImagesDrawnByScripts) {
     ExpectFrameMatchesGolden("sdl2_script_sprites_images");
 }
 
+// A frame of the scene: view 0 (64 x 48) shows a walker and the ground
+// drawn by a HUD entity, and, in its corner, view 1 (128 x 96, taller than
+// the window), which also sees the walker at x = 100, drawn by
+// Draw.ViewSized from the HUD's late render. What view 0 drew before the
+// nested render stays, and after it view 0 draws at its own scale.
+TEST_F(SDL2ScriptFrames, AViewDrawnAsAMinimapInsideAnother) {
+    std::string out = Run(R"(
+        var player = Resources.LoadSprite("Sprites/Player.bin", 0);
+        var image = Resources.LoadImage("Images/Quadrants.png", 0);
+        class Walker {
+            Create(frame) {
+                this.Activity = 1;
+                this.frame = frame;
+            }
+            Render() {
+                Draw.Sprite(player, 1, this.frame, this.X, this.Y, 0, 0);
+            }
+        }
+        class Hud {
+            Create() { this.Activity = 1; }
+            Render() {
+                for (var x = 0; x < 128; x += 8)
+                    Draw.Image(image, x, 40);
+            }
+            RenderLate() {
+                if (View.GetCurrent() == 0)
+                    Draw.ViewSized(1, 36, 2, 26, 19);
+            }
+        }
+        Instance.Create("Walker", 12, 40, 0);
+        Instance.Create("Walker", 100, 40, 2);
+        Instance.Create("Hud", 0, 0);
+        View.SetSize(0, 64, 48);
+        View.SetSize(1, 128, 96);
+        print [View.IsEnabled(1), View.IsUsingDrawTarget(1)];
+    )");
+    EXPECT_EQ(out, "[0,1]\n");
+    LogCapture log;
+    Scene::InitPriorityLists();
+    Scene::Update();
+    Scene::Render();
+    EXPECT_EQ(Lines(log.Text()), "");
+    ExpectFrameMatchesGolden("sdl2_script_minimap_view");
+}
+
 } // namespace
