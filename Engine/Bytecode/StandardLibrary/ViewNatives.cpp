@@ -141,29 +141,29 @@ VMValue View_SetSize(int argCount, VMValue* args, uint32 threadID) {
     return NULL_VAL;
 }
 
-// Further arguments are ignored.
-VMValue View_SetOutputPosition(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_AT_LEAST_ARGCOUNT(3);
+// view, a, b: two decimal fields set together. The output position takes
+// further arguments and ignores them.
+static VMValue SetPair(int argCount, VMValue* args, uint32 threadID, bool further, float View::*a, float View::*b) {
+    if (further)
+        CHECK_AT_LEAST_ARGCOUNT(3);
+    else
+        CHECK_ARGCOUNT(3);
     View* view = ViewArg(args, 0, threadID);
-    float x = LOCAL::GetDecimal(args, 1, threadID);
-    float y = LOCAL::GetDecimal(args, 2, threadID);
+    float first = LOCAL::GetDecimal(args, 1, threadID);
+    float second = LOCAL::GetDecimal(args, 2, threadID);
     if (view) {
-        view->OutputX = x;
-        view->OutputY = y;
+        view->*a = first;
+        view->*b = second;
     }
     return NULL_VAL;
 }
 
+VMValue View_SetOutputPosition(int argCount, VMValue* args, uint32 threadID) {
+    return SetPair(argCount, args, threadID, true, &View::OutputX, &View::OutputY);
+}
+
 VMValue View_SetOutputSize(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(3);
-    View* view = ViewArg(args, 0, threadID);
-    float width = LOCAL::GetDecimal(args, 1, threadID);
-    float height = LOCAL::GetDecimal(args, 2, threadID);
-    if (view) {
-        view->OutputWidth = width;
-        view->OutputHeight = height;
-    }
-    return NULL_VAL;
+    return SetPair(argCount, args, threadID, false, &View::OutputWidth, &View::OutputHeight);
 }
 
 // Half the size, not offset by the position.
