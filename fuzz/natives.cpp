@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     Hostile::RemoveSceneResources();
+    Hostile::Reset3D();
     Hostile::RemoveDevices();
     StandardLibrary::ClearResourceLists();
     ScriptManager::Dispose();

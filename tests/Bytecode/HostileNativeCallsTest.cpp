@@ -22,6 +22,7 @@ protected:
     }
     void TearDown() override {
         Hostile::RemoveSceneResources();
+        Hostile::Reset3D();
         Hostile::RemoveDevices();
         StandardLibrary::ClearResourceLists();
         ScriptRuntimeTest::TearDown();
