@@ -157,6 +157,12 @@ static inline void InstallDevices() {
     InstallGraphics();
 }
 
+// What natives made in the scene's own lists (animators, view textures,
+// the slots of failed loads) is freed, as the engine's exit frees it.
+static inline void RemoveSceneResources() {
+    Scene::DisposeResourceLists();
+}
+
 static inline void RemoveDevices() {
     RemoveGraphics();
     InputManager::Dispose();

@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(thread.StackTop == top);
     }
 
+    Hostile::RemoveSceneResources();
     Hostile::Reset3D();
     Hostile::RemoveDevices();
     StandardLibrary::ClearResourceLists();

@@ -21,6 +21,7 @@ protected:
         Values = Hostile::MakeValues();
     }
     void TearDown() override {
+        Hostile::RemoveSceneResources();
         Hostile::Reset3D();
         Hostile::RemoveDevices();
         StandardLibrary::ClearResourceLists();

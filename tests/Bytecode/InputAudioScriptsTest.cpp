@@ -106,7 +106,7 @@ protected:
             {"Controls", Controls}, {"Key", Key}, {"Mods", Mods}, {"Mouse", Mouse}, {"Fingers", Fingers},
             {"Step", Step}, {"Ticks", Ticks}, {"Plug", Plug}, {"Unplug", Unplug}, {"Button", Button},
             {"Axis", Axis}, {"Motors", Motors}, {"Light", Light}, {"WriteSound", WriteSound}, {"Mix", Mix},
-            {"Sleep", Sleep},
+            {"Sleep", Sleep}
         });
     }
 

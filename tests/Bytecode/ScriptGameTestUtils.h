@@ -19,11 +19,13 @@
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/SourceFileMap.h>
+#include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 #include <Engine/Scene.h>
 #include <Engine/TextFormats/INI/INI.h>
 
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>

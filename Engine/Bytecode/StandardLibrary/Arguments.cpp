@@ -5,6 +5,7 @@
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/IO/Stream.h>
 #include <Engine/ResourceTypes/Image.h>
 #include <Engine/Utilities/StringUtils.h>
 
@@ -211,6 +212,25 @@ VMValue LOCAL::ReturnString(const std::string& text) {
     VMValue value = OBJECT_VAL(CopyString(text.c_str(), text.size()));
     ScriptManager::Unlock();
     return value;
+}
+
+VMValue LOCAL::ReturnStreamText(Stream* stream) {
+    if (!stream)
+        return NULL_VAL;
+    // Script strings count their bytes in 32 bits.
+    uint64 length = stream->Length();
+    if (length > (uint64)INT32_MAX || !ScriptManager::Lock()) {
+        stream->Close();
+        return NULL_VAL;
+    }
+    ObjString* text = AllocString((size_t)length);
+    // A file that shrank since it was measured gives what it still holds.
+    size_t got = length ? stream->ReadBytes(text->Chars, (size_t)length) : 0;
+    text->Length = got;
+    text->Chars[got] = '\0';
+    stream->Close();
+    ScriptManager::Unlock();
+    return OBJECT_VAL(text);
 }
 
 void LOCAL::AddToMap(ObjMap* map, const char* key, VMValue value) {

@@ -38,6 +38,7 @@
 
 #include <string>
 
+class Stream;
 struct Texture;
 
 // Count checks at the top of a native; a mismatch reports and returns null.
@@ -152,6 +153,11 @@ Texture* GetImageTexture(VMValue* args, int index, uint32 threadID);
 // be taken.
 VMValue ReturnString(const char* text);
 VMValue ReturnString(const std::string& text);
+// The stream's bytes as a new script string, unchanged (NUL bytes kept),
+// made under the script lock. The stream is closed on every path. Null for
+// a null stream, one longer than a script string counts (INT32_MAX bytes),
+// or when the lock cannot be taken.
+VMValue ReturnStreamText(Stream* stream);
 // Stores the value in the map under a copy of the key, as the element
 // instruction does; a key already there keeps its place and gets the value.
 void AddToMap(ObjMap* map, const char* key, VMValue value);
