@@ -1,0 +1,82 @@
+#ifndef ENGINE_BYTECODE_STANDARDLIBRARY_SCENEARGUMENTS_H
+#define ENGINE_BYTECODE_STANDARDLIBRARY_SCENEARGUMENTS_H
+
+// Arguments of the scene natives (Scene, Instance, Object, TileCollision,
+// TileInfo): layers and tilesets by index, entities by their instances,
+// class lists by name, tile IDs, and hitbox arrays.
+
+#include <Engine/Bytecode/StandardLibrary/Natives.h>
+#include <Engine/Bytecode/ScriptEntity.h>
+#include <Engine/Scene.h>
+
+namespace SceneArguments {
+
+// The class list of that name, never made here: null for a null name, or
+// for a class no scene has used yet.
+inline ObjectList* FindObjectList(const char* name) {
+    if (!name || !Scene::ObjectLists)
+        return NULL;
+    return Scene::ObjectLists->Get(name);
+}
+
+// An entity's instance as a script value; null for no entity.
+inline VMValue InstanceOf(Entity* entity) {
+    ObjInstance* instance = entity ? ((ScriptEntity*)entity)->Instance : NULL;
+    return instance ? OBJECT_VAL(instance) : NULL_VAL;
+}
+
+// The entity of an instance argument while it is in the scene: null after
+// the getter's report for a value that is no instance, and for an instance
+// whose entity is gone or has left the scene (a removed entity waits for
+// the collector still bound to its instance, in no list, and must not be
+// put back into one).
+inline ScriptEntity* EntityOf(VMValue* args, int index, uint32 threadID) {
+    ScriptEntity* entity = GetScriptEntity(args, index, threadID);
+    return entity && !entity->Removed ? entity : NULL;
+}
+
+// The layer of a layer index argument, or null after "Layer index %d out
+// of range. (%d - %d)".
+inline SceneLayer* LayerAt(int32 layer, uint32 threadID) {
+    if (!LOCAL::CheckRange(RANGE_LAYER_INDEX, layer, 0, (int32)Scene::Layers.size() - 1, threadID))
+        return NULL;
+    return &Scene::Layers[layer];
+}
+inline SceneLayer* Layer(VMValue* args, int index, uint32 threadID) {
+    return LayerAt(LOCAL::GetInteger(args, index, threadID), threadID);
+}
+
+// The tileset of a tileset index argument, or null after "Tileset index %d
+// out of range. (%d - %d)".
+inline Tileset* TilesetAt(VMValue* args, int index, uint32 threadID) {
+    int32 tileset = LOCAL::GetInteger(args, index, threadID);
+    if (!LOCAL::CheckRange(RANGE_TILESET_INDEX, tileset, 0, (int32)Scene::Tilesets.size() - 1, threadID))
+        return NULL;
+    return &Scene::Tilesets[tileset];
+}
+
+// A tile ID argument names an entry of the tile list.
+inline bool IsTileID(int32 tileID) {
+    return tileID >= 0 && (size_t)tileID < Scene::TileSpriteInfos.size();
+}
+
+// A position in tiles from two decimal arguments, truncated toward zero.
+struct TilePosition {
+    int32 X;
+    int32 Y;
+};
+inline TilePosition ReadTilePosition(VMValue* args, int index, uint32 threadID) {
+    float x = LOCAL::GetDecimal(args, index, threadID);
+    float y = LOCAL::GetDecimal(args, index + 1, threadID);
+    return {SaturateCast<int32>(x), SaturateCast<int32>(y)};
+}
+// The cell of the layer at the position, or null outside it.
+inline uint32* TileAt(SceneLayer* layer, TilePosition at) {
+    if (!layer || !layer->Tiles || at.X < 0 || at.Y < 0 || at.X >= layer->Width || at.Y >= layer->Height)
+        return NULL;
+    return &layer->Tiles[at.X + (at.Y << layer->WidthInBits)];
+}
+
+} // namespace SceneArguments
+
+#endif /* ENGINE_BYTECODE_STANDARDLIBRARY_SCENEARGUMENTS_H */
