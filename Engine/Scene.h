@@ -5,11 +5,14 @@
 #include <Engine/Includes/Standard.h>
 #include <Engine/Scene/ObjectList.h>
 #include <Engine/ResourceTypes/ResourceType.h>
+#include <Engine/Scene/DebugHitbox.h>
 #include <Engine/Scene/SceneLayer.h>
+#include <Engine/Scene/Sensor.h>
 #include <Engine/Scene/TileConfig.h>
 #include <Engine/Scene/TileSpriteInfo.h>
 #include <Engine/Scene/Tileset.h>
 #include <Engine/Scene/View.h>
+#include <Engine/Types/CollisionBox.h>
 #include <Engine/Utilities/HashMap.h>
 
 #include <vector>
@@ -122,6 +125,96 @@ public:
     static bool LoadZCOLTileConfig(size_t tilesetIndex, Stream* stream);
     static void ClearTileCollisions(TileConfig* config, size_t count);
     static void UnloadTileCollisions();
+
+    // ---------------------------------------------------------------- tile collision queries, object collision, movement
+    // Questions asked of the collidable layers' tiles (Scene/SceneCollision.cpp),
+    // entity-to-entity checks on explicit boxes (Scene/SceneObjectCollision.cpp)
+    // and path-grip movement (Scene/SceneMovement.cpp). Collision plane n is
+    // TileCfg[n]; a plane outside the tables finds no tiles.
+    static float CollisionMinimumDistance; // reach of the wall and air probes
+    static float LowCollisionTolerance;    // snapping of the grounded finders on flat ground below speed 6
+    static float HighCollisionTolerance;   // ... otherwise
+    static int FloorAngleTolerance;        // 256 units per turn
+    static int WallAngleTolerance;
+    static int RoofAngleTolerance;
+
+    // The angle byte (by the low four bits of sides: 2 right, 4 bottom,
+    // 8 left, else top) of the first collidable layer whose tile at (x, y)
+    // is solid for the sides and covers the point; -1 for none. Sides bit
+    // 4 lets top-solid tiles count for the left and right sides.
+    static int CollisionAt(int x, int y, int plane, int sides, int* angle);
+    // The nearest surface along a line of length pixels from (x, y) in a
+    // SensorDirection; the sensor's angle after a hit, else -1. A surface
+    // behind the start point never counts.
+    static int CollisionInLine(int x, int y, int direction, int length, int plane, bool compareAngle,
+        Sensor* sensor);
+    static void SetupCollisionConfig(float minimumDistance, float lowTolerance, float highTolerance,
+        int floorAngleTolerance, int wallAngleTolerance, int roofAngleTolerance);
+    // Whether the entity's point (offset) lies at most 14 pixels inside a
+    // surface of the mode, on the layers of the mask; setPos moves it out.
+    static bool ObjectTileCollision(Entity* entity, int layers, int mode, int plane, int xOffset, int yOffset,
+        bool setPos);
+    // Whether the first surface of the mode near the entity's point lies
+    // within tolerance of it, on either side; the entity is then moved onto it.
+    static bool ObjectTileGrip(Entity* entity, int layers, int mode, int plane, float xOffset, float yOffset,
+        float tolerance);
+
+    // "this" is the solid entity, "other" the one tested (and moved).
+    // Boxes are relative to the positions and mirrored by this entity's
+    // Direction for the test; the callers' boxes come back unchanged.
+    static bool ShowHitboxes; // the checks record their boxes in DebugHitboxList
+    enum { DEBUG_HITBOX_MAX = 1024 };
+    static DebugHitbox DebugHitboxList[DEBUG_HITBOX_MAX];
+    static int DebugHitboxCount; // emptied at the start of every update step
+    static bool CheckObjectCollisionTouch(Entity* thisEntity, CollisionBox* thisBox, Entity* otherEntity,
+        CollisionBox* otherBox);
+    static bool CheckObjectCollisionCircle(Entity* thisEntity, float thisRadius, Entity* otherEntity,
+        float otherRadius);
+    // Other touches this as a solid box; setValues pushes it out and stops
+    // or lands it.
+    static bool CheckObjectCollisionBox(Entity* thisEntity, CollisionBox* thisBox, Entity* otherEntity,
+        CollisionBox* otherBox, bool setValues);
+    // Other comes down on this as a one-way platform (up, for an upside-down
+    // other) and is placed on it; setValues lands it.
+    static bool CheckObjectCollisionPlatform(Entity* thisEntity, CollisionBox* thisBox, Entity* otherEntity,
+        CollisionBox* otherBox, bool setValues);
+    // The record of this box (one with the same stored box, truncated
+    // position and entity is reused); -1 when the list is full.
+    static int AddDebugHitbox(int type, int direction, Entity* entity, CollisionBox* box);
+
+    // One movement step of an entity along the tile surfaces by its
+    // velocity: path grip on the ground (floors, walls, roofs, loops),
+    // walls, floors and roofs in the air. Velocities are capped at
+    // MaxMovementSpeed pixels per step; an entity whose position or
+    // velocity is not finite is not moved.
+    static constexpr float MaxMovementSpeed = 1024.0f;
+    static void ProcessObjectMovement(Entity* entity, CollisionBox* outer, CollisionBox* inner);
+    // Working state of the entity being moved; meaningful only during a call.
+    static Entity* CollisionEntity;
+    static CollisionBox CollisionOuter; // sets the reach of the floor and wall sensors
+    static CollisionBox CollisionInner; // sets the spread of the side floor sensors
+    // 0-2 the surface sensors, 3 the wall sensor, 4 the entity's point on
+    // the ground (the left roof sensor in the air), 5 the right roof sensor.
+    static CollisionSensor Sensors[6];
+    static float CollisionTolerance;
+    static bool UseCollisionOffset; // raises the wall sensor 4 pixels into the body
+    static float CollisionMaskAir;  // longest air step, pixels
+    static void ProcessPathGrip();
+    static void ProcessAirCollision_Down();
+    static void ProcessAirCollision_Up();
+    static void SetPathGripSensors(CollisionSensor* sensors);
+    // Grounded finders: snap a sensor onto the surface of their mode within
+    // CollisionTolerance, preferring the outermost one.
+    static void FindFloorPosition(CollisionSensor* sensor);
+    static void FindLWallPosition(CollisionSensor* sensor);
+    static void FindRoofPosition(CollisionSensor* sensor);
+    static void FindRWallPosition(CollisionSensor* sensor);
+    // Probes of the wall sensor and the air sensors: a hit needs the sensor
+    // inside the surface by at most CollisionMinimumDistance (14 for walls).
+    static void FloorCollision(CollisionSensor* sensor);
+    static void RoofCollision(CollisionSensor* sensor);
+    static void LWallCollision(CollisionSensor* sensor);
+    static void RWallCollision(CollisionSensor* sensor);
 
     // ---------------------------------------------------------------- resource lists
     // Scripts know resources by their position in these lists; a free slot

@@ -30,8 +30,11 @@ public:
         if (xvfb.empty() || pipe(fds) != 0)
             return;
         std::string fd = std::to_string(fds[1]);
+        // -noreset: an X server resets itself when its last client leaves
+        // and refuses connections meanwhile, which a test that opens and
+        // closes SDL's video in turn would run into.
         const char* argv[] = {xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-            "tcp", NULL};
+            "tcp", "-noreset", NULL};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);

@@ -446,6 +446,8 @@ void UpdateObject(Entity* entity, double& clock) {
 } // namespace
 
 void Scene::Update() {
+    // The hitbox display shows the boxes of this step's checks only.
+    DebugHitboxCount = 0;
     RunTileAnimations();
     WalkObjectLists(ObjectList_CallGlobalUpdates);
 
