@@ -77,6 +77,28 @@ inline uint32* TileAt(SceneLayer* layer, TilePosition at) {
     return &layer->Tiles[at.X + (at.Y << layer->WidthInBits)];
 }
 
+// A hitbox array: left, top, right and bottom, relative to the entity's
+// position. Each element is read by its own tag (integers as they are,
+// decimals truncated toward zero, linked ones through their addresses);
+// an element that is missing or no number counts as 0. False, after the
+// getter's report, for an argument that is no array.
+inline bool ReadHitbox(VMValue* args, int index, CollisionBox* box, uint32 threadID) {
+    ObjArray* array = LOCAL::GetArray(args, index, threadID);
+    if (!array)
+        return false;
+    ScriptLock lock;
+    int32 edges[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < 4 && i < array->Values->size(); i++) {
+        VMValue value = (*array->Values)[i];
+        if (IS_ANY_INTEGER(value))
+            edges[i] = AS_ANY_INTEGER(value);
+        else if (IS_ANY_DECIMAL(value))
+            edges[i] = SaturateCast<int32>(AS_ANY_DECIMAL(value));
+    }
+    *box = {edges[0], edges[1], edges[2], edges[3]};
+    return true;
+}
+
 } // namespace SceneArguments
 
 #endif /* ENGINE_BYTECODE_STANDARDLIBRARY_SCENEARGUMENTS_H */

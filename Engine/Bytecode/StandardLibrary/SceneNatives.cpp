@@ -273,7 +273,14 @@ const NativeImpl SceneNatives[] = {
     NATIVE_IMPL(Scene, SetActiveCategory),
     NATIVE_IMPL(Scene, SetDebugMode),
     NATIVE_IMPL(Scene, SetPaused),
-    // entity walks and counts
+    // entity walks and counts, movement, object collision
+    NATIVE_IMPL(Scene, ProcessObjectMovement),
+    NATIVE_IMPL(Scene, ObjectTileCollision),
+    NATIVE_IMPL(Scene, ObjectTileGrip),
+    NATIVE_IMPL(Scene, CheckObjectCollisionTouch),
+    NATIVE_IMPL(Scene, CheckObjectCollisionCircle),
+    NATIVE_IMPL(Scene, CheckObjectCollisionBox),
+    NATIVE_IMPL(Scene, CheckObjectCollisionPlatform),
     NATIVE_IMPL(Scene, GetFirstInstance),
     NATIVE_IMPL(Scene, GetLastInstance),
     NATIVE_IMPL(Scene, GetInstanceCount),
