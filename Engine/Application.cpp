@@ -967,6 +967,20 @@ static void CopyConfigText(char* destination, size_t size, char* text) {
     Memory::Free(text);
 }
 
+// A start scene path that does not fit StartingScene is refused: cut to
+// fit, it would name another file.
+static void SetStartingScene(const char* path) {
+    Application::StartingScene[0] = '\0';
+    if (!path)
+        return;
+    if (strlen(path) >= sizeof Application::StartingScene) {
+        Log::Print(Log::LOG_ERROR, "Start scene path \"%.64s...\" is too long (%zu characters, at most %zu)!", path,
+            strlen(path), sizeof Application::StartingScene - 1);
+        return;
+    }
+    StringUtils::Copy(Application::StartingScene, path, sizeof Application::StartingScene);
+}
+
 void Application::LoadGameConfig() {
     StartingScene[0] = '\0';
     // A document left from an earlier reading would be lost.
@@ -1011,7 +1025,9 @@ void Application::LoadGameConfig() {
             SetSoundVolume(volume);
     }
 
-    CopyConfigText(StartingScene, sizeof StartingScene, ParseGameConfigText(root, "startscene"));
+    char* startScene = ParseGameConfigText(root, "startscene");
+    SetStartingScene(startScene);
+    Memory::Free(startScene);
 }
 
 void Application::LoadGameInfo() {
@@ -1127,8 +1143,7 @@ void Application::LoadSceneInfo() {
 
         if (SceneInfo::CategoryHasEntries(category)) {
             Scene::SetInfoFromCurrentID();
-            std::string path = SceneInfo::GetFilename(category, Scene::CurrentSceneInList);
-            StringUtils::Copy(StartingScene, path.c_str(), sizeof StartingScene);
+            SetStartingScene(SceneInfo::GetFilename(category, Scene::CurrentSceneInList).c_str());
         }
 
         Log::Print(Log::LOG_VERBOSE, "Loaded scene list (%d categories, %d scenes)", SceneInfo::NumCategories(),

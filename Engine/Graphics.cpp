@@ -201,15 +201,12 @@ void Graphics::SoftwareEnd() {
     }
 }
 
-void Graphics::UnloadSceneData() {
-    // Scene-scoped vertex buffers and 3D scenes are dropped here once they
-    // exist.
-}
-
 // ---------------------------------------------------------------------------
 // Shutdown
 
 void Graphics::Dispose() {
+    // Before the back end goes: it frees the buffers it made.
+    Dispose3D();
     DeleteSpriteSheetMap();
 
     for (Texture* texture = TextureHead; texture;) {

@@ -18,6 +18,7 @@
 #include <Engine/Rendering/BlendState.h>
 #include <Engine/Rendering/GraphicsFunctions.h>
 #include <Engine/Rendering/GraphicsState.h>
+#include <Engine/Rendering/Scene3D.h>
 #include <Engine/Utilities/HashMap.h>
 
 #include <SDL.h>
@@ -28,9 +29,10 @@
 
 class ISprite;
 class Matrix4x4;
-class TextureReference;
 struct ObjFunction;
 struct SceneLayer;
+class TextureReference;
+class VertexBuffer;
 struct Texture;
 struct VertexAttribute;
 struct View;
@@ -48,7 +50,10 @@ public:
         PALETTE_COUNT = 256,
         PALETTE_SIZE = 256,
         PALETTE_INDEX_LINES = 4096,
+        MAX_3D_SCENES = 32,
+        MAX_VERTEX_BUFFERS = 2048,
     };
+    static constexpr uint32 NO_BINDING = 0xFFFFFFFFu; // no vertex buffer or 3D scene bound
 
     // ---- back ends
 
@@ -111,6 +116,14 @@ public:
     static size_t FramebufferSize;    // its bytes
     static uint32 CurrentFrame;       // frames presented
 
+    // ---- 3D data: the script's handles are indices into these
+
+    // Grows only; a deleted buffer leaves its entry empty for the next one.
+    static std::vector<VertexBuffer*> VertexBuffers;
+    static Scene3D Scene3Ds[MAX_3D_SCENES];
+    static uint32 CurrentVertexBuffer; // NO_BINDING, or an index that may hold no buffer
+    static uint32 CurrentScene3D;      // NO_BINDING, or a slot that may not be in use
+
     // ---- start-up, frames, shutdown
 
     // Builds the software table, then installs the hardware back end that
@@ -132,8 +145,11 @@ public:
     // target; SoftwareEnd uploads the target's pixels.
     static void SoftwareStart();
     static void SoftwareEnd();
+    // Frees the scene-scoped vertex buffers and 3D scenes.
     static void UnloadSceneData();
     static void Dispose();
+    // Every vertex buffer and 3D scene freed, nothing bound.
+    static void Dispose3D();
 
     // ---- textures
 
@@ -235,12 +251,23 @@ public:
     static void DrawSpritePart(ISprite* sprite, int animation, int frame, int sx, int sy, int sw, int sh, int x,
         int y, bool flipX, bool flipY, float scaleW, float scaleH, float rotation);
     static void DrawTile(int tile, int x, int y, bool flipX, bool flipY);
-    // One tile layer for one view. While the software table is active the
-    // software renderer draws it whole; the hardware tile walk is not here
-    // yet, so otherwise only a layer's script render function runs.
+
+    // ---- tile layers (GraphicsTileLayers.cpp)
+
+    // One tile layer for one view: the software renderer's own walk while
+    // its table is active; otherwise the layer's script render function
+    // when it has one and useCustomFunctions allows it; otherwise the tile
+    // walk below.
     static void DrawSceneLayer(SceneLayer* layer, View* view, int layerIndex, bool useCustomFunctions);
-    // Runs a layer's script function on VM thread 0, with the layer index
-    // as its argument when it declares a parameter.
+    // The hardware tile walk, for both orientations: the layer's strip
+    // table cut into row strips (column strips for vertical parallax), each
+    // scrolled by its scroll info, every visible tile drawn as a sprite part
+    // of its tileset, in the scene's tile size.
+    static void DrawSceneLayer_HorizontalParallax(SceneLayer* layer, View* view);
+    // Nothing: the walk above does both orientations.
+    static void DrawSceneLayer_VerticalParallax(SceneLayer* layer, View* view);
+    // Runs the function on VM thread 0 as a plain function, with the layer
+    // index as its argument when it declares a parameter.
     static void RunCustomSceneLayerFunction(ObjFunction* function, int layerIndex);
 
     // True when the frame must not be drawn: no sprite, or an animation or
@@ -252,6 +279,32 @@ public:
         float scaleW, float scaleH, Texture* texture, int left, int top, int width, int height);
     static void MakeSpritePolygonUVs(VertexAttribute data[4], int flipX, int flipY, Texture* texture, int left,
         int top, int width, int height);
+
+    // ---- 3D: vertex buffers and scenes
+
+    // The new buffer's index, or -1 when all 2048 entries hold buffers (or
+    // the back end could not make one).
+    static int32 CreateVertexBuffer(uint32 maxVertices, int unloadPolicy);
+    static void DeleteVertexBuffer(uint32 index);
+    // An index of 2048 or more unbinds.
+    static void BindVertexBuffer(uint32 index);
+    static void UnbindVertexBuffer();
+    // The lowest free slot, taken; -1 when all 32 are in use.
+    static int32 CreateScene3D(int unloadPolicy);
+    // Slots 32 and up are ignored by these.
+    static void InitScene3D(uint32 index, uint32 maxVertices);
+    static void DeleteScene3D(uint32 index);
+    static void BindScene3D(uint32 index);
+    static void ClearScene3D(uint32 index);
+    static void DrawScene3D(uint32 index, uint32 drawMode);
+    // Into the bound vertex buffer or scene, through the back end.
+    static void DrawPolygon3D(void* vertices, int count, int vertexFlags, Texture* texture, Matrix4x4* model,
+        Matrix4x4* normal);
+    static void DrawSceneLayer3D(void* layer, int sx, int sy, int ex, int ey, Matrix4x4* model,
+        Matrix4x4* normal);
+    static void DrawModel(void* model, uint16 animation, uint32 frame, Matrix4x4* modelMatrix, Matrix4x4* normal);
+    static void DrawModelSkinned(void* model, uint16 armature, Matrix4x4* modelMatrix, Matrix4x4* normal);
+    static void DrawVertexBuffer(uint32 index, Matrix4x4* model, Matrix4x4* normal);
 
     // In place, between ARGB and the back end's native order.
     static void ConvertFromARGBtoNative(uint32* pixels, int count);

@@ -8,7 +8,6 @@
 #include <Engine/Rendering/3D.h>
 #include <Engine/Rendering/Software/SoftwareRenderer.h>
 #include <Engine/Rendering/Texture.h>
-#include <Engine/Scene/SceneLayer.h>
 #include <Engine/ResourceTypes/ISprite.h>
 #include <Engine/Utilities/ColorUtils.h>
 
@@ -224,28 +223,6 @@ void Graphics::DrawTile(int tile, int x, int y, bool flipX, bool flipY) {
     }
     // Under a hardware back end a tile is its tileset sprite's frame; the
     // scene keeps no tile sprites yet, so there is nothing to draw.
-}
-
-void Graphics::DrawSceneLayer(SceneLayer* layer, View* view, int layerIndex, bool useCustomFunctions) {
-    if (GfxFunctions == &SoftwareRenderer::BackendFunctions) {
-        SoftwareRenderer::DrawSceneLayer(layer, view, layerIndex, useCustomFunctions);
-        return;
-    }
-    if (layer && layer->UsingCustomRenderFunction && useCustomFunctions)
-        RunCustomSceneLayerFunction(layer->CustomRenderFunction, layerIndex);
-}
-
-void Graphics::RunCustomSceneLayerFunction(ObjFunction* function, int layerIndex) {
-    if (!function)
-        return;
-    VMThread* thread = &ScriptManager::Threads[0];
-    if (function->Arity > 0) {
-        thread->Push(INTEGER_VAL(layerIndex));
-        thread->RunEntityFunction(function, 1);
-    }
-    else {
-        thread->RunEntityFunction(function, 0);
-    }
 }
 
 bool Graphics::SpriteRangeCheck(ISprite* sprite, int animation, int frame) {

@@ -1,6 +1,6 @@
+// The scene's life cycle: the script runtime's start, scene loading with the
+// persistence rules, restart, the end-of-frame requests and disposal.
 #include <Engine/Scene.h>
-
-#include <Engine/Rendering/Material.h>
 
 #include <Engine/Application.h>
 #include <Engine/Bytecode/ScriptEntity.h>
@@ -11,12 +11,17 @@
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/Graphics.h>
 #include <Engine/Hashing/CombinedHash.h>
 #include <Engine/Rendering/Material.h>
+#include <Engine/IO/ResourceStream.h>
 #include <Engine/ResourceTypes/ISprite.h>
 #include <Engine/ResourceTypes/Image.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 #include <Engine/ResourceTypes/ResourceType.h>
+#include <Engine/ResourceTypes/SceneFormats/RSDKSceneReader.h>
+#include <Engine/ResourceTypes/SceneFormats/TiledMapReader.h>
+#include <Engine/ResourceTypes/SceneFormats/ZavelSceneReader.h>
 #include <Engine/Scene/DrawGroupList.h>
 #include <Engine/Scene/ObjectRegistry.h>
 #include <Engine/Scene/SceneInfo.h>
@@ -32,6 +37,8 @@ char Scene::CurrentFolder[256];
 char Scene::CurrentResourceFolder[256];
 char Scene::NextScene[256];
 bool Scene::DoRestart = false;
+bool Scene::NoPersistency = false;
+bool Scene::Loaded = false;
 
 int Scene::ShowTileCollisionFlag = 0;
 bool Scene::DEV_NoTiles = false;
@@ -49,18 +56,6 @@ bool Scene::Paused = false;
 int Scene::ViewCurrent = 0;
 int Scene::Filter = 255;
 int Scene::DebugMode = 0;
-
-static void InitViews() {
-    for (int i = 0; i < Scene::MAX_SCENE_VIEWS; i++) {
-        View& view = Scene::Views[i];
-        view = View();
-        view.Active = i == 0;
-        view.Width = (float)Application::WindowWidth;
-        view.Height = (float)Application::WindowHeight;
-    }
-    Scene::ViewsActive = 1;
-    memset(Scene::PERF_ViewRender, 0, sizeof Scene::PERF_ViewRender);
-}
 
 // ---------------------------------------------------------------- the scene's share of the script runtime
 
@@ -101,10 +96,21 @@ static Image* MaterialImage(const char* path) {
     return entry && entry->Object ? ((Image*)entry->Object)->AddRef() : NULL;
 }
 
+// The collector's hook for the entity of an instance that it frees. The
+// instance goes right after, so the entity lets go of it without unbinding
+// its fields one by one: at a scene change with thousands of entities that
+// would be most of the change's time.
+static void DeleteEntityOfFreedInstance(Entity* entity) {
+    if (!entity || !entity->Removed)
+        return;
+    ((ScriptEntity*)entity)->Instance = NULL;
+    Scene::DeleteRemoved(entity);
+}
+
 static void StartScriptRuntime() {
     GarbageCollector::Init();
     GarbageCollector::GraySceneRoots = GraySceneRoots;
-    GarbageCollector::DeleteRemovedEntity = Scene::DeleteRemoved;
+    GarbageCollector::DeleteRemovedEntity = DeleteEntityOfFreedInstance;
     Scene::LinkResourceLists();
     Material::LoadImage = MaterialImage;
 
@@ -119,6 +125,8 @@ static void StartScriptRuntime() {
 }
 
 void Scene::Init() {
+    NextScene[0] = '\0';
+    CurrentScene[0] = '\0';
     StartScriptRuntime();
 
     INI* settings = Application::Settings;
@@ -129,6 +137,8 @@ void Scene::Init() {
         settings->GetBool("dev", "loadAllClasses", &ScriptManager::LoadAllClasses);
     }
 
+    // Views' draw targets are made with nearest filtering.
+    Graphics::SetTextureInterpolation(false);
     InitViews();
 
     ScriptManager::LoadScript("init.zsl");
@@ -136,60 +146,285 @@ void Scene::Init() {
         ScriptManager::LoadClasses();
 }
 
-void Scene::LoadScene(const char* path) {
-    if (!path)
-        return;
-    char* normal = StringUtils::NormalizePath(path);
-    if (!normal)
-        return;
+// ---------------------------------------------------------------- persistence
 
-    // The previous scene's tiles, tile collision and scene-scope resources.
-    DisposeInScope(SCOPE_SCENE);
-    UnloadLayers();
-    UnloadTileCollisions();
-    UnloadTilesets();
-    TileWidth = TileHeight = 16;
-    EmptyTile = 0;
+int Scene::GetPersistenceScopeForObjectDeletion() {
+    return NoPersistency ? Persistence_SCENE : Persistence_NONE;
+}
 
-    InitObjectListsAndRegistries();
-    StaticObjectLists->Clear();
+void Scene::RemoveNonPersistentObjects(Entity** first, Entity** last, int* count) {
+    int scope = GetPersistenceScopeForObjectDeletion();
+    Iterate(*first, [=](Entity* entity) {
+        if (entity->Persistence <= scope)
+            Remove(first, last, count, entity);
+    });
+}
 
+// Takes the entities that a change or restart drops out of every class list
+// and registry; along the static list too unless only the dynamic one goes.
+static void RemoveNonPersistentFromLists(bool staticToo) {
+    int scope = Scene::GetPersistenceScopeForObjectDeletion();
+    auto fromList = [&](auto* holder) {
+        if (staticToo)
+            holder->RemoveNonPersistentFromLinkedList(Scene::StaticObjectFirst, scope);
+        holder->RemoveNonPersistentFromLinkedList(Scene::DynamicObjectFirst, scope);
+    };
+    if (Scene::ObjectLists)
+        Scene::ObjectLists->WithAllOrdered([&](uint32, ObjectList* list) {
+            if (list)
+                fromList(list);
+        });
+    if (Scene::ObjectRegistries)
+        Scene::ObjectRegistries->WithAllOrdered([&](uint32, ObjectRegistry* registry) {
+            if (registry)
+                fromList(registry);
+        });
+}
+
+void Scene::DeleteAllObjects() {
+    DeleteObjects(&StaticObjectFirst, &StaticObjectLast, &StaticObjectCount);
+    DeleteObjects(&DynamicObjectFirst, &DynamicObjectLast, &DynamicObjectCount);
+    if (ObjectLists)
+        ObjectLists->WithAll([](uint32, ObjectList* list) {
+            if (list)
+                list->Clear();
+        });
+    if (ObjectRegistries)
+        ObjectRegistries->WithAll([](uint32, ObjectRegistry* registry) {
+            if (registry)
+                registry->Clear();
+        });
+}
+
+// ---------------------------------------------------------------- loading
+
+// Hands the opened scene file to its reader: by its first four bytes, else
+// by its name. False when the file cannot be opened or is too short to be
+// any scene; the readers' own results do not matter here.
+static bool ReadSceneFile(const char* path, const char* folder) {
+    Stream* stream = ResourceStream::New(path);
+    if (!stream) {
+        Log::Print(Log::LOG_ERROR, "Couldn't open file '%s'!", path);
+        return false;
+    }
+    if (stream->Length() < 4) {
+        Log::Print(Log::LOG_ERROR, "Scene file '%s' is too short to be a scene (%llu bytes)!", path,
+            (unsigned long long)stream->Length());
+        stream->Close();
+        return false;
+    }
+    uint32 magic = stream->ReadUInt32();
+    if (magic == ZavelSceneReader::Magic) {
+        stream->Seek(0);
+        ZavelSceneReader::Read(stream, folder);
+        return true;
+    }
+    if (magic == RSDKSceneReader::Magic) {
+        stream->Seek(0);
+        RSDKSceneReader::Read(stream, folder);
+        return true;
+    }
+    stream->Close();
+    // RSDK scene files begin with "SCN" and a zero byte, not the magic
+    // above: their ".bin" name chooses them.
+    if (StringUtils::StrCaseStr(path, ".bin"))
+        RSDKSceneReader::Read(path, folder);
+    else if (StringUtils::StrCaseStr(path, ".zcsn"))
+        ZavelSceneReader::Read(path, folder);
+    else
+        TiledMapReader::Read(path, folder);
+    return true;
+}
+
+// What the previous scene leaves behind at a load: its non-persistent
+// entities, scene-scope resources, layers, tile collision and properties.
+static void ClearSceneForLoad() {
+    RemoveNonPersistentFromLists(true);
+    Scene::DisposeInScope(SCOPE_SCENE);
+    Scene::RemoveNonPersistentObjects(&Scene::StaticObjectFirst, &Scene::StaticObjectLast, &Scene::StaticObjectCount);
+    Scene::RemoveNonPersistentObjects(&Scene::DynamicObjectFirst, &Scene::DynamicObjectLast,
+        &Scene::DynamicObjectCount);
+    if (Scene::StaticObjectLists)
+        Scene::StaticObjectLists->Clear();
+    Scene::ClearPriorityLists();
+    Scene::UnloadLayers();
+    Scene::UnloadTileCollisions();
+    delete Scene::Properties;
+    Scene::Properties = NULL;
+
+    // Entities removed above whose instances nothing else holds are freed,
+    // and go with them.
+    ScriptManager::ResetStack();
+    ScriptManager::ForceGarbageCollection();
+}
+
+bool Scene::LoadScene(const char* path) {
+    char* normal = path ? StringUtils::NormalizePath(path) : NULL;
+    if (!normal || !normal[0]) {
+        Log::Print(Log::LOG_ERROR, "No scene file named to load!");
+        Memory::Free(normal);
+        return false;
+    }
+    size_t length = strlen(normal);
+    if (length >= sizeof CurrentScene) {
+        Log::Print(Log::LOG_ERROR, "Scene path \"%.64s...\" is too long (%zu characters, at most %zu)!", normal,
+            length, sizeof CurrentScene - 1);
+        Memory::Free(normal);
+        return false;
+    }
+
+    ClearSceneForLoad();
+
+    // The folder keeps its slash: readers add "/" and a file name to it.
+    char folder[sizeof CurrentScene];
+    StringUtils::Copy(folder, normal, sizeof folder);
+    char* slash = strrchr(folder, '/');
+    if (slash)
+        slash[1] = '\0';
     StringUtils::Copy(CurrentScene, normal, sizeof CurrentScene);
     Memory::Free(normal);
 
-    // What the previous scene's scripts left goes before the new scene's
-    // scripts start making their own.
-    ScriptManager::ResetStack();
-    ScriptManager::ForceGarbageCollection();
-
-    // No scene reader fills the draw groups yet: every scene has the base
-    // count.
+    UnloadTilesets();
+    TileWidth = TileHeight = 16;
+    EmptyTile = 0;
+    InitObjectListsAndRegistries();
+    // The reader sets the draw group count and builds the groups.
     FreePriorityLists();
-    InitPriorityLists();
     // The game-wide "Static" entity comes with the first scene.
     if (Application::GameStart)
         AddStaticClass();
 
-    if (!ResourceManager::ResourceExists(CurrentScene))
-        Log::Print(Log::LOG_ERROR, "Could not find scene file \"%s\"!", CurrentScene);
-    else
+    Log::Print(Log::LOG_INFO, "Starting scene \"%s\"...", CurrentScene);
+    bool opened = ReadSceneFile(CurrentScene, folder);
+    // A scene its reader could not read still files the entities that
+    // persist into it in draw groups.
+    if (!PriorityLists) {
+        PriorityPerLayer = BasePriorityPerLayer;
+        InitPriorityLists();
+    }
+    if (opened) {
+        InitTileCollisions();
+        SetInfoFromCurrentID();
+        if (SceneInfo::IsEntryValid(ActiveCategory, CurrentSceneInList)) {
+            std::string tileConfig = SceneInfo::GetTileConfigFilename(ActiveCategory, CurrentSceneInList);
+            LoadTileCollisions(tileConfig.c_str(), 0);
+        }
         Log::Print(Log::LOG_VERBOSE, "Loaded scene \"%s\"", CurrentScene);
+        Log::Print(Log::LOG_INFO, "The scene holds %zu layers, %zu tiles in %zu tilesets and %d entities",
+            Layers.size(), TileSpriteInfos.size(), Tilesets.size(), StaticObjectCount);
+    }
 
     if (Application::GameStart) {
         CallGameStart();
         Application::GameStart = false;
     }
+    Loaded = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- restart
+
+// Tiles scripts changed go back to the file's, and tilesets added since
+// the load go, with their tiles.
+static void RestoreTiles() {
+    if (Scene::AnyLayerTileChange) {
+        for (SceneLayer& layer : Scene::Layers) {
+            if (layer.Tiles && layer.TilesBackup)
+                memcpy(layer.Tiles, layer.TilesBackup, layer.DataSize);
+        }
+        Scene::AnyLayerTileChange = false;
+    }
+
+    size_t baseTilesets = Scene::BaseTilesetCount > 0 ? (size_t)Scene::BaseTilesetCount : 0;
+    size_t keptTiles = Scene::TileSpriteInfos.size();
+    while (Scene::Tilesets.size() > baseTilesets) {
+        Tileset& added = Scene::Tilesets.back();
+        // An added tileset's tiles run from its start to the end of the list.
+        if (added.StartTile < keptTiles)
+            keptTiles = (size_t)added.StartTile;
+        delete added.Sprite;
+        Memory::Free(added.Filename);
+        Scene::Tilesets.pop_back();
+    }
+    if (Scene::TileCount != Scene::BaseTileCount) {
+        // Only ever shrinks: a scene without tilesets counts 1024 tiles that
+        // have no entries.
+        if (keptTiles < Scene::TileSpriteInfos.size())
+            Scene::TileSpriteInfos.resize(keptTiles);
+        Scene::SetTileCount((uint64)Scene::BaseTileCount);
+    }
+    for (Tileset& tileset : Scene::Tilesets)
+        tileset.RestartAnimations();
+}
+
+// Class lists left without entities whose class the scene file does not
+// place go; the next use of such a class makes its list again and runs its
+// "_Load" function.
+static void DeleteUnusedObjectLists() {
+    if (!Scene::ObjectLists || !Scene::StaticObjectLists)
+        return;
+    std::vector<uint32> unused;
+    Scene::ObjectLists->WithAllOrdered([&unused](uint32 key, ObjectList* list) {
+        if (list && list->EntityCount == 0 && !Scene::StaticObjectLists->Exists(key))
+            unused.push_back(key);
+    });
+    for (uint32 key : unused) {
+        delete Scene::ObjectLists->Get(key);
+        Scene::ObjectLists->Remove(key);
+    }
 }
 
 void Scene::Restart() {
-    InitViews();
-    ScriptManager::RequestGarbageCollection();
-    ScriptManager::ResetStack();
+    ViewCurrent = 0;
+    Graphics::CurrentView = NULL;
+    Views[0].X = Views[0].Y = Views[0].Z = 0.0f;
+
     Frame = 0;
     Paused = false;
+    TileAnimationEnabled = 1;
     TimeCounter = Minutes = Seconds = Milliseconds = 0;
+    DebugMode = 0;
+    ResetViews();
+    ObjectViewRenderFlag = TileViewRenderFlag = -1;
+    Graphics::UnloadSceneData();
+
     ClearPriorityLists();
+    RemoveNonPersistentFromLists(false);
+    RemoveNonPersistentObjects(&DynamicObjectFirst, &DynamicObjectLast, &DynamicObjectCount);
+    RestoreTiles();
     WalkObjectLists(ObjectList_CallLoads);
+
+    // Each walk covers every static entity before the next begins: all are
+    // put back before any is created, all created before any post-created.
+    Iterate(StaticObjectFirst, [](Entity* entity) {
+        if (entity->Persistence == Persistence_NONE)
+            entity->Created = entity->PostCreated = false;
+        if (!entity->Created) {
+            entity->X = entity->InitialX;
+            entity->Y = entity->InitialY;
+            entity->Initialize();
+        }
+    });
+    Iterate(StaticObjectFirst, [](Entity* entity) {
+        if (!entity->Created)
+            entity->Create();
+    });
+    DeleteUnusedObjectLists();
+    Iterate(StaticObjectFirst, [](Entity* entity) {
+        if (!entity->PostCreated)
+            entity->PostCreate();
+    });
+    bool loaded = Loaded;
+    IterateAll(ObjectFirst, [loaded](Entity* entity) {
+        if (loaded)
+            entity->OnSceneRestart();
+        else
+            entity->OnSceneLoad();
+    });
+    Loaded = true;
+
+    ScriptManager::ResetStack();
+    ScriptManager::RequestGarbageCollection();
     // The first frame of a restarted scene runs a single update step,
     // however long the load took.
     Application::FirstFrame = true;
@@ -203,16 +438,16 @@ void Scene::AfterScene() {
         char path[sizeof NextScene];
         StringUtils::Copy(path, NextScene, sizeof path);
         NextScene[0] = '\0';
-        LoadScene(path);
-        DoRestart = true;
+        // A refused path leaves the running scene as it is.
+        if (LoadScene(path))
+            DoRestart = true;
     }
     if (DoRestart) {
         Restart();
+        NoPersistency = false;
         DoRestart = false;
     }
 }
-
-void Scene::Render() {}
 
 void Scene::ResetPerf() {
     if (!ObjectLists)
@@ -227,6 +462,15 @@ void Scene::OnEvent(uint32 type) {}
 
 static void CopyText(char* destination, size_t size, const std::string& text) {
     StringUtils::Copy(destination, text.c_str(), size);
+}
+
+void Scene::SetCurrent(const char* category, const char* entry) {
+    int index = SceneInfo::GetCategoryID(category);
+    if (!SceneInfo::CategoryHasEntries(index))
+        return;
+    int position = SceneInfo::GetEntryID(index, entry);
+    ActiveCategory = index;
+    CurrentSceneInList = position >= 0 ? position : 0;
 }
 
 void Scene::SetInfoFromCurrentID() {
@@ -250,6 +494,7 @@ static void DeleteObjectLists(HashMap<ObjectList*>*& map, bool ownsLists) {
 }
 
 void Scene::Dispose() {
+    DisposeViews();
     // ---- entities. They leave the scene here (each runs its "Dispose"
     // event); the script manager's last collection below frees their
     // instances, and the entities go with them.
@@ -282,6 +527,8 @@ void Scene::Dispose() {
     CurrentScene[0] = '\0';
     NextScene[0] = '\0';
     DoRestart = false;
+    NoPersistency = false;
+    Loaded = false;
     SceneInfo::Clear();
 
     ScriptManager::Dispose();

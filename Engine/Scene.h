@@ -61,6 +61,11 @@ public:
     static char CurrentResourceFolder[256];
     static char NextScene[256]; // a requested scene change; empty when none is pending
     static bool DoRestart;      // a requested restart
+    // The next change or restart also drops Persistence_SCENE entities.
+    static bool NoPersistency;
+    // False from a scene load until the restart that starts it: that
+    // restart runs OnSceneLoad, every later one OnSceneRestart.
+    static bool Loaded;
 
     static int ShowTileCollisionFlag; // 0 off, 1 plane A, 2 plane B
     static bool DEV_NoTiles;        // tile layers are not drawn
@@ -70,6 +75,34 @@ public:
     static HashMap<ObjectList*>* StaticObjectLists; // the same for static classes
     static View Views[MAX_SCENE_VIEWS];
     static ViewRenderPerformance PERF_ViewRender[MAX_SCENE_VIEWS];
+
+    // ---------------------------------------------------------------- views and scene rendering
+    // Each active view in priority order draws, per draw group, the
+    // group's entities and then its tile layers, into its draw target,
+    // which is then copied to the window. (Scene/SceneRender.cpp)
+    static int ViewRenderList[MAX_SCENE_VIEWS]; // the active views, by Priority, then index
+    static int CurrentDrawGroup;                // the group being drawn; -1 outside drawing
+    static int ObjectViewRenderFlag;            // bit i: entities may be drawn in view i
+    static int TileViewRenderFlag;              // bit i: tile layers may be drawn in view i
+    static bool ShowObjectRegions;              // overlay of render and update regions
+
+    // Every view sized to the window with a draw target of its size and its
+    // two matrices (once the graphics front end is up); only view 0 active;
+    // every view mask open.
+    static void InitViews();
+    // Frees what InitViews and the stencil calls made.
+    static void DisposeViews();
+    static void SetViewActive(int index, bool active);
+    static void SetViewPriority(int index, int priority);
+    static void SortViews();
+    // Only view 0 active, every priority 0.
+    static void ResetViews();
+    // Makes the view current, re-making its draw target when the view's
+    // size no longer matches it, and binds the target.
+    static void SetView(int index);
+    // True when the rectangle meets an active view.
+    static bool CheckPosOnScreen(float x, float y, float w, float h);
+    static void RenderView(int index, bool recordPerf);
     static std::vector<SceneLayer> Layers;
 
     // ---------------------------------------------------------------- tiles, tilesets and tile animation
@@ -90,6 +123,11 @@ public:
     // Cuts the image at path into TileWidth x TileHeight tiles and appends
     // them as a new tileset; false when the image cannot be loaded.
     static bool AddTileset(const char* path);
+    // Cuts the image at path into TileWidth x TileHeight tiles appended to
+    // TileSpriteInfos as a new tileset. withEmptyTile adds one more entry,
+    // a 1 x 1 frame, and makes it EmptyTile (the engine's own scenes).
+    // TileCount is left alone; false when the image cannot be loaded.
+    static bool AppendTileset(const char* path, bool withEmptyTile);
     // Resizes the collision plane tables to count tiles, keeping the records
     // of the tiles that stay in all four flip blocks.
     static void SetTileCount(uint64 count);
@@ -351,15 +389,39 @@ public:
     static int Filter;
     static int DebugMode;
 
+    // ---------------------------------------------------------------- loading, restart, persistence and disposal
+    // (Scene.cpp)
+    // Starts the script runtime, reads the [dev] settings, sets up the
+    // views and runs "init.zsl".
     static void Init();
-    static void LoadScene(const char* path);
+    // Drops the current scene (keeping what persists) and reads the file
+    // at path with the reader its first bytes or its name choose; the
+    // scene stays unstarted until Restart. False, with nothing changed,
+    // for a missing path or one of 256 characters or more (normalised):
+    // cut to fit CurrentScene it would name another file.
+    static bool LoadScene(const char* path);
+    // Puts the loaded scene back to its start and runs the creation
+    // events of its static entities.
     static void Restart();
     // Applies a scene change or restart requested during the last frame.
     static void AfterScene();
+    // Entities whose Persistence is at most this go at the next change or
+    // restart: 1 without persistency, else 0.
+    static int GetPersistenceScopeForObjectDeletion();
+    // Scene::Remove of every entity of the list that the scope drops.
+    static void RemoveNonPersistentObjects(Entity** first, Entity** last, int* count);
+    // Every entity leaves the scene; every class list and registry is
+    // emptied.
+    static void DeleteAllObjects();
+    // Makes the entry of the named category current when that category
+    // has entries (entry 0 for a name it lacks); requests no load.
+    static void SetCurrent(const char* category, const char* entry);
     static void Update();
     static void Render();
     static void ResetPerf();
     static void OnEvent(uint32 type);
+    // CurrentID, CurrentCategory, CurrentFolder and CurrentResourceFolder
+    // from the current scene-list entry, each cut to its 256-byte buffer.
     static void SetInfoFromCurrentID();
     // Disposes of and deletes an entity that is marked removed (the
     // collector calls it for the entity of an instance it frees).

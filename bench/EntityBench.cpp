@@ -3,6 +3,8 @@
 // called on each of 10,000 tables. Both check where the first object ended
 // up after the run, so neither can skip its work.
 
+#include "BenchGame.h"
+
 #include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary/NativeIndex.h>
@@ -54,40 +56,9 @@ const char* const MoverLua =
     "end\n"
     "function first() return objects[1].x end\n";
 
-// A game folder whose init script makes the movers, started as the program
-// starts its scene and script runtime; stopped and removed afterwards.
-struct MoverGame {
-    char Saved[4096];
-    std::string Folder;
-
-    MoverGame() {
-        char pattern[] = "/tmp/zavel-entity-bench-XXXXXX";
-        Folder = mkdtemp(pattern);
-        if (!getcwd(Saved, sizeof Saved) || chdir(Folder.c_str()) != 0)
-            abort();
-        mkdir("Scripts", 0777);
-        mkdir("Resources", 0777);
-        std::ofstream("Scripts/init.zsl") << MoverScript;
-        VMThread::ShowErrorBox = [](const char*, const char* message, bool) {
-            fprintf(stderr, "%s\n", message);
-            return (int)ERROR_RES_CONTINUE;
-        };
-        ResourceManager::Init(NULL, NULL);
-        Scene::Init();
-    }
-    ~MoverGame() {
-        Scene::Dispose();
-        ResourceManager::Dispose();
-        if (chdir(Saved) != 0)
-            perror("chdir");
-        std::string command = "rm -rf '" + Folder + "'";
-        if (system(command.c_str()) != 0)
-            perror("rm");
-    }
-};
-
 void BM_ScriptEntityUpdatePass(benchmark::State& state) {
-    MoverGame game;
+    // A game whose init script makes the movers.
+    BenchGame game("entity", [] { std::ofstream("Scripts/init.zsl") << MoverScript; });
     if (Scene::DynamicObjectCount != EntityCount) {
         state.SkipWithError("the init script did not make the movers");
         return;

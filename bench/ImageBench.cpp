@@ -4,6 +4,8 @@
 // made here: smooth gradients with noise, so that they compress about as
 // well as game art does.
 
+#include "BenchGame.h"
+
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Graphics.h>
 #include <Engine/ResourceTypes/ImageFormats/GIF.h>
@@ -42,21 +44,9 @@ static const std::string& PNGFile() {
             p[2] = (uint8)((x + y) / 16);
             p[3] = (x / 64 + y / 64) % 5 ? 255 : (uint8)(x ^ y);
         }
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr header = {size, size, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
-    spng_set_ihdr(ctx, &header);
-    spng_encode_image(ctx, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    size_t length = 0;
-    int error = 0;
-    void* bytes = spng_get_png_buffer(ctx, &length, &error);
-    spng_ctx_free(ctx);
     path = BenchFile("rgba.png");
     atexit(Cleanup);
-    FILE* file = fopen(path.c_str(), "wb");
-    fwrite(bytes, 1, length, file);
-    fclose(file);
-    free(bytes);
+    WriteBenchFile(path, EncodePNG(rgba, size, size));
     return path;
 }
 

@@ -8,6 +8,7 @@
 // one display, and then a window or a synthetic key lands on the other
 // test's server.
 
+#include "App/ProgramRunner.h"
 #include "TestUtils.h"
 
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -79,5 +81,42 @@ private:
     pid_t Pid = -1;
     std::string Name;
 };
+
+// Runs this test program again, with the gtest filter and the further
+// environment, on a private X server. The drivers' leaks are not checked
+// there: the X and OpenGL libraries keep blocks to the end that the leak
+// checker of a sanitizer build cannot name; the engine's own leaks are
+// found by the headless run. The caller checks the status and output.
+struct WindowRun {
+    bool Started = false;
+    int Status = -1;
+    std::string Output;
+};
+
+static inline WindowRun RunSelfOnXvfb(const std::string& filter, std::vector<std::string> environment,
+    int limitSeconds = 240) {
+    WindowRun result;
+    PrivateXServer server;
+    if (!server.Started()) {
+        result.Output = "Xvfb did not start";
+        return result;
+    }
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return result;
+    self[length] = '\0';
+    const char* asan = getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
+    environment.push_back("DISPLAY=" + server.Display());
+    TempDir dir;
+    ProgramRunner run(dir.Path, {self, "--gtest_filter=" + filter}, environment);
+    result.Started = run.Started();
+    if (!result.Started)
+        return result;
+    result.Status = run.WaitForExit(limitSeconds);
+    result.Output = run.Output();
+    return result;
+}
 
 #endif /* TESTS_XSERVER_H */

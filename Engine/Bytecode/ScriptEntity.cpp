@@ -190,17 +190,86 @@ void ScriptEntity::Link(ObjInstance* instance) {
     LinkFields();
 }
 
+namespace {
+
+// The field map of a fresh instance once its linked fields are in, with
+// null values, and the slot of each field there. A scene places entities
+// by the thousand: a copy of these slots, then a store per field, costs a
+// fraction of putting the fields one by one into a map that grows as they
+// come. The slots are plain memory (the map never frees them), so nothing
+// is left to free at exit.
+std::vector<HashMapElement<VMValue>> LinkedLayoutSlots;
+HashMap<VMValue>* LinkedLayout = NULL;
+uint32 LinkedLayoutSlot[LinkedFieldCount];
+
+const HashMap<VMValue>* MakeLinkedLayout() {
+    if (LinkedLayout)
+        return LinkedLayout;
+    int capacity = 2;
+    while (capacity / 2 <= LinkedFieldCount)
+        capacity <<= 1;
+    LinkedLayoutSlots.assign((size_t)capacity, HashMapElement<VMValue>());
+    HashMap<VMValue>* layout = new HashMap<VMValue>(NULL, capacity, LinkedLayoutSlots.data());
+    for (int i = 0; i < LinkedFieldCount; i++)
+        layout->Put(Hashes.Fields[i], NULL_VAL);
+    for (int i = 0; i < LinkedFieldCount; i++)
+        LinkedLayoutSlot[i] = layout->FindKey(Hashes.Fields[i]);
+    LinkedLayout = layout;
+    return layout;
+}
+
+VMValue LinkedValue(ScriptEntity* entity, int i) {
+    const LinkedField& field = LinkedFields[i];
+    void* address = field.Address(entity);
+    return field.Type == VAL_LINKED_DECIMAL ? LINKED_DECIMAL_VAL((float32*)address)
+                                            : LINKED_INTEGER_VAL((int32*)address);
+}
+
+bool IsLinkedFieldName(uint32 hash) {
+    return MakeLinkedLayout()->FindKey(hash) != HashMap<VMValue>::NotFound;
+}
+
+// Takes the linked values of the field names out of the map. Taken out one
+// by one, each would leave a removed slot that every later lookup of the
+// map walks past, so that the last removals scan long runs of them (and
+// a scene change unbinds thousands of entities): the entries that stay are
+// put back into the emptied map instead, in their order.
+void DropLinkedFields(HashMap<VMValue>* fields) {
+    std::vector<std::pair<uint32, VMValue>> kept;
+    kept.reserve((size_t)fields->Count);
+    bool linked = false;
+    fields->WithAllOrdered([&](uint32 key, VMValue value) {
+        if (IS_LINKED(value) && IsLinkedFieldName(key))
+            linked = true;
+        else
+            kept.emplace_back(key, value);
+    });
+    if (!linked)
+        return;
+    fields->Clear();
+    for (const auto& entry : kept)
+        fields->Put(entry.first, entry.second);
+}
+
+} // namespace
+
 void ScriptEntity::LinkFields() {
     if (!Instance)
         return;
-    for (int i = 0; i < LinkedFieldCount; i++) {
-        const LinkedField& field = LinkedFields[i];
-        void* address = field.Address(this);
-        VMValue value = field.Type == VAL_LINKED_DECIMAL ? LINKED_DECIMAL_VAL((float32*)address)
-                                                        : LINKED_INTEGER_VAL((int32*)address);
-        Instance->Fields->Put(Hashes.Fields[i], value);
+    HashMap<VMValue>* fields = Instance->Fields;
+    if (fields->Count == 0) {
+        fields->CopyFrom(*MakeLinkedLayout());
+        for (int i = 0; i < LinkedFieldCount; i++)
+            fields->Data[LinkedLayoutSlot[i]].Data = LinkedValue(this, i);
+        return;
     }
+    // The map grows to hold every linked field before they go in, not at
+    // each doubling as they arrive.
+    fields->Reserve(fields->Count + LinkedFieldCount);
+    for (int i = 0; i < LinkedFieldCount; i++)
+        fields->Put(Hashes.Fields[i], LinkedValue(this, i));
 }
+
 
 void ScriptEntity::UnlinkFields() {
     if (!Instance)
@@ -210,13 +279,8 @@ void ScriptEntity::UnlinkFields() {
         Instance->PropertyGet = NULL;
         Instance->PropertySet = NULL;
     }
-    if (HashesReady && Instance->Fields) {
-        for (int i = 0; i < LinkedFieldCount; i++) {
-            VMValue value;
-            if (Instance->Fields->GetIfExists(Hashes.Fields[i], &value) && IS_LINKED(value))
-                Instance->Fields->Remove(Hashes.Fields[i]);
-        }
-    }
+    if (HashesReady && Instance->Fields)
+        DropLinkedFields(Instance->Fields);
     Instance = NULL;
 }
 

@@ -13,6 +13,7 @@
 #include <Engine/Hashing/CombinedHash.h>
 #include <Engine/Scene/DrawGroupList.h>
 #include <Engine/Scene/ObjectRegistry.h>
+#include <Engine/Types/RegionExtent.h>
 
 #include <new>
 
@@ -316,28 +317,17 @@ bool SkippedByPause(const Entity* entity) {
            entity->Activity != ACTIVE_PAUSED;
 }
 
-// An axis of the update region: its two ends, and whether the range test
-// needs them (a region of no size on an axis is in range there).
-struct Extent {
-    float32 Low, High;
-    bool Tested;
-};
-
-Extent ExtentOf(float32 position, float32 lowEdge, float32 highEdge, float32 size) {
-    if (lowEdge != 0.0f || highEdge != 0.0f)
-        return Extent{position - lowEdge, position + highEdge, true};
-    return Extent{position - size / 2, position + size / 2, size != 0.0f};
-}
-
-bool Overlaps(const Extent& extent, float32 viewStart, float32 viewSize) {
+bool Overlaps(const RegionExtent& extent, float32 viewStart, float32 viewSize) {
     return extent.High >= viewStart && extent.Low < viewStart + viewSize;
 }
 
 // The range test by activity; `current` is kept for an activity it does not
 // know.
 int InRangeOf(const Entity* entity, int current) {
-    Extent x = ExtentOf(entity->X, entity->UpdateRegionLeft, entity->UpdateRegionRight, entity->UpdateRegionW);
-    Extent y = ExtentOf(entity->Y, entity->UpdateRegionTop, entity->UpdateRegionBottom, entity->UpdateRegionH);
+    RegionExtent x =
+        GetRegionExtent(entity->X, entity->UpdateRegionLeft, entity->UpdateRegionRight, entity->UpdateRegionW);
+    RegionExtent y =
+        GetRegionExtent(entity->Y, entity->UpdateRegionTop, entity->UpdateRegionBottom, entity->UpdateRegionH);
     int views = Scene::ViewsActive < Scene::MAX_SCENE_VIEWS ? Scene::ViewsActive : Scene::MAX_SCENE_VIEWS;
     switch (entity->Activity) {
     case ACTIVE_NEVER:
@@ -350,8 +340,8 @@ int InRangeOf(const Entity* entity, int current) {
     case ACTIVE_XBOUNDS:
     case ACTIVE_YBOUNDS: {
         // The two axes may be met by different views.
-        bool inX = !x.Tested || entity->Activity == ACTIVE_YBOUNDS;
-        bool inY = !y.Tested || entity->Activity == ACTIVE_XBOUNDS;
+        bool inX = !x.Sized || entity->Activity == ACTIVE_YBOUNDS;
+        bool inY = !y.Sized || entity->Activity == ACTIVE_XBOUNDS;
         for (int i = 0; i < views && !(inX && inY); i++) {
             const View& view = Scene::Views[i];
             inX = inX || Overlaps(x, view.X, view.Width);
@@ -365,7 +355,7 @@ int InRangeOf(const Entity* entity, int current) {
         for (int i = 0; i < views; i++) {
             const View& view = Scene::Views[i];
             float32 dx = fabsf(entity->X - view.X), dy = fabsf(entity->Y - view.Y);
-            if (!x.Tested || !y.Tested || dx * dx + dy * dy <= entity->UpdateRegionW)
+            if (!x.Sized || !y.Sized || dx * dx + dy * dy <= entity->UpdateRegionW)
                 return 1;
         }
         return 0;

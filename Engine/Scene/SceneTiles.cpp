@@ -27,7 +27,7 @@ void Scene::RunTileAnimations() {
     }
 }
 
-bool Scene::AddTileset(const char* path) {
+bool Scene::AppendTileset(const char* path, bool withEmptyTile) {
     ISprite* sprite = new ISprite();
     Texture* sheet = sprite->AddSpriteSheet(path);
     if (!sheet) {
@@ -38,30 +38,46 @@ bool Scene::AddTileset(const char* path) {
     int cols = TileWidth > 0 ? (int)(sheet->Width / (uint32)TileWidth) : 0;
     int rows = TileHeight > 0 ? (int)(sheet->Height / (uint32)TileHeight) : 0;
     uint64 tiles = (uint64)cols * (uint64)rows;
-    if (TileSpriteInfos.size() + tiles > MaxTiles || TileCount + tiles > MaxTiles) {
+    uint64 entries = tiles + (withEmptyTile ? 1 : 0);
+    if (TileSpriteInfos.size() + entries > MaxTiles || TileCount + entries > MaxTiles) {
         Log::Print(Log::LOG_ERROR, "Tileset \"%s\" has more tiles than a tile index can hold!", path);
         delete sprite;
         return false;
     }
 
     sprite->ReserveAnimationCount(1);
-    sprite->AddAnimation("TileSprite", 0, 0, (int)tiles);
-    Tilesets.push_back(Tileset(sprite, TileWidth, TileHeight, 0, TileSpriteInfos.size(), tiles, path));
-
-    int tilesetIndex = (int)Tilesets.size() - 1;
-    TileSpriteInfos.reserve(TileSpriteInfos.size() + tiles);
-    for (int i = 0; i < (int)tiles; i++) {
+    sprite->AddAnimation("TileSprite", 0, 0, (int)entries);
+    int tilesetIndex = (int)Tilesets.size();
+    size_t start = TileSpriteInfos.size();
+    TileSpriteInfos.reserve(start + entries);
+    auto addEntry = [sprite, tilesetIndex]() {
         TileSpriteInfo info;
         info.Sprite = sprite;
         info.AnimationIndex = 0;
         info.FrameIndex = (int32)sprite->Animations[0].Frames.size();
         info.TilesetIndex = tilesetIndex;
         TileSpriteInfos.push_back(info);
+    };
+    for (int i = 0; i < (int)tiles; i++) {
+        addEntry();
         sprite->AddFrame(0, (i % cols) * TileWidth, (i / cols) * TileHeight, TileWidth, TileHeight,
             -TileWidth / 2, -TileHeight / 2);
     }
+    if (withEmptyTile) {
+        // A 1 x 1 frame, so that drawing the empty tile shows nothing.
+        EmptyTile = (int32)TileSpriteInfos.size();
+        addEntry();
+        sprite->AddFrame(0, 0, 0, 1, 1, 0, 0);
+    }
     sprite->RefreshGraphicsID();
-    SetTileCount((uint64)TileCount + tiles);
+    Tilesets.push_back(Tileset(sprite, TileWidth, TileHeight, 0, start, entries, path));
+    return true;
+}
+
+bool Scene::AddTileset(const char* path) {
+    if (!AppendTileset(path, false))
+        return false;
+    SetTileCount((uint64)TileCount + Tilesets.back().TileCount);
     return true;
 }
 

@@ -1,10 +1,19 @@
-// A view's stencil buffer: one byte per pixel of its draw target, grown on
-// demand and kept until the view lets it go.
+// A view's size and its stencil buffer: one byte per pixel of its draw
+// target, grown on demand and kept until the view lets it go.
 
 #include <Engine/Scene/View.h>
 
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/Math/Math.h>
 #include <Engine/Rendering/Texture.h>
+
+void View::SetSize(float width, float height) {
+    Width = width;
+    Height = height;
+    Stride = Math::CeilPOT(SaturateCast<int>(width));
+    if (UseStencil)
+        ReallocStencil();
+}
 
 void View::ReallocStencil() {
     if (!DrawTarget)

@@ -185,6 +185,15 @@ public:
     // Doubles the capacity, keeping every entry and the insertion order.
     // Returns the new capacity.
     int Resize();
+    // Grows the map at once to the capacity at which `count` entries in all
+    // go in without growing it again (one re-laying, where puts would
+    // double it step by step). Nothing when it is that large already.
+    void Reserve(int32 count);
+    // Makes this map a copy of `source`: the same slots, entries and
+    // insertion order (its own hash function stays; both must hash alike).
+    // For many maps that start alike, one copy of the slots costs less than
+    // putting every entry again. Not while a walk of this map is running.
+    void CopyFrom(const HashMap& source);
 
 private:
     // An insertion-order walk in progress. Removal moves a walk's next key
@@ -566,6 +575,48 @@ int HashMap<T>::Resize() {
     while (!Rebuild(Capacity * 2, chain))
         chain *= 2;
     return Capacity;
+}
+
+template <typename T>
+void HashMap<T>::Reserve(int32 count) {
+    // A put grows the map once Count + 1 reaches half the capacity.
+    int32 capacity = Capacity;
+    while (capacity / 2 <= count && capacity < (1 << 30))
+        capacity <<= 1;
+    if (capacity == Capacity)
+        return;
+    int32 chain = ChainLength;
+    while (!Rebuild(capacity, chain))
+        chain *= 2;
+}
+
+template <typename T>
+void HashMap<T>::CopyFrom(const HashMap& source) {
+    if (&source == this)
+        return;
+    if (Capacity != source.Capacity) {
+        // Every slot is overwritten below: no need to zero them first.
+        HashMapElement<T>* fresh = (HashMapElement<T>*)Memory::TrackedMalloc(
+            "HashMap::Data", sizeof(HashMapElement<T>) * (size_t)source.Capacity);
+        if (!fresh) {
+            Log::Print(Log::LOG_ERROR, "Could not allocate memory for HashMap data!");
+            exit(-1);
+        }
+        if (OwnsData)
+            Memory::Free(Data);
+        Data = fresh;
+        OwnsData = true;
+        Capacity = source.Capacity;
+        CapacityMask = source.CapacityMask;
+    }
+    memcpy((void*)Data, (const void*)source.Data, sizeof(HashMapElement<T>) * (size_t)Capacity);
+    Count = source.Count;
+    ChainLength = source.ChainLength;
+    FirstKey = source.FirstKey;
+    LastKey = source.LastKey;
+    LastSlot = source.LastSlot;
+    RemovedCount = source.RemovedCount;
+    Version = NextHashMapVersion();
 }
 
 // Moves every entry into a fresh array of `capacity` slots (double for

@@ -244,6 +244,32 @@ TEST_F(SceneListChoice, CurrentSceneInformationComesFromTheEntry) {
     EXPECT_EQ(SceneInfo::NumTotalScenes, 6);
 }
 
+// Texts of the list are cut to their 256-byte buffers; a start scene path
+// that does not fit is refused, since cut it would name another file.
+TEST_F(GameConfiguration, SceneListTextsTooLongForTheirBuffers) {
+    // Without a list the configured text is the path.
+    std::string path = "Scenes/" + std::string(243, 'p') + ".zcsn";
+    ASSERT_EQ(path.size(), 255u);
+    LoadConfig("<game><startscene>" + path + "</startscene></game>");
+    EXPECT_EQ(Application::StartingScene, path);
+    {
+        LogCapture log;
+        LoadConfig("<game><startscene>" + path + "x</startscene></game>");
+        EXPECT_TRUE(log.Contains("ERROR: Start scene path \"Scenes/ppp")) << log.Text();
+    }
+    EXPECT_STREQ(Application::StartingScene, "");
+
+    std::string id(300, 'i'), folder(300, 'f');
+    WriteResource("SceneConfig.xml", "<scenes><category name=\"Main\"><scene name=\"Far\" id=\"" + id +
+                                         "\" folder=\"" + folder + "\" fileExtension=\"zcsn\"/></category></scenes>");
+    LogCapture log;
+    LoadConfig("<game><activeCategory>Main</activeCategory></game>");
+    EXPECT_EQ(Scene::CurrentID, id.substr(0, 255));
+    EXPECT_EQ(Scene::CurrentFolder, folder.substr(0, 255));
+    EXPECT_STREQ(Application::StartingScene, "");
+    EXPECT_TRUE(log.Contains("ERROR: Start scene path \"Scenes/fff")) << log.Text();
+}
+
 TEST_F(SceneListChoice, ListIsLoggedAndReadAgainFromScratch) {
     LogCapture log;
     Choose("");

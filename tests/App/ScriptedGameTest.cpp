@@ -1,5 +1,8 @@
 #include "ProgramRunner.h"
 #include "ResourceTypes/PackWriter.h"
+#include "Scene/SceneFileWriter.h"
+#include "Scene/SceneTestUtils.h"
+#include "Scene/TileCollisionWriter.h"
 #include "TestUtils.h"
 
 #include <dirent.h>
@@ -167,6 +170,51 @@ TEST_F(ScriptedGame, RunsFromAPackOfCompiledFilesAlone) {
     EXPECT_EQ(Log.find("ERROR"), std::string::npos) << Log;
     EXPECT_NE(access(shipped.File("Resources").c_str(), F_OK), 0) << "nothing compiled, nothing written";
     EXPECT_NE(access(shipped.File("SourceFileMap.bin").c_str(), F_OK), 0);
+}
+
+// The start scene of the scene list, in the engine's format: its layer,
+// tileset and tile collision file load at start-up, and its placed
+// entities are made and created before the first frame.
+TEST_F(ScriptedGame, TheSceneListsStartSceneLoadsWithItsPlacedEntities) {
+    TempDir game;
+    Write(game.File("Resources/GameConfig.xml"),
+        "<game><activeCategory>Main</activeCategory><startscene>Field</startscene></game>");
+    Write(game.File("Resources/SceneConfig.xml"),
+        "<scenes><category name=\"Main\"><scene name=\"Field\" fileExtension=\"zcsn\"/></category></scenes>");
+    Write(game.File("Scripts/Flower.zsl"),
+        "class Flower { Create() { print \"flower \" + this.PropertyGet(\"color\") + \" at \" + this.X; } }\n");
+    Write(game.File("config.ini"), "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
+    std::vector<uint8> png = MakePNG(32, 16);
+    Write(game.File("Resources/Scenes/Tileset.png"), std::string(png.begin(), png.end()));
+    ZCOLTile floor;
+    floor.Heights.assign(16, 4);
+    std::vector<uint8> collision = WriteZCOLTileConfig({floor, floor, floor});
+    Write(game.File("Resources/Scenes/TileConfig.bin"), std::string(collision.begin(), collision.end()));
+    SceneFile::File scene;
+    SceneFile::Layer layer;
+    layer.Width = 60;
+    layer.Height = 34;
+    layer.Tiles.assign(60 * 34, SceneFile::Tile(1));
+    scene.Layers.push_back(layer);
+    scene.Classes = {{"Flower", {{"color", 8}}}};
+    SceneFile::Placement flower;
+    flower.Class = "Flower";
+    flower.X = SceneFile::Fixed(40);
+    flower.Properties = {{"color", 8, SceneFile::Text("red")}};
+    scene.Entities = {flower};
+    std::vector<uint8> bytes = scene.Write();
+    Write(game.File("Resources/Scenes/Field.zcsn"), std::string(bytes.begin(), bytes.end()));
+
+    ExpectCleanExit(Run(game));
+    ExpectInOrder(Log, {
+        "     INFO: Starting scene \"Scenes/Field.zcsn\"...\n",
+        "  VERBOSE: Loaded scene \"Scenes/Field.zcsn\"\n",
+        "     INFO: The scene holds 1 layers, 3 tiles in 1 tilesets and 1 entities\n",
+        "     INFO: \"flower red at 40.000000\"\n",
+    });
+    EXPECT_EQ(Log.find("WARNING: Could not find tile collision file"), std::string::npos) << Log;
+    // A first start has no class map until its scripts are compiled.
+    EXPECT_EQ(Count(Log, "ERROR"), Count(Log, "ERROR: Could not find ClassMap!")) << Log;
 }
 
 } // namespace

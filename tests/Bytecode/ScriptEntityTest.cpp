@@ -6,7 +6,18 @@
 
 namespace {
 
-class ScriptEntityTest : public EntityGameTest {};
+class ScriptEntityTest : public EntityGameTest {
+protected:
+    // Takes the last dynamic entity out of the scene and deletes it as the
+    // collector would; its instance, which the scripts may still hold.
+    static ObjInstance* DeleteLastDynamic() {
+        ScriptEntity* entity = (ScriptEntity*)Scene::DynamicObjectLast;
+        ObjInstance* instance = entity->Instance;
+        Scene::Remove(&Scene::DynamicObjectFirst, &Scene::DynamicObjectLast, &Scene::DynamicObjectCount, entity);
+        Scene::DeleteRemoved(entity);
+        return instance;
+    }
+};
 
 // The script interface of the linked fields: each name reaches this member
 // with this tag.
@@ -338,10 +349,7 @@ TEST_F(ScriptEntityTest, AnInstanceOutlivesItsDisposedEntitySafely) {
         "event Keep() { kept = Instance.Create(\"Thing\", 4, 0); }\n"
         "event Read() { print kept.X; kept.X = 2; print kept.X; print kept.HitboxLeft; }\n");
     Call("Keep");
-    ScriptEntity* entity = (ScriptEntity*)Scene::DynamicObjectLast;
-    ObjInstance* instance = entity->Instance;
-    Scene::Remove(&Scene::DynamicObjectFirst, &Scene::DynamicObjectLast, &Scene::DynamicObjectCount, entity);
-    Scene::DeleteRemoved(entity);
+    ObjInstance* instance = DeleteLastDynamic();
     EXPECT_EQ(instance->BoundEntity, nullptr);
     EXPECT_EQ(instance->PropertyGet, nullptr);
     EXPECT_EQ(Call("Read"),
@@ -352,6 +360,27 @@ TEST_F(ScriptEntityTest, AnInstanceOutlivesItsDisposedEntitySafely) {
         "!error: Undefined property \"HitboxLeft\".\n"
         "!error: Could not find \"HitboxLeft\" in instance!\n"
         "null\n");
+    ScriptManager::ForceGarbageCollection();
+    Stop();
+}
+
+// Unbinding takes out only the linked fields: the script's own fields stay,
+// in their order, findable and writable.
+TEST_F(ScriptEntityTest, UnbindingKeepsTheScriptsOwnFields) {
+    StartWith(
+        "var kept = null;\n"
+        "class Thing { Create() { this.first = 1; this.second = 2; this.third = 3; } }\n"
+        "event Keep() { kept = Instance.Create(\"Thing\", 4, 0); }\n"
+        "event Read() { kept.fourth = kept.first + kept.second + kept.third; print kept.fourth; }\n");
+    Call("Keep");
+    ObjInstance* instance = DeleteLastDynamic();
+    std::vector<std::string> names;
+    instance->Fields->WithAllOrdered([&names](uint32 key, VMValue value) {
+        EXPECT_FALSE(IS_LINKED(value));
+        names.push_back(std::to_string(AS_INTEGER(value)));
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Call("Read"), "6\n");
     ScriptManager::ForceGarbageCollection();
     Stop();
 }
@@ -456,7 +485,9 @@ TEST_F(ScriptEntityTest, RestartRunsTheLoadFunctionsOfClassesInUse) {
     std::string out;
     {
         LogCapture log;
-        Create("Used");
+        // A restart drops non-persistent dynamic entities before the load
+        // functions run; this one stays.
+        Create("Used")->Persistence = Persistence_SCENE;
         Scene::GetObjectList("Unused", false);
         out = Lines(log.Text());
     }

@@ -39,12 +39,11 @@ TEST(BackEndTable, EachInstallerFillsItsOwnSlots) {
         Range({{0, 1}, {2, 2}, {4, 5}, {8, 9}, {12, 14}, {16, 18}, {20, 55}, {56, 56}, {57, 57}, {60, 61},
             {62, 69}, {70, 70}}));
 
-    // The OpenGL back end is not complete yet: it fills a part of its
-    // eventual slots, but every slot the front end calls unchecked.
+    // 57 slots: all but the reserved ones, the texture palette, the 3D
+    // scene bind and the eight stencil slots.
     GLRenderer::SetGraphicsFunctions();
-    std::set<int> full = Range({{0, 2}, {4, 5}, {8, 10}, {12, 14}, {16, 54}, {56, 61}, {70, 70}});
-    for (int slot : FilledSlots(Graphics::Internal))
-        EXPECT_TRUE(full.count(slot)) << GraphicsFunctions::SlotNames[slot];
+    EXPECT_EQ(FilledSlots(Graphics::Internal), Range({{0, 2}, {4, 5}, {8, 10}, {12, 14}, {16, 54}, {56, 61}, {70, 70}}));
+    EXPECT_EQ(FilledSlots(Graphics::Internal).size(), 57u);
 
     Graphics::Internal = saved;
 }

@@ -77,7 +77,17 @@ bool WritePNG(const std::string& path, const ARGBImage& image) {
     return (bool)out;
 }
 
-void ExpectMatchesGoldenImage(const std::string& name, const ARGBImage& frame, bool update) {
+static bool ChannelsWithin(uint32 a, uint32 b, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        int ca = (int)((a >> shift) & 0xFF), cb = (int)((b >> shift) & 0xFF);
+        if (abs(ca - cb) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+void ExpectMatchesGoldenImage(const std::string& name, const ARGBImage& frame, bool update, int tolerance,
+    int allowed) {
     std::string path = std::string(ZAVEL_SOURCE_DIR) + "/tests/Rendering/golden/" + name + ".png";
     if (update) {
         ASSERT_TRUE(WritePNG(path, frame)) << path;
@@ -89,16 +99,17 @@ void ExpectMatchesGoldenImage(const std::string& name, const ARGBImage& frame, b
     ASSERT_EQ(golden.Height, frame.Height);
     int differing = 0, first = -1;
     for (size_t i = 0; i < frame.Pixels.size(); i++) {
-        if (frame.Pixels[i] != golden.Pixels[i]) {
+        if (!ChannelsWithin(frame.Pixels[i], golden.Pixels[i], tolerance)) {
             if (first < 0)
                 first = (int)i;
             differing++;
         }
     }
-    if (differing) {
+    if (differing > allowed) {
         WritePNG(name + ".actual.png", frame);
-        ADD_FAILURE() << differing << " pixels differ from " << path << "; the first at (" << first % frame.Width
-                      << ", " << first / frame.Width << "): 0x" << std::hex << frame.Pixels[first] << " for 0x"
-                      << golden.Pixels[first] << std::dec << "; the frame is in " << name << ".actual.png";
+        ADD_FAILURE() << differing << " pixels differ from " << path << " (" << allowed << " may); the first at ("
+                      << first % frame.Width << ", " << first / frame.Width << "): 0x" << std::hex
+                      << frame.Pixels[first] << " for 0x" << golden.Pixels[first] << std::dec << "; the frame is in "
+                      << name << ".actual.png";
     }
 }

@@ -23,7 +23,9 @@ std::vector<uint8> EncodePNG(const ARGBImage& image);
 // Compares the frame with tests/Rendering/golden/NAME.png, as a test
 // failure that names the first differing pixel; a differing frame is
 // written beside the test as NAME.actual.png. With update set the golden
-// file is written instead.
-void ExpectMatchesGoldenImage(const std::string& name, const ARGBImage& frame, bool update);
+// file is written instead. A pixel differs when a channel is more than
+// `tolerance` apart; at most `allowed` pixels may differ.
+void ExpectMatchesGoldenImage(const std::string& name, const ARGBImage& frame, bool update, int tolerance = 0,
+    int allowed = 0);
 
 #endif /* TESTS_RENDERING_PNGFILE_H */

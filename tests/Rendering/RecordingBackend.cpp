@@ -5,6 +5,7 @@
 #include <Engine/Graphics.h>
 #include <Engine/Math/Matrix4x4.h>
 #include <Engine/Rendering/Texture.h>
+#include <Engine/Rendering/VertexBuffer.h>
 
 #include <tuple>
 
@@ -118,6 +119,33 @@ struct Behaviour<GraphicsSlot_DisposeTexture> {
     }
 };
 
+// Vertex buffers are real ones, as the front end keeps and frees them;
+// those a test dropped are freed by the next Install.
+std::vector<VertexBuffer*> LiveBuffers;
+
+template <>
+struct Behaviour<GraphicsSlot_CreateVertexBuffer> {
+    template <typename R>
+    static R Run(uint32 capacity) {
+        LiveBuffers.push_back(new VertexBuffer(capacity));
+        return LiveBuffers.back();
+    }
+};
+
+template <>
+struct Behaviour<GraphicsSlot_DeleteVertexBuffer> {
+    template <typename R>
+    static R Run(void* buffer) {
+        for (size_t i = 0; i < LiveBuffers.size(); i++) {
+            if (LiveBuffers[i] == buffer) {
+                delete LiveBuffers[i];
+                LiveBuffers.erase(LiveBuffers.begin() + i);
+                return;
+            }
+        }
+    }
+};
+
 // The pixel at (x, y) of what it "reads" is 0xFF000000 | y << 12 | x.
 template <>
 struct Behaviour<GraphicsSlot_ReadFramebuffer> {
@@ -172,6 +200,9 @@ void RecordingBackend::Install(GraphicsFunctions* table) {
 #undef ZAVEL_RECORDING_SKIP
     if (internal)
         Graphics::GfxFunctions = &Graphics::Internal;
+    for (VertexBuffer* buffer : LiveBuffers)
+        delete buffer;
+    LiveBuffers.clear();
     memset(Results, 0, sizeof Results);
     StencilEnabled = false;
     NextTextureID = 1;

@@ -4,7 +4,8 @@
 // A back end for tests: every slot of the table, filled from the table's
 // one list, logs its call as "Name(arguments)" and answers with a plain
 // result. Textures it makes are real CPU textures with a marker as driver
-// data, so the front end treats them as the hardware back end's.
+// data, so the front end treats them as the hardware back end's; vertex
+// buffers are real ones.
 //
 // Arguments print as: integers in decimal, floats with %g, bools as
 // true/false, a texture as T<ID>, a rectangle as {x,y,w,h}, a sprite as

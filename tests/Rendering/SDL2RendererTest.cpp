@@ -1,17 +1,10 @@
 // The SDL2 back end drawing for real: headless on SDL's dummy video driver
 // with its software renderer, and (SDL2RealWindow) the same frames in an
-// X window under xvfb-run, drawn by SDL's default renderer.
-//
-// Frames are read back with SDL_RenderReadPixels and compared with the PNG
-// files in tests/Rendering/golden. After a deliberate change of what is
-// drawn, regenerate them and look at them before committing:
-//     SDL_VIDEODRIVER=dummy ZAVEL_UPDATE_GOLDEN=1 build/tests/engine_tests --gtest_filter='SDL2Frames.*'
-// A frame that differs is written beside the test as NAME.actual.png.
+// X window on a private X server, drawn by SDL's default renderer (see
+// SDL2FrameUtils.h for how the golden frames are made).
 
-#include "App/ProgramRunner.h"
-#include "XServer.h"
-#include "GraphicsTestUtils.h"
-#include "PNGFile.h"
+#include "LogCapture.h"
+#include "SDL2FrameUtils.h"
 #include "ResourceTypes/ImageTestUtils.h"
 #include "ResourceTypes/PackWriter.h"
 #include "ResourceTypes/SpriteFileWriter.h"
@@ -28,111 +21,26 @@
 
 namespace {
 
-const int FrameWidth = 64;
-const int FrameHeight = 48;
+class SDL2Frames : public SDL2FrameTest<64, 48> {};
 
-bool InRealWindow() {
-    return getenv("ZAVEL_REAL_WINDOW") != NULL;
-}
-
-class SDL2Frames : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetGraphicsSettings();
-        if (!InRealWindow())
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        Application::Window = SDL_CreateWindow("frames", 0, 0, FrameWidth, FrameHeight, SDL_WINDOW_SHOWN);
-        ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
-        Graphics::VsyncEnabled = false;
-        SDL2Renderer::SetGraphicsFunctions();
-        SoftwareRenderer::SetGraphicsFunctions();
-        Graphics::Init();
-        Graphics::Clear();
-        SDL_RendererInfo info;
-        if (InRealWindow() && SDL_GetRendererInfo(SDL_GetRenderer(Application::Window), &info) == 0)
-            printf("drawn by SDL's %s renderer\n", info.name);
-    }
-    void TearDown() override {
-        Graphics::Dispose();
-        if (Application::Window)
-            SDL_DestroyWindow(Application::Window);
-        Application::Window = NULL;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        Graphics::VsyncEnabled = true;
-        ResetGraphicsSettings();
-    }
-
-    static ARGBImage ReadFrame() {
-        ARGBImage frame;
-        frame.Width = FrameWidth;
-        frame.Height = FrameHeight;
-        frame.Pixels.resize(FrameWidth * FrameHeight);
-        SDL2Renderer::CopyScreen(frame.Pixels.data(), FrameWidth, FrameHeight);
-        return frame;
-    }
-
-    static void ExpectFrameMatchesGolden(const std::string& name) {
-        ExpectMatchesGoldenImage(name, ReadFrame(), getenv("ZAVEL_UPDATE_GOLDEN") && !InRealWindow());
-    }
-};
-
-const uint32 R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, W = 0xFFFFFFFF, Y = 0xFFFFFF00, O = 0x00000000;
-
-std::vector<uint32> Quadrants() {
-    return QuadrantPixels();
-}
-
-struct TestSprite {
-    ISprite Sprite;
-    char Name[8] = "Frame";
-    TestSprite(Texture* sheet, int offsetX, int offsetY) {
-        Sprite.Spritesheets.push_back(sheet);
-        Sprite.Animations.resize(1);
-        Sprite.Animations[0].Name = Name;
-        AnimFrame frame;
-        frame.Width = 8;
-        frame.Height = 8;
-        frame.OffsetX = offsetX;
-        frame.OffsetY = offsetY;
-        Sprite.Animations[0].Frames.push_back(frame);
-    }
-    // The sheet and the name belong to the test, not to the sprite.
-    ~TestSprite() {
-        Sprite.Animations.clear();
-        Sprite.Spritesheets.clear();
-    }
-};
+using namespace GoldenScenes;
 
 TEST_F(SDL2Frames, TexturesSpritesAndPartsDrawWithTheirFlips) {
     std::vector<uint32> pixels = Quadrants();
     Texture* quadrants = Graphics::CreateTextureFromPixels(8, 8, pixels.data(), 32);
     ASSERT_NE(quadrants, nullptr);
     TestSprite sprite(quadrants, -4, -4);
+    DrawTexturesAndSprites(quadrants, &sprite.Sprite);
 
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 2, 2, 8, 8);
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 20, 2, -8, 8);   // mirrored, covering 12..20
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 22, 10, 8, -8);  // upside down, covering 2..10
-    Graphics::DrawTexture(quadrants, 0, 0, 4, 4, 32, 2, 8, 8);    // the red quarter, doubled
-    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 48, 6, false, false, 1, 1, 0);
-    Graphics::DrawSprite(&sprite.Sprite, 0, 0, 58, 6, true, true, 3, 3, 1.5f); // scale and rotation not applied
-    Graphics::DrawSpritePart(&sprite.Sprite, 0, 0, 4, 0, 10, 8, 10, 20, false, false, 1, 1, 0); // width cut to 4
-    Graphics::DrawSpritePart(&sprite.Sprite, 0, 0, 0, 4, 8, 4, 20, 20, true, false, 1, 1, 0);
-    Graphics::DrawSpritePart(&sprite.Sprite, 0, 0, 8, 0, 8, 8, 30, 20, false, false, 1, 1, 0); // nothing left
-
-    // Shapes, lines and tint draw nothing under this back end.
+    // Shapes and lines draw nothing under this back end.
     Graphics::SetBlendColor(1, 1, 1, 1);
     Graphics::FillRectangle(0, 30, 64, 18);
     Graphics::FillCircle(10, 40, 6);
     Graphics::StrokeLine(0, 47, 63, 47);
-    Graphics::SetTintEnabled(true);
-    Graphics::SetTintColor(1, 0, 0, 1);
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 40, 30, 8, 8);
 
     ExpectFrameMatchesGolden("sdl2_textures_and_sprites");
 }
 
-// The game's data served from a pack built by the test, while it lives.
 class PackedResources {
 public:
     explicit PackedResources(PackWriter& pack) : Bytes(pack.Build()) {
@@ -224,26 +132,14 @@ TEST_F(SDL2Frames, TheDemoPlayersFramesDrawFromItsSheet) {
     ExpectFrameMatchesGolden("sdl2_demo_player");
 }
 
+
 TEST_F(SDL2Frames, DrawTargetsViewportsAndClipPlaceTheDrawing) {
     std::vector<uint32> pixels = Quadrants();
     Texture* quadrants = Graphics::CreateTextureFromPixels(8, 8, pixels.data(), 32);
     Texture* target = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 16, 16);
     ASSERT_NE(target, nullptr);
 
-    Graphics::SetRenderTarget(target);
-    Graphics::Clear(); // transparent: the window shows through
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 4, 4, 8, 8);
-    Graphics::SetRenderTarget(NULL);
-    Graphics::DrawTexture(target, 0, 0, 16, 16, 2, 2, 16, 16);
-    Graphics::DrawTexture(target, 4, 4, 8, 8, 20, 2, 16, 16); // the target's middle, doubled
-
-    Graphics::SetViewport(40, 4, 20, 40);
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 0, 0, 8, 8);
-    Graphics::SetClip(2, 12, 4, 4);
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 0, 10, 8, 8);
-    Graphics::ClearClip();
-    Graphics::ResetViewport();
-    Graphics::DrawTexture(quadrants, 0, 0, 8, 8, 2, 30, 8, 8);
+    DrawTargetsViewportsAndClip(quadrants, target);
 
     ExpectFrameMatchesGolden("sdl2_targets_viewport_clip");
 }
@@ -279,9 +175,6 @@ TEST_F(SDL2Frames, ConvertedTexturesAreUploadedWholeAndReportSuccess) {
         EXPECT_EQ(frame.Pixels[(i / 4) * FrameWidth + i % 4], expected[i]) << "pixel " << i;
 }
 
-// A view drawn by the software renderer: its draw target's CPU pixels are
-// drawn in the software pass, uploaded at its end and shown like any
-// other texture.
 TEST_F(SDL2Frames, ASoftwareViewIsDrawnIntoItsTargetAndShown) {
     std::vector<uint32> pixels = Quadrants();
     Texture* quadrants = Graphics::CreateTextureFromPixels(8, 8, pixels.data(), 32);
@@ -310,6 +203,7 @@ TEST_F(SDL2Frames, ASoftwareViewIsDrawnIntoItsTargetAndShown) {
     Graphics::DrawTexture(target, 0, 0, 32, 24, 4, 4, 32, 24);
     ExpectFrameMatchesGolden("sdl2_software_view");
 }
+
 
 TEST_F(SDL2Frames, BlendColourNeverReachesTheClearColour) {
     SDL_Renderer* renderer = SDL_GetRenderer(Application::Window);
@@ -342,38 +236,9 @@ TEST(SDL2BlendFactors, FactorsMapToSDLsAndUnknownOnesToZero) {
             SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD));
 }
 
-// The same frames drawn in a real X window: runs the SDL2Frames tests again
-// in a child on a private X server, with SDL's default video and render drivers.
+// The same frames drawn in a real X window.
 TEST(SDL2RealWindow, FramesMatchTheGoldenOnesInAnXvfbWindow) {
-    if (InRealWindow())
-        GTEST_SKIP() << "already in the real window";
-    if (!PrivateXServer::Available())
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the real-window frames are not checked";
-    PrivateXServer server;
-    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    self[length] = '\0';
-
-    // The X and OpenGL driver libraries keep blocks to the end that the
-    // leak checker of a sanitizer build cannot name; the engine's own
-    // leaks are found by the headless run.
-    const char* asan = getenv("ASAN_OPTIONS");
-    std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
-
-    TempDir dir;
-    ProgramRunner run(dir.Path,
-        {self, "--gtest_filter=SDL2Frames.*"},
-        {"DISPLAY=" + server.Display(), "ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy", asanOptions});
-    ASSERT_TRUE(run.Started());
-    int status = run.WaitForExit();
-    std::string output = run.Output();
-    if (output.find("Couldn't") != std::string::npos && output.find("[  PASSED  ]") == std::string::npos &&
-        output.find("[  FAILED  ]") == std::string::npos)
-        GTEST_SKIP() << "no X server could be started:\n" << output;
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 8 tests."), std::string::npos) << output;
+    ExpectFramesPassInRealWindow("SDL2Frames.*", 8);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <Engine/Utilities/HashMap.h>
 
 #include <algorithm>
+#include <cstring>
 #include <list>
 #include <random>
 #include <set>
@@ -665,10 +666,18 @@ TEST(HashMapTest, FromBytesRejectsCountsBeyondTheBytes) {
     EXPECT_EQ(map.Get(2u), 20u);
 }
 
+// Counts the tracked blocks of one label, so that what other threads of the
+// test program allocate meanwhile does not count.
+static size_t TrackedWithLabel(const char* label) {
+    size_t count = 0;
+    for (const char* name : Memory::TrackedMemoryNames)
+        count += name && strcmp(name, label) == 0;
+    return count;
+}
+
 TEST(HashMapTest, SlotArrayKeepsItsMemoryLabelAndIsFreed) {
     bool saved = Memory::IsTracking;
     Memory::IsTracking = true;
-    size_t before = Memory::TrackedMemory.size();
     {
         HashMap<uint32> map(NULL, 4);
         EXPECT_STREQ(Memory::GetName(map.Data), "HashMap::Data");
@@ -676,15 +685,61 @@ TEST(HashMapTest, SlotArrayKeepsItsMemoryLabelAndIsFreed) {
         for (uint32 key = 1; key < 100; key++)
             map.Put(key, key);
         EXPECT_STREQ(Memory::GetName(map.Data), "Test::Globals");
-        EXPECT_EQ(Memory::TrackedMemory.size(), before + 1);
+        EXPECT_EQ(TrackedWithLabel("Test::Globals"), 1u) << "the grown slots keep the label, the old ones are gone";
     }
-    EXPECT_EQ(Memory::TrackedMemory.size(), before);
+    EXPECT_EQ(TrackedWithLabel("Test::Globals"), 0u);
     Memory::IsTracking = saved;
 }
 
 // A map on the caller's slots allocates nothing until it grows, then moves
 // to slots of its own with every entry and the order kept, and never frees
 // the caller's (the sanitizer build would report a bad free).
+// Reserving room for n entries grows the map once, to the capacity at which
+// n entries go in without growing again; the entries it holds keep their
+// values and order.
+TEST(HashMapTest, ReserveGrowsOnceForTheEntriesToCome) {
+    for (int reserved : {0, 1, 7, 8, 74, 100}) {
+        HashMap<uint32> map(NULL, 4);
+        map.Put(3u, 30u);
+        map.Put(1u, 10u);
+        map.Reserve(reserved);
+        int32 capacity = map.Capacity;
+        EXPECT_GT(capacity / 2, std::max(reserved, 2)) << reserved;
+        EXPECT_LE(capacity / 4, std::max(reserved, 2)) << reserved << ": no larger than needed";
+        for (uint32 key = 10; map.Count < reserved; key++)
+            map.Put(key, key);
+        EXPECT_EQ(map.Capacity, capacity) << reserved;
+        EXPECT_EQ(map.Get(3u), 30u);
+        EXPECT_EQ(OrderedKeys(map)[0], 3u);
+        EXPECT_TRUE(Whole(map));
+    }
+}
+
+// A copy holds the same entries in the same order, takes later changes of
+// its own, and leaves the source and the source's slots alone.
+TEST(HashMapTest, CopyFromMakesAnIndependentEqualMap) {
+    HashMapElement<uint32> slots[16] = {};
+    HashMap<uint32> source(NULL, 16, slots);
+    for (uint32 key : {9u, 0u, 4u, 77u})
+        source.Put(key, key + 1);
+    source.Remove(4u);
+    for (int capacity : {16, 64, 2}) {
+        HashMap<uint32> copy(NULL, capacity);
+        copy.Put(5u, 5u); // replaced by the copy
+        copy.CopyFrom(source);
+        EXPECT_EQ(copy.Capacity, 16);
+        EXPECT_EQ(OrderedKeys(copy), (Keys{9, 0, 77})) << capacity;
+        EXPECT_FALSE(copy.Exists(5u));
+        EXPECT_TRUE(Whole(copy));
+        EXPECT_NE(copy.Data, slots);
+        copy.Put(1u, 2u);
+        copy.Remove(9u);
+        EXPECT_EQ(OrderedKeys(source), (Keys{9, 0, 77}));
+        EXPECT_EQ(OrderedKeys(copy), (Keys{0, 77, 1}));
+        EXPECT_TRUE(Whole(copy));
+    }
+}
+
 TEST(HashMapTest, CallersSlotsServeUntilTheFirstGrowth) {
     bool saved = Memory::IsTracking;
     Memory::IsTracking = true;

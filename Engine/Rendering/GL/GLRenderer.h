@@ -1,37 +1,102 @@
 #ifndef ENGINE_RENDERING_GL_GLRENDERER_H
 #define ENGINE_RENDERING_GL_GLRENDERER_H
 
-// The OpenGL back end, in its least form: it makes the context, follows
-// the window size, clears and presents, and sets vsync. Textures are kept
-// on the CPU side only, and every drawing, projection, shader and 3D
-// operation does nothing yet; the full back end fills in the rest of the
-// table's slots.
+// The OpenGL 2.1 back end. Each static function whose name is a slot of the
+// back-end table fills that slot (SetGraphicsFunctions); the GL_ functions
+// are its own, public so that tests reach them.
+//
+// 2D draws are batched: each one appends its vertices, already moved by the
+// model-view matrix, to one CPU-side buffer, and GL_Flush draws the buffer
+// in one call whenever what the next draw needs differs (texture, colour,
+// projection, primitive, smoothing) and before any other slot touches GL
+// state. Every glDraw* call of the back end goes through GL_Submit, which
+// counts them per frame.
+//
+// What this back end leaves out: the tint, stencil, scale and rotation
+// arguments of its 2D draws (scripts rotate and scale through the
+// transform stack), the thickness of circle strokes, and lighting of 3D
+// faces (normals are not passed to the programs).
 
 #include <Engine/Includes/Standard.h>
+#include <Engine/Rendering/GL/GLApi.h>
 
-#include <SDL.h>
+#include <vector>
 
+class GLShader;
+class GLShaderContainer;
 class ISprite;
 class Matrix4x4;
+class VertexBuffer;
+struct AnimFrame;
+struct GL_VertexBuffer;
+struct GL_VertexBufferFace;
+struct GL_State;
 struct Texture;
+
+// The back end's record in Texture::DriverData.
+struct GLTextureData {
+    uint32 TextureID; // plane Y of YUV formats
+    uint32 TextureU;  // YV12 and IYUV only
+    uint32 TextureV;
+    bool YUV;
+    bool Framebuffer; // a draw target with FBO and RBO
+    uint32 FBO;
+    uint32 RBO; // depth
+    GLenum TextureTarget;
+    GLenum TextureStorageFormat;
+    GLenum PixelDataFormat;
+    GLenum PixelDataType;
+};
 
 class GLRenderer {
 public:
     static SDL_GLContext Context;
+    static GLShader* CurrentShader; // the program in use
+    static GLShaderContainer* ShaderShape;
+    static GLShaderContainer* ShaderShape3D;
+    static GLShaderContainer* ShaderFogLinear;
+    static GLShaderContainer* ShaderFogExp;
+    static GLShaderContainer* ShaderYUV;
+    static int32 DefaultFramebuffer; // bound when Init ran; restored for the window
+    static int32 DefaultRenderbuffer;
+    static uint32 BufferCircleFill;
+    static uint32 BufferCircleStroke;
+    static uint32 BufferSquareFill;
+
+    static float RetinaScale; // drawable pixels per window point
+    // Smoothness the fog table was built for (-1 before the first fog
+    // face) and the table.
+    static float FogSmoothness;
+    static float FogTable[256];
+
+    // glDraw* calls since the last Present, and in the frame it showed.
+    static uint32 FrameDrawCalls;
+    static uint32 LastFrameDrawCalls;
 
     static void SetGraphicsFunctions();
+
+    // ---- context, frames, state
 
     static void Init();
     static uint32 GetWindowFlags();
     static void SetVSync(bool enabled);
+    static void SetDepthTesting(bool enabled);
     static void Dispose();
 
     static Texture* CreateTexture(uint32 format, uint32 access, uint32 width, uint32 height);
     static int LockTexture(Texture* texture, void** pixels, int* pitch);
     static int UpdateTexture(Texture* texture, SDL_Rect* area, void* pixels, int pitch);
+    static int UpdateTextureYUV(Texture* texture, SDL_Rect* area, uint8* planeY, int pitchY, uint8* planeU,
+        int pitchU, uint8* planeV, int pitchV);
     static void UnlockTexture(Texture* texture);
     static void DisposeTexture(Texture* texture);
+
+    // Only programs of this back end are used; anything else is ignored.
     static void UseShader(void* shader);
+    static void SetUniformTexture(Texture* texture, int location, int unit);
+    static void SetUniformF(int location, int count, float* values);
+    static void SetUniformI(int location, int count, int* values);
+    static void UpdateGlobalPalette();
 
     static void UpdateViewport();
     static void UpdateClipRect();
@@ -40,9 +105,14 @@ public:
     static void UpdateProjectionMatrix();
     static void MakePerspectiveMatrix(Matrix4x4* out, float fov, float nearPlane, float farPlane, float aspect);
 
+    // Clears the colour, and the depth unless nothing has written it since
+    // it was last cleared whole.
     static void Clear();
     static void Present();
-    static void SetRenderTarget(Texture* texture);
+    static void SetRenderTarget(Texture* target);
+    // Window: the top-left width x height pixels, top row first. Draw
+    // target: its rows in GL's order, bottom row first.
+    static void ReadFramebuffer(void* pixels, int width, int height);
     static void UpdateWindowSize(int width, int height);
 
     static void SetBlendColor(float r, float g, float b, float a);
@@ -52,6 +122,27 @@ public:
     static void SetTintEnabled(bool enabled);
     static void SetLineWidth(float width);
 
+    static GLenum GL_GetBlendFactorFromZavelEnum(int factor);
+    // The blend functions of a 3D face's blend mode.
+    static void GL_SetBlendFuncByMode(int blendMode);
+    // The factors last given through SetBlendMode, after 3D faces.
+    static void GL_RestoreBlendMode();
+    static void GL_UseShader(GLShader* shader);
+    static void GL_BindTexture(Texture* texture);
+    // Forgets which texture is bound, after a bind made elsewhere.
+    static void GL_InvalidateTextureBinding();
+    // Picks the 2D program for the texture (or none) and binds it.
+    static void GL_SetTexture(Texture* texture);
+    static void GL_SetTexture(Texture* texture, bool palette);
+    static void GL_PreparePaletteShader();
+    // The projection that draws read now: the current view's, or while no
+    // view with matrices is current, the back end's own, which follows the
+    // viewport (viewport pixels, y down into the window, y up into a draw
+    // target, so that a target's first row is its top).
+    static Matrix4x4* GL_GetProjectionMatrix();
+
+    // ---- 2D drawing
+
     static void StrokeLine(float x1, float y1, float x2, float y2);
     static void StrokeCircle(float x, float y, float radius, float thickness);
     static void StrokeEllipse(float x, float y, float width, float height);
@@ -60,12 +151,72 @@ public:
     static void FillEllipse(float x, float y, float width, float height);
     static void FillTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
     static void FillRectangle(float x, float y, float width, float height);
+    // A negative destination width or height mirrors the texture.
     static void DrawTexture(Texture* texture, float sx, float sy, float sw, float sh, float x, float y, float w,
         float h);
     static void DrawSprite(ISprite* sprite, int animation, int frame, int x, int y, bool flipX, bool flipY,
         float scaleW, float scaleH, float rotation, uint32 paletteID);
+    // A part that starts outside the frame, or has no width or height
+    // left inside it, draws nothing.
     static void DrawSpritePart(ISprite* sprite, int animation, int frame, int sx, int sy, int sw, int sh, int x,
         int y, bool flipX, bool flipY, float scaleW, float scaleH, float rotation, uint32 paletteID);
+    static void MakeFrameBufferID(ISprite* sprite);
+    static void DeleteFrameBufferID(ISprite* sprite);
+
+    static void GL_MakeShapeBuffers();
+    static void GL_SetProjectionMatrix(Matrix4x4* matrix);
+    static void GL_SetModelViewMatrix(Matrix4x4* matrix);
+    static void GL_Predraw(Texture* texture);
+    static void GL_DrawTexture(Texture* texture, float sx, float sy, float sw, float sh, float x, float y, float w,
+        float h);
+    // The 256-byte block of a frame: four flip variants (flipX + 2 x
+    // flipY) of four vertices (x, y, u, v) in strip order top-left,
+    // top-right, bottom-left, bottom-right.
+    static void GL_MakeFrameBlock(const AnimFrame& frame, Texture* sheet, float block[64]);
+    // The frame's sheet, or null when its sheet number is outside the
+    // sprite.
+    static Texture* GL_GetFrameSheet(ISprite* sprite, const AnimFrame& frame);
+    static uint32 CreateTexturedShapeBuffer(float* vertices, int count);
+    static void DrawTexturedShapeBuffer(Texture* texture, uint32 buffer, int count);
+
+    // Draws what the 2D batch holds, if anything.
+    static void GL_Flush();
+    // Every glDrawArrays (indices null) and glDrawElements of the back end.
+    static void GL_Submit(GLenum mode, int count, const uint16* indices);
+    // After a draw: the depth buffer it may have written needs clearing.
+    static void GL_NoteDraw();
+
+    // ---- 3D drawing
+
+    static void DrawPolygon3D(void* vertices, int count, int vertexFlags, Texture* texture, Matrix4x4* model,
+        Matrix4x4* normal);
+    static void DrawSceneLayer3D(void* layer, int sx, int sy, int ex, int ey, Matrix4x4* model, Matrix4x4* normal);
+    static void DrawModel(void* model, uint16 animation, uint32 frame, Matrix4x4* modelMatrix, Matrix4x4* normal);
+    static void DrawModelSkinned(void* model, uint16 armature, Matrix4x4* modelMatrix, Matrix4x4* normal);
+    static void DrawVertexBuffer(uint32 index, Matrix4x4* model, Matrix4x4* normal);
+    static void BindVertexBuffer(uint32 index);
+    static void UnbindVertexBuffer();
+    static void ClearScene3D(uint32 index);
+    static void DrawScene3D(uint32 index, uint32 drawMode);
+    static void* CreateVertexBuffer(uint32 capacity);
+    static void DeleteVertexBuffer(void* buffer);
+
+    static GLenum GL_GetPrimitiveType(uint32 drawMode);
+    static float GL_ProjectPointDepth(const struct VertexAttribute* vertex, Matrix4x4* m);
+    static void GL_ReallocVertexBuffer(GL_VertexBuffer* buffer, uint32 capacity);
+    // Each face's first vertex, and the order the faces are drawn in: as
+    // added, or farthest first when translucent faces are depth tested.
+    static void GL_PrepareVertexBufferUpdate(class Scene3D* scene, VertexBuffer* buffer, uint32 drawMode,
+        std::vector<uint32>* order);
+    // Converts the buffer's faces into the record's chunks, faces and
+    // index lists.
+    static void GL_UpdateVertexBuffer(class Scene3D* scene, VertexBuffer* buffer, uint32 drawMode,
+        bool buildIndices);
+    static void GL_UpdateStateFromFace(GL_State& state, GL_VertexBufferFace& face, class Scene3D* scene,
+        GLenum frontFace);
+    static void GL_SetState(GL_State& state, Matrix4x4* projection, Matrix4x4* view);
+    static void GL_SetVertexAttribPointers(void* data);
+    static void GL_BuildFogTable();
 };
 
 #endif /* ENGINE_RENDERING_GL_GLRENDERER_H */

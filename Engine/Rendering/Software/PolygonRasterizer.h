@@ -15,14 +15,10 @@
 
 #include <Engine/Includes/Standard.h>
 #include <Engine/Math/VectorTypes.h>
+#include <Engine/Rendering/3D.h>
 #include <Engine/Rendering/BlendState.h>
 
 struct Texture;
-
-enum FogEquation {
-    FogEquation_Linear = 0,
-    FogEquation_Exp = 1,
-};
 
 class PolygonRasterizer {
 public:

@@ -1,0 +1,143 @@
+// Loading a scene in the engine's format: one 1024 x 1024 tile layer and
+// 10,000 placed script entities with three properties each, beside its
+// peer in the same run: reading the same file's bytes and inflating its
+// compressed blocks with zlib. The scene load includes everything the
+// engine does with those bytes (tileset, layer buffers, tile conversion,
+// class table, spawning each entity as its script class and filling its
+// properties); the previous scene's teardown is not timed.
+
+#include "../tests/Scene/SceneFileWriter.h"
+#include "BenchGame.h"
+
+#include <Engine/Diagnostics/Log.h>
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int LayerSize = 1024;
+constexpr int PlacedCount = 10000;
+
+// Hills of earth under empty sky, with a varied surface and flipped,
+// colliding tiles: about as compressible as a real level.
+SceneFile::File BigScene() {
+    std::mt19937 random(4116);
+    SceneFile::File scene;
+    SceneFile::Layer layer;
+    layer.Name = "Ground";
+    layer.Width = layer.Height = LayerSize;
+    layer.Tiles.assign((size_t)LayerSize * LayerSize, SceneFile::NoTile);
+    for (int x = 0; x < LayerSize; x++) {
+        int ground = 600 + (int)(120 * sin(x / 37.0) + 40 * sin(x / 11.0)) + (int)(random() % 3);
+        for (int y = ground; y < LayerSize; y++) {
+            uint32 index = y == ground ? 1 + random() % 2 : 3 + (random() % 16 == 0 ? random() % 5 : 0);
+            layer.Tiles[(size_t)y * LayerSize + x] = SceneFile::Tile(index, random() & 1, false, 1, 1);
+        }
+    }
+    scene.Layers.push_back(layer);
+    scene.Classes = {{"Thing", {{"name", 8}, {"speed", 2}, {"spot", 9}}}};
+    for (int i = 0; i < PlacedCount; i++) {
+        SceneFile::Placement thing;
+        thing.Class = "Thing";
+        thing.X = SceneFile::Fixed(random() % (16 * LayerSize));
+        thing.Y = SceneFile::Fixed(random() % (16 * LayerSize));
+        thing.Properties = {{"name", 8, SceneFile::Text("thing" + std::to_string(i))},
+            {"speed", 2, SceneFile::U32(random() % 8)}, {"spot", 9, SceneFile::Position(i % 100, i / 100)}};
+        scene.Entities.push_back(thing);
+    }
+    return scene;
+}
+
+std::vector<uint8> TilesetPNG() {
+    return EncodePNG(std::vector<uint8>(128 * 64 * 4, 0x80), 128, 64);
+}
+
+// A game with the big scene, an empty one to load in between and the
+// placed class; quiet, so that logging takes no part in the timings.
+struct QuietLog {
+    int Saved = Log::LogLevel;
+    QuietLog() { Log::LogLevel = Log::LOG_ERROR; }
+    ~QuietLog() { Log::LogLevel = Saved; }
+};
+
+struct SceneGame {
+    QuietLog Quiet; // the game stops before the log speaks again
+    std::vector<size_t> BlockOffsets; // of the compressed blocks in the big scene
+    BenchGame Game;
+
+    SceneGame() : Game("scene", [this] { Fill(); }) {}
+
+    void Fill() {
+        for (const char* dir : {"Resources/Scenes", "Resources/Scenes/Empty"})
+            mkdir(dir, 0777);
+        std::ofstream("Scripts/Thing.zsl") << "class Thing { }\n";
+        SceneFile::File scene = BigScene();
+        std::vector<uint8> bytes = scene.Write();
+        WriteBenchFile("Resources/Scenes/Big.zcsn", bytes);
+        WriteBenchFile("Resources/Scenes/Empty/Empty.zcsn", SceneFile::File().Write());
+        WriteBenchFile("Resources/Scenes/Tileset.png", TilesetPNG());
+        // Header and layer count (19 bytes), the name, the layer's fields
+        // and its scroll info: then the scroll index and the tile blocks.
+        size_t at = 19 + 1 + scene.Layers[0].Name.size() + 2 + 4 + 4 + 2 + 6;
+        for (int block = 0; block < 2; block++) {
+            BlockOffsets.push_back(at);
+            at += 8 + (bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | (size_t)bytes[at + 3] << 24) - 4;
+        }
+    }
+};
+
+void BM_SceneLoad(benchmark::State& state) {
+    SceneGame game;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene::LoadScene("Scenes/Empty/Empty.zcsn");
+        state.ResumeTiming();
+        Scene::LoadScene("Scenes/Big.zcsn");
+    }
+    // The bottom row is earth (tiles 3 to 7) everywhere.
+    if (Scene::StaticObjectCount != PlacedCount || Scene::Layers.size() != 1 ||
+        (Scene::Layers[0].Tiles[1023 + (1023 << 10)] & TILE_INDEX_MASK) - 3 >= 5)
+        state.SkipWithError("the scene did not load whole");
+    state.SetItemsProcessed(state.iterations() * PlacedCount);
+}
+BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
+
+// The peer: the file's bytes read and both compressed blocks inflated, at
+// their stored sizes.
+void BM_SceneFileReadAndInflate(benchmark::State& state) {
+    SceneGame game;
+    std::string path = game.Game.Folder + "/Resources/Scenes/Big.zcsn";
+    uint64 inflated = 0;
+    for (auto _ : state) {
+        FILE* file = fopen(path.c_str(), "rb");
+        fseek(file, 0, SEEK_END);
+        long length = ftell(file);
+        fseek(file, 0, SEEK_SET);
+        std::vector<uint8> bytes((size_t)length);
+        size_t got = fread(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+        inflated = 0;
+        for (size_t at : game.BlockOffsets) {
+            if (at + 8 > got)
+                break;
+            const uint8* block = bytes.data() + at;
+            uLong packed = (block[0] | block[1] << 8 | block[2] << 16 | (uLong)block[3] << 24) - 4;
+            uLongf size = (uLongf)block[4] << 24 | block[5] << 16 | block[6] << 8 | block[7];
+            std::vector<uint8> out(size);
+            if (uncompress(out.data(), &size, block + 8, packed) != Z_OK)
+                break;
+            benchmark::DoNotOptimize(out.data());
+            inflated += size;
+        }
+    }
+    if (inflated != 16 * LayerSize + 4 * (uint64)LayerSize * LayerSize)
+        state.SkipWithError("the blocks did not inflate");
+}
+BENCHMARK(BM_SceneFileReadAndInflate)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,105 @@
+// Reads outside bytes as a scene file in the engine's format, with an
+// 8-tile tileset image beside it and one class, "Ball", whose entities the
+// target makes. Whatever the bytes hold, every layer cell names a tile of
+// the list or the empty tile (the padding only the empty tile), every
+// scroll index names one of at least one scroll info, and every entity
+// made is in the scene's static list.
+
+#include "FuzzPack.h"
+
+#include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/ScriptEntity.h>
+#include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Diagnostics/Log.h>
+#include <Engine/IO/MemoryStream.h>
+#include <Engine/ResourceTypes/SceneFormats/ZavelSceneReader.h>
+#include <Engine/Scene.h>
+
+#include <vector>
+
+namespace {
+
+// A 64 x 32 RGBA PNG, every pixel clear.
+const uint8 TilesetPNG[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x20, 0x08, 0x06, 0x00, 0x00, 0x00, 0xA2, 0x9D, 0x7E, 0x84,
+    0x00, 0x00, 0x00, 0x1E, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0xED, 0xC1, 0x01, 0x0D, 0x00, 0x00, 0x00, 0xC2, 0xA0,
+    0xF7, 0x4F, 0x6D, 0x0F, 0x07, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x6E, 0x20, 0x20, 0x00, 0x01,
+    0xB0, 0x45, 0x6D, 0xB7, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+std::vector<ScriptEntity*> Made;
+
+// An entity as a script class makes one, less the script instance.
+Entity* SpawnBall(ObjectList* list) {
+    ScriptEntity* entity = new ScriptEntity();
+    entity->Properties = new HashMap<VMValue>(NULL, 4);
+    Made.push_back(entity);
+    return entity;
+}
+
+void CheckLayer(const SceneLayer& layer) {
+    FUZZ_CHECK(layer.ScrollInfoCount >= 1 || !layer.ScrollIndexes);
+    for (uint32 line = 0; layer.ScrollIndexes && line < 16 * layer.ScrollIndexCount; line++)
+        FUZZ_CHECK(layer.ScrollIndexes[line] < layer.ScrollInfoCount);
+    if (!layer.Tiles)
+        return;
+    FUZZ_CHECK(!memcmp(layer.Tiles, layer.TilesBackup, layer.DataSize));
+    for (int y = 0; y < layer.PaddedHeight; y++) {
+        for (int x = 0; x < layer.PaddedWidth; x++) {
+            uint32 index = layer.Tiles[x + (y << layer.WidthInBits)] & TILE_INDEX_MASK;
+            bool inside = x < layer.Width && y < layer.Height;
+            FUZZ_CHECK(index == (uint32)Scene::EmptyTile || (inside && index < Scene::TileSpriteInfos.size()));
+        }
+    }
+}
+
+void ClearScene() {
+    Scene::Clear(&Scene::StaticObjectFirst, &Scene::StaticObjectLast, &Scene::StaticObjectCount);
+    Scene::Clear(&Scene::ObjectFirst, &Scene::ObjectLast, &Scene::ObjectCount);
+    for (ScriptEntity* entity : Made)
+        delete entity;
+    Made.clear();
+    Scene::ObjectLists->WithAll([](uint32, ObjectList* list) { delete list; });
+    delete Scene::ObjectLists;
+    delete Scene::StaticObjectLists;
+    delete Scene::ObjectRegistries;
+    Scene::ObjectLists = Scene::StaticObjectLists = NULL;
+    Scene::ObjectRegistries = NULL;
+    Scene::FreePriorityLists();
+    Scene::UnloadLayers();
+    Scene::UnloadTilesets();
+    Scene::EmptyTile = 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Log::LogLevel = 3; // the reader's error lines would flood the output
+    // Small caps keep each input fast; the checks are the same.
+    ZavelSceneReader::MaxLayerCells = 1 << 14;
+    ZavelSceneReader::MaxSceneCells = 1 << 16;
+    UsePack({{"Scenes/Tileset.png", std::string((const char*)TilesetPNG, sizeof TilesetPNG)}});
+    GarbageCollector::Init();
+    ScriptManager::Init();
+    Scene::InitObjectListsAndRegistries();
+    ObjectList* balls = new ObjectList("Ball");
+    balls->SpawnFunction = SpawnBall;
+    Scene::ObjectLists->Put("Ball", balls);
+
+    MemoryStream* stream = MemoryStream::New((void*)data, size);
+    FUZZ_CHECK(stream);
+    ZavelSceneReader::Read(stream, "Scenes/");
+
+    // The tileset comes once the header has been read.
+    FUZZ_CHECK(Scene::Tilesets.empty() ? Scene::EmptyTile == 0 : Scene::EmptyTile == 8);
+    for (const SceneLayer& layer : Scene::Layers)
+        CheckLayer(layer);
+    FUZZ_CHECK(Scene::StaticObjectCount == (int)Made.size());
+    FUZZ_CHECK(balls->EntityCount == (int)Made.size());
+    for (ScriptEntity* entity : Made)
+        FUZZ_CHECK(entity->Properties->Exists("filter"));
+
+    ClearScene();
+    ScriptManager::Dispose();
+    ResourceManager::Dispose();
+    return 0;
+}

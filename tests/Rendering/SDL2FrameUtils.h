@@ -1,0 +1,91 @@
+#ifndef TESTS_RENDERING_SDL2FRAMEUTILS_H
+#define TESTS_RENDERING_SDL2FRAMEUTILS_H
+
+// Frames drawn by the SDL2 back end for real: headless on SDL's dummy video
+// driver with its software renderer, or (ZAVEL_REAL_WINDOW set) in an X
+// window on a private X server, drawn by SDL's default renderer.
+//
+// Frames are read back with SDL_RenderReadPixels and compared with the PNG
+// files in tests/Rendering/golden. After a deliberate change of what is
+// drawn, regenerate them and look at them before committing:
+//     SDL_VIDEODRIVER=dummy ZAVEL_UPDATE_GOLDEN=1 build/tests/engine_tests --gtest_filter='SUITE.*'
+// A frame that differs is written beside the test as NAME.actual.png.
+
+#include "GoldenScenes.h"
+#include "GraphicsTestUtils.h"
+#include "XServer.h"
+
+#include <Engine/Application.h>
+#include <Engine/Rendering/SDL2/SDL2Renderer.h>
+
+static inline bool InRealWindow() {
+    return getenv("ZAVEL_REAL_WINDOW") != NULL;
+}
+
+// A window of Width x Height drawn by the SDL2 back end, cleared.
+template <int Width, int Height>
+class SDL2FrameTest : public ::testing::Test {
+protected:
+    static const int FrameWidth = Width;
+    static const int FrameHeight = Height;
+
+    void SetUp() override {
+        ResetGraphicsSettings();
+        if (!InRealWindow())
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // Started once for the whole run: taking the X11 video driver down
+        // and up again between tests now and then leaves SDL unable to
+        // open the display.
+        if (!SDL_WasInit(SDL_INIT_VIDEO))
+            ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        Application::Window = SDL_CreateWindow("frames", 0, 0, Width, Height, SDL_WINDOW_SHOWN);
+        ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
+        Graphics::VsyncEnabled = false;
+        SDL2Renderer::SetGraphicsFunctions();
+        SoftwareRenderer::SetGraphicsFunctions();
+        Graphics::Init();
+        Graphics::Clear();
+        SDL_RendererInfo info;
+        if (InRealWindow() && SDL_GetRendererInfo(SDL_GetRenderer(Application::Window), &info) == 0)
+            printf("drawn by SDL's %s renderer\n", info.name);
+    }
+    void TearDown() override {
+        Graphics::Dispose();
+        if (Application::Window)
+            SDL_DestroyWindow(Application::Window);
+        Application::Window = NULL;
+        Graphics::VsyncEnabled = true;
+        ResetGraphicsSettings();
+    }
+
+    static ARGBImage ReadFrame() {
+        ARGBImage frame;
+        frame.Width = Width;
+        frame.Height = Height;
+        frame.Pixels.resize(Width * Height);
+        SDL2Renderer::CopyScreen(frame.Pixels.data(), Width, Height);
+        return frame;
+    }
+
+    static void ExpectFrameMatchesGolden(const std::string& name) {
+        GoldenScenes::ExpectFrameMatchesGolden(ReadFrame(), name, 0, 0, !InRealWindow());
+    }
+};
+
+// Runs the tests that `filter` picks again in a child on an Xvfb server of
+// its own, with SDL's default video and render drivers, and expects all
+// `count` of them to pass; skips without Xvfb.
+static inline void ExpectFramesPassInRealWindow(const std::string& filter, int count) {
+    if (InRealWindow())
+        GTEST_SKIP() << "already in the real window";
+    if (!PrivateXServer::Available())
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the real-window frames are not checked";
+    WindowRun run = RunSelfOnXvfb(
+        filter, {"ZAVEL_REAL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy"}, 120);
+    ASSERT_TRUE(run.Started) << run.Output;
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    std::string passed = "[  PASSED  ] " + std::to_string(count) + (count == 1 ? " test." : " tests.");
+    EXPECT_NE(run.Output.find(passed), std::string::npos) << run.Output;
+}
+
+#endif /* TESTS_RENDERING_SDL2FRAMEUTILS_H */

@@ -1,0 +1,102 @@
+#ifndef TESTS_SCENE_SCENEGAMETEST_H
+#define TESTS_SCENE_SCENEGAMETEST_H
+
+// A running game whose scenes the test writes: the script runtime started
+// as the program starts it, with the test's script classes, and scene
+// files in the engine's format (with a tileset image beside them) under
+// "Resources".
+
+#include "Bytecode/ScriptGameTestUtils.h"
+#include "Scene/SceneFileWriter.h"
+#include "Scene/SceneTestUtils.h"
+
+#include <Engine/Bytecode/ScriptEntity.h>
+#include <Engine/Graphics.h>
+#include <Engine/Rendering/Software/SoftwareRenderer.h>
+#include <Engine/Scene/ObjectRegistry.h>
+
+class SceneGameTest : public ScriptGameTest {
+protected:
+    // No back end is started: with the software table in front, tileset
+    // sheets are made as CPU-only textures.
+    void SetUp() override {
+        ScriptGameTest::SetUp();
+        Graphics::GfxFunctions = &SoftwareRenderer::BackendFunctions;
+    }
+    void TearDown() override {
+        ScriptGameTest::TearDown();
+        Graphics::GfxFunctions = &Graphics::Internal;
+        Application::GameStart = false;
+        Scene::BaseTileCount = Scene::BaseTilesetCount = 0;
+        Scene::AnyLayerTileChange = false;
+        Scene::Loaded = false;
+    }
+
+    // Starts the game with these classes, compiled from one script file.
+    void StartWith(const std::string& classes) {
+        Write("Scripts/Classes.zsl", classes);
+        Start();
+    }
+    void WriteBytes(const std::string& name, const std::vector<uint8>& bytes) {
+        Write(name, std::string(bytes.begin(), bytes.end()));
+    }
+    void WriteScene(const std::string& name, const SceneFile::File& scene) {
+        WriteBytes("Resources/" + name, scene.Write());
+    }
+    // A tileset of columns x rows tiles of 16 pixels in the folder.
+    void WriteTileset(const std::string& folder, uint32 columns, uint32 rows) {
+        WriteBytes("Resources/" + folder + "Tileset.png", MakePNG(16 * columns, 16 * rows));
+    }
+
+    // Loads a scene and starts it as a request at the end of a frame does;
+    // what it logged.
+    std::string LoadAndStart(const char* path, bool noPersistency = false) {
+        LogCapture log;
+        StringUtils::Copy(Scene::NextScene, path, sizeof Scene::NextScene);
+        Scene::NoPersistency = noPersistency;
+        Scene::AfterScene();
+        return log.Text();
+    }
+    std::string RestartScene(bool noPersistency = false) {
+        LogCapture log;
+        Scene::DoRestart = true;
+        Scene::NoPersistency = noPersistency;
+        Scene::AfterScene();
+        return log.Text();
+    }
+    std::string Frames(int count) {
+        LogCapture log;
+        for (int i = 0; i < count; i++)
+            Scene::Update();
+        return log.Text();
+    }
+
+    // The entities of a scene list, in order.
+    static std::vector<ScriptEntity*> EntitiesOf(Entity* first) {
+        std::vector<ScriptEntity*> entities;
+        Scene::Iterate(first, [&entities](Entity* entity) { entities.push_back((ScriptEntity*)entity); });
+        return entities;
+    }
+    static VMValue Property(ScriptEntity* entity, const char* name) {
+        VMValue value = NULL_VAL;
+        if (entity->Properties)
+            entity->Properties->GetIfExists(name, &value);
+        return value;
+    }
+    // Each entity's class and the integer field "tag" of its instance.
+    static std::string Tags(Entity* first) {
+        std::string tags;
+        Scene::Iterate(first, [&tags](Entity* entity) {
+            ObjInstance* instance = ((ScriptEntity*)entity)->Instance;
+            VMValue tag;
+            if (!tags.empty())
+                tags += " ";
+            tags += entity->List ? entity->List->ObjectName : "?";
+            if (instance && instance->Fields->GetIfExists("tag", &tag) && IS_INTEGER(tag))
+                tags += std::to_string(AS_INTEGER(tag));
+        });
+        return tags;
+    }
+};
+
+#endif /* TESTS_SCENE_SCENEGAMETEST_H */
