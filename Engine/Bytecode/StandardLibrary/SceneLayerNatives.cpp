@@ -345,3 +345,36 @@ VMValue Scene_SetDrawGroupEntityDepthSorting(int argCount, VMValue* args, uint32
     list->EntityDepthSortingEnabled = sorting;
     return NULL_VAL;
 }
+
+// ---------------------------------------------------------------- view masks
+
+namespace {
+
+// Bit `view` of the mask, cleared by exactly 0 (read as a decimal, so an
+// integer or a decimal will do) and set by anything else.
+VMValue SetViewBit(int argCount, VMValue* args, uint32 threadID, int* mask) {
+    CHECK_ARGCOUNT(2);
+    int32 view = LOCAL::GetInteger(args, 0, threadID);
+    float enabled = LOCAL::GetDecimal(args, 1, threadID);
+    if (!LOCAL::CheckRange(RANGE_VIEW_INDEX, view, 0, Scene::MAX_SCENE_VIEWS - 1, threadID))
+        return NULL_VAL;
+    if (enabled == 0.0f)
+        *mask &= ~(1 << view);
+    else
+        *mask |= 1 << view;
+    return NULL_VAL;
+}
+
+} // namespace
+
+// Scene.SetObjectViewRender(view, enabled): whether entities are drawn in
+// the view (an entity's ViewOverrideFlag can still draw it there). Every
+// restart turns all views on again.
+VMValue Scene_SetObjectViewRender(int argCount, VMValue* args, uint32 threadID) {
+    return SetViewBit(argCount, args, threadID, &Scene::ObjectViewRenderFlag);
+}
+
+// Scene.SetTileViewRender(view, enabled): the same for tile layers.
+VMValue Scene_SetTileViewRender(int argCount, VMValue* args, uint32 threadID) {
+    return SetViewBit(argCount, args, threadID, &Scene::TileViewRenderFlag);
+}

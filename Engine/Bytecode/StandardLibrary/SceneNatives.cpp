@@ -12,7 +12,11 @@
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
 #include <Engine/Bytecode/StandardLibrary/SceneArguments.h>
+#include <Engine/ResourceTypes/ResourceManager.h>
 #include <Engine/Scene/SceneInfo.h>
+#include <Engine/Utilities/StringUtils.h>
+
+#include <algorithm>
 
 // ---------------------------------------------------------------- the scene-list position and current entry
 
@@ -232,6 +236,95 @@ VMValue Scene_SetDebugMode(int argCount, VMValue* args, uint32 threadID) {
 
 // ---------------------------------------------------------------- requests
 
+namespace {
+
+// Records a scene for the end of the frame. A path that names no scene
+// file is refused at once, so the scene that runs keeps running (a load
+// of a missing file would leave an empty scene); so is a path too long to
+// record, which cut to fit would name another file. False after the
+// report.
+bool RequestScene(const char* path, bool noPersistency, uint32 threadID) {
+    size_t length = strlen(path);
+    if (length >= sizeof Scene::NextScene) {
+        THROW_ERROR("Scene path of %d characters is too long (at most %d).", (int)std::min<size_t>(length, INT32_MAX),
+            (int)sizeof Scene::NextScene - 1);
+        return false;
+    }
+    if (!ResourceManager::ResourceExists(path)) {
+        THROW_ERROR("Couldn't open file '%s'!", path);
+        return false;
+    }
+    StringUtils::Copy(Scene::NextScene, path, sizeof Scene::NextScene);
+    Scene::NoPersistency = noPersistency;
+    return true;
+}
+
+// The current list entry's scene; nothing, and no report, while the list
+// position names no entry.
+void RequestCurrentEntry(bool noPersistency, uint32 threadID) {
+    if (CurrentEntryValid())
+        RequestScene(SceneInfo::GetFilename(Scene::ActiveCategory, Scene::CurrentSceneInList).c_str(), noPersistency,
+            threadID);
+}
+
+} // namespace
+
+// Scene.Load(), Scene.Load(noPersistency), Scene.Load(path [,
+// noPersistency]): the path, or without one the current list entry, is
+// loaded at the end of the frame (a later request in the same frame wins);
+// noPersistency also drops the entities that persist with the scene. Only
+// a plain integer first argument is a flag.
+VMValue Scene_Load(int argCount, VMValue* args, uint32 threadID) {
+    if (argCount == 0 || IS_INTEGER(args[0])) {
+        bool noPersistency = argCount > 0 && AS_INTEGER(args[0]) != 0;
+        RequestCurrentEntry(noPersistency, threadID);
+        return NULL_VAL;
+    }
+    char* path = LOCAL::GetString(args, 0, threadID);
+    bool noPersistency = LOCAL::GetOptionalInteger(args, argCount, 1, 0, threadID) != 0;
+    if (path)
+        RequestScene(path, noPersistency, threadID);
+    return NULL_VAL;
+}
+
+// Scene.LoadNoPersistency(path)
+VMValue Scene_LoadNoPersistency(int argCount, VMValue* args, uint32 threadID) {
+    CHECK_ARGCOUNT(1);
+    char* path = LOCAL::GetString(args, 0, threadID);
+    if (path)
+        RequestScene(path, true, threadID);
+    return NULL_VAL;
+}
+
+// Scene.LoadPosition([any [, noPersistency]]): the current list entry; the
+// first argument is never read.
+VMValue Scene_LoadPosition(int argCount, VMValue* args, uint32 threadID) {
+    bool noPersistency = argCount >= 2 && LOCAL::GetInteger(args, 1, threadID) != 0;
+    RequestCurrentEntry(noPersistency, threadID);
+    return NULL_VAL;
+}
+
+// Scene.Change(entry), Scene.Change(category, entry): makes the named
+// entry the current one (entry 0 of the category for a name it lacks; the
+// category "global" in the first form). Nothing is loaded: a following
+// Scene.Load() loads it. A category that does not exist or has no entries
+// changes nothing.
+VMValue Scene_Change(int argCount, VMValue* args, uint32 threadID) {
+    if (argCount != 1 && argCount != 2) {
+        THROW_ERROR("Expected %d arguments but got %d.", 2, argCount);
+        return NULL_VAL;
+    }
+    char* category = argCount == 2 ? LOCAL::GetString(args, 0, threadID) : (char*)"global";
+    char* entry = LOCAL::GetString(args, argCount - 1, threadID);
+    if (category && entry)
+        Scene::SetCurrent(category, entry);
+    return NULL_VAL;
+}
+
+VMValue Scene_SetScene(int argCount, VMValue* args, uint32 threadID) {
+    return Scene_Change(argCount, args, threadID);
+}
+
 // Scene.Restart(): at the end of the frame; twice in one frame is one
 // restart.
 VMValue Scene_Restart(int argCount, VMValue* args, uint32 threadID) {
@@ -242,6 +335,11 @@ VMValue Scene_Restart(int argCount, VMValue* args, uint32 threadID) {
 
 const NativeImpl SceneNatives[] = {
     // requests and state
+    NATIVE_IMPL(Scene, Load),
+    NATIVE_IMPL(Scene, LoadNoPersistency),
+    NATIVE_IMPL(Scene, Change),
+    NATIVE_IMPL(Scene, LoadPosition),
+    NATIVE_IMPL(Scene, SetScene),
     NATIVE_IMPL(Scene, LoadTileCollisions),
     NATIVE_IMPL(Scene, AreTileCollisionsLoaded),
     NATIVE_IMPL(Scene, Restart),
@@ -320,6 +418,8 @@ const NativeImpl SceneNatives[] = {
     NATIVE_IMPL(Scene, SetLayerBlend),
     NATIVE_IMPL(Scene, SetLayerOpacity),
     NATIVE_IMPL(Scene, SetLayerUsePaletteIndexLines),
+    NATIVE_IMPL(Scene, SetObjectViewRender),
+    NATIVE_IMPL(Scene, SetTileViewRender),
     // scroll, parallax, deformation and layer functions
     NATIVE_IMPL(Scene, GetLayerDeformSplitLine),
     NATIVE_IMPL(Scene, GetLayerDeformOffsetA),
