@@ -18,9 +18,11 @@ protected:
         StandardLibrary::Link();
         Hostile::InstallEmptyResourceLists();
         Hostile::InstallDevices();
+        Hostile::InstallScene();
         Values = Hostile::MakeValues();
     }
     void TearDown() override {
+        Hostile::RemoveScene();
         Hostile::RemoveDevices();
         StandardLibrary::ClearResourceLists();
         ScriptRuntimeTest::TearDown();

@@ -169,23 +169,26 @@ protected:
         Math::CalculateTrigAngles();
     }
 
-    // Writes the fixture and the case, starts the game in the main scene,
-    // runs the case and the frames; what they printed.
-    std::string RunScript(const std::string& source) {
-        int frames = 0;
-        sscanf(source.c_str(), "// frames: %d", &frames);
+    // Writes the fixture and the case and starts the game in the main
+    // scene.
+    void StartInMainScene(const std::string& source) {
         WriteFixture();
         Write("Scripts/init.zsl", "");
         Write("Scripts/Fixture.zsl", FixtureClasses);
         Write("Scripts/case.zsl", source);
         Start();
-        {
-            LogCapture quiet; // the start scene's load
-            Application::LoadSceneInfo();
-            Scene::ActiveCategory = Scene::CurrentSceneInList = 0;
-            StringUtils::Copy(Scene::NextScene, SceneInfo::GetFilename(0, 0).c_str(), sizeof Scene::NextScene);
-            Scene::AfterScene();
-        }
+        LogCapture quiet; // the start scene's load
+        Application::LoadSceneInfo();
+        Scene::ActiveCategory = Scene::CurrentSceneInList = 0;
+        StringUtils::Copy(Scene::NextScene, SceneInfo::GetFilename(0, 0).c_str(), sizeof Scene::NextScene);
+        Scene::AfterScene();
+    }
+
+    // Starts the game, runs the case and the frames; what they printed.
+    std::string RunScript(const std::string& source) {
+        int frames = 0;
+        sscanf(source.c_str(), "// frames: %d", &frames);
+        StartInMainScene(source);
         LinkTest();
         std::string out = Load("case.zsl");
         for (int i = 0; i < frames; i++) {
@@ -321,6 +324,28 @@ protected:
         return OBJECT_VAL(array);
     }
 };
+
+// An application restart: entities animate on their own again, and the
+// list's first scene is requested as the current entry (the start scene
+// when the list has none).
+TEST_F(SceneScriptTest, AnApplicationRestartStartsTheListAgainWithAutoAnimation) {
+    StartInMainScene("");
+    ScriptEntity::DisableAutoAnimate = true;
+    Scene::ActiveCategory = Scene::CurrentSceneInList = 1;
+    Application::Restart();
+    EXPECT_FALSE(ScriptEntity::DisableAutoAnimate);
+    EXPECT_EQ(Scene::ActiveCategory, 0);
+    EXPECT_EQ(Scene::CurrentSceneInList, 0);
+    EXPECT_STREQ(Scene::NextScene, "Scenes/Test/Main.zscn");
+
+    SceneInfo::Init();
+    Scene::NextScene[0] = '\0';
+    StringUtils::Copy(Application::StartingScene, "Scenes/Other.zscn", sizeof Application::StartingScene);
+    Application::Restart();
+    EXPECT_STREQ(Scene::NextScene, "Scenes/Other.zscn");
+    Application::StartingScene[0] = '\0';
+    Scene::NextScene[0] = '\0';
+}
 
 std::string CaseFolder() {
     return std::string(ZAVEL_SOURCE_DIR) + "/tests/scripts/scene/";
