@@ -31,19 +31,14 @@ VMValue Call(NativeFn native, std::vector<VMValue> args) {
     return native((int)args.size(), args.data(), 0);
 }
 
-class ParallaxFrames : public SDL2FrameTest<64, 48> {
+class ParallaxFrames : public SDL2FrameTest<64, 48>, public SceneDrawing {
 protected:
     std::unique_ptr<TestTileSheet> Tiles;
 
     void SetUp() override {
         SDL2FrameTest::SetUp();
-        ResetSceneDrawing();
-        Application::WindowWidth = FrameWidth;
-        Application::WindowHeight = FrameHeight;
-        Scene::InitViews();
-        Scene::FreePriorityLists();
-        Scene::PriorityPerLayer = 1;
-        Scene::InitPriorityLists();
+        StartSceneFrames(FrameWidth, FrameHeight);
+        MakeDrawGroups(1);
         Scene::TileWidth = Scene::TileHeight = 8;
         Tiles.reset(new TestTileSheet(3, 1, TilePixels()));
 

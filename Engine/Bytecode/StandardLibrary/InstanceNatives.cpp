@@ -110,9 +110,7 @@ VMValue Instance_GetBySlotID(int argCount, VMValue* args, uint32 threadID) {
 // start with AutoAnimate off. Scene loads keep it; a restart of the whole
 // game clears it.
 VMValue Instance_DisableAutoAnimate(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    ScriptEntity::DisableAutoAnimate = LOCAL::GetInteger(args, 0, threadID) != 0;
-    return NULL_VAL;
+    return SceneArguments::StoreFlag(argCount, args, threadID, &ScriptEntity::DisableAutoAnimate);
 }
 
 // Instance.Copy(destination, source [, copyClass = 1]). An entity copied

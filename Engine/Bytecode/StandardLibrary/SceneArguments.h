@@ -9,6 +9,8 @@
 #include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Scene.h>
 
+#include <initializer_list>
+
 namespace SceneArguments {
 
 // The class list of that name, never made here: null for a null name, or
@@ -44,6 +46,56 @@ inline SceneLayer* LayerAt(int32 layer, uint32 threadID) {
 }
 inline SceneLayer* Layer(VMValue* args, int index, uint32 threadID) {
     return LayerAt(LOCAL::GetInteger(args, index, threadID), threadID);
+}
+
+// ---- natives of one shape
+
+// A native without arguments that gives an integer of the scene.
+inline VMValue IntegerResult(int argCount, uint32 threadID, int32 value) {
+    CHECK_ARGCOUNT(0);
+    return INTEGER_VAL(value);
+}
+
+// A native of one integer argument that sets an engine variable to it, or
+// a flag to whether it is not 0.
+inline VMValue StoreInteger(int argCount, VMValue* args, uint32 threadID, int32* target) {
+    CHECK_ARGCOUNT(1);
+    *target = LOCAL::GetInteger(args, 0, threadID);
+    return NULL_VAL;
+}
+inline VMValue StoreFlag(int argCount, VMValue* args, uint32 threadID, bool* target) {
+    CHECK_ARGCOUNT(1);
+    *target = LOCAL::GetInteger(args, 0, threadID) != 0;
+    return NULL_VAL;
+}
+
+// A native of a layer alone that gives read(layer), or null after the
+// layer index report.
+template <typename F>
+inline VMValue QueryLayer(int argCount, VMValue* args, uint32 threadID, F&& read) {
+    CHECK_ARGCOUNT(1);
+    SceneLayer* layer = Layer(args, 0, threadID);
+    return layer ? read(*layer) : NULL_VAL;
+}
+
+// A decimal truncated toward zero, as the layer natives store pixels.
+inline int32 Truncated(float value) {
+    return SaturateCast<int32>(value);
+}
+
+// A native of a layer and one decimal per field, each stored converted in
+// its field of the layer.
+inline VMValue StoreLayerDecimals(int argCount, VMValue* args, uint32 threadID,
+    std::initializer_list<int32 SceneLayer::*> fields, int32 (*convert)(float) = Truncated) {
+    CHECK_ARGCOUNT(1 + (int)fields.size());
+    SceneLayer* layer = Layer(args, 0, threadID);
+    int index = 1;
+    for (int32 SceneLayer::*field : fields) {
+        float value = LOCAL::GetDecimal(args, index++, threadID);
+        if (layer)
+            layer->*field = convert(value);
+    }
+    return NULL_VAL;
 }
 
 // The tileset of a tileset index argument, or null after "Tileset index %d

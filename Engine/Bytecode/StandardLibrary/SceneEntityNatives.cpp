@@ -22,18 +22,15 @@ VMValue Scene_GetLastInstance(int argCount, VMValue* args, uint32 threadID) {
 }
 
 VMValue Scene_GetInstanceCount(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL(Scene::ObjectCount);
+    return SceneArguments::IntegerResult(argCount, threadID, Scene::ObjectCount);
 }
 
 VMValue Scene_GetStaticInstanceCount(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL(Scene::StaticObjectCount);
+    return SceneArguments::IntegerResult(argCount, threadID, Scene::StaticObjectCount);
 }
 
 VMValue Scene_GetDynamicInstanceCount(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL(Scene::DynamicObjectCount);
+    return SceneArguments::IntegerResult(argCount, threadID, Scene::DynamicObjectCount);
 }
 
 // ---------------------------------------------------------------- movement and tile probes

@@ -19,14 +19,6 @@ enum {
     LAYER_REPEAT_Y = 4,
 };
 
-// A native that reads one field of the layer named by its only argument.
-template <typename F>
-VMValue LayerQuery(int argCount, VMValue* args, uint32 threadID, F&& read) {
-    CHECK_ARGCOUNT(1);
-    SceneLayer* layer = SceneArguments::Layer(args, 0, threadID);
-    return layer ? read(*layer) : NULL_VAL;
-}
-
 // A native that takes a layer and one integer, given to `write`.
 template <typename F>
 VMValue LayerSetter(int argCount, VMValue* args, uint32 threadID, F&& write) {
@@ -49,16 +41,6 @@ VMValue FlagSetter(int argCount, VMValue* args, uint32 threadID, int32 bits) {
     return LayerSetter(argCount, args, threadID, [bits](SceneLayer& layer, int32 on) { SetFlags(layer, bits, on != 0); });
 }
 
-// A native that takes a layer and a decimal, stored truncated toward zero.
-VMValue OffsetSetter(int argCount, VMValue* args, uint32 threadID, int32 SceneLayer::*field) {
-    CHECK_ARGCOUNT(2);
-    SceneLayer* layer = SceneArguments::Layer(args, 0, threadID);
-    float value = LOCAL::GetDecimal(args, 1, threadID);
-    if (layer)
-        layer->*field = SaturateCast<int32>(value);
-    return NULL_VAL;
-}
-
 // A draw group number reduced to the groups there are. A negative number
 // names no group, and the groups' array must never be indexed with it.
 bool CheckDrawGroup(int32 group, uint32 threadID) {
@@ -79,8 +61,7 @@ DrawGroupList* DrawGroupAt(int32 group) {
 
 // Scene.GetLayerCount()
 VMValue Scene_GetLayerCount(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL((int32)Scene::Layers.size());
+    return SceneArguments::IntegerResult(argCount, threadID, (int32)Scene::Layers.size());
 }
 
 // Scene.GetLayerIndex(name): the first layer of that name (case counts),
@@ -99,49 +80,49 @@ VMValue Scene_GetLayerIndex(int argCount, VMValue* args, uint32 threadID) {
 
 // Scene.GetLayerExists(layer): true, or the layer index report and null.
 VMValue Scene_GetLayerExists(int argCount, VMValue* args, uint32 threadID) {
-    return LayerQuery(argCount, args, threadID, [](SceneLayer&) { return INTEGER_VAL(1); });
+    return SceneArguments::QueryLayer(argCount, args, threadID, [](SceneLayer&) { return INTEGER_VAL(1); });
 }
 
 VMValue Scene_GetLayerVisible(int argCount, VMValue* args, uint32 threadID) {
-    return LayerQuery(argCount, args, threadID, [](SceneLayer& layer) { return INTEGER_VAL(layer.Visible ? 1 : 0); });
+    return SceneArguments::QueryLayer(argCount, args, threadID, [](SceneLayer& layer) { return INTEGER_VAL(layer.Visible ? 1 : 0); });
 }
 
 VMValue Scene_GetLayerOpacity(int argCount, VMValue* args, uint32 threadID) {
-    return LayerQuery(argCount, args, threadID, [](SceneLayer& layer) { return DECIMAL_VAL(layer.Opacity); });
+    return SceneArguments::QueryLayer(argCount, args, threadID, [](SceneLayer& layer) { return DECIMAL_VAL(layer.Opacity); });
 }
 
 VMValue Scene_GetLayerUsePaletteIndexLines(int argCount, VMValue* args, uint32 threadID) {
-    return LayerQuery(argCount, args, threadID,
+    return SceneArguments::QueryLayer(argCount, args, threadID,
         [](SceneLayer& layer) { return INTEGER_VAL(layer.UsePaletteIndexLines ? 1 : 0); });
 }
 
 VMValue Scene_GetLayerWidth(int argCount, VMValue* args, uint32 threadID) {
-    return LayerQuery(argCount, args, threadID, [](SceneLayer& layer) { return INTEGER_VAL(layer.Width); });
+    return SceneArguments::QueryLayer(argCount, args, threadID, [](SceneLayer& layer) { return INTEGER_VAL(layer.Width); });
 }
 
 VMValue Scene_GetLayerHeight(int argCount, VMValue* args, uint32 threadID) {
-    return LayerQuery(argCount, args, threadID, [](SceneLayer& layer) { return INTEGER_VAL(layer.Height); });
+    return SceneArguments::QueryLayer(argCount, args, threadID, [](SceneLayer& layer) { return INTEGER_VAL(layer.Height); });
 }
 
 VMValue Scene_GetLayerOffsetX(int argCount, VMValue* args, uint32 threadID) {
-    return LayerQuery(argCount, args, threadID, [](SceneLayer& layer) { return INTEGER_VAL(layer.OffsetX); });
+    return SceneArguments::QueryLayer(argCount, args, threadID, [](SceneLayer& layer) { return INTEGER_VAL(layer.OffsetX); });
 }
 
 VMValue Scene_GetLayerOffsetY(int argCount, VMValue* args, uint32 threadID) {
-    return LayerQuery(argCount, args, threadID, [](SceneLayer& layer) { return INTEGER_VAL(layer.OffsetY); });
+    return SceneArguments::QueryLayer(argCount, args, threadID, [](SceneLayer& layer) { return INTEGER_VAL(layer.OffsetY); });
 }
 
 VMValue Scene_GetLayerDrawGroup(int argCount, VMValue* args, uint32 threadID) {
-    return LayerQuery(argCount, args, threadID, [](SceneLayer& layer) { return INTEGER_VAL(layer.DrawGroup); });
+    return SceneArguments::QueryLayer(argCount, args, threadID, [](SceneLayer& layer) { return INTEGER_VAL(layer.DrawGroup); });
 }
 
 VMValue Scene_GetLayerHorizontalRepeat(int argCount, VMValue* args, uint32 threadID) {
-    return LayerQuery(argCount, args, threadID,
+    return SceneArguments::QueryLayer(argCount, args, threadID,
         [](SceneLayer& layer) { return INTEGER_VAL((layer.Flags & LAYER_REPEAT_X) ? 1 : 0); });
 }
 
 VMValue Scene_GetLayerVerticalRepeat(int argCount, VMValue* args, uint32 threadID) {
-    return LayerQuery(argCount, args, threadID,
+    return SceneArguments::QueryLayer(argCount, args, threadID,
         [](SceneLayer& layer) { return INTEGER_VAL((layer.Flags & LAYER_REPEAT_Y) ? 1 : 0); });
 }
 
@@ -211,25 +192,18 @@ VMValue Scene_SetLayerInternalSize(int argCount, VMValue* args, uint32 threadID)
     return NULL_VAL;
 }
 
-// Scene.SetLayerOffsetPosition(layer, x, y)
+// Scene.SetLayerOffsetPosition(layer, x, y): pixels, truncated toward
+// zero, as the two single ones.
 VMValue Scene_SetLayerOffsetPosition(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(3);
-    SceneLayer* layer = SceneArguments::Layer(args, 0, threadID);
-    float x = LOCAL::GetDecimal(args, 1, threadID);
-    float y = LOCAL::GetDecimal(args, 2, threadID);
-    if (layer) {
-        layer->OffsetX = SaturateCast<int32>(x);
-        layer->OffsetY = SaturateCast<int32>(y);
-    }
-    return NULL_VAL;
+    return SceneArguments::StoreLayerDecimals(argCount, args, threadID, {&SceneLayer::OffsetX, &SceneLayer::OffsetY});
 }
 
 VMValue Scene_SetLayerOffsetX(int argCount, VMValue* args, uint32 threadID) {
-    return OffsetSetter(argCount, args, threadID, &SceneLayer::OffsetX);
+    return SceneArguments::StoreLayerDecimals(argCount, args, threadID, {&SceneLayer::OffsetX});
 }
 
 VMValue Scene_SetLayerOffsetY(int argCount, VMValue* args, uint32 threadID) {
-    return OffsetSetter(argCount, args, threadID, &SceneLayer::OffsetY);
+    return SceneArguments::StoreLayerDecimals(argCount, args, threadID, {&SceneLayer::OffsetY});
 }
 
 // Scene.SetLayerDrawGroup(layer, group): the group is taken modulo the
@@ -302,8 +276,7 @@ VMValue Scene_SetLayerOpacity(int argCount, VMValue* args, uint32 threadID) {
 
 // Scene.GetDrawGroupCount()
 VMValue Scene_GetDrawGroupCount(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL(Scene::PriorityPerLayer);
+    return SceneArguments::IntegerResult(argCount, threadID, Scene::PriorityPerLayer);
 }
 
 // Scene.SetDrawGroupCount(count): held to 1 to 256.

@@ -21,37 +21,29 @@
 // ---------------------------------------------------------------- the scene-list position and current entry
 
 VMValue Scene_GetListPos(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL(Scene::CurrentSceneInList);
+    return SceneArguments::IntegerResult(argCount, threadID, Scene::CurrentSceneInList);
 }
 
 // Scene.SetListPos(position): unchecked; list requests and queries treat a
 // position that names no entry as no current entry.
 VMValue Scene_SetListPos(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    Scene::CurrentSceneInList = LOCAL::GetInteger(args, 0, threadID);
-    return NULL_VAL;
+    return SceneArguments::StoreInteger(argCount, args, threadID, &Scene::CurrentSceneInList);
 }
 
 VMValue Scene_GetActiveCategory(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL(Scene::ActiveCategory);
+    return SceneArguments::IntegerResult(argCount, threadID, Scene::ActiveCategory);
 }
 
 VMValue Scene_SetActiveCategory(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    Scene::ActiveCategory = LOCAL::GetInteger(args, 0, threadID);
-    return NULL_VAL;
+    return SceneArguments::StoreInteger(argCount, args, threadID, &Scene::ActiveCategory);
 }
 
 VMValue Scene_GetCategoryCount(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL(SceneInfo::NumCategories());
+    return SceneArguments::IntegerResult(argCount, threadID, SceneInfo::NumCategories());
 }
 
 VMValue Scene_GetStageCount(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL(SceneInfo::NumTotalScenes);
+    return SceneArguments::IntegerResult(argCount, threadID, SceneInfo::NumTotalScenes);
 }
 
 namespace {
@@ -160,13 +152,11 @@ VMValue Scene_GetHeight(int argCount, VMValue* args, uint32 threadID) {
 }
 
 VMValue Scene_GetTileWidth(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL(Scene::TileWidth);
+    return SceneArguments::IntegerResult(argCount, threadID, Scene::TileWidth);
 }
 
 VMValue Scene_GetTileHeight(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL(Scene::TileHeight);
+    return SceneArguments::IntegerResult(argCount, threadID, Scene::TileHeight);
 }
 
 // Scene.PropertyExists(name): false for a scene without properties.
@@ -202,8 +192,7 @@ VMValue Scene_LoadTileCollisions(int argCount, VMValue* args, uint32 threadID) {
 }
 
 VMValue Scene_AreTileCollisionsLoaded(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL(Scene::TileCfgLoaded);
+    return SceneArguments::IntegerResult(argCount, threadID, Scene::TileCfgLoaded);
 }
 
 // ---------------------------------------------------------------- pause and debug mode
@@ -216,22 +205,17 @@ VMValue Scene_IsPaused(int argCount, VMValue* args, uint32 threadID) {
 // Scene.SetPaused(paused): at once; the next update step skips what a
 // pause stops. Every restart unpauses.
 VMValue Scene_SetPaused(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    Scene::Paused = LOCAL::GetInteger(args, 0, threadID) != 0;
-    return NULL_VAL;
+    return SceneArguments::StoreFlag(argCount, args, threadID, &Scene::Paused);
 }
 
 VMValue Scene_GetDebugMode(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL(Scene::DebugMode);
+    return SceneArguments::IntegerResult(argCount, threadID, Scene::DebugMode);
 }
 
 // Scene.SetDebugMode(value): a value for scripts, with no meaning to the
 // engine; every restart sets it back to 0.
 VMValue Scene_SetDebugMode(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    Scene::DebugMode = LOCAL::GetInteger(args, 0, threadID);
-    return NULL_VAL;
+    return SceneArguments::StoreInteger(argCount, args, threadID, &Scene::DebugMode);
 }
 
 // ---------------------------------------------------------------- requests

@@ -16,7 +16,7 @@ namespace {
 
 // 8.8 fixed point from a script decimal, kept in 16 signed bits as the
 // layer and band records hold it (0.5 is 128, -1.0 is -256).
-int16 FixedScroll(float value) {
+int32 FixedScroll(float value) {
     return (int16)SaturateCast<int32>(value * 256.0f);
 }
 
@@ -49,15 +49,8 @@ int32 BufferedScrollSetupLayer = -1;
 // Scene.SetLayerScroll(layer, relative, constant): the layer's vertical
 // scroll against the camera and per frame.
 VMValue Scene_SetLayerScroll(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(3);
-    SceneLayer* layer = SceneArguments::Layer(args, 0, threadID);
-    float relative = LOCAL::GetDecimal(args, 1, threadID);
-    float constant = LOCAL::GetDecimal(args, 2, threadID);
-    if (layer) {
-        layer->RelativeY = FixedScroll(relative);
-        layer->ConstantY = FixedScroll(constant);
-    }
-    return NULL_VAL;
+    return SceneArguments::StoreLayerDecimals(argCount, args, threadID, {&SceneLayer::RelativeY, &SceneLayer::ConstantY},
+        FixedScroll);
 }
 
 // Scene.SetLayerSetParallaxLinesBegin(layer): opens a set-up, throwing
@@ -181,62 +174,40 @@ VMValue Scene_SetLayerTileDeforms(int argCount, VMValue* args, uint32 threadID) 
     return NULL_VAL;
 }
 
-namespace {
-
-// A native that stores its layer's decimal argument, truncated, in one
-// field.
-VMValue DeformSetter(int argCount, VMValue* args, uint32 threadID, int32 SceneLayer::*field) {
-    CHECK_ARGCOUNT(2);
-    SceneLayer* layer = SceneArguments::Layer(args, 0, threadID);
-    float value = LOCAL::GetDecimal(args, 1, threadID);
-    if (layer)
-        layer->*field = SaturateCast<int32>(value);
-    return NULL_VAL;
-}
-
-VMValue DeformGetter(int argCount, VMValue* args, uint32 threadID, int32 SceneLayer::*field) {
-    CHECK_ARGCOUNT(1);
-    SceneLayer* layer = SceneArguments::Layer(args, 0, threadID);
-    return layer ? INTEGER_VAL(layer->*field) : NULL_VAL;
-}
-
-} // namespace
-
+// Scene.SetLayerTileDeformSplitLine(layer, line): the screen line where
+// table B takes over.
 VMValue Scene_SetLayerTileDeformSplitLine(int argCount, VMValue* args, uint32 threadID) {
-    return DeformSetter(argCount, args, threadID, &SceneLayer::DeformSplitLine);
+    return SceneArguments::StoreLayerDecimals(argCount, args, threadID, {&SceneLayer::DeformSplitLine});
 }
 
-// Scene.SetLayerTileDeformOffsets(layer, offsetA, offsetB)
+// Scene.SetLayerTileDeformOffsets(layer, offsetA, offsetB): lines added
+// when the tables are read.
 VMValue Scene_SetLayerTileDeformOffsets(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(3);
-    SceneLayer* layer = SceneArguments::Layer(args, 0, threadID);
-    float offsetA = LOCAL::GetDecimal(args, 1, threadID);
-    float offsetB = LOCAL::GetDecimal(args, 2, threadID);
-    if (layer) {
-        layer->DeformOffsetA = SaturateCast<int32>(offsetA);
-        layer->DeformOffsetB = SaturateCast<int32>(offsetB);
-    }
-    return NULL_VAL;
+    return SceneArguments::StoreLayerDecimals(argCount, args, threadID,
+        {&SceneLayer::DeformOffsetA, &SceneLayer::DeformOffsetB});
 }
 
 VMValue Scene_SetLayerDeformOffsetA(int argCount, VMValue* args, uint32 threadID) {
-    return DeformSetter(argCount, args, threadID, &SceneLayer::DeformOffsetA);
+    return SceneArguments::StoreLayerDecimals(argCount, args, threadID, {&SceneLayer::DeformOffsetA});
 }
 
 VMValue Scene_SetLayerDeformOffsetB(int argCount, VMValue* args, uint32 threadID) {
-    return DeformSetter(argCount, args, threadID, &SceneLayer::DeformOffsetB);
+    return SceneArguments::StoreLayerDecimals(argCount, args, threadID, {&SceneLayer::DeformOffsetB});
 }
 
 VMValue Scene_GetLayerDeformSplitLine(int argCount, VMValue* args, uint32 threadID) {
-    return DeformGetter(argCount, args, threadID, &SceneLayer::DeformSplitLine);
+    return SceneArguments::QueryLayer(argCount, args, threadID,
+        [](SceneLayer& layer) { return INTEGER_VAL(layer.DeformSplitLine); });
 }
 
 VMValue Scene_GetLayerDeformOffsetA(int argCount, VMValue* args, uint32 threadID) {
-    return DeformGetter(argCount, args, threadID, &SceneLayer::DeformOffsetA);
+    return SceneArguments::QueryLayer(argCount, args, threadID,
+        [](SceneLayer& layer) { return INTEGER_VAL(layer.DeformOffsetA); });
 }
 
 VMValue Scene_GetLayerDeformOffsetB(int argCount, VMValue* args, uint32 threadID) {
-    return DeformGetter(argCount, args, threadID, &SceneLayer::DeformOffsetB);
+    return SceneArguments::QueryLayer(argCount, args, threadID,
+        [](SceneLayer& layer) { return INTEGER_VAL(layer.DeformOffsetB); });
 }
 
 // ---------------------------------------------------------------- script functions of a layer

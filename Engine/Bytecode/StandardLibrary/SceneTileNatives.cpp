@@ -107,8 +107,7 @@ VMValue TileNumber(uint64 value) {
 } // namespace
 
 VMValue Scene_GetTilesetCount(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL((int32)Scene::Tilesets.size());
+    return SceneArguments::IntegerResult(argCount, threadID, (int32)Scene::Tilesets.size());
 }
 
 // Scene.GetTilesetIndex(name): the first tileset whose image path is
@@ -174,9 +173,7 @@ VMValue Scene_GetTileAnimationEnabled(int argCount, VMValue* args, uint32 thread
 }
 
 VMValue Scene_SetTileAnimationEnabled(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(1);
-    Scene::TileAnimationEnabled = LOCAL::GetInteger(args, 0, threadID);
-    return NULL_VAL;
+    return SceneArguments::StoreInteger(argCount, args, threadID, &Scene::TileAnimationEnabled);
 }
 
 namespace {

@@ -29,16 +29,15 @@ const TileConfig* RecordOf(int32 tileID, int32 plane, int32 block) {
     return table ? &table[(size_t)block * (size_t)Scene::TileCount + (size_t)tileID] : NULL;
 }
 
-// The flip block of the two optional flip arguments at index and index + 1:
-// each 0 or 1. False after a report.
-bool ReadFlipBlock(VMValue* args, int argCount, int index, int32& block, uint32 threadID) {
-    int32 flipX = LOCAL::GetOptionalInteger(args, argCount, index, 0, threadID);
-    int32 flipY = LOCAL::GetOptionalInteger(args, argCount, index + 1, 0, threadID);
-    if (!LOCAL::CheckRange("Flip X", flipX, 0, 1, threadID) || !LOCAL::CheckRange("Flip Y", flipY, 0, 1, threadID))
-        return false;
-    block = flipX | flipY << 1;
-    return true;
-}
+// The arguments (tileID, plane, side, ...) of the flippable record
+// queries, with the two optional flips (each 0 or 1) at flipIndex. Null,
+// after a report, for a flip out of range or without tile collision data;
+// otherwise the record, itself null for a tile or plane without one.
+struct SideQuery {
+    int32 Side;
+    const TileConfig* Record;
+};
+bool ReadSideQuery(VMValue* args, int argCount, int flipIndex, SideQuery& query, uint32 threadID);
 
 bool CheckLoaded(const char* report, uint32 threadID) {
     if (Scene::TileCfgLoaded)
@@ -48,6 +47,20 @@ bool CheckLoaded(const char* report, uint32 threadID) {
 }
 
 const char* const NotLoaded = "Tile collision data is not loaded.";
+
+bool ReadSideQuery(VMValue* args, int argCount, int flipIndex, SideQuery& query, uint32 threadID) {
+    int32 tileID = LOCAL::GetInteger(args, 0, threadID);
+    int32 plane = LOCAL::GetInteger(args, 1, threadID);
+    query.Side = LOCAL::GetInteger(args, 2, threadID);
+    int32 flipX = LOCAL::GetOptionalInteger(args, argCount, flipIndex, 0, threadID);
+    int32 flipY = LOCAL::GetOptionalInteger(args, argCount, flipIndex + 1, 0, threadID);
+    if (!LOCAL::CheckRange("Flip X", flipX, 0, 1, threadID) || !LOCAL::CheckRange("Flip Y", flipY, 0, 1, threadID))
+        return false;
+    if (!CheckLoaded(NotLoaded, threadID))
+        return false;
+    query.Record = RecordOf(tileID, plane, flipX | flipY << 1);
+    return true;
+}
 
 // A native on the unflipped record of (tileID, plane); 0 when there is
 // none.
@@ -111,8 +124,7 @@ VMValue TileInfo_IsEmptySpace(int argCount, VMValue* args, uint32 threadID) {
 }
 
 VMValue TileInfo_GetEmptyTile(int argCount, VMValue* args, uint32 threadID) {
-    CHECK_ARGCOUNT(0);
-    return INTEGER_VAL(Scene::EmptyTile);
+    return SceneArguments::IntegerResult(argCount, threadID, Scene::EmptyTile);
 }
 
 // TileInfo.GetCollision(tileID, plane, side, position [, flipX, flipY]):
@@ -121,22 +133,17 @@ VMValue TileInfo_GetEmptyTile(int argCount, VMValue* args, uint32 threadID) {
 // for another side, or for a tile or plane without a record.
 VMValue TileInfo_GetCollision(int argCount, VMValue* args, uint32 threadID) {
     CHECK_AT_LEAST_ARGCOUNT(4);
-    int32 tileID = LOCAL::GetInteger(args, 0, threadID);
-    int32 plane = LOCAL::GetInteger(args, 1, threadID);
-    int32 side = LOCAL::GetInteger(args, 2, threadID);
     int32 position = LOCAL::GetInteger(args, 3, threadID);
-    int32 block;
-    if (!ReadFlipBlock(args, argCount, 4, block, threadID))
-        return NULL_VAL;
-    if (!CheckLoaded(NotLoaded, threadID))
+    SideQuery query;
+    if (!ReadSideQuery(args, argCount, 4, query, threadID))
         return NULL_VAL;
     if (!LOCAL::CheckRange("Tile position", position, 0, MASK_POSITIONS - 1, threadID))
         return NULL_VAL;
 
-    const TileConfig* record = RecordOf(tileID, plane, block);
+    const TileConfig* record = query.Record;
     const uint8* mask = NULL;
     if (record) {
-        switch (side) {
+        switch (query.Side) {
         case SIDE_TOP: mask = record->CollisionTop; break;
         case SIDE_LEFT: mask = record->CollisionLeft; break;
         case SIDE_BOTTOM: mask = record->CollisionBottom; break;
@@ -153,19 +160,13 @@ VMValue TileInfo_GetCollision(int argCount, VMValue* args, uint32 threadID) {
 // plane without a record.
 VMValue TileInfo_GetAngle(int argCount, VMValue* args, uint32 threadID) {
     CHECK_AT_LEAST_ARGCOUNT(3);
-    int32 tileID = LOCAL::GetInteger(args, 0, threadID);
-    int32 plane = LOCAL::GetInteger(args, 1, threadID);
-    int32 side = LOCAL::GetInteger(args, 2, threadID);
-    int32 block;
-    if (!ReadFlipBlock(args, argCount, 3, block, threadID))
+    SideQuery query;
+    if (!ReadSideQuery(args, argCount, 3, query, threadID))
         return NULL_VAL;
-    if (!CheckLoaded(NotLoaded, threadID))
-        return NULL_VAL;
-
-    const TileConfig* record = RecordOf(tileID, plane, block);
+    const TileConfig* record = query.Record;
     if (!record)
         return INTEGER_VAL(-1);
-    switch (side) {
+    switch (query.Side) {
     case SIDE_TOP: return INTEGER_VAL(record->AngleTop);
     case SIDE_LEFT: return INTEGER_VAL(record->AngleLeft);
     case SIDE_BOTTOM: return INTEGER_VAL(record->AngleBottom);
