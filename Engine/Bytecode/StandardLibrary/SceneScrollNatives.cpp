@@ -87,7 +87,7 @@ VMValue Scene_SetLayerSetParallaxLines(int argCount, VMValue* args, uint32 threa
     float constant = LOCAL::GetDecimal(args, 3, threadID);
     int32 canDeform = LOCAL::GetInteger(args, 4, threadID);
 
-    BufferedScrollInfo band = {FixedScroll(relative), FixedScroll(constant), canDeform};
+    BufferedScrollInfo band = {(int16)FixedScroll(relative), (int16)FixedScroll(constant), canDeform};
     auto found = std::find(BufferedScrollInfos.begin(), BufferedScrollInfos.end(), band);
     size_t bandIndex = (size_t)(found - BufferedScrollInfos.begin());
     if (found == BufferedScrollInfos.end()) {
