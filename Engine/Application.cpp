@@ -3,6 +3,7 @@
 #include <Engine/Audio/AudioManager.h>
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ScriptEntity.h>
+#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
@@ -176,7 +177,18 @@ static bool InitSDL() {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
 
+static bool ReadSettingBool(const char* section, const char* key, bool* value) {
+    return Application::Settings && Application::Settings->GetBool(section, key, value);
+}
+
+void Application::InstallScriptHost() {
+    ScriptHost::MessageBox = ShowMessageBox;
+    ScriptHost::Setting = ReadSettingBool;
+    ScriptHost::Cleanup = Cleanup;
+}
+
 void Application::Init(int argc, char* args[]) {
+    InstallScriptHost();
     MakeEngineVersion();
 
     Log::Init();

@@ -117,6 +117,10 @@ public:
     // program cannot go on from.
     [[noreturn]] static void Terminate(int exitCode);
     static void MakeEngineVersion();
+    // Hands the script runtime what it asks of the program (ScriptHost):
+    // message boxes, the settings, and the clean-up before it ends the
+    // process. Init does it first thing.
+    static void InstallScriptHost();
     static int HandleAppEvents(void* data, SDL_Event* event);
     // The scene path inside a command-line argument that names a file in a
     // "Resources" folder (the marker found ignoring case, either slash),

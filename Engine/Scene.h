@@ -287,8 +287,8 @@ public:
     static bool GetTextureListSpace(size_t* index);
     static size_t AddGameTexture(GameTexture* texture);
     static bool FindGameTextureByID(int id, size_t& index);
-    // Hands the script API the lookups of the sprite, image, sound and
-    // music lists, so that handles name their slots.
+    // Hands the script API the lookups of the sprite, image, sound, music
+    // and model lists, so that handles name their slots.
     static void LinkResourceLists();
     // Frees every resource whose scope is at most scope (SCOPE_SCENE at a
     // scene load, SCOPE_GAME at exit).

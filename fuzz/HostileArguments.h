@@ -26,6 +26,7 @@
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/Diagnostics/Log.h>
+#include <Engine/Graphics.h>
 #include <Engine/InputManager.h>
 #include <Engine/Scene.h>
 
@@ -171,6 +172,14 @@ static inline void RemoveScene() {
     Scene::UnloadTileCollisions();
     Scene::TileCount = 0;
     Scene::EmptyTile = 0;
+}
+
+// The 3D natives make vertex buffers and change the 3D scene slots, which
+// live for the whole run: freed and set back to a fresh run's.
+static inline void Reset3D() {
+    Graphics::Dispose3D();
+    for (Scene3D& scene : Graphics::Scene3Ds)
+        scene = Scene3D();
 }
 
 static inline VMValue ArrayOf(std::vector<VMValue> values) {

@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     Hostile::RemoveScene();
+    Hostile::Reset3D();
     Hostile::RemoveDevices();
     StandardLibrary::ClearResourceLists();
     ScriptManager::Dispose();

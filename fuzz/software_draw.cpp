@@ -211,8 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 14: {
             TileScanLine& line = SoftwareRenderer::TileScanLineBuffer[in.Byte() % 32];
-            line.SrcX = (int64)in.Int() << 8;
-            line.SrcY = (int64)in.Int() << 8;
+            line.SrcX = (int64)in.Int() * 256;
+            line.SrcY = (int64)in.Int() * 256;
             line.DeltaX = in.Int();
             line.DeltaY = in.Int();
             line.Opacity = in.Byte();

@@ -61,6 +61,9 @@ public:
     void SetFogDensity(float density);
     void SetFogSmoothness(float smoothness);
     void SetFogColor(float r, float g, float b); // alpha unchanged
+    // The lights and the fog back to a fresh slot's: no light, linear fog
+    // from 0 to 1 in black, density and smoothness 1.
+    void ResetLightsAndFog();
     // Empties the buffer, when there is one.
     void Clear();
 };

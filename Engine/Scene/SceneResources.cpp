@@ -233,6 +233,7 @@ void Scene::LinkResourceLists() {
     StandardLibrary::ImageAt = [](int index, Image** image) { return SlotOf(ImageList, index, image); };
     StandardLibrary::SoundAt = [](int index, ISound** sound) { return SlotOf(SoundList, index, sound); };
     StandardLibrary::MusicAt = [](int index, ISound** music) { return SlotOf(MusicList, index, music); };
+    StandardLibrary::ModelAt = [](int index, IModel** model) { return SlotOf(ModelList, index, model); };
 }
 
 bool Scene::GetTextureListSpace(size_t* index) {

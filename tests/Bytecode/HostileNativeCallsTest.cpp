@@ -23,6 +23,7 @@ protected:
     }
     void TearDown() override {
         Hostile::RemoveScene();
+        Hostile::Reset3D();
         Hostile::RemoveDevices();
         StandardLibrary::ClearResourceLists();
         ScriptRuntimeTest::TearDown();

@@ -1,5 +1,5 @@
 // The natives of the Resources class, and its table of those that are
-// built: so far the loads of music and sounds.
+// built: so far the loads of models, music and sounds.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -16,6 +16,10 @@ static VMValue LoadInto(int argCount, VMValue* args, uint32 threadID, int (*load
     return INTEGER_VAL(load(path, scope));
 }
 
+VMValue Resources_LoadModel(int argCount, VMValue* args, uint32 threadID) {
+    return LoadInto(argCount, args, threadID, Scene::LoadModelResource);
+}
+
 VMValue Resources_LoadMusic(int argCount, VMValue* args, uint32 threadID) {
     return LoadInto(argCount, args, threadID, Scene::LoadMusicResource);
 }
@@ -25,6 +29,7 @@ VMValue Resources_LoadSound(int argCount, VMValue* args, uint32 threadID) {
 }
 
 const NativeImpl ResourcesNatives[] = {
+    NATIVE_IMPL(Resources, LoadModel),
     NATIVE_IMPL(Resources, LoadMusic),
     NATIVE_IMPL(Resources, LoadSound),
     NATIVE_TABLE_END,
