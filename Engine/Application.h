@@ -108,6 +108,11 @@ public:
     static void Run(int argc, char* args[]);
     static void Init(int argc, char* args[]);
     static void Cleanup();
+    // Starts the game over without leaving the program: controllers stop
+    // rumbling, entities made afterwards animate on their own again, and
+    // the scene list's first scene (else the start scene) is requested for
+    // the end of the frame, as the current list entry.
+    static void Restart();
     // Cleanup, then ends the process with the exit code; for errors the
     // program cannot go on from.
     [[noreturn]] static void Terminate(int exitCode);

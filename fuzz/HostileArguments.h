@@ -4,8 +4,9 @@
 // What a script can hand a native, at its worst: every kind of value
 // (numbers at their limits, empty and long strings, format and path texts,
 // malformed matrices, objects with nothing behind them, handles of emptied
-// slots and outside every list), argument lists of every length, and the
-// call discipline of the virtual machine. The natives' and the formatter's
+// slots and outside every list, the instance of an entity in a small
+// scene), argument lists of every length, and the call discipline of the
+// virtual machine. The natives' and the formatter's
 // fuzz targets and the test that calls every native with these lists share
 // it.
 //
@@ -17,6 +18,7 @@
 #include <Engine/Application.h>
 #include <Engine/Audio/AudioManager.h>
 #include <Engine/Bytecode/Opcodes.h>
+#include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/StandardLibrary/NativeIndex.h>
@@ -157,12 +159,6 @@ static inline void InstallDevices() {
     InstallGraphics();
 }
 
-// What natives made in the scene's own lists (animators, view textures,
-// the slots of failed loads) is freed, as the engine's exit frees it.
-static inline void RemoveSceneResources() {
-    Scene::DisposeResourceLists();
-}
-
 static inline void RemoveDevices() {
     RemoveGraphics();
     InputManager::Dispose();
@@ -170,6 +166,71 @@ static inline void RemoveDevices() {
     Application::SetMasterVolume(100);
     Application::SetMusicVolume(100);
     Application::SetSoundVolume(100);
+}
+
+// A scene for the scene natives to act on past their index checks: two
+// collidable layers of 20 x 10 tiles (padded to 32 x 16) with tiles and
+// collision bits, a tile list of 24 entries without sprites, both
+// collision planes marked loaded, four draw groups, and one scene entity
+// whose instance MakeValues then offers. Undone by RemoveScene.
+struct SceneFixture {
+    ObjectList* List = NULL;
+    ScriptEntity* Entity = NULL;
+};
+static inline SceneFixture& HostileScene() {
+    static SceneFixture scene;
+    return scene;
+}
+
+static inline void InstallScene() {
+    Scene::TileWidth = Scene::TileHeight = 16;
+    Scene::TileSpriteInfos.assign(24, TileSpriteInfo());
+    Scene::EmptyTile = 23;
+    for (int i = 0; i < 2; i++) {
+        SceneLayer layer(20, 10);
+        layer.Flags = 1;
+        for (int32 y = 0; y < layer.Height; y++) {
+            for (int32 x = 0; x < layer.Width; x++)
+                layer.Tiles[x + (y << layer.WidthInBits)] = y < 6 ? 23 : (uint32)(x % 23) | 0x3C000000;
+        }
+        Scene::Layers.push_back(layer);
+    }
+    Scene::TileCount = 0;
+    Scene::InitTileCollisions();
+    Scene::TileCfgLoaded = true;
+    Scene::PriorityPerLayer = 4;
+    Scene::InitPriorityLists();
+
+    SceneFixture& scene = HostileScene();
+    scene.List = new ObjectList("HostileEntity");
+    ObjClass* klass = NewClass(0x87654321);
+    klass->Name = CopyString("HostileEntity");
+    scene.Entity = new ScriptEntity();
+    scene.Entity->Link(NewInstance(klass));
+    scene.Entity->X = 40.0f;
+    scene.Entity->Y = 90.0f;
+    scene.Entity->List = scene.List;
+    Scene::AddDynamic(scene.List, scene.Entity);
+}
+
+static inline void RemoveScene() {
+    SceneFixture& scene = HostileScene();
+    if (scene.Entity) {
+        Scene::Remove(&Scene::DynamicObjectFirst, &Scene::DynamicObjectLast, &Scene::DynamicObjectCount, scene.Entity);
+        scene.Entity->Dispose();
+        delete scene.Entity;
+    }
+    delete scene.List;
+    scene = SceneFixture();
+    Scene::Clear(&Scene::DynamicObjectFirst, &Scene::DynamicObjectLast, &Scene::DynamicObjectCount);
+    Scene::Clear(&Scene::ObjectFirst, &Scene::ObjectLast, &Scene::ObjectCount);
+    Scene::FreePriorityLists();
+    Scene::UnloadLayers();
+    Scene::UnloadTilesets();
+    Scene::UnloadTileCollisions();
+    Scene::TileCount = 0;
+    Scene::EmptyTile = 0;
+    Scene::DisposeResourceLists();
 }
 
 // The 3D natives make vertex buffers and change the 3D scene slots, which
@@ -248,6 +309,8 @@ static inline std::vector<Value> MakeValues() {
     add("hitbox array", ArrayOf({INTEGER_VAL(-8), INTEGER_VAL(-16), INTEGER_VAL(8), INTEGER_VAL(0)}));
     add("empty map", OBJECT_VAL(NewMap()));
     add("instance without an entity", OBJECT_VAL(instance));
+    if (HostileScene().Entity)
+        add("instance of a scene entity", OBJECT_VAL(HostileScene().Entity->Instance));
     add("class", OBJECT_VAL(klass));
     add("function", OBJECT_VAL(function));
     add("bound method", OBJECT_VAL(NewBoundMethod(OBJECT_VAL(instance), function)));

@@ -346,7 +346,9 @@ std::vector<std::string> CaseNames() {
 class GraphicsScripts : public GraphicsScriptTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(GraphicsScripts, PrintWhatTheirExpectedFilesHold) {
-    ExpectScriptCasePrinted(CaseFolder(), GetParam(), RunScript(ScriptCaseSource(CaseFolder(), GetParam())));
+    ScriptCase file{CaseFolder(), GetParam()};
+    ASSERT_NO_FATAL_FAILURE(file.ExpectFiles());
+    file.Check(RunScript(file.Source()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GraphicsScripts, ::testing::ValuesIn(CaseNames()),

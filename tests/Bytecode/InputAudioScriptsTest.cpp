@@ -295,10 +295,12 @@ std::vector<std::string> CaseNames() {
 class InputAudioScripts : public InputAudioScriptTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(InputAudioScripts, PrintWhatTheirExpectedFilesHold) {
-    std::string out = RunScript(ScriptCaseSource(CaseFolder(), GetParam()));
+    ScriptCase file{CaseFolder(), GetParam()};
+    ASSERT_NO_FATAL_FAILURE(file.ExpectFiles());
+    std::string out = RunScript(file.Source());
     if (NoVirtualJoysticks)
         GTEST_SKIP() << "this SDL has no virtual joysticks: " << SDL_GetError();
-    ExpectScriptCasePrinted(CaseFolder(), GetParam(), out);
+    file.Check(out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, InputAudioScripts, ::testing::ValuesIn(CaseNames()),

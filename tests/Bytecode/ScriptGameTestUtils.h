@@ -204,24 +204,4 @@ static inline void LinkTestClass(const char* name, std::initializer_list<std::pa
         ScriptManager::DefineNative(klass, native.first, native.second);
 }
 
-// Script cases kept as files: NAME.zsl in a folder, with NAME.expected
-// holding what it must print. With ZAVEL_UPDATE_EXPECTED set, the output
-// is written as the new expected file instead of being compared.
-static inline std::string ScriptCaseSource(const std::string& folder, const std::string& name) {
-    std::string source = ReadTextFile(folder + name + ".zsl");
-    EXPECT_FALSE(source.empty()) << folder << name << ".zsl";
-    return source;
-}
-
-static inline void ExpectScriptCasePrinted(const std::string& folder, const std::string& name, const std::string& out) {
-    std::string path = folder + name + ".expected";
-    if (getenv("ZAVEL_UPDATE_EXPECTED")) {
-        WriteTextFile(path, out);
-        return;
-    }
-    std::string expected = ReadTextFile(path);
-    EXPECT_FALSE(expected.empty()) << path << " is missing";
-    EXPECT_EQ(out, expected);
-}
-
 #endif /* TESTS_BYTECODE_SCRIPTGAMETESTUTILS_H */

@@ -85,6 +85,20 @@ int32 npf_getarg_int(FormatArgumentContext* context);
 float npf_getarg_float(FormatArgumentContext* context);
 ObjString* npf_getarg_str(FormatArgumentContext* context);
 
+// Holds the script lock for the rest of a native's body (or a block of
+// it); Held is false when the lock could not be taken.
+class ScriptLock {
+public:
+    ScriptLock() : Held(ScriptManager::Lock()) {}
+    ~ScriptLock() {
+        if (Held)
+            ScriptManager::Unlock();
+    }
+    ScriptLock(const ScriptLock&) = delete;
+    ScriptLock& operator=(const ScriptLock&) = delete;
+    const bool Held;
+};
+
 // The forms the natives call. StandardLibrary's public getters forward here.
 namespace LOCAL {
 
