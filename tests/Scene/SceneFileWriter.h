@@ -185,6 +185,24 @@ struct File {
         return out.Out;
     }
 
+    // A layer's scroll infos and its block of scroll indexes (empty: 16 x
+    // the larger padded size of zeros); the RSDK format stores them alike.
+    static void WriteScrollData(Writer& out, const std::vector<ScrollInfo>& infos, std::vector<uint8> indexes,
+        uint16 width, uint16 height, int64 storedSize = -1) {
+        out.Word16((uint16)infos.size());
+        for (const ScrollInfo& info : infos) {
+            out.Word16((uint16)info.Relative);
+            out.Word16((uint16)info.Constant);
+            out.Byte(info.CanDeform);
+            out.Byte(0);
+        }
+        if (indexes.empty()) {
+            uint32 lines = PaddedSize(width) > PaddedSize(height) ? PaddedSize(width) : PaddedSize(height);
+            indexes.assign(16 * (size_t)lines, 0);
+        }
+        out.Block(indexes, storedSize);
+    }
+
     // The inflated tile block of a layer: rows of the padded width.
     static std::vector<uint8> TileBytes(const Layer& layer) {
         if (layer.UseRawTileBytes)
@@ -214,20 +232,8 @@ private:
         out.Word16(layer.Height);
         out.Word16((uint16)layer.RelativeY);
         out.Word16((uint16)layer.ConstantY);
-        out.Word16((uint16)layer.ScrollInfos.size());
-        for (const ScrollInfo& info : layer.ScrollInfos) {
-            out.Word16((uint16)info.Relative);
-            out.Word16((uint16)info.Constant);
-            out.Byte(info.CanDeform);
-            out.Byte(0);
-        }
-        std::vector<uint8> indexes = layer.ScrollIndexes;
-        if (indexes.empty()) {
-            uint32 lines = PaddedSize(layer.Width) > PaddedSize(layer.Height) ? PaddedSize(layer.Width)
-                                                                                : PaddedSize(layer.Height);
-            indexes.assign(16 * (size_t)lines, 0);
-        }
-        out.Block(indexes, layer.StoredScrollSize);
+        WriteScrollData(out, layer.ScrollInfos, layer.ScrollIndexes, layer.Width, layer.Height,
+            layer.StoredScrollSize);
         out.Block(TileBytes(layer), layer.StoredTileSize);
     }
 
