@@ -78,10 +78,7 @@ protected:
 
     void SetUp() override {
         SDL2FrameTest::SetUp();
-        ResetSceneDrawing();
-        Application::WindowWidth = FrameWidth;
-        Application::WindowHeight = FrameHeight;
-        Scene::InitViews();
+        StartSceneViews(FrameWidth, FrameHeight);
         ASSERT_NE(getcwd(SavedDir, sizeof SavedDir), nullptr);
         ASSERT_EQ(chdir(Dir.Path.c_str()), 0);
         mkdir("Resources", 0777);

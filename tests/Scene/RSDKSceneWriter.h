@@ -26,16 +26,8 @@ inline uint16 Tile(uint16 index, bool flipX = false, bool flipY = false, uint16 
         (collisionB & 3) << 14);
 }
 
-struct Layer {
-    std::string Name = "FG Low";
-    uint8 DrawBehavior = 0;
-    uint8 DrawGroup = 0;
-    uint16 Width = 0;
-    uint16 Height = 0;
-    int16 RelativeY = 0x100;
-    int16 ConstantY = 0;
-    std::vector<SceneFile::ScrollInfo> ScrollInfos = {SceneFile::ScrollInfo()};
-    std::vector<uint8> ScrollIndexes; // empty: every line scrolls with entry 0
+struct Layer : SceneFile::LayerFields {
+    Layer() { Name = "FG Low"; }
     // Width x Height words, row-major and packed; missing ones are NoTile.
     std::vector<uint16> Tiles;
     // Fewer words than the layer has, when set (>= 0).
@@ -98,14 +90,7 @@ struct File {
 private:
     static void WriteLayer(Writer& out, const Layer& layer) {
         out.Byte(0);
-        out.Text(layer.Name);
-        out.Byte(layer.DrawBehavior);
-        out.Byte(layer.DrawGroup);
-        out.Word16(layer.Width);
-        out.Word16(layer.Height);
-        out.Word16((uint16)layer.RelativeY);
-        out.Word16((uint16)layer.ConstantY);
-        SceneFile::File::WriteScrollData(out, layer.ScrollInfos, layer.ScrollIndexes, layer.Width, layer.Height);
+        SceneFile::File::WriteLayerFields(out, layer);
         size_t words = layer.StoredTileWords >= 0 ? (size_t)layer.StoredTileWords : (size_t)layer.Width * layer.Height;
         std::vector<uint8> tiles;
         for (size_t i = 0; i < words; i++) {

@@ -103,6 +103,15 @@ static inline void ResetSceneDrawing() {
     Graphics::UseSoftwareRenderer = false;
 }
 
+// The scene's drawing state reset, and the views set up for a window of
+// width x height.
+static inline void StartSceneViews(int width, int height) {
+    ResetSceneDrawing();
+    Application::WindowWidth = width;
+    Application::WindowHeight = height;
+    Scene::InitViews();
+}
+
 // Entities and draw groups of a scene being drawn; the test owns the
 // entities, the groups hold them.
 class SceneDrawing {

@@ -479,6 +479,8 @@ bool RSDKSceneReader::LoadTileset(const char* folder) {
         memcpy(Graphics::PaletteColors[0], gif->Colors, sizeof Graphics::PaletteColors[0]);
         Graphics::PaletteUpdated = true;
     }
+    if (gif)
+        Memory::Free(gif->Data); // the pixels are the taker's, and nothing takes them
     delete gif;
     return Scene::AppendTileset(path.c_str(), false);
 }

@@ -387,7 +387,7 @@ bool TiledMapReader::ParseLayer(XMLNode* layerNode) {
     }
 
     uint32 tiles = (uint32)Scene::TileSpriteInfos.size();
-    for (int y = 0; y < height; y++) {
+    for (int y = 0; layer.Tiles && y < height; y++) {
         uint32* row = layer.Tiles + ((size_t)y << layer.WidthInBits);
         const uint8* stored = data.data() + (size_t)y * (size_t)width * 4;
         for (int x = 0; x < width; x++)
