@@ -166,15 +166,22 @@ TEST_F(RSDKScenes, ObjectsEnterInSlotOrderWithTheirVariables) {
     StartGame();
     Object ring;
     ring.Name = "Ring";
-    ring.Variables = {{"speed", 5}, {"name", 8}, {"spot", 9}, {"small", 0}, {"b", 1}, {"neg", 3}, {"w", 4},
-        {"big", 2}, {"nothing", 10}, {"future", 12}, {"color", 7}};
+    // More variables than a table of 16 would hold: eight unlisted ones
+    // first, so the listed ones are read only if all are.
+    for (int i = 0; i < 8; i++)
+        ring.Variables.push_back({"pad" + std::to_string(i), 6});
+    ring.Variables.insert(ring.Variables.end(), {{"speed", 5}, {"name", 8}, {"spot", 9}, {"small", 0}, {"b", 1},
+                                                    {"neg", 3}, {"w", 4}, {"big", 2}, {"nothing", 10}, {"future", 12},
+                                                    {"color", 7}});
     auto ringAt = [](uint16 slot, int32 speed) {
         Placed placed;
         placed.Slot = slot;
         placed.X = 100.5;
         placed.Y = slot;
-        placed.Values = {U32((uint32)speed), SceneFile::Units({0x0141, 'b'}), Position(-1.5, 2.25), U8(200),
-            U16(60000), U8(0xFE), U16(0xFFFE), U32(0x80000000), {}, {}, U32(9)};
+        placed.Values.assign(8, U32(0xDDDDDDDD));
+        placed.Values.insert(placed.Values.end(), {U32((uint32)speed), SceneFile::Units({0x0141, 'b'}),
+                                                      Position(-1.5, 2.25), U8(200), U16(60000), U8(0xFE),
+                                                      U16(0xFFFE), U32(0x80000000), {}, {}, U32(9)});
         return placed;
     };
     ring.Entities = {ringAt(12, 1), ringAt(5, 2), ringAt(12, 3), ringAt(2368, 4)};
@@ -227,6 +234,7 @@ TEST_F(RSDKScenes, ObjectsEnterInSlotOrderWithTheirVariables) {
     EXPECT_TRUE(IS_NULL(Property(last, "nothing")));
     EXPECT_TRUE(IS_NULL(Property(last, "future")));
     EXPECT_FALSE(last->Properties->Exists("color")) << "not in the property list";
+    EXPECT_FALSE(last->Properties->Exists("pad0"));
     EXPECT_EQ(AS_INTEGER(Property(placed[3], "speed")), 2);
 
     // The entities that lost their slot, or had none, go with their

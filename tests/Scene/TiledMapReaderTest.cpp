@@ -243,6 +243,20 @@ TEST_F(TiledMaps, TilesetsOwnTheirRangeOfGIDs) {
     Stop();
 }
 
+// The folder of "Top.tmx" is the top of the data, not the file's name.
+TEST_F(TiledMaps, AMapAtTheTopOfTheDataFindsItsTilesetBesideIt) {
+    StartWith("");
+    WriteBytes("Resources/a.png", MakePNG(32, 16));
+    Write("Resources/Top.tmx", TiledMap::Map(TilesetXML(1, "a.png", 2, 1) + TiledMap::Layer("L", 1, 1, {2})));
+    std::string log = LoadAndStart("Top.tmx");
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    ASSERT_EQ(Scene::Tilesets.size(), 1u);
+    EXPECT_STREQ(Scene::Tilesets[0].Filename, "a.png");
+    ASSERT_EQ(Scene::Layers.size(), 1u);
+    EXPECT_EQ(Scene::Layers[0].Tiles[0], 2 | Solid);
+    Stop();
+}
+
 TEST_F(TiledMaps, AnimatedTilesPlayTheirOwnFramesOfTheirTileset) {
     StartWith("");
     WriteBytes("Resources/maps/a.png", MakePNG(32, 16));

@@ -292,7 +292,7 @@ void ClampLayerTiles() {
 }
 
 bool ReadLayers(SceneCursor& in) {
-    uint64 start = Clock::GetTicks();
+    double start = Clock::GetTicks();
     int count = in.Byte();
     Scene::Layers.reserve(Scene::Layers.size() + count);
     uint64 sceneCells = 0;
@@ -310,14 +310,14 @@ bool ReadLayers(SceneCursor& in) {
         Log::Print(Log::LOG_VERBOSE, "Layer %d (%s): Width (%d) Height (%d) DrawGroup (%d)", i, layer.Name,
             layer.Width, layer.Height, layer.DrawGroup);
     }
-    Log::Print(Log::LOG_VERBOSE, "Scene Layer load took %.3f milliseconds.", (double)(Clock::GetTicks() - start));
+    Log::Print(Log::LOG_VERBOSE, "Scene Layer load took %.3f milliseconds.", Clock::GetTicks() - start);
     return true;
 }
 
 // The object definitions; their entities enter the static list in slot
 // order once all are read. On a failure the slotted entities are removed.
 bool ReadObjects(SceneCursor& in) {
-    uint64 start = Clock::GetTicks();
+    double start = Clock::GetTicks();
     int count = in.Byte();
     if (in.Failed)
         return false;
@@ -350,7 +350,7 @@ bool ReadObjects(SceneCursor& in) {
     PendingSlots = NULL;
     Memory::Free(slots);
     if (read)
-        Log::Print(Log::LOG_VERBOSE, "Scene Object load took %.3f milliseconds.", (double)(Clock::GetTicks() - start));
+        Log::Print(Log::LOG_VERBOSE, "Scene Object load took %.3f milliseconds.", Clock::GetTicks() - start);
     return read;
 }
 
