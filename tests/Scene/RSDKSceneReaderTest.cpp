@@ -243,6 +243,36 @@ TEST_F(RSDKScenes, ObjectsEnterInSlotOrderWithTheirVariables) {
     Stop();
 }
 
+// Entities wait in the slot table, in no scene list, until the whole file
+// is read; a collection meanwhile (class loading runs scripts) keeps them.
+TEST_F(RSDKScenes, ACollectionWhileTheSceneIsReadKeepsTheSlottedEntities) {
+    StartGame();
+    Object ring;
+    ring.Name = "Ring";
+    ring.Variables = {{"name", 8}};
+    for (uint16 slot : {9, 4, 7})
+        ring.Entities.push_back({slot, 0, 0, {Text("ring " + std::to_string(slot))}});
+    File scene;
+    scene.Objects = {ring};
+    WriteScene(scene);
+    ObjectList* rings = Scene::GetObjectList("Ring");
+    ASSERT_NE(rings->SpawnFunction, nullptr);
+    rings->SpawnFunction = [](ObjectList* list) {
+        ScriptManager::ForceGarbageCollection();
+        return ScriptManager::ObjectSpawnFunction(list);
+    };
+    LoadStage();
+    rings->SpawnFunction = ScriptManager::ObjectSpawnFunction;
+    EXPECT_EQ(Tags(Scene::StaticObjectFirst), "Ring2 Ring2 Ring2");
+    std::vector<ScriptEntity*> placed = EntitiesOf(Scene::StaticObjectFirst);
+    ASSERT_EQ(placed.size(), 3u);
+    VMValue name = Property(placed[0], "name");
+    ASSERT_TRUE(IS_STRING(name));
+    EXPECT_STREQ(AS_STRING(name)->Chars, "ring 4");
+    EXPECT_EQ(InstancesOf("Ring"), 3);
+    Stop();
+}
+
 TEST_F(RSDKScenes, PalettesComeFromTheConfigurationFiles) {
     StartGame();
     WriteScene(File());
