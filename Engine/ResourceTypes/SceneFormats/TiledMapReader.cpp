@@ -13,6 +13,7 @@
 #include <Engine/Utilities/StringUtils.h>
 
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -45,6 +46,18 @@ bool IsElement(XMLNode* node, const char* name) {
 double Number(Token token) {
     std::string text = Text(token);
     return text.empty() ? 0.0 : strtod(text.c_str(), NULL);
+}
+
+// Decimals as floats, saturated at the float limits (a double past them has
+// no float value).
+float Decimal(double value) {
+    if (value != value)
+        return 0.0f;
+    return value > FLT_MAX ? FLT_MAX : value < -FLT_MAX ? -FLT_MAX : (float)value;
+}
+
+float Decimal(Token token) {
+    return Decimal(Number(token));
 }
 
 // Whole numbers are the decimal truncated, saturated at the int limits.
@@ -104,8 +117,8 @@ VMValue StringValue(Token token) {
 VMValue PairValue(double x, double y) {
     ObjArray* array = NewArray();
     array->Values->reserve(2);
-    array->Values->push_back(DECIMAL_VAL((float)x));
-    array->Values->push_back(DECIMAL_VAL((float)y));
+    array->Values->push_back(DECIMAL_VAL(Decimal(x)));
+    array->Values->push_back(DECIMAL_VAL(Decimal(y)));
     return OBJECT_VAL(array);
 }
 
@@ -277,8 +290,9 @@ bool TiledMapReader::LoadTileset(XMLNode* tilesetNode, const char* folder) {
     std::string imageFolder = folder;
     if (Has(tilesetNode, "source")) {
         std::string path;
-        if (ResolvePath(folder, Attribute(tilesetNode, "source"), &path))
-            external = XMLParser::ParseFromResource(path.c_str());
+        if (!ResolvePath(folder, Attribute(tilesetNode, "source"), &path))
+            return false;
+        external = XMLParser::ParseFromResource(path.c_str());
         tileset = external ? TopElement(external) : NULL;
         if (!tileset || !XMLParser::MatchToken(tileset->Name, "tileset")) {
             if (external)
@@ -383,7 +397,7 @@ bool TiledMapReader::ParseLayer(XMLNode* layerNode) {
         layer.Visible = false;
     if (Has(layerNode, "opacity")) {
         layer.Blending = true;
-        layer.Opacity = (float)Number(Attribute(layerNode, "opacity"));
+        layer.Opacity = Decimal(Attribute(layerNode, "opacity"));
     }
 
     uint32 tiles = (uint32)Scene::TileSpriteInfos.size();
@@ -419,8 +433,8 @@ bool TiledMapReader::ParseObjectGroup(XMLNode* groupNode) {
         if (!entity)
             continue;
 
-        entity->X = entity->InitialX = (float)Number(Attribute(object, "x"));
-        entity->Y = entity->InitialY = (float)Number(Attribute(object, "y"));
+        entity->X = entity->InitialX = Decimal(Attribute(object, "x"));
+        entity->Y = entity->InitialY = Decimal(Attribute(object, "y"));
         entity->List = list;
         // In the scene first, so the collector keeps the values below.
         Scene::AddStatic(list, entity);
@@ -494,7 +508,7 @@ VMValue TiledMapReader::ParseProperty(XMLNode* propertyNode) {
     if (XMLParser::MatchToken(type, "int") || XMLParser::MatchToken(type, "object"))
         return INTEGER_VAL(Integer(value));
     if (XMLParser::MatchToken(type, "float"))
-        return DECIMAL_VAL((float)Number(value));
+        return DECIMAL_VAL(Decimal(value));
     if (XMLParser::MatchToken(type, "bool"))
         return INTEGER_VAL(XMLParser::MatchToken(value, "false") ? 0 : 1);
     if (XMLParser::MatchToken(type, "color"))
