@@ -33,12 +33,9 @@ const uint8 TilesetGIF[] = {0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x10, 0x00, 0x20
     0x97, 0x30, 0x63, 0x2A, 0x0C, 0x08, 0x00, 0x3B};
 
 void CheckLayer(const SceneLayer& layer) {
-    FUZZ_CHECK(layer.ScrollInfoCount >= 1 || !layer.ScrollIndexes);
-    for (uint32 line = 0; layer.ScrollIndexes && line < 16 * layer.ScrollIndexCount; line++)
-        FUZZ_CHECK(layer.ScrollIndexes[line] < layer.ScrollInfoCount);
+    FuzzCheckLayerData(layer);
     if (!layer.Tiles)
         return;
-    FUZZ_CHECK(!memcmp(layer.Tiles, layer.TilesBackup, layer.DataSize));
     for (size_t i = 0; i < layer.DataSize / 4; i++) {
         uint32 index = layer.Tiles[i] & TILE_INDEX_MASK;
         FUZZ_CHECK(index == 1023 || index < Scene::TileSpriteInfos.size());

@@ -20,20 +20,10 @@
 
 namespace {
 
-// A 64 x 32 RGBA PNG, every pixel clear.
-const uint8 TilesetPNG[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
-    0x44, 0x52, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x20, 0x08, 0x06, 0x00, 0x00, 0x00, 0xA2, 0x9D, 0x7E, 0x84,
-    0x00, 0x00, 0x00, 0x1E, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0xED, 0xC1, 0x01, 0x0D, 0x00, 0x00, 0x00, 0xC2, 0xA0,
-    0xF7, 0x4F, 0x6D, 0x0F, 0x07, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x6E, 0x20, 0x20, 0x00, 0x01,
-    0xB0, 0x45, 0x6D, 0xB7, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
-
 void CheckLayer(const SceneLayer& layer) {
-    FUZZ_CHECK(layer.ScrollInfoCount >= 1 || !layer.ScrollIndexes);
-    for (uint32 line = 0; layer.ScrollIndexes && line < 16 * layer.ScrollIndexCount; line++)
-        FUZZ_CHECK(layer.ScrollIndexes[line] < layer.ScrollInfoCount);
+    FuzzCheckLayerData(layer);
     if (!layer.Tiles)
         return;
-    FUZZ_CHECK(!memcmp(layer.Tiles, layer.TilesBackup, layer.DataSize));
     for (int y = 0; y < layer.PaddedHeight; y++) {
         for (int x = 0; x < layer.PaddedWidth; x++) {
             uint32 index = layer.Tiles[x + (y << layer.WidthInBits)] & TILE_INDEX_MASK;
@@ -50,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Small caps keep each input fast; the checks are the same.
     ZavelSceneReader::MaxLayerCells = 1 << 14;
     ZavelSceneReader::MaxSceneCells = 1 << 16;
-    UsePack({{"Scenes/Tileset.png", std::string((const char*)TilesetPNG, sizeof TilesetPNG)}});
+    UsePack({{"Scenes/Tileset.png", std::string((const char*)FuzzTilesetPNG, sizeof FuzzTilesetPNG)}});
     GarbageCollector::Init();
     ScriptManager::Init();
     Scene::InitObjectListsAndRegistries();

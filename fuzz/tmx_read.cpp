@@ -22,13 +22,6 @@
 
 namespace {
 
-// A 64 x 32 RGBA PNG, every pixel clear.
-const uint8 TilesetPNG[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
-    0x44, 0x52, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x20, 0x08, 0x06, 0x00, 0x00, 0x00, 0xA2, 0x9D, 0x7E, 0x84,
-    0x00, 0x00, 0x00, 0x1E, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0xED, 0xC1, 0x01, 0x0D, 0x00, 0x00, 0x00, 0xC2, 0xA0,
-    0xF7, 0x4F, 0x6D, 0x0F, 0x07, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x6E, 0x20, 0x20, 0x00, 0x01,
-    0xB0, 0x45, 0x6D, 0xB7, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
-
 const char* const TilesetTSX =
     "<tileset tilewidth=\"16\" tileheight=\"16\"><image source=\"../Images/Tiles.png\"/>"
     "<tile id=\"1\"><animation><frame tileid=\"2\" duration=\"100\"/><frame tileid=\"7\" duration=\"50\"/>"
@@ -37,8 +30,8 @@ const char* const TilesetTSX =
 void CheckLayer(const SceneLayer& layer) {
     if (!layer.Tiles)
         return;
-    FUZZ_CHECK(layer.ScrollInfoCount == 1 && layer.ScrollInfos);
-    FUZZ_CHECK(!memcmp(layer.Tiles, layer.TilesBackup, layer.DataSize));
+    FUZZ_CHECK(layer.ScrollInfoCount == 1);
+    FuzzCheckLayerData(layer);
     for (int y = 0; y < layer.PaddedHeight; y++) {
         for (int x = 0; x < layer.PaddedWidth; x++) {
             uint32 word = layer.Tiles[x + (y << layer.WidthInBits)];
@@ -69,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZavelSceneReader::MaxLayerCells = 1 << 14;
     ZavelSceneReader::MaxSceneCells = 1 << 16;
     UsePack({{"Maps/Map.tmx", std::string((const char*)data, size)},
-        {"Images/Tiles.png", std::string((const char*)TilesetPNG, sizeof TilesetPNG)},
-        {"Maps/Tiles.png", std::string((const char*)TilesetPNG, sizeof TilesetPNG)},
+        {"Images/Tiles.png", std::string((const char*)FuzzTilesetPNG, sizeof FuzzTilesetPNG)},
+        {"Maps/Tiles.png", std::string((const char*)FuzzTilesetPNG, sizeof FuzzTilesetPNG)},
         {"Maps/Set.tsx", TilesetTSX}});
     GarbageCollector::Init();
     ScriptManager::Init();
