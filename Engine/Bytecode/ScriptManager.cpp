@@ -702,14 +702,6 @@ VMValue ScriptManager::Concatenate(VMValue a, VMValue b) {
     return OBJECT_VAL(result);
 }
 
-VMValue ScriptManager::DelinkValue(VMValue value) {
-    if (IS_LINKED_INTEGER(value))
-        return INTEGER_VAL(AS_LINKED_INTEGER(value));
-    if (IS_LINKED_DECIMAL(value))
-        return DECIMAL_VAL(AS_LINKED_DECIMAL(value));
-    return value;
-}
-
 bool ScriptManager::ValuesEqual(VMValue a, VMValue b) {
     return ::ValuesEqual(DelinkValue(a), DelinkValue(b));
 }

@@ -105,7 +105,15 @@ public:
     static bool ValuesEqual(VMValue a, VMValue b);
     static bool ValuesSortaEqual(VMValue a, VMValue b);
     static bool ValueFalsey(VMValue value);
-    static VMValue DelinkValue(VMValue value);
+    // A plain copy of a linked value's number; any other value as it is.
+    // Inline: every read of a script entity's linked field takes it.
+    static VMValue DelinkValue(VMValue value) {
+        if (IS_LINKED_INTEGER(value))
+            return INTEGER_VAL(AS_LINKED_INTEGER(value));
+        if (IS_LINKED_DECIMAL(value))
+            return DECIMAL_VAL(AS_LINKED_DECIMAL(value));
+        return value;
+    }
     static bool DoIntegerConversion(VMValue& value, uint32 threadID);
     static bool DoDecimalConversion(VMValue& value, uint32 threadID);
 

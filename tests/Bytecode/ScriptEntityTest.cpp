@@ -17,6 +17,13 @@ protected:
         Scene::DeleteRemoved(entity);
         return instance;
     }
+    // An entity that updates wherever it is.
+    ScriptEntity* CreateAlways(const char* className) {
+        ScriptEntity* entity = Create(className);
+        if (entity)
+            entity->Activity = ACTIVE_ALWAYS;
+        return entity;
+    }
 };
 
 // The script interface of the linked fields: each name reaches this member
@@ -265,21 +272,22 @@ TEST_F(ScriptEntityTest, EventsFollowTheActiveFlag) {
     Stop();
 }
 
+// Two global events that a test puts in place of event methods.
+const std::string LoudAndQuiet =
+    "event Loud() { print \"loud\"; }\n"
+    "event Quiet() { print \"hush\"; }\n";
+
 // An instance field that holds a function answers for the class's method
 // of the same name, for that one entity; one that holds something else
 // reaches the interpreter's call, which refuses it.
 TEST_F(ScriptEntityTest, InstanceFieldsOverrideEventMethods) {
-    StartWith(
-        "event Loud() { print \"loud\"; }\n"
-        "event Quiet() { print \"hush\"; }\n"
+    StartWith(LoudAndQuiet +
         "class Thing {\n"
         "    Update() { print \"quiet\"; }\n"
         "}\n");
-    ScriptEntity* a = Create("Thing");
-    ScriptEntity* b = Create("Thing");
-    ScriptEntity* c = Create("Thing");
-    for (ScriptEntity* e : {a, b, c})
-        e->Activity = ACTIVE_ALWAYS;
+    ScriptEntity* a = CreateAlways("Thing");
+    ScriptEntity* b = CreateAlways("Thing");
+    ScriptEntity* c = CreateAlways("Thing");
     a->Instance->Fields->Put("Update", ScriptManager::Globals->Get("Loud"));
     c->Instance->Fields->Put("Update", Str("not a function"));
     EXPECT_EQ(Steps(), "\"loud\"\n\"quiet\"\n!error: While calling value: Cannot call value of type String.\n");
@@ -295,17 +303,13 @@ TEST_F(ScriptEntityTest, InstanceFieldsOverrideEventMethods) {
 // becomes of them when a class on the chain gains, swaps or loses a method
 // between steps.
 TEST_F(ScriptEntityTest, EventMethodsFollowTheirClassChain) {
-    StartWith(
-        "event Loud() { print \"loud\"; }\n"
-        "event Quiet() { print \"hush\"; }\n"
+    StartWith(LoudAndQuiet +
         "class Base { UpdateLate() { print \"base late\"; } }\n"
         "class Thing < Base { Update() { print \"thing\"; } }\n"
         "class D5 { UpdateEarly() { print \"deep\"; } }\n"
         "class D4 < D5 { } class D3 < D4 { } class D2 < D3 { } class D1 < D2 { } class D0 < D1 { }\n");
-    ScriptEntity* thing = Create("Thing");
-    ScriptEntity* deep = Create("D0");
-    for (ScriptEntity* e : {thing, deep})
-        e->Activity = ACTIVE_ALWAYS;
+    ScriptEntity* thing = CreateAlways("Thing");
+    CreateAlways("D0");
     EXPECT_EQ(Steps(2), "\"deep\"\n\"thing\"\n\"base late\"\n\"deep\"\n\"thing\"\n\"base late\"\n");
 
     ObjClass* base = AS_CLASS(ScriptManager::Globals->Get("Base"));
