@@ -39,6 +39,11 @@
 //   function's class name), with that global's slot and the Globals
 //   version; a hit is the slot still holding that class. The walk from its
 //   parent is then cached like any method call.
+// - A linked field of a script entity (X, Visible, ...) is read and written
+//   in the receiver's bound entity, at the byte offset the cache found for
+//   its name, while the instance's LinkedVersion matches its Fields
+//   version: the entries then hold exactly those members, and a table
+//   probe would only find them there.
 // - A function points at its copy (ObjFunction::Runtime) once it is made;
 //   a copy is used only while it was made from the code the function holds
 //   now, so code put in its place is rewritten afresh. Calls find the
@@ -150,7 +155,18 @@ struct InlineCache {
     // Calls through super: the class that defines the running method, as
     // the global at Slot of Map (Globals, at GlobalsVersion) names it.
     ObjClass* MethodClass;
+    // Fields: whether Hash names a linked field of script entities, found
+    // at the first receiver bound to one: LINKED_UNKNOWN, LINKED_NONE, or
+    // the field's VAL_LINKED_INTEGER or VAL_LINKED_DECIMAL with its byte
+    // offset in the entity.
+    uint32 LinkedType;
+    int32 LinkedOffset;
 };
+
+constexpr uint32 LINKED_UNKNOWN = 0;
+constexpr uint32 LINKED_NONE = 1;
+static_assert((uint32)VAL_LINKED_INTEGER > LINKED_NONE && (uint32)VAL_LINKED_DECIMAL > LINKED_NONE,
+    "linked types are not states");
 
 struct FunctionRuntime {
     ObjFunction* Function;

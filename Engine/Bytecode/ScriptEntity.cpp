@@ -261,6 +261,7 @@ void ScriptEntity::LinkFields() {
         fields->CopyFrom(*MakeLinkedLayout());
         for (int i = 0; i < LinkedFieldCount; i++)
             fields->Data[LinkedLayoutSlot[i]].Data = LinkedValue(this, i);
+        Instance->LinkedVersion = fields->Version;
         return;
     }
     // The map grows to hold every linked field before they go in, not at
@@ -268,6 +269,34 @@ void ScriptEntity::LinkFields() {
     fields->Reserve(fields->Count + LinkedFieldCount);
     for (int i = 0; i < LinkedFieldCount; i++)
         fields->Put(Hashes.Fields[i], LinkedValue(this, i));
+    Instance->LinkedVersion = fields->Version;
+}
+
+bool ScriptEntity::LinksIntact() {
+    const HashMap<VMValue>* fields = Instance->Fields;
+    for (int i = 0; i < LinkedFieldCount; i++) {
+        uint32 slot = fields->FindKey(Hashes.Fields[i]);
+        if (slot == HashMap<VMValue>::NotFound)
+            return false;
+        VMValue value = fields->Data[slot].Data;
+        if (value.Type != LinkedFields[i].Type)
+            return false;
+        void* at = IS_LINKED_DECIMAL(value) ? (void*)value.as.LinkedDecimal : (void*)value.as.LinkedInteger;
+        if (at != LinkedFields[i].Address(this))
+            return false;
+    }
+    return true;
+}
+
+uint32 ScriptEntity::FindLinkedField(Entity* entity, uint32 hash, int32* offset) {
+    MakeHashes();
+    for (int i = 0; i < LinkedFieldCount; i++) {
+        if (Hashes.Fields[i] == hash) {
+            *offset = (int32)((uint8*)LinkedFields[i].Address(entity) - (uint8*)entity);
+            return LinkedFields[i].Type;
+        }
+    }
+    return 0;
 }
 
 
@@ -276,6 +305,7 @@ void ScriptEntity::UnlinkFields() {
         return;
     if (Instance->BoundEntity == this) {
         Instance->BoundEntity = NULL;
+        Instance->LinkedVersion = 0;
         Instance->PropertyGet = NULL;
         Instance->PropertySet = NULL;
     }
@@ -458,10 +488,14 @@ VMValue GetClassEvent(ObjClass* klass, ScriptEntity::Event event) {
 
 } // namespace
 
+// A changed layout may also have lost or moved linked entries: the
+// interpreter's direct reads of them wait until they are known whole again.
 __attribute__((noinline)) void ScriptEntity::FindEventFields(HashMap<VMValue>* fields) {
     for (int i = 0; i < EVENT_COUNT; i++)
         EventFieldSlots[i] = fields->FindKey(Hashes.Events[i]);
     EventFieldsVersion = fields->Version;
+    if (Instance->BoundEntity == this)
+        Instance->LinkedVersion = LinksIntact() ? fields->Version : 0;
 }
 
 bool ScriptEntity::RunEvent(Event event) {

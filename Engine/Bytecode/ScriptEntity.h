@@ -38,6 +38,11 @@ public:
     // entries of the same names.
     void LinkFields();
 
+    // The linked field a name gives in `entity`: VAL_LINKED_INTEGER or
+    // VAL_LINKED_DECIMAL with the member's byte offset from the entity's
+    // start, the same for every script entity; 0 for any other name.
+    static uint32 FindLinkedField(Entity* entity, uint32 hash, int32* offset);
+
     // The instance's property hooks: the four hitbox edges. False for every
     // other name and for an instance without an entity.
     static bool VM_Getter(Obj* object, uint32 hash, VMValue* result, uint32 threadID);
@@ -114,6 +119,9 @@ private:
     void FindEventFields(HashMap<VMValue>* fields);
     // Drops the linked entries from the instance's fields.
     void UnlinkFields();
+    // Whether the instance's fields hold every linked entry, each naming
+    // its member of this entity.
+    bool LinksIntact();
 };
 
 // The entity an instance is bound to, or null.

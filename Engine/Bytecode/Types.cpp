@@ -159,6 +159,7 @@ ObjInstance* NewInstance(ObjClass* klass) {
     instance->BoundEntity = NULL;
     instance->PropertyGet = NULL;
     instance->PropertySet = NULL;
+    instance->LinkedVersion = 0;
     return instance;
 }
 

@@ -283,6 +283,13 @@ struct ObjInstance {
     Entity* BoundEntity;  // the scene entity bound to the instance, or null
     PropertyGetFn PropertyGet;
     PropertySetFn PropertySet;
+    // The Fields version at which every linked field of BoundEntity was
+    // last known to sit in Fields under its name; 0 (never a version): not
+    // known. While it matches, the interpreter reads and writes those
+    // fields in the entity without probing the table: linked entries are
+    // put in and taken out only by binding and unbinding, each a change of
+    // the version or followed by a new stamp here.
+    uint64 LinkedVersion;
 };
 
 struct ObjNative {

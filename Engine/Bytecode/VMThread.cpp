@@ -10,6 +10,7 @@
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/IntegerOps.h>
 #include <Engine/Bytecode/Opcodes.h>
+#include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
@@ -170,6 +171,36 @@ static inline bool StoreLinkedNumber(VMValue field, VMValue value) {
         return true;
     }
     return false;
+}
+
+// Linked fields of script entities, read and written in the bound entity
+// itself (FunctionRuntime.h says when that is sound). The name is sorted
+// once per cache, at its first bound receiver.
+static __attribute__((noinline)) void SortLinkedName(InlineCache* cache, ObjInstance* instance) {
+    int32 offset = 0;
+    uint32 type = ScriptEntity::FindLinkedField(instance->BoundEntity, cache->Hash, &offset);
+    cache->LinkedOffset = offset;
+    cache->LinkedType = type ? type : LINKED_NONE;
+}
+
+// The member the cached name reaches in the instance's entity, or null
+// when the instance's own table is to be asked.
+static inline uint8* EntityFieldAt(InlineCache* cache, ObjInstance* instance) {
+    if (!instance->BoundEntity)
+        return NULL;
+    if (UNLIKELY(cache->LinkedType == LINKED_UNKNOWN))
+        SortLinkedName(cache, instance);
+    if (cache->LinkedType == LINKED_NONE || instance->LinkedVersion != instance->Fields->Version)
+        return NULL;
+    return (uint8*)instance->BoundEntity + cache->LinkedOffset;
+}
+
+static inline VMValue EntityFieldValue(InlineCache* cache, uint8* at) {
+    return cache->LinkedType == VAL_LINKED_DECIMAL ? DECIMAL_VAL(*(float32*)at) : INTEGER_VAL(*(int32*)at);
+}
+
+static inline VMValue EntityFieldLink(InlineCache* cache, uint8* at) {
+    return cache->LinkedType == VAL_LINKED_DECIMAL ? LINKED_DECIMAL_VAL((float32*)at) : LINKED_INTEGER_VAL((int32*)at);
 }
 
 // The executor. EXECUTE_FAST runs the rewritten copy with threaded dispatch
@@ -960,6 +991,10 @@ opq_OPQ_GET_PROPERTY: {
     NEED(1);
     VMValue receiver = sp[-1];
     if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE)) {
+        if (uint8* at = EntityFieldAt(cache, (ObjInstance*)receiver.as.Object)) {
+            sp[-1] = EntityFieldValue(cache, at);
+            DISPATCH();
+        }
         HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
         if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash))) {
             sp[-1] = Delinked(fields->Data[cache->Slot].Data);
@@ -981,6 +1016,12 @@ opq_OPQ_SET_PROPERTY: {
     NEED(2);
     VMValue receiver = sp[-2];
     if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE)) {
+        uint8* at = EntityFieldAt(cache, (ObjInstance*)receiver.as.Object);
+        if (at && StoreLinkedNumber(EntityFieldLink(cache, at), sp[-1])) {
+            sp[-2] = sp[-1];
+            sp--;
+            DISPATCH();
+        }
         HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
         uint32 slot = cache->Slot;
         if (!FieldSlotHolds(fields, slot, cache->Hash)) {
@@ -1431,6 +1472,11 @@ opq_OPQ_LOCAL_GET_PROPERTY: {
     VMValue receiver = slots[ip[0]];
     if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE && ROOM(1))) {
         InlineCache* cache = &caches[CodeReadUInt32(ip + 2)];
+        if (uint8* at = EntityFieldAt(cache, (ObjInstance*)receiver.as.Object)) {
+            *sp++ = EntityFieldValue(cache, at);
+            ip += 6;
+            DISPATCH();
+        }
         HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
         if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash))) {
             *sp++ = Delinked(fields->Data[cache->Slot].Data);
@@ -1448,6 +1494,12 @@ opq_OPQ_SET_PROPERTY_POP: {
         goto opq_OPQ_SET_PROPERTY;
     VMValue receiver = sp[-2];
     if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE)) {
+        uint8* at = EntityFieldAt(cache, (ObjInstance*)receiver.as.Object);
+        if (at && StoreLinkedNumber(EntityFieldLink(cache, at), sp[-1])) {
+            sp -= 2;
+            ip += 5;
+            DISPATCH();
+        }
         HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
         if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash))) {
             HashMapElement<VMValue>& slot = fields->Data[cache->Slot];

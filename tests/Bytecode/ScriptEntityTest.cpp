@@ -119,6 +119,36 @@ TEST_F(ScriptEntityTest, ScriptAndEngineShareTheLinkedFields) {
     Stop();
 }
 
+// The interpreter reaches a linked field in the entity only while the
+// instance's table still holds it: one read path serves entities and plain
+// instances alike, an entity that gains fields keeps its links, and one
+// whose linked entry left the table answers from the table from then on.
+TEST_F(ScriptEntityTest, LinkedFieldsAreReachedThroughTheTableTheyAreIn) {
+    StartWith(
+        "event Move(o) { o.X += 1; }\n"
+        "class Plain { }\n"
+        "var plain = new Plain();\n"
+        "plain.X = 100;\n"
+        "class Thing {\n"
+        "    Update() {\n"
+        "        Move(this);\n"
+        "        Move(plain);\n"
+        "        this.Count = this.X;\n"
+        "        print this.X + \" \" + plain.X;\n"
+        "    }\n"
+        "}\n");
+    ScriptEntity* kept = CreateAlways("Thing");
+    ScriptEntity* cut = CreateAlways("Thing");
+    EXPECT_EQ(Steps(), "\"1.000000 101\"\n\"1.000000 102\"\n");
+    EXPECT_EQ(Steps(), "\"2.000000 103\"\n\"2.000000 104\"\n") << "a field added after linking keeps the links";
+    cut->Instance->Fields->Remove("X");
+    cut->Instance->Fields->Put("X", INTEGER_VAL(10));
+    EXPECT_EQ(Steps(), "\"3.000000 105\"\n\"11 106\"\n");
+    EXPECT_EQ(kept->X, 3.0f);
+    EXPECT_EQ(cut->X, 2.0f) << "the entity's member no longer has a name in the table";
+    Stop();
+}
+
 TEST_F(ScriptEntityTest, HitboxEdgesAreComputedProperties) {
     StartWith(
         "class Box {\n"
