@@ -10,6 +10,9 @@
 #include <Engine/Scene.h>
 #include <Engine/Scene/ObjectList.h>
 
+#include <mutex>
+#include <new>
+
 bool ScriptEntity::DisableAutoAnimate = false;
 
 // ---------------------------------------------------------------- names
@@ -169,6 +172,78 @@ VMThread& MainThread() {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- records
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ENTITY_RECORDS_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENTITY_RECORDS_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// Script entity records, cut in turn from 256 KiB blocks and reused through
+// a free list. Blocks are kept until the program ends: a scene that held
+// thousands of entities mostly holds as many again after a change. Under
+// AddressSanitizer each record is its own allocation, so that a record used
+// after its deletion is still caught.
+constexpr size_t RecordAlign = alignof(ScriptEntity);
+constexpr size_t RecordSize = (sizeof(ScriptEntity) + RecordAlign - 1) / RecordAlign * RecordAlign;
+constexpr size_t RecordsPerBlock = (256 * 1024) / RecordSize;
+
+struct RecordBlocks {
+    std::mutex Lock; // entities are made and deleted on the main thread, scenes may load on another
+    void* FreeList = NULL; // each free record holds the next
+    uint8* Next = NULL;    // the rest of the block being cut
+    uint8* End = NULL;
+};
+
+RecordBlocks& Records() {
+    static RecordBlocks* records = new RecordBlocks(); // never destroyed: records outlive static teardown
+    return *records;
+}
+
+} // namespace
+
+void* ScriptEntity::operator new(size_t size) {
+#ifndef ENTITY_RECORDS_UNDER_ASAN
+    if (size <= RecordSize) {
+        RecordBlocks& records = Records();
+        std::lock_guard<std::mutex> hold(records.Lock);
+        if (records.FreeList) {
+            void* record = records.FreeList;
+            records.FreeList = *(void**)record;
+            return record;
+        }
+        if (records.Next == records.End) {
+            records.Next = (uint8*)::operator new(RecordSize * RecordsPerBlock, std::align_val_t(RecordAlign));
+            records.End = records.Next + RecordSize * RecordsPerBlock;
+        }
+        void* record = records.Next;
+        records.Next += RecordSize;
+        return record;
+    }
+#endif
+    return ::operator new(size, std::align_val_t(RecordAlign));
+}
+
+void ScriptEntity::operator delete(void* record, size_t size) {
+    if (!record)
+        return;
+#ifndef ENTITY_RECORDS_UNDER_ASAN
+    if (size <= RecordSize) {
+        RecordBlocks& records = Records();
+        std::lock_guard<std::mutex> hold(records.Lock);
+        *(void**)record = records.FreeList;
+        records.FreeList = record;
+        return;
+    }
+#endif
+    ::operator delete(record, std::align_val_t(RecordAlign));
+}
 
 // ---------------------------------------------------------------- binding
 

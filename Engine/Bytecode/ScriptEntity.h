@@ -21,8 +21,26 @@
 
 class ScriptEntity : public Entity {
 public:
-    ObjInstance* Instance = NULL;         // null before Link and after Dispose
     HashMap<VMValue>* Properties = NULL;  // named values from the scene file; made by Link
+    // Starts a cache line: with the event slots below it is the one line
+    // of the script part that each event reads.
+    alignas(64) ObjInstance* Instance = NULL; // null before Link and after Dispose
+
+private:
+    // Where the instance's own fields hold each event name, as of the
+    // fields' Version: while the map keeps its layout a slot stays its
+    // key's slot and a miss stays a miss, so the events of every update
+    // step are found without probing the field table (74 linked entries
+    // and the script's own, one table per entity) each time.
+    uint64 EventFieldsVersion = 0;
+    uint32 EventFieldSlots[12];
+
+public:
+    // Records come from blocks of their own, one after another, so that
+    // the update pass walks them through memory in order instead of one
+    // record among each instance's field tables.
+    static void* operator new(size_t size);
+    static void operator delete(void* record, size_t size);
 
     // Set by the script API: entities initialised afterwards start with
     // AutoAnimate 0.
@@ -105,13 +123,7 @@ public:
     };
 
 private:
-    // Where the instance's own fields hold each event name, as of the
-    // fields' Version: while the map keeps its layout a slot stays its
-    // key's slot and a miss stays a miss, so the events of every update
-    // step are found without probing the field table (74 linked entries
-    // and the script's own, one table per entity) each time.
-    uint64 EventFieldsVersion = 0;
-    uint32 EventFieldSlots[EVENT_COUNT];
+    static_assert(EVENT_COUNT == 12, "a slot for each event");
 
     // RunFunction for one of the events.
     bool RunEvent(Event event);

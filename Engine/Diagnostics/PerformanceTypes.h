@@ -18,6 +18,19 @@ struct ObjectListPerformanceStats {
         else
             AverageTime += (time - AverageTime) / SampleCount;
     }
+    // `count` samples of `time` each at once, as as many DoAverage calls
+    // would take them (past 3600 none), the mean moved in one step.
+    void DoAverage(double time, int count) {
+        double room = 3600.0 - SampleCount;
+        double taken = count < room ? (double)count : room;
+        if (taken <= 0.0)
+            return;
+        SampleCount += taken;
+        if (SampleCount == taken)
+            AverageTime = time;
+        else
+            AverageTime += (time - AverageTime) * (taken / SampleCount);
+    }
     void Clear() {
         AverageTime = 0.0;
         SampleCount = 0.0;

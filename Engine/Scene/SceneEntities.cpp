@@ -403,9 +403,7 @@ public:
     void Close() {
         if (Run && Calls > 0) {
             double share = (Clock::GetTicks() - Start) / Calls;
-            ObjectListPerformanceStats& stats = Run->Performance.*Stats;
-            for (int i = 0; i < Calls; i++)
-                stats.DoAverage(share);
+            (Run->Performance.*Stats).DoAverage(share, Calls);
         }
         Run = NULL;
         Calls = 0;

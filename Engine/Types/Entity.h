@@ -21,28 +21,33 @@
 class ObjectList;
 class ISprite;
 
-class Entity {
+class alignas(64) Entity {
 public:
-    float32 InitialX = 0.0f; // spawn position; a restart puts a scene entity back here
-    float32 InitialY = 0.0f;
+    // The members each update step reads of every entity come first, in
+    // the two cache lines after the vtable pointer (the record is aligned to
+    // them): the pass walks thousands of entities three times a step, and
+    // scattered, these would cost it six lines per entity and walk.
+    Entity* PrevEntity = NULL; // the scene's static or dynamic list
+    Entity* NextEntity = NULL;
+    ObjectList* List = NULL;   // the class list
     int32 Active = 1;        // 0: no updates, no drawing; a dynamic entity then leaves the scene
     int32 Pauseable = 1;     // skipped while the scene is paused (unless ACTIVE_ALWAYS or ACTIVE_PAUSED)
-    int32 Interactable = 1;
-    int32 Persistence = 0;   // Persistence_NONE, _SCENE, _GAME
     int32 Activity = 4;      // ActivityMode; ACTIVE_BOUNDS
     int32 InRange = 0;       // this step's range test
-    bool Created = false;    // set by the derived class when its create event ran
-    bool PostCreated = false;
+    int32 OnScreen = 1;     // 1 when the last step ran Update; gates the early and late updates
+    int32 WasOffScreen = 0; // 1 after a step out of range
+    int32 AutoAnimate = 1;
+    int32 AutoPhysics = 0;
     float32 X = 0.0f; // pixels
     float32 Y = 0.0f;
-    float32 Z = 0.0f;
     float32 XSpeed = 0.0f; // pixels per step, applied by ApplyMotion
     float32 YSpeed = 0.0f;
-    float32 GroundSpeed = 0.0f;
-    float32 Gravity = 0.0f; // added to YSpeed by ApplyMotion
-    int32 Ground = 0;
-    int32 WasOffScreen = 0; // 1 after a step out of range
-    int32 OnScreen = 1;     // 1 when the last step ran Update; gates the early and late updates
+    int32 CurrentAnimation = -1;
+    int32 Priority = 0;           // draw group; the scene clamps it to its groups
+    int32 PriorityListIndex = -1; // -1: not yet filed in a draw group
+    int32 PriorityOld = -1;       // the group it is filed in
+    float32 Depth = 0.0f;         // sort key inside the draw group
+    float32 DepthOld = 0.0f;      // Depth at the last filing
     // The update region, centred on the position; an explicit extent on an
     // axis (either of its two edges non-zero) is used instead of W or H.
     float32 UpdateRegionW = 0.0f;
@@ -51,6 +56,17 @@ public:
     float32 UpdateRegionLeft = 0.0f;
     float32 UpdateRegionRight = 0.0f;
     float32 UpdateRegionBottom = 0.0f;
+
+    float32 InitialX = 0.0f; // spawn position; a restart puts a scene entity back here
+    float32 InitialY = 0.0f;
+    int32 Interactable = 1;
+    int32 Persistence = 0;   // Persistence_NONE, _SCENE, _GAME
+    bool Created = false;    // set by the derived class when its create event ran
+    bool PostCreated = false;
+    float32 Z = 0.0f;
+    float32 GroundSpeed = 0.0f;
+    float32 Gravity = 0.0f; // added to YSpeed by ApplyMotion
+    int32 Ground = 0;
     int32 Visible = 1;
     int32 ViewRenderFlag = -1;  // bit i: may be drawn in view i
     int32 ViewOverrideFlag = 0; // bit i: drawn in view i even when the scene's view mask clears it
@@ -66,20 +82,12 @@ public:
     float32 ScaleY = 1.0f;
     float32 Rotation = 0.0f;
     float32 Alpha = 1.0f;
-    int32 AutoPhysics = 0;
-    int32 Priority = 0;           // draw group; the scene clamps it to its groups
-    int32 PriorityListIndex = -1; // -1: not yet filed in a draw group
-    int32 PriorityOld = -1;       // the group it is filed in
-    float32 Depth = 0.0f;         // sort key inside the draw group
-    float32 DepthOld = 0.0f;      // Depth at the last filing
     float32 ZDepth = 0.0f;
     int32 Sprite = -1; // index into the scene's sprite list
-    int32 CurrentAnimation = -1;
     int32 CurrentFrame = -1;
     int32 CurrentFrameCount = 0;
     float32 AnimationSpeedMult = 1.0f;
     int32 AnimationSpeedAdd = 0;
-    int32 AutoAnimate = 1;
     float32 AnimationSpeed = 0.0f;
     float32 AnimationTimer = 0.0f;
     int32 AnimationFrameDuration = 0;
@@ -102,9 +110,6 @@ public:
     int32 SlotID = -1;
     bool Removed = false; // out of the scene; only waiting to be freed
 
-    Entity* PrevEntity = NULL; // the scene's static or dynamic list
-    Entity* NextEntity = NULL;
-    ObjectList* List = NULL;   // the class list
     Entity* PrevEntityInList = NULL;
     Entity* NextEntityInList = NULL;
     Entity* PrevSceneEntity = NULL; // the scene-wide list

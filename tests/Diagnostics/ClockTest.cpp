@@ -59,4 +59,26 @@ TEST(PerformanceStatsTest, RunningMeanOverAtMost3600Samples) {
     EXPECT_DOUBLE_EQ(record.GetTotalAverageTime(), 10000.0);
 }
 
+// Samples of one time taken at once leave what as many single samples
+// leave: from empty, onto a mean, and up to the limit.
+TEST(PerformanceStatsTest, EqualSamplesAtOnceMatchOneByOne) {
+    struct Case {
+        double before;  // samples of 1.0 first
+        double time;
+        int count;
+    } cases[] = {{0, 5.0, 1}, {0, 5.0, 7}, {3, 5.0, 9}, {3595, 9.0, 10}, {3600, 9.0, 2}, {2, 4.0, 0}};
+    for (const Case& c : cases) {
+        ObjectListPerformanceStats single, batch;
+        for (int i = 0; i < (int)c.before; i++) {
+            single.DoAverage(1.0);
+            batch.DoAverage(1.0);
+        }
+        for (int i = 0; i < c.count; i++)
+            single.DoAverage(c.time);
+        batch.DoAverage(c.time, c.count);
+        EXPECT_EQ(batch.SampleCount, single.SampleCount) << c.before << " + " << c.count;
+        EXPECT_NEAR(batch.AverageTime, single.AverageTime, 1e-12) << c.before << " + " << c.count;
+    }
+}
+
 } // namespace
