@@ -171,6 +171,10 @@ private:
                 return OPQ_RETURN_LOCAL;
             if (Op(i + 1) == OP_GET_PROPERTY)
                 return OPQ_LOCAL_GET_PROPERTY;
+            // `local.name op= ...`: the receiver stays below the field
+            // for the write that follows.
+            if (Is(i, {OP_GET_LOCAL, OP_COPY, OP_GET_PROPERTY}) && Byte(i + 1, 1) == 1)
+                return OPQ_LOCAL_COPY_GET_PROPERTY;
             if (uint8 form = ArithmeticForm(Op(i + 1), FORM_LOCAL))
                 return form;
             // c = a + (b op k);

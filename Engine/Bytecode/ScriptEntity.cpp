@@ -506,8 +506,11 @@ inline bool ClassEventsHold(const ClassEvents& entry, ObjClass* klass) {
     if (entry.Path[0] != klass)
         return false;
     // Each class is the one the previous (live) class names as parent, so
-    // every record read here is alive.
-    for (int i = 0; i < entry.Depth; i++) {
+    // every record read here is alive. The receiver's own class first,
+    // outside the loop: most chains end there.
+    if (klass->Methods->Version != entry.Versions[0] || klass->Parent != entry.Path[1])
+        return false;
+    for (int i = 1; i < entry.Depth; i++) {
         const ObjClass* holder = entry.Path[i];
         if (holder->Methods->Version != entry.Versions[i] || holder->Parent != entry.Path[i + 1])
             return false;
@@ -550,15 +553,32 @@ __attribute__((noinline)) bool FillClassEvents(ClassEvents& entry, ObjClass* kla
     return true;
 }
 
-// The class's event method, as ScriptManager::GetClassMethod finds it.
-VMValue GetClassEvent(ObjClass* klass, ScriptEntity::Event event) {
-    if (!klass)
-        return NULL_VAL;
-    ClassEvents& entry = ClassEventCache[((uintptr_t)klass >> 6) % ClassEventEntries];
-    if (!ClassEventsHold(entry, klass) && !FillClassEvents(entry, klass))
-        return ScriptManager::GetClassMethod(klass, Hashes.Events[event]);
+ClassEvents& ClassEventEntry(ObjClass* klass) {
+    return ClassEventCache[((uintptr_t)klass >> 6) % ClassEventEntries];
+}
+
+VMValue ClassEventIn(const ClassEvents& entry, ScriptEntity::Event event) {
     HashMap<VMValue>* holder = entry.Holder[event];
     return holder ? holder->Data[entry.Slot[event]].Data : NULL_VAL;
+}
+
+// GetClassEvent past a cache entry that does not hold: refills it, or
+// walks the chain when it cannot be kept.
+__attribute__((noinline)) VMValue FindClassEvent(ObjClass* klass, ScriptEntity::Event event) {
+    if (!klass)
+        return NULL_VAL;
+    ClassEvents& entry = ClassEventEntry(klass);
+    if (!FillClassEvents(entry, klass))
+        return ScriptManager::GetClassMethod(klass, Hashes.Events[event]);
+    return ClassEventIn(entry, event);
+}
+
+// The class's event method, as ScriptManager::GetClassMethod finds it.
+inline VMValue GetClassEvent(ObjClass* klass, ScriptEntity::Event event) {
+    const ClassEvents& entry = ClassEventEntry(klass);
+    if (__builtin_expect(klass && ClassEventsHold(entry, klass), 1))
+        return ClassEventIn(entry, event);
+    return FindClassEvent(klass, event);
 }
 
 } // namespace

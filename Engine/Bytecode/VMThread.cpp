@@ -368,7 +368,10 @@ load_frame:
     if (Mode == EXECUTE_FAST) {
         FunctionRuntime* runtime = frame->Runtime;
         if (!runtime) {
-            runtime = frame->Runtime = GetRuntime(frame->Function);
+            runtime = KnownRuntime(frame->Function);
+            if (!runtime)
+                runtime = GetRuntime(frame->Function);
+            frame->Runtime = runtime;
             if (!runtime)
                 return 2; // unsound code runs on the original, locked path
         }
@@ -1483,6 +1486,28 @@ opq_OPQ_LOCAL_GET_PROPERTY: {
             ip += 6;
             DISPATCH();
         }
+    }
+    goto op_OP_GET_LOCAL;
+}
+
+opq_OPQ_LOCAL_COPY_GET_PROPERTY: {
+    // GET_LOCAL s; COPY 1; GET_PROPERTY (rewritten: cache index)
+    VMValue receiver = slots[ip[0]];
+    if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE && ROOM(2))) {
+        InlineCache* cache = &caches[CodeReadUInt32(ip + 4)];
+        ObjInstance* instance = (ObjInstance*)receiver.as.Object;
+        VMValue field;
+        if (uint8* at = EntityFieldAt(cache, instance))
+            field = EntityFieldValue(cache, at);
+        else if (LIKELY(FieldSlotHolds(instance->Fields, cache->Slot, cache->Hash)))
+            field = Delinked(instance->Fields->Data[cache->Slot].Data);
+        else
+            goto op_OP_GET_LOCAL;
+        sp[0] = receiver;
+        sp[1] = field;
+        sp += 2;
+        ip += 8;
+        DISPATCH();
     }
     goto op_OP_GET_LOCAL;
 }

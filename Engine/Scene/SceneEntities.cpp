@@ -392,7 +392,7 @@ public:
     template <typename Phase>
     void Time(Entity* entity, Phase phase) {
         ObjectList* list = entity->List;
-        if (list != Run || Calls >= Room)
+        if ((list != Run || Calls >= Room) && (list != Full || Run))
             Open(list);
         phase();
         if (Run)
@@ -417,14 +417,17 @@ private:
     int Calls = 0;          // calls of the open run so far
     int Room = 0;           // samples its statistics still count
     double Start = 0.0;     // Clock::GetTicks when it opened
+    ObjectList* Full = NULL; // the last list found full: its calls, as long as no run is open, go untimed
 
     void Open(ObjectList* list) {
         Close();
         if (!list)
             return;
         double left = MaxSamples - (list->Performance.*Stats).SampleCount;
-        if (left < 1.0)
+        if (left < 1.0) {
+            Full = list;
             return;
+        }
         Run = list;
         Room = (int)left;
         Start = Clock::GetTicks();

@@ -1,6 +1,7 @@
 #include "VMTestUtils.h"
 
 #include <Engine/Bytecode/FunctionRuntime.h>
+#include <Engine/Hashing/Murmur.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
 
 #include <climits>
@@ -852,6 +853,24 @@ TEST_F(FusedFormTest, SwitchCasesBranchAsTheComparisonDoes) {
         }
     }
     EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+// A local's field read with the local kept below it, as `local.x op= ...`
+// starts: for an instance that has the field, one that lacks it, and
+// values that hold no fields.
+TEST_F(FusedFormTest, KeptReceiverFieldReadAsItsInstructions) {
+    ObjClass* klass = NewClass(Murmur::EncryptString("Thing"));
+    ObjInstance* with = NewInstance(klass);
+    with->Fields->Put("x", INTEGER_VAL(2));
+    ObjInstance* without = NewInstance(klass);
+    const VMValue receivers[] = {OBJECT_VAL(with), OBJECT_VAL(without), INTEGER_VAL(3), NULL_VAL};
+    for (VMValue receiver : receivers) {
+        Assembler a;
+        a.Constant(receiver).GetLocal(1).Op(OP_COPY).U8(1).Named(OP_GET_PROPERTY, "x").Return();
+        ObjFunction* function = a.Finish(Module, "main");
+        EXPECT_TRUE(Rewritten(function, OPQ_LOCAL_COPY_GET_PROPERTY));
+        ExpectSameBothWays(function, Text(receiver).c_str());
+    }
 }
 
 // c[i] of two locals and a stored element as a statement, for arrays by
