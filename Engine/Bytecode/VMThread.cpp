@@ -184,12 +184,14 @@ static __attribute__((noinline)) void SortLinkedName(InlineCache* cache, ObjInst
 }
 
 // The member the cached name reaches in the instance's entity, or null
-// when the instance's own table is to be asked.
+// when the instance's own table is to be asked. A LinkedVersion that
+// matches is never 0, so the instance is bound.
 static inline uint8* EntityFieldAt(InlineCache* cache, ObjInstance* instance) {
-    if (!instance->BoundEntity)
-        return NULL;
-    if (UNLIKELY(cache->LinkedType == LINKED_UNKNOWN))
+    if (UNLIKELY(cache->LinkedType == LINKED_UNKNOWN)) {
+        if (!instance->BoundEntity)
+            return NULL;
         SortLinkedName(cache, instance);
+    }
     if (cache->LinkedType == LINKED_NONE || instance->LinkedVersion != instance->Fields->Version)
         return NULL;
     return (uint8*)instance->BoundEntity + cache->LinkedOffset;
