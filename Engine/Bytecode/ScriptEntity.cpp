@@ -256,6 +256,8 @@ ScriptEntity::~ScriptEntity() {
 
 void ScriptEntity::Link(ObjInstance* instance) {
     Instance = instance;
+    InstanceClass = instance->Object.Class;
+    InstanceFields = instance->Fields;
     Instance->BoundEntity = this;
     delete Properties;
     Properties = new HashMap<VMValue>(NULL, 4);
@@ -387,6 +389,8 @@ void ScriptEntity::UnlinkFields() {
     if (HashesReady && Instance->Fields)
         DropLinkedFields(Instance->Fields);
     Instance = NULL;
+    InstanceClass = NULL;
+    InstanceFields = NULL;
 }
 
 bool ScriptEntity::VM_Getter(Obj* object, uint32 hash, VMValue* result, uint32 threadID) {
@@ -596,7 +600,7 @@ __attribute__((noinline)) void ScriptEntity::FindEventFields(HashMap<VMValue>* f
 bool ScriptEntity::RunEvent(Event event) {
     if (!Instance)
         return false;
-    HashMap<VMValue>* fields = Instance->Fields;
+    HashMap<VMValue>* fields = InstanceFields;
     if (fields->Version != EventFieldsVersion)
         FindEventFields(fields);
     VMValue callable;
@@ -604,7 +608,7 @@ bool ScriptEntity::RunEvent(Event event) {
     if (slot != HashMap<VMValue>::NotFound)
         callable = fields->Data[slot].Data;
     else
-        callable = GetClassEvent(Instance->Object.Class, event);
+        callable = GetClassEvent(InstanceClass, event);
     if (!IS_NULL(callable))
         InvokeEvent(Instance, callable);
     return true;
@@ -782,6 +786,7 @@ bool ScriptEntity::ChangeClass(const char* name) {
     List = list;
     list->Add(this);
     Instance->Object.Class = klass;
+    InstanceClass = klass;
     return true;
 }
 

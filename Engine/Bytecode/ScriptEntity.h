@@ -22,11 +22,17 @@
 class ScriptEntity : public Entity {
 public:
     HashMap<VMValue>* Properties = NULL;  // named values from the scene file; made by Link
-    // Starts a cache line: with the event slots below it is the one line
-    // of the script part that each event reads.
+    // Starts a cache line: with the event slots below it fills the two
+    // lines of the script part that each event reads.
     alignas(64) ObjInstance* Instance = NULL; // null before Link and after Dispose
 
 private:
+    // The instance's Object.Class and Fields while Instance is set, kept
+    // here so that an event the class lacks reads nothing of the instance:
+    // Link binds only fresh instances, ChangeClass is the one place their
+    // class changes, and the field table lives as long as its instance.
+    ObjClass* InstanceClass = NULL;
+    HashMap<VMValue>* InstanceFields = NULL;
     // Where the instance's own fields hold each event name, as of the
     // fields' Version: while the map keeps its layout a slot stays its
     // key's slot and a miss stays a miss, so the events of every update
