@@ -384,12 +384,16 @@ protected:
         ASSERT_FALSE(bytes.empty()) << name;
         Write(name, bytes);
     }
+    // A game of the demo's files alone, with an empty start script.
+    void CopyDemoFiles(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            CopyDemoFile(name);
+        Write("Scripts/init.zsl", "");
+    }
 };
 
 TEST_F(DemoDisplay, ShowsTextShapesABlendModeAndAPaletteCycle) {
-    for (const char* name : {"Scripts/HUD.zsl", "Resources/Sprites/Font.bin", "Resources/Sprites/Font.png"})
-        CopyDemoFile(name);
-    Write("Scripts/init.zsl", "");
+    CopyDemoFiles({"Scripts/HUD.zsl", "Resources/Sprites/Font.bin", "Resources/Sprites/Font.png"});
     Write("Scripts/case.zsl", R"(
         import "HUD";
         var hud = new HUD();
@@ -424,9 +428,7 @@ TEST_F(DemoDisplay, ShowsTextShapesABlendModeAndAPaletteCycle) {
 // start (which frees every scene-scoped 3D scene), lies in front of the
 // camera, and shows its materials' colours in lit shades.
 TEST_F(DemoDisplay, TheSpinnerDrawsItsCubeLitAfterTheSceneRestarts) {
-    for (const char* name : {"Scripts/Spinner.zsl", "Resources/Models/Cube.obj", "Resources/Models/Cube.mtl"})
-        CopyDemoFile(name);
-    Write("Scripts/init.zsl", "");
+    CopyDemoFiles({"Scripts/Spinner.zsl", "Resources/Models/Cube.obj", "Resources/Models/Cube.mtl"});
     Write("Scripts/case.zsl", R"(
         import "Spinner";
         var spinner = new Spinner();
