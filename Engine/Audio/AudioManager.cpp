@@ -5,9 +5,11 @@
 #include <Engine/Audio/AudioManager.h>
 
 #include <Engine/Application.h>
+#include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/ResourceTypes/ISound.h>
+#include <Engine/ResourceTypes/SoundFormats/ConvertedSound.h>
 #include <Engine/ResourceTypes/SoundFormats/SoundFormat.h>
 
 #include <new>
@@ -22,6 +24,7 @@ float AudioManager::MasterVolume = 1.0f;
 float AudioManager::MusicVolume = 1.0f;
 float AudioManager::SoundVolume = 1.0f;
 float AudioManager::LowPassFilter = 0.0f;
+size_t AudioManager::ConvertedSoundLimit = 8 << 20;
 
 namespace {
 
@@ -129,32 +132,67 @@ void AudioManager::ClampParams(float& pan, float& speed, float& volume) {
 
 // Sound effects
 
-void AudioManager::PrepareSound(ISound* sound) {
+void AudioManager::PrepareSound(ISound* sound, bool loop, int loopPoint) {
     SoundFormat* data = sound->SoundData;
     if (!data)
         return;
+    bool whole;
     {
         DeviceLock lock;
-        if (data->HasAllSamples())
-            return;
+        whole = data->HasAllSamples();
     }
-    // The decode runs unlocked: a long sound would otherwise hold up the
-    // mixer for as long as it takes.
-    size_t count;
-    uint8* block = data->DecodeAllSamples(&count);
-    DeviceLock lock;
-    if (data->HasAllSamples())
-        Memory::Free(block);
-    else
-        data->AdoptSamples(block, count);
+    if (!whole) {
+        // The decode runs unlocked: a long sound would otherwise hold up
+        // the mixer for as long as it takes.
+        size_t count;
+        uint8* block = data->DecodeAllSamples(&count);
+        DeviceLock lock;
+        if (data->HasAllSamples())
+            Memory::Free(block);
+        else
+            data->AdoptSamples(block, count);
+    }
+    ConvertSound(sound);
+    if (loop && sound->ConvertedData)
+        sound->ConvertedData->PrepareLoop(data, loopPoint);
 }
 
-void AudioManager::UpdateChannelPlayer(AudioPlayback* player, ISound* sound) {
+void AudioManager::ConvertSound(ISound* sound) {
+    if (SoundFormat::SameFormat(sound->ConvertedFor, DeviceFormat))
+        return;
+    // A copy for another device format (one opened before) has no channel
+    // left on it: closing the device deleted every channel's player.
+    if (sound->ConvertedData) {
+        sound->ConvertedData->Dispose();
+        delete sound->ConvertedData;
+        sound->ConvertedData = NULL;
+    }
+    sound->ConvertedFor = DeviceFormat;
+    SoundFormat* data = sound->SoundData;
+    if (!data || SoundFormat::SameFormat(sound->Format, DeviceFormat))
+        return;
+    // The whole table stays as it is from here on, so it is read unlocked:
+    // a long effect's conversion does not hold up the mixer.
+    double start = Clock::GetTicks();
+    if (AudioPlayback::DeviceLength(data->Samples.size(), sound->Format.freq) * BytesPerSample <= ConvertedSoundLimit)
+        sound->ConvertedData = data->ConvertToDevice(ConvertedSoundLimit);
+    if (sound->ConvertedData)
+        Log::Print(Log::LOG_VERBOSE, "Conversion to the device format took %.3f ms", Clock::GetTicks() - start);
+}
+
+void AudioManager::UpdateChannelPlayer(AudioPlayback* player, ISound* sound, bool loop, int loopPoint) {
     if (!player->SoundData) {
         player->SoundData = new SoundFormat;
         player->OwnsSoundData = true;
     }
-    if (sound->SoundData)
+    // PrepareSound has made the copy for this device format, if any.
+    ConvertedSound* copy = sound->ConvertedData;
+    if (copy) {
+        copy->CopySamples(player->SoundData);
+        if (loop)
+            copy->PlaceLoop(player->SoundData, loopPoint);
+    }
+    else if (sound->SoundData)
         sound->SoundData->CopySamples(player->SoundData);
     else
         player->SoundData->Samples.clear();
@@ -181,7 +219,7 @@ void AudioManager::StartChannel(AudioChannel* channel, ISound* sound, bool loop,
     else
         channel->Player =
             new AudioPlayback(sound->Format, capacity, (size_t)sound->BytesPerSample, BytesPerSample);
-    UpdateChannelPlayer(channel->Player, sound);
+    UpdateChannelPlayer(channel->Player, sound, loop, loopPoint);
     channel->Player->Seek(0);
     channel->Player->ResetConversion();
     // Nothing would ever end the channel without a device.
@@ -193,7 +231,7 @@ int AudioManager::PlaySound(ISound* sound, bool loop, int loopPoint, float pan, 
     void* origin) {
     if (!SoundArray || !sound || !Device)
         return -1;
-    PrepareSound(sound);
+    PrepareSound(sound, loop, loopPoint);
     DeviceLock lock;
     for (int i = 0; i < SoundArrayLength; i++) {
         if (!SoundArray[i].Sound || SoundArray[i].Stopped) {
@@ -208,7 +246,7 @@ void AudioManager::SetSound(int channel, ISound* sound, bool loop, int loopPoint
     float volume, void* origin) {
     if (!IsChannel(channel) || !sound)
         return;
-    PrepareSound(sound);
+    PrepareSound(sound, loop, loopPoint);
     DeviceLock lock;
     StartChannel(&SoundArray[channel], sound, loop, loopPoint, pan, speed, volume, origin);
 }

@@ -40,6 +40,11 @@ public:
     // filtered signal alone, larger values count as 1. Scripts write it
     // through a linked decimal, so it stays a plain float.
     static float LowPassFilter;
+    // Bytes of device-format samples a sound's converted copy may take (8
+    // MiB: about 47 seconds of 44100 Hz 16-bit stereo). A sound effect in
+    // another format is converted whole at its first play and every channel
+    // mixes the copy; a longer one converts on each channel as it plays.
+    static size_t ConvertedSoundLimit;
 
     // Opens the device (without one the program runs silent and plays no
     // sound effects) and builds the channel table.
@@ -119,12 +124,18 @@ public:
 
 private:
     static bool IsChannel(int channel) { return SoundArray && channel >= 0 && channel < SoundArrayLength; }
-    // Decodes the sound whole, without the device lock, when it is not yet.
-    static void PrepareSound(ISound* sound);
+    // Decodes the sound whole, and converts it to the device's format when
+    // it is in another, both without the device lock, when not yet done.
+    // A play that loops gets the converted seam into its loop point.
+    static void PrepareSound(ISound* sound, bool loop, int loopPoint);
+    static void ConvertSound(ISound* sound);
     // SetSound's work; the caller holds the lock.
     static void StartChannel(AudioChannel* channel, ISound* sound, bool loop, int loopPoint, float pan, float speed,
         float volume, void* origin);
-    static void UpdateChannelPlayer(AudioPlayback* player, ISound* sound);
+    // Gives the channel's player its view of the sound's samples: the
+    // converted copy when there is one, with the seam into the loop point
+    // when the play loops.
+    static void UpdateChannelPlayer(AudioPlayback* player, ISound* sound, bool loop, int loopPoint);
     // Sets up the mixing for the device's format; false for a format the
     // mixer cannot write.
     static bool InitMixer();

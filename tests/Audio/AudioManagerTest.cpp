@@ -1,10 +1,12 @@
 // The audio manager's channel table and music stack: which channel a play
 // takes, pausing, stopping and removing, origins, the no-device case, and
-// the lock around a sound's first decode.
+// the lock around a sound's first decode and conversion.
 
 #include "Audio/AudioTestUtils.h"
 
 #include <Engine/Audio/AudioPlayback.h>
+#include <Engine/Diagnostics/Memory.h>
+#include <Engine/ResourceTypes/SoundFormats/ConvertedSound.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -199,20 +201,12 @@ TEST_F(Manager, FirstPlayOfAStreamingMusicSoundKeepsTheMusicsPosition) {
         ASSERT_EQ(period[k * 2], PeriodFrames() + k) << k;
 }
 
-// A decoder that, while it decodes whole, has another thread take the
-// device lock: it gets it at once only when the decode holds no lock.
-class LockProbe : public SoundFormat {
+// Another thread takes the device lock and the caller waits for it: it
+// gets it at once only when the caller holds no lock. The thread is joined
+// once the caller has let any lock go.
+class LockAttempt {
 public:
-    struct State {
-        std::mutex Mutex;
-        std::condition_variable Done;
-        bool Locked = false;
-    };
-    std::shared_ptr<State> Shared = std::make_shared<State>();
-    std::thread Other;
-    bool LockWasFree = false;
-
-    uint8* DecodeAllSamples(size_t* count) override {
+    LockAttempt() {
         std::shared_ptr<State> state = Shared;
         Other = std::thread([state] {
             AudioManager::Lock();
@@ -221,8 +215,29 @@ public:
             state->Locked = true;
             state->Done.notify_one();
         });
-        std::unique_lock<std::mutex> wait(state->Mutex);
-        LockWasFree = state->Done.wait_for(wait, std::chrono::seconds(10), [&] { return state->Locked; });
+        std::unique_lock<std::mutex> wait(Shared->Mutex);
+        WasFree = Shared->Done.wait_for(wait, std::chrono::seconds(10), [&] { return Shared->Locked; });
+    }
+    void Join() { Other.join(); }
+    bool WasFree = false;
+
+private:
+    struct State {
+        std::mutex Mutex;
+        std::condition_variable Done;
+        bool Locked = false;
+    };
+    std::shared_ptr<State> Shared = std::make_shared<State>();
+    std::thread Other;
+};
+
+// A decoder that, while it decodes whole, sees whether the lock is free.
+class LockProbe : public SoundFormat {
+public:
+    std::unique_ptr<LockAttempt> Attempt;
+
+    uint8* DecodeAllSamples(size_t* count) override {
+        Attempt.reset(new LockAttempt);
         *count = 0;
         return NULL;
     }
@@ -239,8 +254,53 @@ TEST_F(Manager, FirstPlayDecodesTheWholeSoundWithoutTheDeviceLock) {
     sound.SoundData = probe;
     sound.LoadFailed = false;
     AudioManager::PlaySound(&sound, false, 0, 0, 1, 1, NULL);
-    probe->Other.join();
-    EXPECT_TRUE(probe->LockWasFree);
+    ASSERT_TRUE(probe->Attempt);
+    probe->Attempt->Join();
+    EXPECT_TRUE(probe->Attempt->WasFree);
+    AudioManager::AudioRemove(&sound);
+}
+
+// A decoded 22050 Hz mono sound that, while it is converted to the
+// device's format, sees whether the lock is free.
+class ConvertProbe : public SoundFormat {
+public:
+    std::unique_ptr<LockAttempt> Attempt;
+
+    ConvertedSound* ConvertToDevice(size_t maxBytes) override {
+        Attempt.reset(new LockAttempt);
+        return SoundFormat::ConvertToDevice(maxBytes);
+    }
+};
+
+TEST_F(Manager, FirstPlayConvertsTheSoundWithoutTheDeviceLockAndLaterPlaysReuseTheCopy) {
+    ISound sound("Missing.wav");
+    sound.Format = {};
+    sound.Format.freq = 22050;
+    sound.Format.format = AUDIO_S16LSB;
+    sound.Format.channels = 1;
+    sound.BytesPerSample = 2;
+    ConvertProbe* probe = new ConvertProbe;
+    probe->InputFormat = sound.Format;
+    probe->SampleSize = 2;
+    uint8* block = (uint8*)Memory::Calloc(100, 2);
+    probe->AdoptSamples(block, 100);
+    sound.SoundData = probe;
+    sound.LoadFailed = false;
+    int channel = AudioManager::PlaySound(&sound, true, 0, 0, 1, 1, NULL);
+    ASSERT_TRUE(probe->Attempt);
+    probe->Attempt->Join();
+    EXPECT_TRUE(probe->Attempt->WasFree);
+    ASSERT_NE(sound.ConvertedData, nullptr);
+    EXPECT_EQ(sound.ConvertedData->Samples.size(), 200u);
+    AudioPlayback* player = AudioManager::SoundArray[channel].Player;
+    EXPECT_TRUE(SoundFormat::SameFormat(player->SoundData->InputFormat, AudioManager::DeviceFormat))
+        << "the channel reads the copy, not the sound's own samples";
+
+    probe->Attempt.reset();
+    ConvertedSound* copy = sound.ConvertedData;
+    AudioManager::PlaySound(&sound, false, 0, 0, 1, 1, NULL);
+    EXPECT_FALSE(probe->Attempt) << "converted once";
+    EXPECT_EQ(sound.ConvertedData, copy);
     AudioManager::AudioRemove(&sound);
 }
 
