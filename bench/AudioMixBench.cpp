@@ -1,8 +1,9 @@
 // The mixer's cost per period against plain SDL_MixAudioFormat of the same
-// channels: looping sounds in the device format, sounds that convert, and
-// sounds at another speed. "cpu_s_per_audio_s" is the part of one core that the
-// mixing takes while the device plays in real time (2048 frames at 44100
-// Hz stereo per period).
+// channels: looping sounds in the device format, sounds in another format
+// (converted once, at their first play), and both at another speed.
+// "cpu_s_per_audio_s" is the part of one core that the mixing takes while
+// the device plays in real time (2048 frames at 44100 Hz stereo per
+// period).
 
 #include <Engine/Audio/AudioManager.h>
 #include <Engine/ResourceTypes/ISound.h>
@@ -104,6 +105,9 @@ void BM_MixConvertedChannels(benchmark::State& state) {
 void BM_MixChannelsAtSpeed1_5(benchmark::State& state) {
     MixChannels(state, Setup().Direct, 1.5f);
 }
+void BM_MixConvertedChannelsAtSpeed1_5(benchmark::State& state) {
+    MixChannels(state, Setup().Converted, 1.5f);
+}
 
 // The peer: one SDL_MixAudioFormat call per channel over a period of
 // samples already in the device format, with nothing refilled.
@@ -129,3 +133,4 @@ BENCHMARK(BM_MixDeviceFormatChannels)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark
 BENCHMARK(BM_SDLMixAudioFormat)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixConvertedChannels)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixChannelsAtSpeed1_5)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixConvertedChannelsAtSpeed1_5)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
