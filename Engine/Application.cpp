@@ -2,6 +2,8 @@
 
 #include <Engine/Audio/AudioManager.h>
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/ScriptEntity.h>
+#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
@@ -175,7 +177,18 @@ static bool InitSDL() {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
 
+static bool ReadSettingBool(const char* section, const char* key, bool* value) {
+    return Application::Settings && Application::Settings->GetBool(section, key, value);
+}
+
+void Application::InstallScriptHost() {
+    ScriptHost::MessageBox = ShowMessageBox;
+    ScriptHost::Setting = ReadSettingBool;
+    ScriptHost::Cleanup = Cleanup;
+}
+
 void Application::Init(int argc, char* args[]) {
+    InstallScriptHost();
     MakeEngineVersion();
 
     Log::Init();
@@ -311,6 +324,17 @@ void Application::Run(int argc, char* args[]) {
 
     Scene::Dispose();
     Cleanup();
+}
+
+void Application::Restart() {
+    InputManager::ControllerStopRumble();
+    ScriptEntity::DisableAutoAnimate = false;
+    Scene::ActiveCategory = 0;
+    Scene::CurrentSceneInList = 0;
+    if (SceneInfo::IsEntryValid(0, 0))
+        StringUtils::Copy(Scene::NextScene, SceneInfo::GetFilename(0, 0).c_str(), sizeof Scene::NextScene);
+    else if (StartingScene[0])
+        StringUtils::Copy(Scene::NextScene, StartingScene, sizeof Scene::NextScene);
 }
 
 void Application::Cleanup() {

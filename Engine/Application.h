@@ -108,10 +108,19 @@ public:
     static void Run(int argc, char* args[]);
     static void Init(int argc, char* args[]);
     static void Cleanup();
+    // Starts the game over without leaving the program: controllers stop
+    // rumbling, entities made afterwards animate on their own again, and
+    // the scene list's first scene (else the start scene) is requested for
+    // the end of the frame, as the current list entry.
+    static void Restart();
     // Cleanup, then ends the process with the exit code; for errors the
     // program cannot go on from.
     [[noreturn]] static void Terminate(int exitCode);
     static void MakeEngineVersion();
+    // Hands the script runtime what it asks of the program (ScriptHost):
+    // message boxes, the settings, and the clean-up before it ends the
+    // process. Init does it first thing.
+    static void InstallScriptHost();
     static int HandleAppEvents(void* data, SDL_Event* event);
     // The scene path inside a command-line argument that names a file in a
     // "Resources" folder (the marker found ignoring case, either slash),

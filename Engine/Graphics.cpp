@@ -161,8 +161,11 @@ void Graphics::Reset() {
 // ---------------------------------------------------------------------------
 // Frames
 
+// Before a back end is installed (scripts run by tests) there is no
+// swap to synchronise.
 void Graphics::SetVSync(bool enabled) {
-    GfxFunctions->SetVSync(enabled);
+    if (GfxFunctions->SetVSync)
+        GfxFunctions->SetVSync(enabled);
 }
 
 void Graphics::Clear() {

@@ -289,7 +289,8 @@ public:
     // An index of 2048 or more unbinds.
     static void BindVertexBuffer(uint32 index);
     static void UnbindVertexBuffer();
-    // The lowest free slot, taken; -1 when all 32 are in use.
+    // The lowest free slot, taken, with its lights and fog reset; -1 when
+    // all 32 are in use.
     static int32 CreateScene3D(int unloadPolicy);
     // Slots 32 and up are ignored by these.
     static void InitScene3D(uint32 index, uint32 maxVertices);

@@ -78,6 +78,10 @@ int32 Graphics::CreateScene3D(int unloadPolicy) {
         InitScene3D(i, 0);
         if (!Scene3Ds[i].Initialized)
             return -1;
+        // A new user of the slot gets none of the last one's lights and
+        // fog: a lit, fogged scene would otherwise leak into an unlit one.
+        // The camera settings (field of view, planes, modes) carry over.
+        Scene3Ds[i].ResetLightsAndFog();
         Scene3Ds[i].UnloadPolicy = unloadPolicy;
         return (int32)i;
     }

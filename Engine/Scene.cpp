@@ -281,6 +281,9 @@ bool Scene::LoadScene(const char* path) {
     char* slash = strrchr(folder, '/');
     if (slash)
         slash[1] = '\0';
+    else
+        folder[0] = '\0'; // a scene at the top of the data
+
     StringUtils::Copy(CurrentScene, normal, sizeof CurrentScene);
     Memory::Free(normal);
 
@@ -524,6 +527,7 @@ void Scene::Dispose() {
     UnloadLayers();
     UnloadTilesets();
     UnloadTileCollisions();
+    RSDKSceneReader::Dispose();
     CurrentScene[0] = '\0';
     NextScene[0] = '\0';
     DoRestart = false;

@@ -128,6 +128,13 @@ public:
     // a 1 x 1 frame, and makes it EmptyTile (the engine's own scenes).
     // TileCount is left alone; false when the image cannot be loaded.
     static bool AppendTileset(const char* path, bool withEmptyTile);
+    // The same for a tileset of a Tiled map, whose first tile is the global
+    // ID firstGID: the list is first padded up to firstGID with 1 x 1
+    // frames (GIDs that name no tile; with firstGID 1 on an empty list,
+    // GID 0, the empty tile), then the tiles follow. The tileset's range
+    // starts at its first tile, or at the padding when firstGID is 1, and
+    // ends with its last tile.
+    static bool AppendTilesetAt(const char* path, uint64 firstGID);
     // Resizes the collision plane tables to count tiles, keeping the records
     // of the tiles that stay in all four flip blocks.
     static void SetTileCount(uint64 count);
@@ -287,8 +294,8 @@ public:
     static bool GetTextureListSpace(size_t* index);
     static size_t AddGameTexture(GameTexture* texture);
     static bool FindGameTextureByID(int id, size_t& index);
-    // Hands the script API the lookups of the sprite, image, sound and
-    // music lists, so that handles name their slots.
+    // Hands the script API the lookups of every resource list, so that
+    // handles name their slots.
     static void LinkResourceLists();
     // Frees every resource whose scope is at most scope (SCOPE_SCENE at a
     // scene load, SCOPE_GAME at exit).

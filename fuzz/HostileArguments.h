@@ -4,8 +4,9 @@
 // What a script can hand a native, at its worst: every kind of value
 // (numbers at their limits, empty and long strings, format and path texts,
 // malformed matrices, objects with nothing behind them, handles of emptied
-// slots and outside every list), argument lists of every length, and the
-// call discipline of the virtual machine. The natives' and the formatter's
+// slots and outside every list, the instance of an entity in a small
+// scene), argument lists of every length, and the call discipline of the
+// virtual machine. The natives' and the formatter's
 // fuzz targets and the test that calls every native with these lists share
 // it.
 //
@@ -17,19 +18,25 @@
 #include <Engine/Application.h>
 #include <Engine/Audio/AudioManager.h>
 #include <Engine/Bytecode/Opcodes.h>
+#include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/StandardLibrary/NativeIndex.h>
 #include <Engine/Bytecode/StandardLibrary/ThreadNatives.h>
 #include <Engine/Bytecode/Types.h>
+#include <Engine/Bytecode/StandardLibrary/DrawTextNatives.h>
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/Diagnostics/Log.h>
+#include <Engine/Graphics.h>
 #include <Engine/InputManager.h>
+#include <Engine/Rendering/Software/SoftwareRenderer.h>
+#include <Engine/Scene.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Hostile {
@@ -85,25 +92,153 @@ static inline void InstallEmptyResourceLists() {
     StandardLibrary::AnimatorAt = EmptySlots<Animator>;
 }
 
+// A back-end slot that does nothing and answers 0, false or null.
+template <typename Signature>
+struct InertSlot;
+template <typename R, typename... A>
+struct InertSlot<R(A...)> {
+    static R Call(A...) {
+        if constexpr (!std::is_void<R>::value)
+            return R();
+    }
+};
+
+// The drawing front end on a back end of inert slots, so that the drawing
+// natives run through the front end as in a game, with nothing shown.
+// Textures are CPU-only and at most 64 pixels a side.
+static inline void InstallGraphics() {
+    Graphics::Internal = GraphicsFunctions();
+#define HOSTILE_INERT_SLOT(index, kind, result, name, params) Graphics::Internal.name = &InertSlot<result params>::Call;
+#define HOSTILE_NO_SLOT(index)
+    ZAVEL_GRAPHICS_FUNCTIONS(HOSTILE_INERT_SLOT, HOSTILE_NO_SLOT)
+#undef HOSTILE_INERT_SLOT
+#undef HOSTILE_NO_SLOT
+    SoftwareRenderer::SetGraphicsFunctions();
+    Graphics::NoInternalTextures = true;
+    Graphics::MaxTextureWidth = Graphics::MaxTextureHeight = 64;
+    Graphics::Init();
+}
+
+// The textures the natives made go first, then the front end, and the
+// drawing settings the natives changed return to their start values.
+static inline void RemoveGraphics() {
+    Scene::DisposeResourceLists();
+    Graphics::Dispose();
+    Graphics::Reset();
+    Graphics::Internal = GraphicsFunctions();
+    Graphics::GfxFunctions = &Graphics::Internal;
+    Graphics::NoInternalTextures = false;
+    Graphics::MaxTextureWidth = Graphics::MaxTextureHeight = 1;
+    Graphics::CurrentShader = NULL;
+    Graphics::TextureBlend = Graphics::SmoothFill = Graphics::SmoothStroke = false;
+    Graphics::UseTinting = Graphics::UseDepthTesting = false;
+    Graphics::BlendMode = BlendMode_NORMAL;
+    Graphics::TintMode = TintMode_SRC_NORMAL;
+    SoftwareRenderer::UseSpriteDeform = false;
+    memset(SoftwareRenderer::SpriteDeformBuffer, 0, sizeof SoftwareRenderer::SpriteDeformBuffer);
+    SoftwareRenderer::CompareColor = 0xFF000000;
+    SoftwareRenderer::SetFilter(Filter_NONE);
+    SoftwareRenderer::SetDotMask(0);
+    SoftwareRenderer::SetDotMaskOffsetH(0);
+    SoftwareRenderer::SetDotMaskOffsetV(0);
+    DrawTextSettings = TextSettings();
+}
+
 // The devices as a started game has them: the audio manager's channels
-// (without a device, so nothing plays) and two input players with one
+// (without a device, so nothing plays), two input players with one
 // action, named by the text of the "format string" value, so that the
 // natives that take a player and an action pass their checks and reach
-// the binds and states. Undone by RemoveDevices.
+// the binds and states, and the drawing front end (InstallGraphics).
+// Undone by RemoveDevices.
 static inline void InstallDevices() {
     AudioManager::Init();
     InputManager::Init();
     InputManager::AddPlayer();
     InputManager::AddPlayer();
     InputManager::RegisterAction(FormatText);
+    InstallGraphics();
 }
 
 static inline void RemoveDevices() {
+    RemoveGraphics();
     InputManager::Dispose();
     AudioManager::Dispose();
     Application::SetMasterVolume(100);
     Application::SetMusicVolume(100);
     Application::SetSoundVolume(100);
+}
+
+// A scene for the scene natives to act on past their index checks: two
+// collidable layers of 20 x 10 tiles (padded to 32 x 16) with tiles and
+// collision bits, a tile list of 24 entries without sprites, both
+// collision planes marked loaded, four draw groups, and one scene entity
+// whose instance MakeValues then offers. Undone by RemoveScene.
+struct SceneFixture {
+    ObjectList* List = NULL;
+    ScriptEntity* Entity = NULL;
+};
+static inline SceneFixture& HostileScene() {
+    static SceneFixture scene;
+    return scene;
+}
+
+static inline void InstallScene() {
+    Scene::TileWidth = Scene::TileHeight = 16;
+    Scene::TileSpriteInfos.assign(24, TileSpriteInfo());
+    Scene::EmptyTile = 23;
+    for (int i = 0; i < 2; i++) {
+        SceneLayer layer(20, 10);
+        layer.Flags = 1;
+        for (int32 y = 0; y < layer.Height; y++) {
+            for (int32 x = 0; x < layer.Width; x++)
+                layer.Tiles[x + (y << layer.WidthInBits)] = y < 6 ? 23 : (uint32)(x % 23) | 0x3C000000;
+        }
+        Scene::Layers.push_back(layer);
+    }
+    Scene::TileCount = 0;
+    Scene::InitTileCollisions();
+    Scene::TileCfgLoaded = true;
+    Scene::PriorityPerLayer = 4;
+    Scene::InitPriorityLists();
+
+    SceneFixture& scene = HostileScene();
+    scene.List = new ObjectList("HostileEntity");
+    ObjClass* klass = NewClass(0x87654321);
+    klass->Name = CopyString("HostileEntity");
+    scene.Entity = new ScriptEntity();
+    scene.Entity->Link(NewInstance(klass));
+    scene.Entity->X = 40.0f;
+    scene.Entity->Y = 90.0f;
+    scene.Entity->List = scene.List;
+    Scene::AddDynamic(scene.List, scene.Entity);
+}
+
+static inline void RemoveScene() {
+    SceneFixture& scene = HostileScene();
+    if (scene.Entity) {
+        Scene::Remove(&Scene::DynamicObjectFirst, &Scene::DynamicObjectLast, &Scene::DynamicObjectCount, scene.Entity);
+        scene.Entity->Dispose();
+        delete scene.Entity;
+    }
+    delete scene.List;
+    scene = SceneFixture();
+    Scene::Clear(&Scene::DynamicObjectFirst, &Scene::DynamicObjectLast, &Scene::DynamicObjectCount);
+    Scene::Clear(&Scene::ObjectFirst, &Scene::ObjectLast, &Scene::ObjectCount);
+    Scene::FreePriorityLists();
+    Scene::UnloadLayers();
+    Scene::UnloadTilesets();
+    Scene::UnloadTileCollisions();
+    Scene::TileCount = 0;
+    Scene::EmptyTile = 0;
+    Scene::DisposeResourceLists();
+}
+
+// The 3D natives make vertex buffers and change the 3D scene slots, which
+// live for the whole run: freed and set back to a fresh run's.
+static inline void Reset3D() {
+    Graphics::Dispose3D();
+    for (Scene3D& scene : Graphics::Scene3Ds)
+        scene = Scene3D();
 }
 
 static inline VMValue ArrayOf(std::vector<VMValue> values) {
@@ -174,6 +309,8 @@ static inline std::vector<Value> MakeValues() {
     add("hitbox array", ArrayOf({INTEGER_VAL(-8), INTEGER_VAL(-16), INTEGER_VAL(8), INTEGER_VAL(0)}));
     add("empty map", OBJECT_VAL(NewMap()));
     add("instance without an entity", OBJECT_VAL(instance));
+    if (HostileScene().Entity)
+        add("instance of a scene entity", OBJECT_VAL(HostileScene().Entity->Instance));
     add("class", OBJECT_VAL(klass));
     add("function", OBJECT_VAL(function));
     add("bound method", OBJECT_VAL(NewBoundMethod(OBJECT_VAL(instance), function)));

@@ -12,7 +12,41 @@
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/IO/MemoryStream.h>
 #include <Engine/Rendering/Material.h>
+#include <Engine/Rendering/PolygonRenderer.h>
+#include <Engine/Rendering/VertexBuffer.h>
 #include <Engine/ResourceTypes/IModel.h>
+
+// Draws the model through the polygon and model renderers, plainly and
+// through the visibility test and clipper, named armature included:
+// every face the buffer then holds lies within its vertices.
+static inline void DrawModelChecked(IModel* model) {
+    Matrix4x4 identity;
+    Matrix4x4::Identity(&identity);
+    for (int projected = 0; projected < 2; projected++) {
+        VertexBuffer buffer(16);
+        PolygonRenderer renderer;
+        renderer.VertexBuf = &buffer;
+        renderer.CurrentColor = 0xFFFFFFFF;
+        renderer.DoProjection = renderer.DoClipping = renderer.ClipPolygons = projected != 0;
+        renderer.ViewMatrix = renderer.ProjectionMatrix = projected ? &identity : NULL;
+        renderer.BuildFrustumPlanes(0.0f, 0.5f);
+        uint16 animations = (uint16)(model->Animations.size() < 3 ? model->Animations.size() : 3);
+        for (uint16 a = 0; a <= animations; a++)
+            renderer.DrawModel(model, a, 0x180);
+        int armature = model->NewArmature();
+        if (armature >= 0) {
+            renderer.DrawModelSkinned(model, (uint16)armature);
+            model->DeleteArmature((size_t)armature);
+        }
+        FUZZ_CHECK(buffer.FaceCount <= buffer.FaceCapacity && buffer.VertexCount <= buffer.Capacity);
+        uint64 start = 0;
+        for (uint32 f = 0; f < buffer.FaceCount; f++) {
+            FUZZ_CHECK(buffer.Faces[f].NumVertices >= 3 && buffer.Faces[f].NumVertices <= 15);
+            start += buffer.Faces[f].NumVertices;
+        }
+        FUZZ_CHECK(start == buffer.VertexCount);
+    }
+}
 
 static inline void CheckModel(IModel* model) {
     FUZZ_CHECK(model->FaceVertexCount == 3 || model->FaceVertexCount == 4);
@@ -55,6 +89,7 @@ static inline void CheckModel(IModel* model) {
         if (copy >= 0)
             model->DeleteArmature((size_t)copy);
     }
+    DrawModelChecked(model);
 }
 
 // The script handles of the materials a run made and deleted, which

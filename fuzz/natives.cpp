@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StandardLibrary::Link();
     Hostile::InstallEmptyResourceLists();
     Hostile::InstallDevices();
+    Hostile::InstallScene();
     std::vector<Hostile::Value> values = Hostile::MakeValues();
     VMThread& thread = ScriptManager::Threads[0];
 
@@ -51,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(thread.StackTop == top);
     }
 
+    Hostile::RemoveScene();
+    Hostile::Reset3D();
     Hostile::RemoveDevices();
     StandardLibrary::ClearResourceLists();
     ScriptManager::Dispose();

@@ -6,6 +6,7 @@
 // made is in the scene's static list.
 
 #include "FuzzPack.h"
+#include "FuzzScene.h"
 
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ScriptEntity.h>
@@ -19,30 +20,10 @@
 
 namespace {
 
-// A 64 x 32 RGBA PNG, every pixel clear.
-const uint8 TilesetPNG[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
-    0x44, 0x52, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x20, 0x08, 0x06, 0x00, 0x00, 0x00, 0xA2, 0x9D, 0x7E, 0x84,
-    0x00, 0x00, 0x00, 0x1E, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0xED, 0xC1, 0x01, 0x0D, 0x00, 0x00, 0x00, 0xC2, 0xA0,
-    0xF7, 0x4F, 0x6D, 0x0F, 0x07, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x6E, 0x20, 0x20, 0x00, 0x01,
-    0xB0, 0x45, 0x6D, 0xB7, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
-
-std::vector<ScriptEntity*> Made;
-
-// An entity as a script class makes one, less the script instance.
-Entity* SpawnBall(ObjectList* list) {
-    ScriptEntity* entity = new ScriptEntity();
-    entity->Properties = new HashMap<VMValue>(NULL, 4);
-    Made.push_back(entity);
-    return entity;
-}
-
 void CheckLayer(const SceneLayer& layer) {
-    FUZZ_CHECK(layer.ScrollInfoCount >= 1 || !layer.ScrollIndexes);
-    for (uint32 line = 0; layer.ScrollIndexes && line < 16 * layer.ScrollIndexCount; line++)
-        FUZZ_CHECK(layer.ScrollIndexes[line] < layer.ScrollInfoCount);
+    FuzzCheckLayerData(layer);
     if (!layer.Tiles)
         return;
-    FUZZ_CHECK(!memcmp(layer.Tiles, layer.TilesBackup, layer.DataSize));
     for (int y = 0; y < layer.PaddedHeight; y++) {
         for (int x = 0; x < layer.PaddedWidth; x++) {
             uint32 index = layer.Tiles[x + (y << layer.WidthInBits)] & TILE_INDEX_MASK;
@@ -52,24 +33,6 @@ void CheckLayer(const SceneLayer& layer) {
     }
 }
 
-void ClearScene() {
-    Scene::Clear(&Scene::StaticObjectFirst, &Scene::StaticObjectLast, &Scene::StaticObjectCount);
-    Scene::Clear(&Scene::ObjectFirst, &Scene::ObjectLast, &Scene::ObjectCount);
-    for (ScriptEntity* entity : Made)
-        delete entity;
-    Made.clear();
-    Scene::ObjectLists->WithAll([](uint32, ObjectList* list) { delete list; });
-    delete Scene::ObjectLists;
-    delete Scene::StaticObjectLists;
-    delete Scene::ObjectRegistries;
-    Scene::ObjectLists = Scene::StaticObjectLists = NULL;
-    Scene::ObjectRegistries = NULL;
-    Scene::FreePriorityLists();
-    Scene::UnloadLayers();
-    Scene::UnloadTilesets();
-    Scene::EmptyTile = 0;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -77,13 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Small caps keep each input fast; the checks are the same.
     ZavelSceneReader::MaxLayerCells = 1 << 14;
     ZavelSceneReader::MaxSceneCells = 1 << 16;
-    UsePack({{"Scenes/Tileset.png", std::string((const char*)TilesetPNG, sizeof TilesetPNG)}});
+    UsePack({{"Scenes/Tileset.png", std::string((const char*)FuzzTilesetPNG, sizeof FuzzTilesetPNG)}});
     GarbageCollector::Init();
     ScriptManager::Init();
     Scene::InitObjectListsAndRegistries();
-    ObjectList* balls = new ObjectList("Ball");
-    balls->SpawnFunction = SpawnBall;
-    Scene::ObjectLists->Put("Ball", balls);
+    ObjectList* balls = FuzzAddClass("Ball");
 
     MemoryStream* stream = MemoryStream::New((void*)data, size);
     FUZZ_CHECK(stream);
@@ -93,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(Scene::Tilesets.empty() ? Scene::EmptyTile == 0 : Scene::EmptyTile == 8);
     for (const SceneLayer& layer : Scene::Layers)
         CheckLayer(layer);
-    FUZZ_CHECK(Scene::StaticObjectCount == (int)Made.size());
-    FUZZ_CHECK(balls->EntityCount == (int)Made.size());
-    for (ScriptEntity* entity : Made)
+    FUZZ_CHECK(Scene::StaticObjectCount == (int)FuzzMade.size());
+    FUZZ_CHECK(balls->EntityCount == (int)FuzzMade.size());
+    for (ScriptEntity* entity : FuzzMade)
         FUZZ_CHECK(entity->Properties->Exists("filter"));
 
-    ClearScene();
+    FuzzClearScene();
     ScriptManager::Dispose();
     ResourceManager::Dispose();
     return 0;

@@ -5,6 +5,7 @@
 // the float limits included, into a small target whose neighbours the
 // address sanitizer watches.
 
+#include "FuzzBytes.h"
 #include "FuzzCheck.h"
 
 #include <Engine/Diagnostics/Log.h>
@@ -22,34 +23,7 @@
 
 namespace {
 
-struct Bytes {
-    const uint8_t* Data;
-    size_t Size;
-    uint8 Byte() {
-        if (!Size)
-            return 0;
-        Size--;
-        return *Data++;
-    }
-    int32 Int() {
-        uint32 v = 0;
-        for (int i = 0; i < 4; i++)
-            v = v << 8 | Byte();
-        return (int32)v;
-    }
-    // Mostly small coordinates, sometimes anything a float can hold.
-    float Float() {
-        uint8 kind = Byte();
-        if (kind < 200)
-            return (float)(int8)Byte() + (float)(Byte() & 3) * 0.25f;
-        if (kind < 240)
-            return (float)(int16)(Byte() << 8 | Byte());
-        uint32 bits = (uint32)Int();
-        float f;
-        memcpy(&f, &bits, 4);
-        return f;
-    }
-};
+typedef FuzzBytes Bytes;
 
 struct World {
     Texture* Target;

@@ -4,6 +4,8 @@
 #   - else under xvfb-run when it is installed, for DEMO_SECONDS (default 5);
 #   - else headless (SDL's dummy drivers, the SDL2 renderer), for DEMO_SECONDS.
 # The engine's log is printed as it runs and kept in Demo/Orvanta.log.
+# Arguments go to the engine: a scene file under Demo/Resources, such as
+# ./Resources/Scenes/Title.tmx, is started in place of the start scene.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -24,12 +26,12 @@ export SECONDS_TO_RUN
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "== running the demo in a window (close it to quit)"
-  exec "$ROOT/build/zavel"
+  exec "$ROOT/build/zavel" "$@"
 elif command -v xvfb-run >/dev/null 2>&1; then
   echo "== no display: running the demo under xvfb-run for ${SECONDS_TO_RUN}s"
   # No sound card on such a machine: the dummy audio driver keeps SDL quiet.
   SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} xvfb-run -a -s "-screen 0 1280x720x24" \
-    bash -c "$RUN_FOR_A_WHILE" run-demo "$ROOT/build/zavel"
+    bash -c "$RUN_FOR_A_WHILE" run-demo "$ROOT/build/zavel" "$@"
 else
   echo "== no display and no xvfb-run: running the demo headless for ${SECONDS_TO_RUN}s"
   # The dummy video driver has no OpenGL, so the SDL2 renderer is chosen in
@@ -45,5 +47,5 @@ else
   trap restore EXIT
   printf '[dev]\nrenderer = sdl2\n' > config.ini
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
-    bash -c "$RUN_FOR_A_WHILE" run-demo "$ROOT/build/zavel"
+    bash -c "$RUN_FOR_A_WHILE" run-demo "$ROOT/build/zavel" "$@"
 fi

@@ -25,13 +25,41 @@ if [ "${1:-}" = "--quick" ]; then
 fi
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
+# -O2, as a release is built: the optimiser's transformations are what the
+# sanitizers must see (assertions stay on: a Debug build type).
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZAVEL_SANITIZE=ON -DZAVEL_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-O1" >/dev/null
+  -DCMAKE_CXX_FLAGS="-O2" >/dev/null
 cmake --build build-sanitize -j"$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build-sanitize && ctest -j"$JOBS" --output-on-failure --timeout 600)
+
+echo "== the script tests with a collection at every safe point"
+(cd build-sanitize/test-work && ZAVEL_GC_STRESS=1 ../tests/engine_tests \
+  --gtest_filter='Scripts/*:LargeLiteralTest.*' --gtest_brief=1)
+
+echo "== the engine program under the sanitizers: the script tests, then the demo"
+python3 scripts/run-engine-scripts.py --engine build-sanitize/zavel
+ZAVEL_GC_STRESS=1 python3 scripts/run-engine-scripts.py --engine build-sanitize/zavel
+engine="$PWD/build-sanitize/zavel"
+demo=$(mktemp -d)
+cp -r Demo/. "$demo"
+printf '[dev]\nrenderer = sdl2\n' > "$demo/config.ini"
+# SIGTERM ends the frame loop; the program then shuts down as a player's
+# quit does, and the leak checker runs at its exit.
+status=0
+(cd "$demo" && exec "$engine" > engine.log 2>&1) &
+pid=$!
+sleep "${DEMO_SECONDS:-5}"
+kill -TERM "$pid" 2>/dev/null || true
+wait "$pid" || status=$?
+if [ "$status" -ne 0 ] || grep -q "runtime error\|AddressSanitizer\|LeakSanitizer" "$demo/engine.log"; then
+  tail -n 40 "$demo/engine.log"
+  echo "the demo under the sanitizers failed (exit status $status)"
+  exit 1
+fi
+rm -rf "$demo"
 
 echo "== fuzz targets, ${FUZZ_SECONDS}s each"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAVEL_FUZZ=ON >/dev/null

@@ -62,6 +62,30 @@ static inline void WriteTextFile(const std::string& path, const std::string& tex
     out << text;
 }
 
+// A script case of a folder of them: NAME.zsl, run by the test, and
+// NAME.expected, what it must print. With ZAVEL_UPDATE_EXPECTED set, Check
+// writes the expected file anew from what was printed (and still compares
+// with the old one, so the run shows what changed).
+struct ScriptCase {
+    std::string Folder; // ends in "/"
+    std::string Name;
+
+    std::string Source() const { return ReadTextFile(Folder + Name + ".zsl"); }
+    std::string Expected() const { return ReadTextFile(Folder + Name + ".expected"); }
+    // Fails at once for a case without its source, or without its expected
+    // output unless it is being written.
+    void ExpectFiles() const {
+        ASSERT_FALSE(Source().empty()) << Folder << Name << ".zsl";
+        ASSERT_TRUE(!Expected().empty() || getenv("ZAVEL_UPDATE_EXPECTED")) << Folder << Name << ".expected";
+    }
+    void Check(const std::string& printed) const {
+        std::string expected = Expected();
+        if (getenv("ZAVEL_UPDATE_EXPECTED"))
+            WriteTextFile(Folder + Name + ".expected", printed);
+        EXPECT_EQ(printed, expected);
+    }
+};
+
 // Each line appears in the text, in this order.
 static inline void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
     size_t at = 0;

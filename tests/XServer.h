@@ -119,4 +119,11 @@ static inline WindowRun RunSelfOnXvfb(const std::string& filter, std::vector<std
     return result;
 }
 
+// Runs the tests of the filter in an OpenGL window drawn by Mesa's
+// software rasteriser, with ZAVEL_GL_WINDOW set for them.
+static inline WindowRun RunGLTestsOnXvfb(const std::string& filter) {
+    return RunSelfOnXvfb(filter, {"ZAVEL_GL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=",
+                                     "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"});
+}
+
 #endif /* TESTS_XSERVER_H */

@@ -4,14 +4,13 @@
 
 #include <Engine/Bytecode/Compiler.h>
 
-#include <Engine/Application.h>
 #include <Engine/Bytecode/Bytecode.h>
 #include <Engine/Bytecode/PrintBuffer.h>
+#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/Murmur.h>
 #include <Engine/IO/FileStream.h>
-#include <Engine/TextFormats/INI/INI.h>
 
 #include <SDL2/SDL.h>
 
@@ -26,11 +25,12 @@ bool Compiler::WriteDebugInfo = true;
 bool Compiler::WriteSourceFilename = true;
 bool Compiler::DoOptimizations = true;
 Compiler::SyntaxErrorHandler Compiler::OnSyntaxError = Compiler::ShowSyntaxErrorAndExit;
-Compiler::SettingReader Compiler::ReadSetting = Compiler::ReadApplicationSetting;
+Compiler::SettingReader Compiler::ReadSetting = Compiler::ReadHostSetting;
 
 Compiler::RuleEntry* Compiler::Rules = NULL;
 std::vector<ObjFunction*> Compiler::Functions;
 std::vector<Local> Compiler::ModuleLocals;
+std::unordered_map<std::string, int> Compiler::ModuleLocalIndex;
 HashMap<Token>* Compiler::TokenMap = NULL;
 Token Compiler::InstanceToken;
 int32 Compiler::NestingDepth = 0;
@@ -50,8 +50,8 @@ static const char EndOfInput[1] = "";
 
 // ---------------------------------------------------------------- seams
 
-bool Compiler::ReadApplicationSetting(const char* section, const char* key, bool* value) {
-    return Application::Settings && Application::Settings->GetBool(section, key, value);
+bool Compiler::ReadHostSetting(const char* section, const char* key, bool* value) {
+    return ScriptHost::ReadSetting(section, key, value);
 }
 
 // The first syntax error of any file ends the program. Without a display
@@ -60,8 +60,8 @@ void Compiler::ShowSyntaxErrorAndExit(const char* report) {
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Exit"},
     };
-    Application::ShowMessageBox(SDL_MESSAGEBOX_ERROR, "Syntax Error", report, buttons, SDL_arraysize(buttons), NULL);
-    Application::Terminate(-1);
+    ScriptHost::ShowMessageBox(SDL_MESSAGEBOX_ERROR, "Syntax Error", report, buttons, SDL_arraysize(buttons), NULL);
+    ScriptHost::Terminate(-1);
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -420,12 +420,14 @@ int Compiler::ParseModuleVariable(const char* message) {
     return DeclareModuleVariable(&parser.Previous);
 }
 
+static std::string TextOf(const Token* name) {
+    return std::string(name->Start, (size_t)(name->Length > 0 ? name->Length : 0));
+}
+
 int Compiler::DeclareModuleVariable(Token* name) {
-    for (size_t i = 0; i < ModuleLocals.size(); i++) {
-        if (IdentifiersEqual(name, &ModuleLocals[i].Name)) {
-            Error("Local with this name already declared in this module.");
-            return -1;
-        }
+    if (ModuleLocalIndex.count(TextOf(name))) {
+        Error("Local with this name already declared in this module.");
+        return -1;
     }
     return AddModuleLocal(*name);
 }
@@ -436,7 +438,9 @@ int Compiler::AddModuleLocal(Token name) {
         return -1;
     }
     ModuleLocals.push_back(Local{name, -1, false});
-    return (int)ModuleLocals.size() - 1;
+    int index = (int)ModuleLocals.size() - 1;
+    ModuleLocalIndex[TextOf(&name)] = index;
+    return index;
 }
 
 void Compiler::DefineModuleVariable(int index) {
@@ -446,16 +450,14 @@ void Compiler::DefineModuleVariable(int index) {
 }
 
 int Compiler::ResolveModuleLocal(Token* name) {
-    for (size_t i = ModuleLocals.size(); i-- > 0;) {
-        Local* local = &ModuleLocals[i];
-        if (IdentifiersEqual(name, &local->Name)) {
-            if (local->Depth == -1)
-                Error("Cannot read local variable in its own initializer.");
-            local->Used = true;
-            return (int)i;
-        }
-    }
-    return -1;
+    auto found = ModuleLocalIndex.find(TextOf(name));
+    if (found == ModuleLocalIndex.end())
+        return -1;
+    Local* local = &ModuleLocals[(size_t)found->second];
+    if (local->Depth == -1)
+        Error("Cannot read local variable in its own initializer.");
+    local->Used = true;
+    return found->second;
 }
 
 // ---------------------------------------------------------------- scopes
@@ -560,11 +562,15 @@ bool Compiler::Compile(const char* sourcePath, const char* text, const char* out
     ConsumeToken(TOKEN_EOF, "Expected end of file.");
 
     // Module locals never read are reported after the top-level ones.
+    // Newest first, as one insertion: one at a time at the front would move
+    // the whole list for every local.
     if (UnusedVariables) {
-        for (const Local& local : ModuleLocals) {
-            if (!local.Used)
-                UnusedVariables->insert(UnusedVariables->begin(), local);
+        std::vector<Local> unused;
+        for (size_t i = ModuleLocals.size(); i-- > 0;) {
+            if (!ModuleLocals[i].Used)
+                unused.push_back(ModuleLocals[i]);
         }
+        UnusedVariables->insert(UnusedVariables->begin(), unused.begin(), unused.end());
     }
     Finish();
 
@@ -617,6 +623,7 @@ bool Compiler::WriteBytecode(Stream* stream, const char* sourcePath) {
 void Compiler::FinishCompiling() {
     Functions.clear();
     ModuleLocals.clear();
+    ModuleLocalIndex.clear();
     delete TokenMap;
     TokenMap = NULL;
     ClearJumpLists();

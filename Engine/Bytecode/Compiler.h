@@ -18,6 +18,7 @@
 #include <Engine/Utilities/HashMap.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Stream;
@@ -215,14 +216,15 @@ public:
     };
 
     // Receives the complete text of a fatal syntax error, after it has been
-    // logged. The default shows the "Syntax Error" box, runs the application
-    // clean-up and ends the program with exit code -1. A handler that returns (tests, fuzzing) lets the
+    // logged. The default shows the "Syntax Error" box and ends the program
+    // through the host (ScriptHost: its clean-up, then exit code -1). A
+    // handler that returns (tests, fuzzing) lets the
     // compiler run out the file without reporting anything more; Compile
     // then writes nothing and returns false.
     typedef void (*SyntaxErrorHandler)(const char* report);
     // Reads a boolean setting: true, with *value stored, when the key
     // exists. Init and Compile read every option through it; the default
-    // reads Application::Settings.
+    // asks the host (ScriptHost::ReadSetting).
     typedef bool (*SettingReader)(const char* section, const char* key, bool* value);
 
     // ---- options and seams
@@ -234,7 +236,7 @@ public:
     static SyntaxErrorHandler OnSyntaxError;
     static SettingReader ReadSetting;
     static void ShowSyntaxErrorAndExit(const char* report);
-    static bool ReadApplicationSetting(const char* section, const char* key, bool* value);
+    static bool ReadHostSetting(const char* section, const char* key, bool* value);
 
     // Nesting of expressions and statements (each parenthesis, block and
     // operand counts) is bounded so that hostile input cannot exhaust the
@@ -243,11 +245,19 @@ public:
     // One byte names a function in OP_EVENT and OP_METHOD; function 0 is
     // the top-level code.
     static constexpr int32 MaxFunctions = 256;
+    // Arguments of one call: its count is one byte.
+    static constexpr uint32 MaxArgumentCount = 255;
+    // Values a literal puts on the stack at most before its array or map
+    // is made; longer ones are built in pieces (GetArray).
+    static constexpr uint32 LiteralPieceValues = 4096;
 
     // ---- per-file and program state
     static RuleEntry* Rules;
     static std::vector<ObjFunction*> Functions;
     static std::vector<Local> ModuleLocals;
+    // Name text to the newest module local of that name, so that declaring
+    // and resolving take one lookup however many a file declares.
+    static std::unordered_map<std::string, int> ModuleLocalIndex;
     static HashMap<Token>* TokenMap;
     static Token InstanceToken;
     static int32 NestingDepth;
@@ -274,6 +284,19 @@ public:
     std::vector<uint32> ClassHashList;
     std::vector<uint32> ClassExtendedList;
     std::vector<Local>* UnusedVariables;
+    // Where each constant of this function's table first stands, keyed by
+    // its tag and payload bits (constants are shared by identity). A hint:
+    // the folder may have dropped the entry since, so a hit is checked
+    // against the table.
+    struct ConstantKey {
+        uint32 Type;
+        uint64 Bits;
+        bool operator==(const ConstantKey& other) const { return Type == other.Type && Bits == other.Bits; }
+    };
+    struct ConstantKeyHash {
+        size_t operator()(const ConstantKey& key) const { return (size_t)(key.Bits * 0x9E3779B97F4A7C15ull) ^ key.Type; }
+    };
+    std::unordered_map<ConstantKey, int32, ConstantKeyHash> ConstantIndex;
 
     // ---- driver
     // Init once at start-up; per file PrepareCompiling, a new top-level

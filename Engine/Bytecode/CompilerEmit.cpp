@@ -74,13 +74,31 @@ static bool SameConstant(VMValue a, VMValue b) {
     return ValuesEqual(a, b);
 }
 
+static Compiler::ConstantKey KeyOf(VMValue value) {
+    Compiler::ConstantKey key = {value.Type, 0};
+    if (IS_INTEGER(value))
+        key.Bits = (uint32)AS_INTEGER(value);
+    else if (IS_DECIMAL(value))
+        memcpy(&key.Bits, &value.as.Decimal, sizeof(float32));
+    else if (IS_OBJECT(value))
+        key.Bits = (uint64)(uintptr_t)AS_OBJECT(value);
+    else if (IS_LINKED_INTEGER(value))
+        key.Bits = (uint64)(uintptr_t)value.as.LinkedInteger;
+    else if (IS_LINKED_DECIMAL(value))
+        key.Bits = (uint64)(uintptr_t)value.as.LinkedDecimal;
+    return key;
+}
+
 int Compiler::GetConstantIndex(VMValue value) {
     std::vector<VMValue>* constants = CurrentChunk()->Constants;
-    for (size_t i = 0; i < constants->size(); i++) {
-        if (SameConstant((*constants)[i], value))
-            return (int)i;
-    }
-    return CurrentChunk()->AddConstant(value);
+    ConstantKey key = KeyOf(value);
+    auto found = ConstantIndex.find(key);
+    if (found != ConstantIndex.end() && (size_t)found->second < constants->size() &&
+        SameConstant((*constants)[(size_t)found->second], value))
+        return found->second;
+    int index = CurrentChunk()->AddConstant(value);
+    ConstantIndex[key] = index;
+    return index;
 }
 
 int Compiler::EmitConstant(VMValue value) {

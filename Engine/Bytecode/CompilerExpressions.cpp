@@ -3,6 +3,9 @@
 // exactly one value on the stack.
 
 #include <Engine/Bytecode/Compiler.h>
+#include <Engine/Bytecode/ScriptHost.h>
+#include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
+#include <Engine/Bytecode/TypeImpl/MapImpl.h>
 
 #include <Engine/Diagnostics/Memory.h>
 
@@ -40,10 +43,8 @@ static void RecordAccess(int start, int end, uint8 getOp, uint8 setOp, int argum
 void Compiler::MakeRules() {
     if (!Rules)
         Rules = (RuleEntry*)Memory::TrackedCalloc("Compiler::Rules", TOKEN_TYPE_COUNT, sizeof(RuleEntry));
-    if (!Rules) {
-        Log::Print(Log::LOG_ERROR, "Out of memory!");
-        exit(-1);
-    }
+    if (!Rules)
+        ScriptHost::OutOfMemory();
     for (int i = 0; i < TOKEN_TYPE_COUNT; i++)
         Rules[i] = RuleEntry{NULL, NULL, Precedence::None};
 
@@ -593,25 +594,56 @@ void Compiler::GetString(bool assignable) {
     EmitConstant(MakeString(parser.Previous));
 }
 
+// A literal holds its values on the stack until the array or map is made.
+// One longer than LiteralPieceValues would not fit there (the loader
+// refuses such an instruction), so it is made from its first piece and
+// the rest is added in pieces of one call each to a method of the built-in
+// class that scripts cannot name. Short literals compile as before.
 void Compiler::GetArray(bool assignable) {
-    uint32 count = 0;
+    uint32 count = 0;  // values of the current piece on the stack
+    bool made = false; // the array is on the stack below them
     while (!CheckToken(TOKEN_RIGHT_SQUARE_BRACE) && !CheckToken(TOKEN_EOF)) {
+        if (!made && count == LiteralPieceValues) {
+            EmitByte(OP_NEW_ARRAY);
+            EmitUint32(count);
+            made = true;
+            count = 0;
+        }
+        else if (made && count == MaxArgumentCount) {
+            EmitCall(ArrayImpl::AppendName, (int)count, false);
+            count = 0;
+        }
         GetExpression();
         count++;
         if (!MatchToken(TOKEN_COMMA))
             break;
     }
     ConsumeToken(TOKEN_RIGHT_SQUARE_BRACE, "Expected \"]\" at end of array.");
-    EmitByte(OP_NEW_ARRAY);
-    EmitUint32(count);
+    if (!made) {
+        EmitByte(OP_NEW_ARRAY);
+        EmitUint32(count);
+    }
+    else if (count > 0)
+        EmitCall(ArrayImpl::AppendName, (int)count, false);
 }
 
 void Compiler::GetMap(bool assignable) {
-    uint32 count = 0;
+    uint32 count = 0; // pairs of the current piece on the stack
+    bool made = false;
     while (!CheckToken(TOKEN_RIGHT_BRACE) && !CheckToken(TOKEN_EOF)) {
         ConsumeToken(TOKEN_STRING, "Expected string key.");
         if (parser.Previous.Type != TOKEN_STRING)
             break;
+        if (!made && count * 2 == LiteralPieceValues) {
+            EmitByte(OP_NEW_MAP);
+            EmitUint32(count);
+            made = true;
+            count = 0;
+        }
+        else if (made && count * 2 + 1 >= MaxArgumentCount) {
+            EmitCall(MapImpl::PutName, (int)count * 2, false);
+            count = 0;
+        }
         EmitConstant(MakeString(parser.Previous));
         ConsumeToken(TOKEN_COLON, "Expected \":\" after key string.");
         GetExpression();
@@ -620,6 +652,10 @@ void Compiler::GetMap(bool assignable) {
             break;
     }
     ConsumeToken(TOKEN_RIGHT_BRACE, "Expected \"}\" after map.");
-    EmitByte(OP_NEW_MAP);
-    EmitUint32(count);
+    if (!made) {
+        EmitByte(OP_NEW_MAP);
+        EmitUint32(count);
+    }
+    else if (count > 0)
+        EmitCall(MapImpl::PutName, (int)count * 2, false);
 }

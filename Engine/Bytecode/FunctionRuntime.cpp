@@ -98,6 +98,23 @@ private:
         return true;
     }
 
+    enum { FORM_CONST, FORM_LOCAL, FORM_LOCAL_CONST, FORM_BOOL, FORM_LOCAL_BOOL, FORM_CONST_SET };
+    // The fused arithmetic form of an operator, or 0 for other opcodes.
+    static uint8 ArithmeticForm(uint8 op, int form) {
+        switch (op) {
+#define ARITHMETIC_CASE(name, expr, fast)                                                                \
+    case OP_##name: {                                                                                    \
+        static const uint8 forms[] = {OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name,        \
+            OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, OPQ_CONST_SET_##name};                               \
+        return forms[form];                                                                              \
+    }
+            FUSED_ARITHMETIC_LIST(ARITHMETIC_CASE)
+#undef ARITHMETIC_CASE
+        default:
+            return 0;
+        }
+    }
+
     uint8 Match(size_t i) const {
         switch (Op(i)) {
         case OP_GET_LOCAL:
@@ -121,14 +138,8 @@ private:
                         break;
                     }
                 }
-                switch (Op(i + 2)) {
-                case OP_ADD:
-                    return OPQ_LOCAL_BOOL_ADD;
-                case OP_SUBTRACT:
-                    return OPQ_LOCAL_BOOL_SUBTRACT;
-                default:
-                    break;
-                }
+                if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_BOOL))
+                    return form;
             }
             if (Op(i + 1) == OP_CONSTANT) {
                 if (Op(i + 3) == OP_JUMP_IF_FALSE && Op(i + 4) == OP_POP) {
@@ -151,16 +162,8 @@ private:
                         break;
                     }
                 }
-                switch (Op(i + 2)) {
-                case OP_ADD:
-                    return OPQ_LOCAL_CONST_ADD;
-                case OP_SUBTRACT:
-                    return OPQ_LOCAL_CONST_SUBTRACT;
-                case OP_BW_AND:
-                    return OPQ_LOCAL_CONST_BW_AND;
-                default:
-                    break;
-                }
+                if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_CONST))
+                    return form;
             }
             if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_LESS, OP_JUMP_IF_FALSE, OP_POP}))
                 return OPQ_LOCAL_LOCAL_LESS_JIF;
@@ -168,15 +171,19 @@ private:
                 return OPQ_RETURN_LOCAL;
             if (Op(i + 1) == OP_GET_PROPERTY)
                 return OPQ_LOCAL_GET_PROPERTY;
-            if (Op(i + 1) == OP_ADD)
-                return OPQ_LOCAL_ADD;
+            if (uint8 form = ArithmeticForm(Op(i + 1), FORM_LOCAL))
+                return form;
             // c = a + (b op k);
             if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_CONSTANT, OP_BW_AND, OP_ADD, OP_SET_LOCAL, OP_POP}))
                 return OPQ_ACCUMULATE_LOCAL_CONST_BW_AND;
             if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_CONSTANT, OP_ADD, OP_ADD, OP_SET_LOCAL, OP_POP}))
                 return OPQ_ACCUMULATE_LOCAL_CONST_ADD;
+            if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_GET_ELEMENT}))
+                return OPQ_LOCAL_LOCAL_GET_ELEMENT;
             // Two reads, unless the second starts a group of its own.
-            if (Op(i + 1) == OP_GET_LOCAL && !(Op(i + 2) == OP_CONSTANT))
+            if (Op(i + 1) == OP_GET_LOCAL && Op(i + 2) != OP_CONSTANT && Op(i + 2) != OP_TRUE &&
+                Op(i + 2) != OP_FALSE && !ArithmeticForm(Op(i + 2), FORM_LOCAL) &&
+                !Is(i + 1, {OP_GET_LOCAL, OP_GET_LOCAL, OP_GET_ELEMENT}))
                 return OPQ_GET_LOCAL2;
             return 0;
         case OP_JUMP_BACK: {
@@ -205,6 +212,22 @@ private:
             }
             return 0;
         }
+        case OP_COPY:
+            // One case of a switch: the value compared with a constant; on
+            // a match both go and the jump enters the case's code, on a
+            // miss the test's result is popped at the jump's target.
+            // The literals 0 and 1 are compiled as FALSE and TRUE.
+            if ((Op(i + 1) == OP_CONSTANT || Op(i + 1) == OP_TRUE || Op(i + 1) == OP_FALSE) &&
+                Is(i + 2, {OP_EQUAL, OP_JUMP_IF_FALSE, OP_POPN, OP_JUMP}) && Byte(i, 1) == 1 && Byte(i + 4, 1) == 2) {
+                int64 miss = (int64)List[i + 3].Offset + 3 + CodeReadUInt16(Source + List[i + 3].Offset + 1);
+                size_t m = IndexAt(miss);
+                if (m != NotAnInstruction && Op(m) == OP_POP)
+                    return Op(i + 1) == OP_CONSTANT ? OPQ_CASE_CONST : OPQ_CASE_BOOL;
+            }
+            return 0;
+        case OP_TRUE:
+        case OP_FALSE:
+            return ArithmeticForm(Op(i + 1), FORM_BOOL);
         case OP_NULL:
             if (Is(i, {OP_NULL, OP_EQUAL, OP_JUMP_IF_FALSE, OP_POP}))
                 return OPQ_NULL_EQUAL_JIF;
@@ -214,7 +237,10 @@ private:
         case OP_CONSTANT:
             if (Op(i + 1) == OP_RETURN)
                 return OPQ_CONST_RETURN;
-            return 0;
+            if (Op(i + 2) == OP_SET_LOCAL && Op(i + 3) == OP_POP)
+                if (uint8 form = ArithmeticForm(Op(i + 1), FORM_CONST_SET))
+                    return form;
+            return ArithmeticForm(Op(i + 1), FORM_CONST);
         case OP_LESS:
             if (Is(i, {OP_LESS, OP_JUMP_IF_FALSE, OP_POP}))
                 return OPQ_LESS_JIF;
@@ -234,6 +260,10 @@ private:
         case OP_SET_PROPERTY:
             if (Op(i + 1) == OP_POP)
                 return OPQ_SET_PROPERTY_POP;
+            return 0;
+        case OP_SET_ELEMENT:
+            if (Op(i + 1) == OP_POP)
+                return OPQ_SET_ELEMENT_POP;
             return 0;
         default:
             return 0;

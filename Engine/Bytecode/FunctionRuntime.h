@@ -34,6 +34,11 @@
 //   rebound. The receiver's own fields are still tested first (a field
 //   holding a function wins over a method), through a remembered home
 //   slot that answers most misses with one read.
+// - A call through super remembers the class that defines the running
+//   method, found as GetMethodClass finds it (the global named by the
+//   function's class name), with that global's slot and the Globals
+//   version; a hit is the slot still holding that class. The walk from its
+//   parent is then cached like any method call.
 // - A function points at its copy (ObjFunction::Runtime) once it is made;
 //   a copy is used only while it was made from the code the function holds
 //   now, so code put in its place is rewritten afresh. Calls find the
@@ -52,10 +57,6 @@
     X(OPQ_SET_PROPERTY)          \
     X(OPQ_INVOKE)                \
     X(OPQ_GET_LOCAL2)            \
-    X(OPQ_LOCAL_ADD)             \
-    X(OPQ_LOCAL_CONST_ADD)       \
-    X(OPQ_LOCAL_CONST_SUBTRACT)  \
-    X(OPQ_LOCAL_CONST_BW_AND)    \
     X(OPQ_LOCAL_CONST_LESS_JIF)  \
     X(OPQ_LOCAL_CONST_LESS_EQUAL_JIF) \
     X(OPQ_LOCAL_CONST_GREATER_JIF) \
@@ -78,18 +79,48 @@
     X(OPQ_ACCUMULATE_LOCAL_CONST_ADD) \
     X(OPQ_NULL_EQUAL_JIF)        \
     X(OPQ_NULL_EQUAL_NOT_JIF)    \
-    X(OPQ_LOCAL_BOOL_ADD)        \
-    X(OPQ_LOCAL_BOOL_SUBTRACT)   \
     X(OPQ_LOCAL_BOOL_EQUAL_JIF)  \
     X(OPQ_LOCAL_BOOL_GREATER_JIF) \
     X(OPQ_LOCAL_BOOL_LESS_JIF)   \
-    X(OPQ_FOR_LOOP_INC_LESS)
+    X(OPQ_FOR_LOOP_INC_LESS)     \
+    X(OPQ_CASE_CONST)            \
+    X(OPQ_CASE_BOOL)             \
+    X(OPQ_LOCAL_LOCAL_GET_ELEMENT) \
+    X(OPQ_SET_ELEMENT_POP)
+
+// The integer operators that fused forms compute in place: the opcode's
+// name, the result of x op y, and the condition on y under which the fast
+// case holds (division by zero raises its error the ordinary way). Each has
+// six forms, all with integer operands only (the compiler writes the
+// literals 1 and 0 as TRUE and FALSE, whence the BOOL forms):
+//   OPQ_CONST_op        CONSTANT k; op                 top = top op k
+//   OPQ_LOCAL_op        GET_LOCAL a; op                top = top op a
+//   OPQ_LOCAL_CONST_op  GET_LOCAL a; CONSTANT k; op    push a op k
+//   OPQ_BOOL_op         TRUE or FALSE; op              top = top op 1 or 0
+//   OPQ_LOCAL_BOOL_op   GET_LOCAL a; TRUE or FALSE; op push a op 1 or 0
+//   OPQ_CONST_SET_op    CONSTANT k; op; SET_LOCAL s; POP   s = top op k, popped
+#define FUSED_ARITHMETIC_LIST(X)              \
+    X(ADD, WrapAdd(x, y), true)               \
+    X(SUBTRACT, WrapSub(x, y), true)          \
+    X(MULTIPLY, WrapMul(x, y), true)          \
+    X(DIVIDE, x / y, y > 0)                   \
+    X(MODULO, x % y, y > 0)                   \
+    X(BW_AND, x & y, true)                    \
+    X(BW_OR, x | y, true)                     \
+    X(BW_XOR, x ^ y, true)                    \
+    X(BITSHIFT_LEFT, ShiftLeft(x, y), true)   \
+    X(BITSHIFT_RIGHT, ShiftRight(x, y), true)
 
 enum QuickOpCode : uint8 {
     OPQ_FIRST = OP_COUNT - 1,
 #define QUICK_ENUM(name) name,
     QUICK_OPCODE_LIST(QUICK_ENUM)
 #undef QUICK_ENUM
+#define QUICK_ARITHMETIC_ENUM(name, expr, fast) \
+    OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name, OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, \
+        OPQ_CONST_SET_##name,
+    FUSED_ARITHMETIC_LIST(QUICK_ARITHMETIC_ENUM)
+#undef QUICK_ARITHMETIC_ENUM
     OPQ_END
 };
 
@@ -116,6 +147,9 @@ struct InlineCache {
     // Home slot of Hash in a field table of FieldsCapacity slots.
     int32 FieldsCapacity;
     uint32 FieldsHome;
+    // Calls through super: the class that defines the running method, as
+    // the global at Slot of Map (Globals, at GlobalsVersion) names it.
+    ObjClass* MethodClass;
 };
 
 struct FunctionRuntime {

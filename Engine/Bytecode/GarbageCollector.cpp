@@ -1,5 +1,9 @@
+// The collector: roots, marking, the sweep with what each kind owns, and
+// the thresholds that decide when a collection runs.
+
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ObjectPool.h>
+#include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
@@ -8,10 +12,17 @@
 #include <Engine/Rendering/Material.h>
 
 #include <cassert>
+#include <cstdlib>
+#include <cstring>
 
 Obj* GarbageCollector::RootObject = NULL;
 size_t GarbageCollector::GarbageSize = 0;
 size_t GarbageCollector::NextGC = 1024 * 1024;
+size_t GarbageCollector::BlockSize = 0;
+size_t GarbageCollector::NextBlockGC = 1024 * 1024;
+size_t GarbageCollector::NextRunGC = 1024 * 1024;
+bool GarbageCollector::Pending = false;
+bool GarbageCollector::StressMode = false;
 std::vector<Obj*> GarbageCollector::GrayList;
 std::vector<Obj*> GarbageCollector::Orphans;
 void (*GarbageCollector::GraySceneRoots)() = NULL;
@@ -23,6 +34,19 @@ void GarbageCollector::Init() {
     RootObject = NULL;
     Orphans.clear();
     NextGC = GC_THRESHOLD_STEP;
+    BlockSize = 0;
+    NextBlockGC = GC_THRESHOLD_STEP;
+    NextRunGC = GC_THRESHOLD_STEP;
+    const char* stress = getenv("ZAVEL_GC_STRESS");
+    StressMode = stress && stress[0] && strcmp(stress, "0") != 0;
+    Pending = StressMode;
+    if (StressMode)
+        Log::Print(Log::LOG_WARN, "Garbage collector stress mode: collecting at every safe point.");
+}
+
+// Room for as much again as survived, and never less than a step.
+static size_t ThresholdAbove(size_t survived) {
+    return survived + (survived > GC_THRESHOLD_STEP ? survived : GC_THRESHOLD_STEP);
 }
 
 // ---------------------------------------------------------------- marking
@@ -115,9 +139,15 @@ void GarbageCollector::BlackenObject(Obj* object) {
         GrayValues(function->Chunk.Constants);
         break;
     }
-    case OBJ_INSTANCE:
-        GrayHashMap(((ObjInstance*)object)->Fields);
+    case OBJ_INSTANCE: {
+        ObjInstance* instance = (ObjInstance*)object;
+        GrayHashMap(instance->Fields);
+        // The entity's properties are read through its instance, in or out
+        // of the scene's lists (a spawned entity not yet listed).
+        if (instance->BoundEntity)
+            GrayHashMap(((ScriptEntity*)instance->BoundEntity)->Properties);
         break;
+    }
     case OBJ_ARRAY:
         GrayValues(((ObjArray*)object)->Values);
         break;
@@ -249,6 +279,14 @@ void GarbageCollector::FreeValue(VMValue value) {
 // ---------------------------------------------------------------- collection
 
 void GarbageCollector::Collect() {
+    Run(true);
+}
+
+void GarbageCollector::CollectInRun() {
+    Run(false);
+}
+
+void GarbageCollector::Run(bool report) {
     GrayList.clear();
     double start = Clock::GetTicks();
 
@@ -276,6 +314,7 @@ void GarbageCollector::Collect() {
 
     int totals[OBJ_KIND_COUNT] = {0};
     int freed[OBJ_KIND_COUNT] = {0};
+    size_t survivingBlocks = 0;
     Obj** link = &RootObject;
     while (*link) {
         Obj* object = *link;
@@ -283,6 +322,7 @@ void GarbageCollector::Collect() {
         if (known)
             totals[object->Type]++;
         if (object->Marked) {
+            survivingBlocks += ObjectBlockSize(object);
             link = &object->Next;
             continue;
         }
@@ -304,6 +344,15 @@ void GarbageCollector::Collect() {
     // What a burst of objects took goes back to the system.
     size_t trimmed = ObjectPool::Trim();
     double swept = Clock::GetTicks();
+
+    NextGC = GarbageSize + GC_THRESHOLD_STEP;
+    BlockSize = survivingBlocks;
+    NextBlockGC = ThresholdAbove(BlockSize);
+    NextRunGC = ThresholdAbove(GarbageSize);
+    Pending = StressMode;
+    if (!report)
+        return;
+
     if (trimmed)
         Log::Print(Log::LOG_VERBOSE, "Sweep: %u chunks of the object pool given back", (unsigned)trimmed);
 
@@ -315,6 +364,4 @@ void GarbageCollector::Collect() {
             Log::Print(Log::LOG_VERBOSE, "Freed %d %s objects out of %d.", freed[kind], GetObjectTypeString(kind),
                 totals[kind]);
     }
-
-    NextGC = GarbageSize + GC_THRESHOLD_STEP;
 }

@@ -4,10 +4,29 @@
 // Stop-the-world mark and sweep over the list of all script objects.
 //
 // The allocator (Types.cpp) prepends every new object to the list and adds
-// its record size to GarbageSize; every release subtracts it. A collection
-// never starts by itself: ScriptManager::ForceGarbageCollection and
-// RequestGarbageCollection run Collect under the script lock, only while a
-// single VM thread is in use, and the scene asks for them between frames.
+// its record size to GarbageSize; every release subtracts it. The blocks
+// objects own beyond their records (texts, element arrays, tables) count
+// apart, in BlockSize, so that a few large strings reach a threshold as
+// surely as many small records.
+//
+// When collections run, always on the main thread with a single VM thread
+// in use:
+// - between frames and at scene changes, when the scene asks
+//   (ScriptManager::RequestGarbageCollection collects when GarbageSize is
+//   above NextGC or BlockSize above NextBlockGC; ForceGarbageCollection
+//   always);
+// - within a long run of script code, at the safe points of VM thread 0
+//   (calls, returns and backward jumps of its executor), once an
+//   allocation has passed a run threshold (Pending). There every live
+//   value is reachable from the roots: the executor has written its stack
+//   top back, and no native is running (natives hold objects in C++
+//   variables the collector cannot see; VMThread::NativeDepth). Engine code
+//   that calls into the VM keeps what it still needs on the VM stack or in
+//   a root, as the entity events do (the instance is pushed; its entity's
+//   Properties are reached through the instance).
+// The run thresholds let the heap grow to twice what survived (at least
+// by 1 MiB), so that collecting often costs little next to allocating,
+// and memory stays within a small multiple of the live data.
 //
 // Roots: every value on the stacks of the VM threads in use with their call
 // frames, Globals and Constants, the scene (GraySceneRoots), the loaded
@@ -37,7 +56,21 @@ class GarbageCollector {
 public:
     static Obj* RootObject;    // newest object; linked through Obj::Next
     static size_t GarbageSize; // record bytes of every live object
-    static size_t NextGC;      // collection threshold
+    static size_t NextGC;      // threshold of GarbageSize between frames: survivors + 1 MiB
+    // Bytes of the blocks objects own beyond their records: exact (as
+    // ObjectBlockSize estimates them) after a collection, plus what
+    // allocations added since; growth that natives make in place (a pushed
+    // array) shows at the next collection.
+    static size_t BlockSize;
+    static size_t NextBlockGC; // threshold of BlockSize: survivors twice over, at least + 1 MiB
+    static size_t NextRunGC;   // threshold of GarbageSize within a run: as NextBlockGC
+    // An allocation passed a run threshold: the next safe point of VM
+    // thread 0 collects. Stress mode keeps it set.
+    static bool Pending;
+    // Collect at every safe point (the environment
+    // variable ZAVEL_GC_STRESS set to anything but 0, read by Init): shows
+    // a value the roots miss at once, under the sanitizers.
+    static bool StressMode;
     static std::vector<Obj*> GrayList; // the mark phase's work list; stale outside Collect
     // Unreachable objects of the table-owned kinds, taken off the list by
     // a collection and still counted in GarbageSize (see above).
@@ -54,10 +87,30 @@ public:
     static void (*DeleteRemovedEntity)(Entity* entity);
 
     // Forgets every object (orphans too) without releasing it; sets the
-    // first threshold of 1 MiB.
+    // first thresholds of 1 MiB.
     static void Init();
     // One full collection; afterwards NextGC is what survived plus 1 MiB.
     static void Collect();
+    // The same, without the log lines: a collection at a safe point, of
+    // which a long run may make thousands.
+    static void CollectInRun();
+
+    // The allocator's counting of a new object: its record, and the bytes
+    // of its block beyond the record.
+    static void CountRecord(size_t record, size_t block) {
+        GarbageSize += record;
+        BlockSize += block;
+        if (GarbageSize > NextRunGC || BlockSize > NextBlockGC)
+            Pending = true;
+    }
+    // A block an object took beyond its record (a text, added elements).
+    static void CountBlock(size_t bytes) {
+        BlockSize += bytes;
+        if (BlockSize > NextBlockGC)
+            Pending = true;
+    }
+    // Whether a request between frames collects.
+    static bool OverThreshold() { return GarbageSize > NextGC || BlockSize > NextBlockGC; }
 
     // Marking.
     static void GrayValue(VMValue value); // objects only; linked values are engine memory
@@ -88,6 +141,9 @@ public:
     // sweep releases them), the rest become orphans. The script manager's
     // last step, once no table holds anything.
     static void ReleaseAll();
+
+private:
+    static void Run(bool report);
 };
 
 #endif /* ENGINE_BYTECODE_GARBAGECOLLECTOR_H */

@@ -2,6 +2,7 @@
 
 #include <Engine/Bytecode/Bytecode.h>
 #include <Engine/Bytecode/EntityNatives.h>
+#include <Engine/Bytecode/Compiler.h>
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ObjectPool.h>
 #include <Engine/Bytecode/PrintBuffer.h>
@@ -96,6 +97,7 @@ void ScriptManager::Init() {
         thread.ID = i;
         thread.DebugInfo = false;
         thread.BranchLimit = VMThread::VMBranchLimit;
+        thread.NativeDepth = 0;
         thread.StackTop = thread.Stack;
         ThreadsInUse[i] = i == 0;
     }
@@ -326,7 +328,7 @@ void ScriptManager::Dispose() {
 }
 
 void ScriptManager::RequestGarbageCollection() {
-    if (GarbageCollector::GarbageSize <= GarbageCollector::NextGC)
+    if (!GarbageCollector::OverThreshold())
         return;
     size_t before = GarbageCollector::GarbageSize;
     ForceGarbageCollection();
@@ -426,6 +428,11 @@ bool ScriptManager::LoadScript(const char* name) {
 // again. A file that does not read is taken out again and its bytes freed
 // (no function points into them), so every later try fails the same way
 // rather than reporting the file as run.
+//
+// The loader refusing a file (damaged, or holding what this engine cannot
+// run) ends the program the way a syntax error does: nothing of the file
+// can run, and carrying on would run the game without it and report
+// success. A syntax-error handler that returns (tests) gets false.
 static bool RunFetched(BytecodeContainer bytecode, uint32 hash) {
     if (ScriptManager::RunBytecode(bytecode, hash))
         return true;
@@ -433,6 +440,11 @@ static bool RunFetched(BytecodeContainer bytecode, uint32 hash) {
     if (ScriptManager::Sources && ScriptManager::Sources->GetIfExists(hash, &stored) && stored.Data == bytecode.Data)
         ScriptManager::Sources->Remove(hash);
     Memory::Free(bytecode.Data);
+    char report[128];
+    snprintf(report, sizeof report, "Could not load the compiled script \"Objects/%08X.ibc\"!\n", hash);
+    Log::Print(Log::LOG_ERROR, "%s", report);
+    if (Compiler::OnSyntaxError)
+        Compiler::OnSyntaxError(report);
     return false;
 }
 

@@ -44,7 +44,9 @@ public:
     static void Init();
     static void Dispose();
     static void ResetStack();
-    // Collects when GarbageSize is above NextGC, and logs what it freed.
+    // Collects when GarbageSize is above NextGC or the blocks objects own
+    // above theirs (GarbageCollector::OverThreshold), and logs what it
+    // freed.
     static void RequestGarbageCollection();
     // Collects now, under the lock, unless two or more VM threads run.
     static void ForceGarbageCollection();

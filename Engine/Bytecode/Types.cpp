@@ -1,5 +1,6 @@
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ObjectPool.h>
+#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/FunctionImpl.h>
@@ -10,15 +11,10 @@
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/FNV1A.h>
+#include <Engine/Hashing/Murmur.h>
 
 #include <new>
 
-// Script objects are the runtime's core structures: callers never check for
-// null, so running out of memory for one ends the program.
-[[noreturn]] static void OutOfMemory() {
-    Log::Print(Log::LOG_ERROR, "Out of memory!");
-    exit(-1);
-}
 
 // A block of `size` bytes whose first `counted` are the object's record;
 // the rest is the allocator's to fill.
@@ -31,7 +27,7 @@ static Obj* AllocateObjectBlock(size_t size, size_t counted, ObjType type) {
     if (!object)
         object = (Obj*)Memory::TrackedMalloc("AllocateObject", size);
     if (!object)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     // Records are filled field by field by their allocators; zeroing first
     // keeps any field an allocator forgets (and the padding) deterministic.
     memset((void*)object, 0, counted);
@@ -42,7 +38,7 @@ static Obj* AllocateObjectBlock(size_t size, size_t counted, ObjType type) {
 
     object->Next = GarbageCollector::RootObject;
     GarbageCollector::RootObject = object;
-    GarbageCollector::GarbageSize += counted;
+    GarbageCollector::CountRecord(counted, size - counted);
     if (locked)
         ScriptManager::Unlock();
     return object;
@@ -100,7 +96,7 @@ ObjClosure* NewClosure(ObjFunction* function) {
     ObjUpvalue** upvalues =
         (ObjUpvalue**)Memory::TrackedMalloc("ObjUpvalue*", sizeof(ObjUpvalue*) * (count ? count : 1));
     if (!upvalues)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     for (int32 i = 0; i < count; i++)
         upvalues[i] = NULL;
 
@@ -200,6 +196,7 @@ ObjMap* NewMap() {
     map->Object.Class = MapImpl::Class;
     map->Values = new HashMap<VMValue>(NULL, 4);
     map->Keys = new HashMap<char*>(NULL, 4);
+    GarbageCollector::CountBlock(ObjectBlockSize((Obj*)map));
     return map;
 }
 
@@ -247,6 +244,7 @@ ObjMaterial* NewMaterial(Material* material) {
 
 ObjString* AllocateString(char* chars, size_t length, uint32 hash) {
     ObjString* string = ALLOCATE_OBJ(ObjString, OBJ_STRING, "NewString");
+    GarbageCollector::CountBlock(length + 1);
     string->Object.Class = StringImpl::Class;
     string->Length = length;
     string->Chars = chars;
@@ -264,10 +262,10 @@ ObjString* TakeString(char* chars) {
 
 static char* CopyChars(const char* text, size_t length) {
     if (length == SIZE_MAX)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     char* chars = (char*)Memory::TrackedMalloc("char", length + 1);
     if (!chars)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     if (length)
         memcpy(chars, text, length);
     chars[length] = '\0';
@@ -292,7 +290,7 @@ ObjString* CopyString(ObjString* source) {
 // a run that never collects.
 ObjString* AllocString(size_t length) {
     if (length > SIZE_MAX - sizeof(ObjString) - 1)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     ObjString* string = (ObjString*)Rename(
         AllocateObjectBlock(sizeof(ObjString) + length + 1, sizeof(ObjString), OBJ_STRING), "NewString");
     string->Object.Class = StringImpl::Class;
@@ -304,10 +302,56 @@ ObjString* AllocString(size_t length) {
     return string;
 }
 
+uint32 ComputeStringKeyHash(ObjString* string) {
+    string->KeyHash = Murmur::EncryptData(string->Chars, strlen(string->Chars));
+    string->KeyHashed = true;
+    return string->KeyHash;
+}
+
+size_t StringTextLength(ObjString* string) {
+    if (string->TextLengthKnown)
+        return string->TextLength;
+    size_t length = strnlen(string->Chars, string->Length);
+    if (length <= UINT32_MAX) {
+        string->TextLength = (uint32)length;
+        string->TextLengthKnown = true;
+    }
+    return length;
+}
+
 void FreeStringChars(ObjString* string) {
     if (!string->CharsInBlock)
         Memory::Free(string->Chars);
     string->Chars = NULL;
+}
+
+template <typename T>
+static size_t TableSize(const HashMap<T>* map) {
+    return map ? sizeof(HashMap<T>) + (size_t)map->Capacity * sizeof(HashMapElement<T>) : 0;
+}
+
+size_t ObjectBlockSize(Obj* object) {
+    switch (object->Type) {
+    case OBJ_STRING:
+        return ((ObjString*)object)->Length + 1;
+    case OBJ_INSTANCE: {
+        ObjInstance* instance = (ObjInstance*)object;
+        size_t inline_ = InstanceBlock::Size - sizeof(ObjInstance);
+        return instance->Fields == InlineFields(instance) ? inline_ : inline_ + TableSize(instance->Fields);
+    }
+    case OBJ_ARRAY: {
+        std::vector<VMValue>* values = ((ObjArray*)object)->Values;
+        return values ? sizeof(*values) + values->capacity() * sizeof(VMValue) : 0;
+    }
+    case OBJ_MAP: {
+        ObjMap* map = (ObjMap*)object;
+        // Each key text is a small block of its own.
+        size_t keys = map->Keys ? (size_t)map->Keys->Count * 16 : 0;
+        return TableSize(map->Values) + TableSize(map->Keys) + keys;
+    }
+    default:
+        return 0;
+    }
 }
 
 void FreeObjectParts(Obj* object) {
@@ -374,7 +418,7 @@ void Chunk::Init() {
 void Chunk::Write(uint8 byte, int line) {
     if (Capacity < Count + 1) {
         if (Capacity >= (1 << 30))
-            OutOfMemory(); // 2 GiB of code: doubling again would overflow
+            ScriptHost::OutOfMemory(); // 2 GiB of code: doubling again would overflow
         Capacity = Capacity < 8 ? 8 : Capacity * 2;
         Alloc();
     }
@@ -387,12 +431,12 @@ void Chunk::Alloc() {
     uint8* code = Code ? (uint8*)Memory::Realloc(Code, (size_t)Capacity)
                        : (uint8*)Memory::TrackedMalloc("Chunk::Code", (size_t)Capacity);
     if (!code)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     Code = code;
     int32* lines = Lines ? (int32*)Memory::Realloc(Lines, (size_t)Capacity * sizeof(int32))
                          : (int32*)Memory::TrackedMalloc("Chunk::Lines", (size_t)Capacity * sizeof(int32));
     if (!lines)
-        OutOfMemory();
+        ScriptHost::OutOfMemory();
     Lines = lines;
     OwnsMemory = true;
 }

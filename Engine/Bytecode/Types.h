@@ -297,7 +297,15 @@ struct ObjString {
     size_t Length;  // bytes, without the terminator
     char* Chars;    // Length bytes and a NUL, from the engine allocator or in the record's block
     uint32 Hash;    // FNV-1a of the bytes; 0 for strings made by AllocString
+    // The text's hash as a map key (StringKeyHash), kept once a lookup
+    // needed it: texts never change once a string is handed out.
+    uint32 KeyHash;
+    bool KeyHashed;
     bool CharsInBlock; // Chars follow the record in its own block (AllocString)
+    // The bytes before the first NUL (what the script API counts as the
+    // text), kept once a native asked, for the same reason as KeyHash.
+    bool TextLengthKnown;
+    uint32 TextLength;
 };
 
 // Nothing makes upvalues yet (see ObjClosure).
@@ -450,6 +458,14 @@ ObjString* CopyString(ObjString* source);
 // A string of `length` bytes for the caller to fill; NUL at `length`, and
 // its hash stays 0. The bytes share the record's block.
 ObjString* AllocString(size_t length);
+// The key under which a text map (HashMap::HashText with the default hash)
+// files the string's text, up to its first NUL as every text key is.
+uint32 ComputeStringKeyHash(ObjString* string);
+// The bytes before the first NUL; counted once for texts under 4 GiB.
+size_t StringTextLength(ObjString* string);
+static inline uint32 StringKeyHash(ObjString* string) {
+    return string->KeyHashed ? string->KeyHash : ComputeStringKeyHash(string);
+}
 // Releases a string's bytes wherever they are; the record stays for the
 // caller to free.
 void FreeStringChars(ObjString* string);
@@ -464,6 +480,11 @@ void FreeStringChars(ObjString* string);
 void FreeObjectParts(Obj* object);
 // The record size a kind's allocator counts in GarbageCollector::GarbageSize.
 size_t ObjectRecordSize(uint32 type);
+// The bytes an object owns beyond its record, as it stands now: the text of
+// a string, the element array of an array, the tables of a map or of an
+// instance's fields. An estimate from capacities; what the collector's
+// trigger counts (GarbageCollector::BlockSize).
+size_t ObjectBlockSize(Obj* object);
 
 // ---------------------------------------------------------------- names
 

@@ -1,43 +1,19 @@
-#include <Engine/Bytecode/VMThread.h>
+// The interpreter loop: thread construction, the value stack, and the one
+// templated executor behind RunInstruction and RunInstructionSet. Calls
+// and returns are in VMThreadCalls.cpp, errors in VMThreadErrors.cpp,
+// out-of-line instructions in VMThreadHandlers.cpp, inline caches in
+// VMThreadCaches.cpp.
 
-#include <Engine/Application.h>
+#include <Engine/Bytecode/VMThread.h>
 
 #include <Engine/Bytecode/FunctionRuntime.h>
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/IntegerOps.h>
 #include <Engine/Bytecode/Opcodes.h>
-#include <Engine/Bytecode/PrintBuffer.h>
 #include <Engine/Bytecode/ScriptManager.h>
-#include <Engine/Bytecode/Values.h>
-#include <Engine/Bytecode/WithLoop.h>
-#include <Engine/Diagnostics/Log.h>
-#include <Engine/Diagnostics/Memory.h>
-#include <Engine/Utilities/StringUtils.h>
-
-#include <SDL2/SDL.h>
-
-#include <atomic>
-#include <cstdarg>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <unordered_map>
-
-uint8 VMThread::InstructionIgnoreMap[256];
-uint32 VMThread::VMBranchLimit = 0;
-VMThread::ErrorBoxFn VMThread::ShowErrorBox = VMThread::DefaultErrorBox;
-void (*VMThread::ExitGame)() = Application::Cleanup;
-
-// The OS thread that may show message boxes: the one that ran static
-// initialisation, and again whichever runs ScriptManager::Init.
-static std::thread::id MainThreadID = std::this_thread::get_id();
-
-void VMThread::MarkMainThread() {
-    MainThreadID = std::this_thread::get_id();
-}
-
-bool VMThread::OnMainThread() {
-    return std::this_thread::get_id() == MainThreadID;
-}
+#include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
+#include <Engine/Bytecode/TypeImpl/MapImpl.h>
+#include <Engine/Bytecode/VMThreadCaches.h>
 
 VMThread::VMThread() {
     memset((void*)StackStorage, 0, sizeof(StackStorage));
@@ -57,6 +33,7 @@ VMThread::VMThread() {
     ID = 0;
     DebugInfo = false;
     BranchLimit = VMBranchLimit;
+    NativeDepth = 0;
     memset(TokenBuffer, 0, sizeof(TokenBuffer));
     memset(VariableNameBuffer, 0, sizeof(VariableNameBuffer));
     memset((void*)RuntimeCache, 0, sizeof(RuntimeCache));
@@ -87,1575 +64,11 @@ void VMThread::Pop(unsigned amount) {
         Pop();
 }
 
-// ---------------------------------------------------------------- errors
-
-int VMThread::DefaultErrorBox(const char* title, const char* message, bool fatal) {
-    const SDL_MessageBoxButtonData full[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ERROR_RES_EXIT, "Exit Game"},
-        {0, ERROR_RES_IGNORE_ALL, "Ignore All"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, ERROR_RES_CONTINUE, "Continue"},
-    };
-    const SDL_MessageBoxButtonData exitOnly[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, ERROR_RES_EXIT, "Exit Game"},
-    };
-    // No box without a display (or under a headless video driver): the
-    // caller then stops asking.
-    int answer = -1;
-    if (!Application::ShowMessageBox(SDL_MESSAGEBOX_ERROR, title, message, fatal ? exitOnly : full, fatal ? 1 : 3,
-            &answer))
-        return -1;
-    return answer;
-}
-
-int VMThread::ThrowRuntimeError(bool fatal, const char* format, ...) {
-    char message[2048];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(message, sizeof message, format, args);
-    va_end(args);
-
-    char* text = (char*)malloc(512);
-    PrintBuffer report;
-    report.Buffer = &text;
-    report.WriteIndex = 0;
-    report.BufferSize = text ? 512 : 0;
-    if (text)
-        text[0] = 0;
-    MakeErrorMessage(&report, message);
-    Log::Print(Log::LOG_ERROR, "%s", text ? text : message);
-    PrintStack();
-
-    if (InstructionIgnoreMap[0] || !OnMainThread()) {
-        // Boxes are modal and belong to the main thread; an error on a
-        // script thread is logged and the script goes on ("Continue").
-        free(text);
-        return 1;
-    }
-
-    int answer = ShowErrorBox ? ShowErrorBox("Script Error", text ? text : message, fatal) : -1;
-    if (answer < 0)
-        answer = ERROR_RES_IGNORE_ALL; // no box can be shown: never block on errors again
-    free(text);
-    if (answer == ERROR_RES_EXIT) {
-        if (ExitGame)
-            ExitGame();
-        exit(-1);
-    }
-    if (answer == ERROR_RES_IGNORE_ALL)
-        InstructionIgnoreMap[0] = 1;
-    return 1;
-}
-
-static const char* SourceNameOf(ObjFunction* function) {
-    if (function && function->Module && function->Module->SourceFilename)
-        return function->Module->SourceFilename->Chars;
-    return NULL;
-}
-
-void VMThread::MakeErrorMessage(PrintBuffer* buffer, const char* text) {
-    if (FrameCount > 0) {
-        PrintStackTrace(buffer, text);
-        return;
-    }
-    if (IS_OBJECT(FunctionToInvoke)) {
-        VMValue callee = FunctionToInvoke;
-        if (IS_NATIVE(callee)) {
-            buffer_printf(buffer, "While calling native function:\n\n    %s\n", text);
-            return;
-        }
-        ObjFunction* function = NULL;
-        if (IS_BOUND_METHOD(callee))
-            function = AS_BOUND_METHOD(callee)->Method;
-        else if (IS_FUNCTION(callee))
-            function = AS_FUNCTION(callee);
-        if (function) {
-            std::string name = GetFunctionName(function);
-            const char* source = SourceNameOf(function);
-            if (source)
-                buffer_printf(buffer, "While calling %s of %s:\n\n    %s\n", name.c_str(), source, text);
-            else
-                buffer_printf(buffer, "While calling %s:\n\n    %s\n", name.c_str(), text);
-            return;
-        }
-        buffer_printf(buffer, "While calling value: %s\n", text);
-        return;
-    }
-    buffer_printf(buffer, "%s\n", text);
-}
-
-static int LineOf(CallFrame* frame) {
-    ObjFunction* function = frame->Function;
-    int32 offset = (int32)(frame->IPLast - frame->IPStart);
-    if (offset < 0 || offset >= function->Chunk.Count)
-        return 0;
-    return function->Chunk.GetLine(offset) & 0xFFFF;
-}
-
-void VMThread::PrintStackTrace(PrintBuffer* buffer, const char* text) {
-    CallFrame* frame = &Frames[FrameCount - 1];
-    ObjFunction* function = frame->Function;
-    std::string name = GetFunctionName(function);
-    const char* source = SourceNameOf(function);
-    if (function->Chunk.Lines) {
-        if (source)
-            buffer_printf(buffer, "In %s of %s, line %d:\n\n    %s\n", name.c_str(), source, LineOf(frame), text);
-        else
-            buffer_printf(buffer, "In %s, line %d:\n\n    %s\n", name.c_str(), LineOf(frame), text);
-    }
-    else
-        buffer_printf(buffer, "On line %d:\n    %s\n", (int)(frame->IP - frame->IPStart), text);
-
-    buffer_printf(buffer, "\nCall Trace (Thread %d):\n", (int)ID);
-    for (uint32 i = 0; i < FrameCount; i++) {
-        ObjFunction* called = Frames[i].Function;
-        std::string calledName = GetFunctionName(called);
-        const char* calledSource = SourceNameOf(called);
-        if (calledSource)
-            buffer_printf(buffer, "    called %s of %s", calledName.c_str(), calledSource);
-        else
-            buffer_printf(buffer, "    called %s", calledName.c_str());
-        if (i > 0 && Frames[i - 1].Function->Chunk.Lines) {
-            int line = LineOf(&Frames[i - 1]);
-            if (line > 0)
-                buffer_printf(buffer, " on Line %d", line);
-        }
-        if (i + 1 < FrameCount)
-            buffer_printf(buffer, ", then");
-        buffer_printf(buffer, "\n");
-    }
-}
-
-void VMThread::PrintStack() {
-    printf("Stack:\n");
-    int position = 0;
-    for (VMValue* slot = StackTop - 1; slot >= Stack; slot--, position--) {
-        printf("%4d '", position);
-        Values::PrintValue(NULL, *slot);
-        printf("'\n");
-    }
-}
-
-std::string VMThread::GetFunctionName(ObjFunction* function) {
-    std::string token = GetToken(function->NameHash);
-    if (token == "main")
-        return "top-level function";
-    if (token == "<anonymous-fn>")
-        return token;
-    if (function->ClassName)
-        return std::string("method ") + function->ClassName->Chars + "::" + token;
-    return "function " + token;
-}
-
-const char* VMThread::GetToken(uint32 hash) {
-    char* text;
-    if (ScriptManager::Tokens && ScriptManager::Tokens->GetIfExists(hash, &text) && text)
-        return text;
-    snprintf(TokenBuffer, sizeof TokenBuffer, "%X", hash);
-    return TokenBuffer;
-}
-
-const char* VMThread::GetVariableOrMethodName(uint32 hash) {
-    char* text;
-    if (ScriptManager::Tokens && ScriptManager::Tokens->GetIfExists(hash, &text) && text)
-        snprintf(VariableNameBuffer, sizeof VariableNameBuffer, "\"%s\"", text);
-    else
-        snprintf(VariableNameBuffer, sizeof VariableNameBuffer, "$[%08X]", hash);
-    return VariableNameBuffer;
-}
-
-const char* VMThread::GetClassNameText(ObjClass* klass) {
-    if (klass->Name)
-        return klass->Name->Chars;
-    return GetToken(klass->Hash);
-}
-
-// ---------------------------------------------------------------- run entry points
-
-// The fast executor hands over (result 1 or 2) when another VM thread has
-// started or when a frame's code could not be rewritten; the locked one
-// then runs the rest of this run.
-void VMThread::RunInstructionSet() {
-    bool locked = ScriptManager::ThreadCount.load(std::memory_order_relaxed) > 1;
-    for (;;) {
-        int result = locked ? Execute<EXECUTE_LOCKED>() : Execute<EXECUTE_FAST>();
-        if (result < 0)
-            return;
-        locked = true;
-    }
-}
-
-int VMThread::RunInstruction() {
-    return Execute<EXECUTE_STEP>();
-}
-
-void VMThread::RunFunction(ObjFunction* function, int argCount) {
-    VMValue* savedTop = StackTop;
-    uint32 savedReturn = ReturnFrame;
-    ReturnFrame = FrameCount;
-    uint32 before = FrameCount;
-    if (Call(function, argCount) && FrameCount > before)
-        RunInstructionSet();
-    ReturnFrame = savedReturn;
-    StackTop = savedTop;
-}
-
-void VMThread::RunValue(VMValue callable, int argCount) {
-    uint32 savedReturn = ReturnFrame;
-    ReturnFrame = FrameCount;
-    uint32 before = FrameCount;
-    if (CallValue(callable, argCount) && FrameCount > before)
-        RunInstructionSet();
-    ReturnFrame = savedReturn;
-}
-
-void VMThread::InvokeForEntity(VMValue callable, int argCount) {
-    VMValue* savedTop = StackTop;
-    uint32 savedReturn = ReturnFrame;
-    FunctionToInvoke = callable;
-    ReturnFrame = FrameCount;
-    uint32 before = FrameCount;
-    if (CallValue(callable, argCount) && (IS_BOUND_METHOD(callable) || IS_FUNCTION(callable)) &&
-        FrameCount > before)
-        RunInstructionSet();
-    FunctionToInvoke = NULL_VAL;
-    ReturnFrame = savedReturn;
-    StackTop = savedTop;
-}
-
-VMValue VMThread::RunEntityFunction(ObjFunction* function, int argCount) {
-    VMValue* savedTop = StackTop;
-    uint32 savedReturn = ReturnFrame;
-    FunctionToInvoke = OBJECT_VAL(function);
-    ReturnFrame = FrameCount;
-    uint32 before = FrameCount;
-    // Only a run that started has a result; otherwise the value of some
-    // earlier return would leak out as this call's result.
-    VMValue result = NULL_VAL;
-    if (Call(function, argCount) && FrameCount > before) {
-        RunInstructionSet();
-        result = ReturnValue;
-    }
-    FunctionToInvoke = NULL_VAL;
-    ReturnFrame = savedReturn;
-    StackTop = savedTop;
-    return result;
-}
-
-void VMThread::CallInitializer(VMValue initializer) {
-    FunctionToInvoke = initializer;
-    if (IS_FUNCTION(initializer)) {
-        ObjFunction* function = AS_FUNCTION(initializer);
-        if (function->MinArity != 0)
-            ThrowRuntimeError(false, "Initializer must have no parameters.");
-        else {
-            VMValue* savedTop = StackTop;
-            uint32 savedReturn = ReturnFrame;
-            ReturnFrame = FrameCount;
-            RunFunction(function, 0);
-            ReturnFrame = savedReturn;
-            StackTop = savedTop;
-        }
-    }
-    FunctionToInvoke = NULL_VAL;
-}
-
-// ---------------------------------------------------------------- calls
-
-bool VMThread::CallNative(NativeFn native, int argCount, VMValue* args, VMValue* result) {
-    uint32 locks = ScriptManager::OpenLocks();
-    try {
-        *result = native(argCount, args, ID);
-    }
-    catch (const char*) {
-        // A native gives up by throwing a text: the call yields null, quietly,
-        // and the Locks it took and could not release are released here, or
-        // every other VM thread would wait on the script lock for good.
-        ScriptManager::UnlockTo(locks);
-        *result = NULL_VAL;
-    }
-    return true;
-}
-
-bool VMThread::CallValue(VMValue callee, int argCount) {
-    if (!IS_OBJECT(callee))
-        return false;
-    if (!ScriptManager::Lock())
-        return false;
-    bool result = false;
-    switch (OBJECT_TYPE(callee)) {
-    case OBJ_BOUND_METHOD:
-        result = CallBoundMethod(AS_BOUND_METHOD(callee), argCount);
-        break;
-    case OBJ_FUNCTION:
-        result = Call(AS_FUNCTION(callee), argCount);
-        break;
-    case OBJ_NATIVE: {
-        VMValue* calleeSlot = StackTop - argCount - 1;
-        VMValue value;
-        CallNative(AS_NATIVE(callee), argCount, calleeSlot + 1, &value);
-        StackTop = calleeSlot;
-        Push(value);
-        result = true;
-        break;
-    }
-    default:
-        ThrowRuntimeError(false, "Cannot call value of type %s.", GetObjectTypeString(OBJECT_TYPE(callee)));
-        break;
-    }
-    ScriptManager::Unlock();
-    return result;
-}
-
-bool VMThread::CallBoundMethod(ObjBoundMethod* bound, int argCount) {
-    StackTop[-argCount - 1] = bound->Receiver;
-    return Call(bound->Method, argCount);
-}
-
-bool VMThread::Call(ObjFunction* function, int argCount) {
-    if (function->MinArity < function->Arity) {
-        if (argCount < function->MinArity) {
-            ThrowRuntimeError(false, "Expected at least %d arguments to function call, got %d.", function->MinArity,
-                argCount);
-            return false;
-        }
-        if (argCount > function->Arity) {
-            ThrowRuntimeError(false, "Expected at most %d arguments to function call, got %d.", function->Arity,
-                argCount);
-            return false;
-        }
-        while (argCount < function->Arity) {
-            if (StackTop >= Stack + STACK_SIZE_MAX) {
-                Push(NULL_VAL); // raises the overflow
-                return false;
-            }
-            Push(NULL_VAL);
-            argCount++;
-        }
-    }
-    else if (argCount != function->Arity) {
-        ThrowRuntimeError(false, "Expected %d arguments to function call, got %d.", function->Arity, argCount);
-        return false;
-    }
-
-    if (FrameCount >= FRAMES_MAX) {
-        ThrowRuntimeError(true, "Frame overflow. (Count %d / %d)", FRAMES_MAX, FRAMES_MAX);
-        return false;
-    }
-    if (StackTop - (function->Arity + 1) < Stack - STACK_GUARD_SLOTS) {
-        // Fewer values on the stack than the function's window needs: the
-        // caller did not push the arguments it claims.
-        ThrowRuntimeError(true, "Stack underflow!");
-        return false;
-    }
-
-    CallFrame* frame = &Frames[FrameCount++];
-    frame->Function = function;
-    frame->IP = frame->IPStart = frame->IPLast = function->Chunk.Code;
-    frame->Slots = StackTop - (function->Arity + 1);
-    frame->WithReceiverStackTop = frame->WithReceiverStack;
-    frame->WithIteratorStackTop = frame->WithIteratorStack;
-    frame->Module = function->Module;
-    frame->Runtime = NULL;
-    return true;
-}
-
-bool VMThread::CallForObject(VMValue callee, int argCount) {
-    if (!IS_NATIVE(callee))
-        return CallValue(callee, argCount);
-    if (!ScriptManager::Lock())
-        return false;
-    VMValue* receiverSlot = StackTop - argCount - 1;
-    VMValue value;
-    CallNative(AS_NATIVE(callee), argCount + 1, receiverSlot, &value);
-    StackTop = receiverSlot;
-    Push(value);
-    ScriptManager::Unlock();
-    return true;
-}
-
-// The class whose method is running in the frame: the class named by the
-// function's class name, which DefineMethod sets to the class the global
-// names, so methods added by a class extension resolve to the extended
-// class. Null for events and top-level code.
-ObjClass* VMThread::GetMethodClass(ObjFunction* function) {
-    if (!function || !function->ClassName)
-        return NULL;
-    uint32 hash = ScriptManager::Globals ? ScriptManager::Globals->HashText(function->ClassName->Chars) : 0;
-    VMValue klass;
-    if (ScriptManager::Globals && ScriptManager::Globals->GetIfExists(hash, &klass) && IS_CLASS(klass))
-        return AS_CLASS(klass);
-    if (ScriptManager::Constants && ScriptManager::Constants->GetIfExists(hash, &klass) && IS_CLASS(klass))
-        return AS_CLASS(klass);
-    return NULL;
-}
-
-// Where `super` starts: the parent of the class that defines the running
-// method. Taking the receiver's class instead would, for a method of B
-// running on an instance of C < B < A, find B again and recurse forever.
-ObjClass* VMThread::GetSuperFor(CallFrame* frame, ObjClass* fallback) {
-    ObjClass* klass = frame ? GetMethodClass(frame->Function) : NULL;
-    if (!klass)
-        klass = fallback;
-    return klass ? ScriptManager::GetClassParent(klass) : NULL;
-}
-
-bool VMThread::InvokeForInstance(uint32 hash, int argCount, bool fromSuper) {
-    ObjInstance* instance = AS_INSTANCE(Peek(argCount));
-    if (fromSuper) {
-        ObjClass* parent = GetSuperFor(FrameCount ? &Frames[FrameCount - 1] : NULL, instance->Object.Class);
-        if (!parent) {
-            ThrowRuntimeError(false, "Instance's class does not have a parent to call method from.");
-            return false;
-        }
-        return InvokeFromClass(parent, hash, argCount);
-    }
-    VMValue field;
-    if (instance->Fields->GetIfExists(hash, &field))
-        return CallValue(field, argCount);
-    return InvokeFromClass(instance->Object.Class, hash, argCount);
-}
-
-bool VMThread::InvokeFromClass(ObjClass* klass, uint32 hash, int argCount) {
-    if (!ScriptManager::Lock())
-        return false;
-    bool result = false;
-    for (int depth = 0; klass && depth < 256; depth++) {
-        VMValue method;
-        if (klass->Methods->GetIfExists(hash, &method)) {
-            result = CallForObject(method, argCount);
-            break;
-        }
-        klass = ScriptManager::GetClassParent(klass);
-    }
-    ScriptManager::Unlock();
-    return result;
-}
-
-bool VMThread::InstantiateClass(VMValue klassValue, int argCount) {
-    if (!ScriptManager::Lock())
-        return false;
-    bool result = false;
-    if (!IS_CLASS(klassValue))
-        ThrowRuntimeError(false, "Cannot instantiate non-class.");
-    else {
-        ObjClass* klass = AS_CLASS(klassValue);
-        Obj* object = klass->NewFn ? klass->NewFn() : (Obj*)NewInstance(klass);
-        StackTop[-argCount - 1] = OBJECT_VAL(object);
-        if (!IS_NULL(klass->Initializer))
-            result = CallForObject(klass->Initializer, argCount);
-        else if (argCount != 0)
-            ThrowRuntimeError(false, "Expected no arguments to initializer, got %d.", argCount);
-        else
-            result = true;
-    }
-    ScriptManager::Unlock();
-    return result;
-}
-
-bool VMThread::BindMethod(VMValue receiver, VMValue method) {
-    Push(OBJECT_VAL(NewBoundMethod(receiver, AS_FUNCTION(method))));
-    return true;
-}
-
-bool VMThread::Import(VMValue name) {
-    if (!ScriptManager::Lock())
-        return false;
-    bool result = false;
-    if (!IS_STRING(name))
-        ThrowRuntimeError(false, "Cannot import from a %s.", GetValueTypeString(name));
-    else if (ScriptManager::ClassExists(AS_CSTRING(name))) {
-        if (!ScriptManager::Classes || !ScriptManager::Classes->Exists(AS_CSTRING(name)))
-            ScriptManager::LoadObjectClass(AS_CSTRING(name), true);
-        result = true;
-    }
-    else
-        result = ImportModule(name);
-    ScriptManager::Unlock();
-    return result;
-}
-
-bool VMThread::ImportModule(VMValue name) {
-    if (!ScriptManager::Lock())
-        return false;
-    bool result = false;
-    if (!IS_STRING(name))
-        ThrowRuntimeError(false, "Cannot import from a %s.", GetValueTypeString(name));
-    else if (ScriptManager::LoadScript(AS_CSTRING(name)))
-        result = true;
-    else
-        Log::Print(Log::LOG_ERROR, "Could not import \"%s\"!", AS_CSTRING(name));
-    ScriptManager::Unlock();
-    return result;
-}
-
-// A failed call, invocation or instantiation leaves one null where the
-// callee and its arguments were, as a failed property access does, so the
-// stack stays balanced and the caller's later locals keep their slots.
-void VMThread::ReplaceCallWithNull(int argCount) {
-    VMValue* calleeSlot = StackTop - argCount - 1;
-    if (calleeSlot < Stack)
-        calleeSlot = Stack;
-    StackTop = calleeSlot;
-    Push(NULL_VAL);
-}
-
-// ---------------------------------------------------------------- properties
-
-bool VMThread::GetProperty(Obj* object, ObjClass* klass, uint32 hash, bool checkFields, PropertyGetFn getter) {
-    for (int depth = 0; depth < 256; depth++) {
-        if (!ScriptManager::Lock())
-            return false;
-        VMValue value;
-        if (checkFields && klass->Fields->GetIfExists(hash, &value)) {
-            StackTop[-1] = ScriptManager::DelinkValue(value);
-            ScriptManager::Unlock();
-            return true;
-        }
-        if (klass->Methods->GetIfExists(hash, &value)) {
-            StackTop[-1] = value;
-            ScriptManager::Unlock();
-            return true;
-        }
-        if (getter && getter(object, hash, &value, ID)) {
-            StackTop[-1] = value;
-            ScriptManager::Unlock();
-            return true;
-        }
-        ObjClass* parent = ScriptManager::GetClassParent(klass);
-        ScriptManager::Unlock();
-        if (!parent)
-            break;
-        object = (Obj*)parent;
-        klass = parent;
-        getter = parent->PropertyGet;
-    }
-    ThrowRuntimeError(false, "Undefined property %s.", GetVariableOrMethodName(hash));
-    StackTop[-1] = NULL_VAL;
-    return false;
-}
-
-bool VMThread::GetProperty(Obj* object, ObjClass* klass, uint32 hash, bool checkFields) {
-    return GetProperty(object, klass, hash, checkFields, klass->PropertyGet);
-}
-
-bool VMThread::GetProperty(Obj* object, ObjClass* klass, uint32 hash) {
-    return GetProperty(object, klass, hash, true, klass->PropertyGet);
-}
-
-bool VMThread::HasProperty(Obj* object, ObjClass* klass, uint32 hash, bool checkFields, PropertyGetFn getter) {
-    for (int depth = 0; depth < 256; depth++) {
-        if (!ScriptManager::Lock())
-            return false;
-        bool found = (checkFields && klass->Fields->Exists(hash)) || klass->Methods->Exists(hash) ||
-                     (getter && getter(object, hash, NULL, ID));
-        ObjClass* parent = found ? NULL : ScriptManager::GetClassParent(klass);
-        ScriptManager::Unlock();
-        if (found)
-            return true;
-        if (!parent)
-            return false;
-        object = (Obj*)parent;
-        klass = parent;
-        getter = parent->PropertyGet;
-    }
-    return false;
-}
-
-bool VMThread::HasProperty(Obj* object, ObjClass* klass, uint32 hash, bool checkFields) {
-    return HasProperty(object, klass, hash, checkFields, klass->PropertyGet);
-}
-
-bool VMThread::HasProperty(Obj* object, ObjClass* klass, uint32 hash) {
-    return HasProperty(object, klass, hash, true, klass->PropertyGet);
-}
-
-bool VMThread::SetProperty(HashMap<VMValue>* fields, uint32 hash, VMValue existing, VMValue value) {
-    if (IS_LINKED_INTEGER(existing)) {
-        VMValue converted = value;
-        if (!ScriptManager::DoIntegerConversion(converted, ID))
-            return false;
-        *existing.as.LinkedInteger = AS_INTEGER(converted);
-        return true;
-    }
-    if (IS_LINKED_DECIMAL(existing)) {
-        VMValue converted = value;
-        if (!ScriptManager::DoDecimalConversion(converted, ID))
-            return false;
-        *existing.as.LinkedDecimal = AS_DECIMAL(converted);
-        return true;
-    }
-    fields->Put(hash, value);
-    return true;
-}
-
-// ---------------------------------------------------------------- classes
-
-bool VMThread::DoClassExtension(VMValue added, VMValue existing, bool clear) {
-    ObjClass* source = AS_CLASS(added);
-    ObjClass* target = AS_CLASS(existing);
-    if (source == target)
-        return true;
-    source->Methods->WithAll([target](uint32 key, VMValue value) { target->Methods->Put(key, value); });
-    if (clear)
-        source->Methods->Clear();
-    source->Fields->WithAll([target](uint32 key, VMValue value) { target->Fields->Put(key, value); });
-    if (clear)
-        source->Fields->Clear();
-    return true;
-}
-
-// ---------------------------------------------------------------- instruction helpers
-//
-// Each runs on written-back state: StackTop is the stack top, and the
-// active frame's IP is just past the instruction's operands.
-
-void VMThread::RaiseMissingHandler(uint8 op) {
-    ThrowRuntimeError(false, "Unknown opcode %d.", (int)op);
-}
-
-void VMThread::OpNewArray(uint32 count) {
-    if (!ScriptManager::Lock())
-        return;
-    if ((size_t)(StackTop - Stack) < count) {
-        ThrowRuntimeError(true, "Stack underflow!");
-        ScriptManager::Unlock();
-        return;
-    }
-    ObjArray* array = NewArray();
-    VMValue* first = StackTop - count;
-    array->Values->assign(first, StackTop);
-    StackTop = first;
-    Push(OBJECT_VAL(array));
-    ScriptManager::Unlock();
-}
-
-static void MapPut(ObjMap* map, const char* key, VMValue value) {
-    uint32 hash = map->Values->HashText(key);
-    map->Values->Put(hash, value);
-    // The text of a key that is already there stays; a second copy would
-    // only replace it and leak the first.
-    if (!map->Keys->Exists(hash))
-        map->Keys->Put(hash, StringUtils::Duplicate(key));
-}
-
-void VMThread::OpNewMap(uint32 count) {
-    if (!ScriptManager::Lock())
-        return;
-    if ((size_t)(StackTop - Stack) < (size_t)count * 2) {
-        ThrowRuntimeError(true, "Stack underflow!");
-        ScriptManager::Unlock();
-        return;
-    }
-    ObjMap* map = NewMap();
-    VMValue* first = StackTop - (size_t)count * 2;
-    for (uint32 i = 0; i < count; i++) {
-        VMValue key = first[i * 2];
-        if (!IS_STRING(key)) {
-            ThrowRuntimeError(false, "Cannot use a key of type %s in a map.", GetValueTypeString(key));
-            continue;
-        }
-        MapPut(map, AS_CSTRING(key), first[i * 2 + 1]);
-    }
-    StackTop = first;
-    Push(OBJECT_VAL(map));
-    ScriptManager::Unlock();
-}
-
-VMValue VMThread::GetGlobalOrConstant(uint32 hash, bool* found) {
-    VMValue value;
-    *found = true;
-    if (ScriptManager::Globals && ScriptManager::Globals->GetIfExists(hash, &value))
-        return ScriptManager::DelinkValue(value);
-    if (ScriptManager::Constants && ScriptManager::Constants->GetIfExists(hash, &value))
-        return ScriptManager::DelinkValue(value);
-    *found = false;
-    return NULL_VAL;
-}
-
-void VMThread::OpGetGlobal(uint32 hash) {
-    if (!ScriptManager::Lock())
-        return;
-    bool found;
-    VMValue value = GetGlobalOrConstant(hash, &found);
-    if (!found)
-        ThrowRuntimeError(false, "Variable %s does not exist.", GetVariableOrMethodName(hash));
-    Push(value);
-    ScriptManager::Unlock();
-}
-
-void VMThread::OpSetGlobal(uint32 hash) {
-    if (!ScriptManager::Lock())
-        return;
-    VMValue value = Peek(0);
-    VMValue existing;
-    if (!ScriptManager::Globals->GetIfExists(hash, &existing)) {
-        if (ScriptManager::Constants->Exists(hash))
-            ThrowRuntimeError(false, "Cannot redefine constant %s!", GetVariableOrMethodName(hash));
-        else
-            ThrowRuntimeError(false, "Global variable %s does not exist.", GetVariableOrMethodName(hash));
-    }
-    else if (IS_LINKED_INTEGER(existing)) {
-        VMValue converted = ScriptManager::CastValueAsInteger(value);
-        if (IS_NULL(converted))
-            ThrowRuntimeError(false, "Expected value to be of type %s instead of %s.", GetTypeString(VAL_INTEGER),
-                GetValueTypeString(value));
-        else
-            *existing.as.LinkedInteger = AS_INTEGER(converted);
-    }
-    else if (IS_LINKED_DECIMAL(existing)) {
-        VMValue converted = ScriptManager::CastValueAsDecimal(value);
-        if (IS_NULL(converted))
-            ThrowRuntimeError(false, "Expected value to be of type %s instead of %s.", GetTypeString(VAL_DECIMAL),
-                GetValueTypeString(value));
-        else
-            *existing.as.LinkedDecimal = AS_DECIMAL(converted);
-    }
-    else
-        ScriptManager::Globals->Put(hash, value);
-    ScriptManager::Unlock();
-}
-
-void VMThread::OpDefineGlobal(uint32 hash) {
-    if (!ScriptManager::Lock())
-        return;
-    VMValue value = Peek(0);
-    VMValue existing;
-    if (ScriptManager::Globals->GetIfExists(hash, &existing)) {
-        if (IS_CLASS(value) && IS_CLASS(existing))
-            DoClassExtension(value, existing, true);
-        else
-            ScriptManager::Globals->Put(hash, value);
-    }
-    else if (ScriptManager::Constants->GetIfExists(hash, &existing)) {
-        if (IS_CLASS(value) && IS_CLASS(existing))
-            DoClassExtension(value, existing, true);
-        else
-            ThrowRuntimeError(false, "Cannot redefine constant %s!", GetVariableOrMethodName(hash));
-    }
-    else
-        ScriptManager::Globals->Put(hash, value);
-    Pop();
-    ScriptManager::Unlock();
-}
-
-void VMThread::OpGetModuleLocal(CallFrame* frame, uint16 index) {
-    if (!ScriptManager::Lock())
-        return;
-    std::vector<VMValue>* locals = frame->Module ? frame->Module->Locals : NULL;
-    Push(locals && index < locals->size() ? (*locals)[index] : NULL_VAL);
-    ScriptManager::Unlock();
-}
-
-void VMThread::OpSetModuleLocal(CallFrame* frame, uint16 index) {
-    if (!ScriptManager::Lock())
-        return;
-    std::vector<VMValue>* locals = frame->Module ? frame->Module->Locals : NULL;
-    if (locals && index < locals->size())
-        (*locals)[index] = Peek(0);
-    ScriptManager::Unlock();
-}
-
-void VMThread::OpDefineModuleLocal(CallFrame* frame) {
-    if (!ScriptManager::Lock())
-        return;
-    VMValue value = Pop();
-    if (frame->Module && frame->Module->Locals)
-        frame->Module->Locals->push_back(value);
-    ScriptManager::Unlock();
-}
-
-void VMThread::OpGetProperty(uint32 hash) {
-    VMValue receiver = Peek(0);
-    if (!IS_OBJECT(receiver)) {
-        ThrowRuntimeError(false, "Only instances and classes have properties; value was of type %s.",
-            GetValueTypeString(receiver));
-        StackTop[-1] = NULL_VAL;
-        return;
-    }
-    Obj* object = AS_OBJECT(receiver);
-    switch (object->Type) {
-    case OBJ_INSTANCE: {
-        ObjInstance* instance = (ObjInstance*)object;
-        VMValue value;
-        if (!ScriptManager::Lock())
-            return;
-        bool own = instance->Fields->GetIfExists(hash, &value);
-        ScriptManager::Unlock();
-        if (own) {
-            StackTop[-1] = ScriptManager::DelinkValue(value);
-            return;
-        }
-        if (!GetProperty(object, object->Class, hash, false, instance->PropertyGet))
-            ThrowRuntimeError(false, "Could not find %s in instance!", GetVariableOrMethodName(hash));
-        return;
-    }
-    case OBJ_CLASS:
-        if (!GetProperty(object, (ObjClass*)object, hash))
-            ThrowRuntimeError(false, "Could not find %s in class!", GetVariableOrMethodName(hash));
-        return;
-    case OBJ_NAMESPACE:
-    case OBJ_ENUM: {
-        // An enumeration's members are read like a namespace's fields;
-        // without this no script could read `Color.Red`.
-        VMValue value;
-        if (!ScriptManager::Lock())
-            return;
-        HashMap<VMValue>* fields =
-            object->Type == OBJ_NAMESPACE ? ((ObjNamespace*)object)->Fields : ((ObjEnum*)object)->Fields;
-        bool found = fields->GetIfExists(hash, &value);
-        ScriptManager::Unlock();
-        if (found)
-            StackTop[-1] = ScriptManager::DelinkValue(value);
-        else {
-            ThrowRuntimeError(false, object->Type == OBJ_NAMESPACE ? "Could not find %s in namespace!"
-                                                                   : "Could not find %s in enumeration!",
-                GetVariableOrMethodName(hash));
-            StackTop[-1] = NULL_VAL;
-        }
-        return;
-    }
-    default:
-        if (object->Class) {
-            if (!GetProperty(object, object->Class, hash))
-                ThrowRuntimeError(false, "Could not find %s in object!", GetVariableOrMethodName(hash));
-            return;
-        }
-        ThrowRuntimeError(false, "Only instances and classes have properties; value was of type %s.",
-            GetValueTypeString(receiver));
-        StackTop[-1] = NULL_VAL;
-        return;
-    }
-}
-
-void VMThread::OpSetProperty(uint32 hash) {
-    VMValue value = Peek(0);
-    VMValue receiver = Peek(1);
-    HashMap<VMValue>* fields = NULL;
-    PropertySetFn setter = NULL;
-    const char* refusal = NULL;
-    // The receiver is an array, map, string, function or material: its
-    // class's fields are shared by every object of the kind, so only the
-    // class's hook may take the write.
-    bool shared = false;
-    if (IS_OBJECT(receiver)) {
-        Obj* object = AS_OBJECT(receiver);
-        switch (object->Type) {
-        case OBJ_INSTANCE:
-            fields = ((ObjInstance*)object)->Fields;
-            setter = ((ObjInstance*)object)->PropertySet;
-            break;
-        case OBJ_CLASS:
-            fields = ((ObjClass*)object)->Fields;
-            setter = ((ObjClass*)object)->PropertySet;
-            break;
-        case OBJ_NAMESPACE:
-            refusal = "Cannot modify a namespace.";
-            break;
-        case OBJ_ENUM:
-            refusal = "Cannot modify the values of an enumeration.";
-            break;
-        default:
-            if (object->Class) {
-                fields = object->Class->Fields;
-                setter = object->Class->PropertySet;
-                shared = true;
-            }
-            break;
-        }
-    }
-    if (!fields) {
-        if (refusal)
-            ThrowRuntimeError(false, "%s", refusal);
-        else
-            ThrowRuntimeError(false, "Only instances and classes have properties; value was of type %s.",
-                GetValueTypeString(receiver));
-        StackTop -= 2;
-        Push(NULL_VAL);
-        return;
-    }
-    if (!ScriptManager::Lock())
-        return;
-    StackTop--; // the value
-    VMValue existing;
-    bool stored = true;
-    if (shared) {
-        if (!(setter && setter(AS_OBJECT(receiver), hash, value, ID))) {
-            ThrowRuntimeError(false, "Cannot set property %s on a value of type %s.", GetVariableOrMethodName(hash),
-                GetValueTypeString(receiver));
-            stored = false;
-        }
-    }
-    else if (fields->GetIfExists(hash, &existing))
-        stored = SetProperty(fields, hash, existing, value);
-    else if (!(setter && setter(AS_OBJECT(receiver), hash, value, ID)))
-        fields->Put(hash, value);
-    ScriptManager::Unlock();
-    StackTop[-1] = stored ? value : NULL_VAL;
-}
-
-void VMThread::OpHasProperty(uint32 hash) {
-    VMValue receiver = Peek(0);
-    bool result = false;
-    if (IS_OBJECT(receiver)) {
-        Obj* object = AS_OBJECT(receiver);
-        switch (object->Type) {
-        case OBJ_INSTANCE: {
-            ObjInstance* instance = (ObjInstance*)object;
-            if (!ScriptManager::Lock())
-                return;
-            result = instance->Fields->Exists(hash);
-            ScriptManager::Unlock();
-            if (!result)
-                result = HasProperty(object, object->Class, hash, false, instance->PropertyGet);
-            break;
-        }
-        case OBJ_CLASS:
-            result = HasProperty(object, (ObjClass*)object, hash);
-            break;
-        case OBJ_NAMESPACE:
-        case OBJ_ENUM:
-            if (!ScriptManager::Lock())
-                return;
-            result = (object->Type == OBJ_NAMESPACE ? ((ObjNamespace*)object)->Fields : ((ObjEnum*)object)->Fields)
-                         ->Exists(hash);
-            ScriptManager::Unlock();
-            break;
-        default:
-            if (object->Class) {
-                result = HasProperty(object, object->Class, hash);
-                break;
-            }
-            goto refused;
-        }
-        StackTop[-1] = INTEGER_VAL(result ? 1 : 0);
-        return;
-    }
-refused:
-    ThrowRuntimeError(false, "Only instances and classes have properties; value was of type %s.",
-        GetValueTypeString(receiver));
-    StackTop[-1] = INTEGER_VAL(0);
-}
-
-void VMThread::OpGetElement() {
-    VMValue index = Pop();
-    VMValue container = Pop();
-    VMValue result = NULL_VAL;
-    if (!IS_OBJECT(container))
-        ThrowRuntimeError(false, "Cannot get value from non-Array or non-Map.");
-    else if (IS_ARRAY(container)) {
-        ObjArray* array = AS_ARRAY(container);
-        if (!IS_INTEGER(index))
-            ThrowRuntimeError(false, "Cannot get value from array using non-Integer value as an index.");
-        else if (ScriptManager::Lock()) {
-            int32 i = AS_INTEGER(index);
-            int32 size = (int32)array->Values->size();
-            if (i < 0 || i >= size)
-                ThrowRuntimeError(false, "Index %d is out of bounds of array of size %d.", i, size);
-            else
-                result = (*array->Values)[i];
-            ScriptManager::Unlock();
-        }
-    }
-    else if (IS_MAP(container)) {
-        if (!IS_STRING(index))
-            ThrowRuntimeError(false, "Cannot get value from map using non-String value as an index.");
-        else if (AS_STRING(index)->Length == 0 || !AS_CSTRING(index)[0])
-            ThrowRuntimeError(false, "Cannot find value at empty key.");
-        else if (ScriptManager::Lock()) {
-            ObjMap* map = AS_MAP(container);
-            map->Values->GetIfExists(AS_CSTRING(index), &result);
-            ScriptManager::Unlock();
-        }
-    }
-    else {
-        ObjClass* klass = AS_OBJECT(container)->Class;
-        VMValue value = NULL_VAL;
-        if (klass && klass->ElementGet && klass->ElementGet(AS_OBJECT(container), index, &value, ID))
-            result = value;
-        else
-            ThrowRuntimeError(false, "Cannot get value from object that's non-Array or non-Map.");
-    }
-    Push(result);
-}
-
-void VMThread::OpSetElement() {
-    VMValue value = Pop();
-    VMValue index = Pop();
-    VMValue container = Pop();
-    bool stored = false;
-    if (!IS_OBJECT(container))
-        ThrowRuntimeError(false, "Cannot set value in non-Array or non-Map.");
-    else if (IS_ARRAY(container)) {
-        ObjArray* array = AS_ARRAY(container);
-        if (!IS_INTEGER(index))
-            ThrowRuntimeError(false, "Cannot set value from array using non-Integer value as an index.");
-        else if (ScriptManager::Lock()) {
-            int32 i = AS_INTEGER(index);
-            int32 size = (int32)array->Values->size();
-            if (i < 0 || i >= size)
-                ThrowRuntimeError(false, "Index %d is out of bounds of array of size %d.", i, size);
-            else {
-                (*array->Values)[i] = value;
-                stored = true;
-            }
-            ScriptManager::Unlock();
-        }
-    }
-    else if (IS_MAP(container)) {
-        if (!IS_STRING(index))
-            ThrowRuntimeError(false, "Cannot get value from map using non-String value as an index.");
-        else if (AS_STRING(index)->Length == 0 || !AS_CSTRING(index)[0])
-            ThrowRuntimeError(false, "Cannot find value at empty key.");
-        else if (ScriptManager::Lock()) {
-            MapPut(AS_MAP(container), AS_CSTRING(index), value);
-            stored = true;
-            ScriptManager::Unlock();
-        }
-    }
-    else {
-        ObjClass* klass = AS_OBJECT(container)->Class;
-        if (klass && klass->ElementSet && klass->ElementSet(AS_OBJECT(container), index, value, ID))
-            stored = true;
-        else
-            ThrowRuntimeError(false, "Cannot set value in object that's non-Array or non-Map.");
-    }
-    Push(stored ? value : NULL_VAL);
-}
-
-void VMThread::OpCall(int argCount) {
-    if (StackTop - Stack < argCount + 1) {
-        ThrowRuntimeError(true, "Stack underflow!");
-        return;
-    }
-    if (!CallValue(Peek(argCount), argCount)) {
-        ThrowRuntimeError(false, "Could not call value!");
-        ReplaceCallWithNull(argCount);
-    }
-}
-
-void VMThread::OpInvoke(int argCount, uint32 hash, bool fromSuper) {
-    if (StackTop - Stack < argCount + 1) {
-        ThrowRuntimeError(true, "Stack underflow!");
-        return;
-    }
-    VMValue receiver = Peek(argCount);
-    if (!IS_OBJECT(receiver)) {
-        ThrowRuntimeError(false, "Only instances and classes have methods.");
-        ReplaceCallWithNull(argCount);
-        return;
-    }
-    Obj* object = AS_OBJECT(receiver);
-    if (object->Type == OBJ_INSTANCE) {
-        if (!InvokeForInstance(hash, argCount, fromSuper)) {
-            ThrowRuntimeError(false, "Could not invoke %s!", GetVariableOrMethodName(hash));
-            ReplaceCallWithNull(argCount);
-        }
-        return;
-    }
-    if (object->Type == OBJ_CLASS) {
-        ObjClass* klass = (ObjClass*)object;
-        VMValue method;
-        if (klass->Methods->GetIfExists(hash, &method)) {
-            if (!CallValue(method, argCount)) {
-                ThrowRuntimeError(false, "Could not invoke %s!", GetVariableOrMethodName(hash));
-                ReplaceCallWithNull(argCount);
-            }
-            return;
-        }
-        // Both names go through buffers of their own: the method's text is
-        // copied before the class name may reuse the token buffer.
-        std::string methodName = GetVariableOrMethodName(hash);
-        ThrowRuntimeError(false, "Method %s does not exist in class %s.", methodName.c_str(),
-            GetClassNameText(klass));
-        ReplaceCallWithNull(argCount);
-        return;
-    }
-    VMValue method;
-    if (!object->Class || !object->Class->Methods->GetIfExists(hash, &method)) {
-        ThrowRuntimeError(false, "Method %s does not exist in object.", GetVariableOrMethodName(hash));
-        ReplaceCallWithNull(argCount);
-        return;
-    }
-    if (!CallForObject(method, argCount)) {
-        ThrowRuntimeError(false, "Could not invoke %s!", GetVariableOrMethodName(hash));
-        ReplaceCallWithNull(argCount);
-    }
-}
-
-void VMThread::OpNew(int argCount) {
-    if (StackTop - Stack < argCount + 1) {
-        ThrowRuntimeError(true, "Stack underflow!");
-        return;
-    }
-    if (!InstantiateClass(Peek(argCount), argCount)) {
-        ThrowRuntimeError(false, "Could not instantiate class!");
-        ReplaceCallWithNull(argCount);
-    }
-}
-
-void VMThread::OpImport(CallFrame* frame, VMValue name) {
-    Import(name);
-}
-
-void VMThread::OpImportModule(VMValue name) {
-    if (!ImportModule(name))
-        ThrowRuntimeError(false, "Could not import module!");
-}
-
-void VMThread::OpPrint() {
-    VMValue value = Peek(0);
-    char* text = (char*)malloc(64);
-    if (text) {
-        text[0] = 0;
-        PrintBuffer buffer;
-        buffer.Buffer = &text;
-        buffer.WriteIndex = 0;
-        buffer.BufferSize = 64;
-        Values::PrintValue(&buffer, value);
-        Log::Print(Log::LOG_INFO, "%s", text);
-        free(text);
-    }
-    Pop();
-}
-
-void VMThread::OpFailsafe(CallFrame* frame, uint16 offset) {
-    frame->Function->Chunk.Failsafe = frame->IPStart + offset;
-}
-
-// Reads of the two switch layouts are bounded by the function's code: the
-// verifier refuses them in loaded modules, but the interpreter must not read
-// past a chunk that holds one anyway.
-void VMThread::OpSwitchTable(CallFrame* frame) {
-    uint8* end = frame->IPStart + frame->Function->Chunk.Count;
-    if (frame->IP + 2 > end) {
-        frame->IP = end;
-        return;
-    }
-    uint16 count = ReadUInt16(frame);
-    VMValue value = Pop();
-    uint8* base = frame->IP + 3 * count + 3;
-    bool haveDefault = false;
-    uint16 defaultDistance = 0;
-    for (uint16 i = 0; i < count; i++) {
-        if (frame->IP + 3 > end)
-            break;
-        uint8 index = ReadByte(frame);
-        uint16 distance = ReadUInt16(frame);
-        if (index == 0xFF) {
-            haveDefault = true;
-            defaultDistance = distance;
-            continue;
-        }
-        std::vector<VMValue>* constants = frame->Function->Chunk.Constants;
-        if (index < constants->size() && ScriptManager::ValuesSortaEqual(value, (*constants)[index])) {
-            frame->IP = base + distance;
-            return;
-        }
-    }
-    if (haveDefault)
-        frame->IP = base + defaultDistance;
-}
-
-void VMThread::OpSwitch(CallFrame* frame) {
-    uint8* end = frame->IPStart + frame->Function->Chunk.Count;
-    if (frame->IP + 4 > end) {
-        frame->IP = end;
-        return;
-    }
-    uint16 length = ReadUInt16(frame);
-    uint16 count = ReadUInt16(frame);
-    VMValue value = Pop();
-    uint8* base = frame->IP + length + 1;
-    bool haveDefault = false;
-    uint16 defaultDistance = 0;
-    for (uint16 i = 0; i < count; i++) {
-        if (frame->IP + 3 > end)
-            break;
-        uint8 kind = ReadByte(frame);
-        uint16 distance = ReadUInt16(frame);
-        VMValue compared;
-        switch (kind) {
-        case 0: {
-            if (frame->IP + 1 > end)
-                return;
-            uint8 index = ReadByte(frame);
-            std::vector<VMValue>* constants = frame->Function->Chunk.Constants;
-            if (index >= constants->size())
-                continue;
-            compared = (*constants)[index];
-            break;
-        }
-        case 1:
-            if (frame->IP + 1 > end)
-                return;
-            compared = frame->Slots[ReadByte(frame)];
-            break;
-        case 2: {
-            if (frame->IP + 4 > end)
-                return;
-            uint32 hash = ReadUInt32(frame);
-            bool found;
-            compared = GetGlobalOrConstant(hash, &found);
-            if (!found)
-                ThrowRuntimeError(false, "Variable %s does not exist.", GetVariableOrMethodName(hash));
-            break;
-        }
-        case 3:
-            haveDefault = true;
-            defaultDistance = distance;
-            continue;
-        default:
-            continue;
-        }
-        if (ScriptManager::ValuesSortaEqual(value, compared)) {
-            frame->IP = base + distance;
-            return;
-        }
-    }
-    if (haveDefault)
-        frame->IP = base + defaultDistance;
-}
-
-static ObjString* MakeTokenName(uint32 hash) {
-    char* text;
-    if (ScriptManager::Tokens && ScriptManager::Tokens->GetIfExists(hash, &text) && text)
-        return CopyString(text);
-    char name[16];
-    snprintf(name, sizeof name, "%8X", hash);
-    return CopyString(name);
-}
-
-void VMThread::OpClass(uint32 hash, uint8 flag) {
-    ObjClass* klass = NewClass(hash);
-    klass->Type = flag;
-    klass->Name = MakeTokenName(hash);
-    Push(OBJECT_VAL(klass));
-}
-
-void VMThread::OpInherit(uint32 hash) {
-    if (StackTop > Stack && IS_CLASS(Peek(0)))
-        AS_CLASS(Peek(0))->ParentHash = hash;
-}
-
-void VMThread::OpMethod(CallFrame* frame, uint8 index, uint32 hash) {
-    std::vector<ObjFunction*>* functions = frame->Module ? frame->Module->Functions : NULL;
-    if (!functions || index >= functions->size() || StackTop <= Stack)
-        return;
-    ScriptManager::DefineMethod(this, (*functions)[index], hash);
-}
-
-void VMThread::OpEvent(CallFrame* frame, uint8 index) {
-    std::vector<ObjFunction*>* functions = frame->Module ? frame->Module->Functions : NULL;
-    if (!functions || index >= functions->size())
-        return;
-    Push(OBJECT_VAL((*functions)[index]));
-}
-
-void VMThread::OpGetSuperclass(CallFrame* frame) {
-    VMValue value = Peek(0);
-    ObjClass* klass = NULL;
-    if (IS_INSTANCE(value))
-        klass = AS_OBJECT(value)->Class;
-    else if (IS_CLASS(value))
-        klass = AS_CLASS(value);
-    else if (IS_OBJECT(value))
-        klass = AS_OBJECT(value)->Class;
-    if (!klass) {
-        ThrowRuntimeError(false, "Only instances and classes have superclasses; value was of type %s.",
-            GetValueTypeString(value));
-        StackTop[-1] = NULL_VAL;
-        return;
-    }
-    if (!ScriptManager::Lock()) {
-        StackTop[-1] = NULL_VAL;
-        return;
-    }
-    ObjClass* methodClass = GetMethodClass(frame->Function);
-    if (methodClass)
-        klass = methodClass;
-    ObjClass* parent = ScriptManager::GetClassParent(klass);
-    if (parent)
-        StackTop[-1] = OBJECT_VAL(parent);
-    else {
-        ThrowRuntimeError(false, "Class '%s' has no superclass!", GetClassNameText(klass));
-        StackTop[-1] = NULL_VAL;
-    }
-    ScriptManager::Unlock();
-}
-
-void VMThread::OpNewEnum(uint32 hash) {
-    ObjEnum* enumeration = NewEnum(hash);
-    enumeration->Name = MakeTokenName(hash);
-    Push(OBJECT_VAL(enumeration));
-}
-
-void VMThread::OpEnumNext() {
-    VMValue step = Peek(0);
-    VMValue previous = Peek(1);
-    if (IS_NUMBER(step) && IS_NUMBER(previous)) {
-        VMValue sum = Values_Plus();
-        Push(sum);
-        return;
-    }
-    StackTop -= 2;
-    Push(NULL_VAL);
-}
-
-void VMThread::OpAddEnum(uint32 hash) {
-    VMValue value = Peek(0);
-    VMValue target = Peek(1);
-    if (!IS_ENUM(target)) {
-        ThrowRuntimeError(false, "Unexpected value type; value was of type %s.", GetValueTypeString(target));
-        StackTop -= 2;
-        Push(NULL_VAL);
-        return;
-    }
-    if (!ScriptManager::Lock()) {
-        StackTop -= 2;
-        Push(NULL_VAL);
-        return;
-    }
-    AS_ENUM(target)->Fields->Put(hash, value);
-    StackTop -= 2;
-    Push(value);
-    ScriptManager::Unlock();
-}
-
-void VMThread::OpUseNamespace(uint32 hash) {
-    if (!ScriptManager::Lock())
-        return;
-    VMValue value;
-    bool found = ScriptManager::Globals->GetIfExists(hash, &value) ||
-                 ScriptManager::Constants->GetIfExists(hash, &value);
-    if (!found)
-        ThrowRuntimeError(false, "Namespace %s does not exist.", GetVariableOrMethodName(hash));
-    else if (!IS_NAMESPACE(value))
-        ThrowRuntimeError(false, "Value was not a namespace.");
-    else {
-        ObjNamespace* space = AS_NAMESPACE(value);
-        if (!space->InUse) {
-            space->Fields->WithAll([](uint32 key, VMValue member) {
-                VMValue existing;
-                bool exists = ScriptManager::Globals->GetIfExists(key, &existing) ||
-                              ScriptManager::Constants->GetIfExists(key, &existing);
-                if (exists && IS_CLASS(member) && IS_CLASS(existing))
-                    DoClassExtension(member, existing, false);
-                else
-                    ScriptManager::Globals->Put(key, member);
-            });
-            space->InUse = true;
-        }
-    }
-    ScriptManager::Unlock();
-}
-
-// ---------------------------------------------------------------- with loops
-
-void VMThread::OpWith(CallFrame* frame, uint8 mode, uint8 slot, uint16 distance) {
-    switch (mode) {
-    case WITH_MODE_START:
-    case WITH_MODE_START_SLOT: {
-        VMValue target = Peek(0);
-        Pop();
-        // A target with no receivers skips the body together with the step
-        // and end instructions after it, so the loop's stacks stay balanced.
-        WithIter iter;
-        VMValue receiver;
-        if (!WithLoop::Start(target, &iter, &receiver)) {
-            frame->IP += distance;
-            return;
-        }
-        if (frame->WithIteratorStackTop >= frame->WithIteratorStack + WITH_STACK_MAX) {
-            ThrowRuntimeError(false, "Too many nested with statements! (Count %d / %d)", WITH_STACK_MAX + 1,
-                WITH_STACK_MAX);
-            frame->IP += distance;
-            return;
-        }
-        iter.ReceiverSlot = slot;
-        *frame->WithReceiverStackTop++ = frame->Slots[slot];
-        frame->Slots[slot] = receiver;
-        *frame->WithIteratorStackTop++ = iter;
-        return;
-    }
-    case WITH_MODE_STEP: {
-        if (frame->WithIteratorStackTop <= frame->WithIteratorStack)
-            return;
-        WithIter* iter = frame->WithIteratorStackTop - 1;
-        frame->Slots[iter->ReceiverSlot] = frame->WithReceiverStackTop[-1];
-        VMValue receiver;
-        if (WithLoop::Step(iter, &receiver)) {
-            frame->Slots[iter->ReceiverSlot] = receiver;
-            frame->IP -= distance;
-        }
-        return;
-    }
-    case WITH_MODE_END: {
-        if (frame->WithIteratorStackTop <= frame->WithIteratorStack)
-            return;
-        WithIter* iter = --frame->WithIteratorStackTop;
-        VMValue saved = *--frame->WithReceiverStackTop;
-        frame->Slots[iter->ReceiverSlot] = saved;
-        return;
-    }
-    default:
-        return;
-    }
-}
-
-// ---------------------------------------------------------------- runtimes
-
-// Every function's rewritten copy, made once. The function itself points at
-// its copy, which answers nearly every lookup with one load; the per-thread
-// front caches and the locked table answer the rest.
-static std::mutex RuntimeTableLock;
-static std::unordered_map<ObjFunction*, FunctionRuntime*> RuntimeTable;
-static std::atomic<uint32> RuntimeGeneration(1);
-
-FunctionRuntime* VMThread::GetRuntime(ObjFunction* function) {
-    // The copy is published whole (release below), and a copy made from
-    // other code than the function now holds is not taken.
-    FunctionRuntime* known = function->Runtime.load(std::memory_order_acquire);
-    if (known && known->Source == function->Chunk.Code && known->Count == function->Chunk.Count)
-        return known;
-    RuntimeSlot& slot = RuntimeCache[((uintptr_t)function >> 4) & 255];
-    if (slot.Function == function && slot.Runtime && slot.Runtime->Source == function->Chunk.Code &&
-        RuntimeCacheGeneration == RuntimeGeneration.load(std::memory_order_relaxed))
-        return slot.Runtime;
-    uint32 generation = RuntimeGeneration.load(std::memory_order_relaxed);
-    if (RuntimeCacheGeneration != generation) {
-        memset((void*)RuntimeCache, 0, sizeof(RuntimeCache));
-        RuntimeCacheGeneration = generation;
-    }
-    std::lock_guard<std::mutex> guard(RuntimeTableLock);
-    FunctionRuntime*& runtime = RuntimeTable[function];
-    if (runtime && (runtime->Source != function->Chunk.Code || runtime->Count != function->Chunk.Count)) {
-        function->Runtime.store(NULL, std::memory_order_release);
-        delete runtime;
-        runtime = NULL;
-    }
-    if (!runtime)
-        runtime = FunctionRuntime::Create(function);
-    function->Runtime.store(runtime, std::memory_order_release);
-    slot.Function = function;
-    slot.Runtime = runtime;
-    return runtime;
-}
-
-void VMThread::ForgetFunctionRuntimes() {
-    std::lock_guard<std::mutex> guard(RuntimeTableLock);
-    for (auto& entry : RuntimeTable) {
-        entry.first->Runtime.store(NULL, std::memory_order_release);
-        delete entry.second;
-    }
-    RuntimeTable.clear();
-    RuntimeGeneration.fetch_add(1, std::memory_order_relaxed);
-}
-
 // ---------------------------------------------------------------- the executor
 
 #define LIKELY(x) __builtin_expect(!!(x), 1)
 #define UNLIKELY(x) __builtin_expect(!!(x), 0)
 
-// Integer forms that wrap as two's complement without undefined behaviour.
-static inline int32 WrapAdd(int32 a, int32 b) {
-    return (int32)((uint32)a + (uint32)b);
-}
-static inline int32 WrapSub(int32 a, int32 b) {
-    return (int32)((uint32)a - (uint32)b);
-}
-
-// GetRuntime's first answer, here so that calls take it inline.
-static inline FunctionRuntime* KnownRuntime(ObjFunction* function) {
-    FunctionRuntime* known = function->Runtime.load(std::memory_order_acquire);
-    if (LIKELY(known && known->Source == function->Chunk.Code && known->Count == function->Chunk.Count))
-        return known;
-    return NULL;
-}
-
-static inline bool FieldSlotHolds(HashMap<VMValue>* fields, uint32 slot, uint32 hash) {
-    return slot < (uint32)fields->Capacity && fields->Data[slot].Used && fields->Data[slot].Key == hash;
-}
-
-// Whether the instance's own fields lack the name, answered from the
-// cache's remembered home slot when the table size matches: an unused slot
-// that was never used ends every probe there.
-static inline bool FieldsLack(InlineCache* cache, HashMap<VMValue>* fields) {
-    if (fields->Count == 0)
-        return true;
-    if (cache->FieldsCapacity != fields->Capacity) {
-        cache->FieldsCapacity = fields->Capacity;
-        cache->FieldsHome = fields->TranslateIndex(cache->Hash);
-    }
-    // FindKey's probe, here so that it stays inline on the call path.
-    uint32 index = cache->FieldsHome;
-    int32 window = fields->ChainLength < fields->Capacity ? fields->ChainLength : fields->Capacity;
-    for (int32 i = 0; i < window; i++) {
-        const HashMapElement<VMValue>& slot = fields->Data[index];
-        if (slot.Used) {
-            if (slot.Key == cache->Hash)
-                return false;
-        }
-        else if (!slot.Removed)
-            return true;
-        index = (index + 1) & (uint32)fields->CapacityMask;
-    }
-    return true;
-}
-
-// The slot of a method cached for `klass`, or NotFound.
-static inline uint32 CachedMethodSlot(InlineCache* cache, ObjClass* klass) {
-    if (cache->Class != klass || cache->Depth == 0)
-        return HashMap<VMValue>::NotFound;
-    for (int32 i = 0; i < cache->Depth; i++) {
-        if (cache->Path[i]->Methods->Version != cache->Versions[i])
-            return HashMap<VMValue>::NotFound;
-    }
-    return cache->HolderSlot;
-}
-
-static void FillMethodCache(InlineCache* cache, ObjClass* klass) {
-    cache->Depth = 0;
-    cache->Class = klass;
-    ObjClass* walk = klass;
-    for (int32 depth = 0; walk && depth < 4; depth++) {
-        cache->Path[depth] = walk;
-        cache->Versions[depth] = walk->Methods->Version;
-        uint32 slot = walk->Methods->FindKey(cache->Hash);
-        if (slot != HashMap<VMValue>::NotFound) {
-            cache->Holder = walk->Methods;
-            cache->HolderSlot = slot;
-            cache->Depth = depth + 1;
-            return;
-        }
-        walk = ScriptManager::GetClassParent(walk);
-    }
-    cache->Class = NULL;
-}
-
-static bool FillGlobalCache(InlineCache* cache) {
-    HashMap<VMValue>* globals = ScriptManager::Globals;
-    HashMap<VMValue>* constants = ScriptManager::Constants;
-    if (!globals || !constants)
-        return false;
-    uint32 slot = globals->FindKey(cache->Hash);
-    HashMap<VMValue>* map = globals;
-    if (slot == HashMap<VMValue>::NotFound) {
-        slot = constants->FindKey(cache->Hash);
-        map = constants;
-    }
-    if (slot == HashMap<VMValue>::NotFound)
-        return false;
-    cache->Map = map;
-    cache->Slot = slot;
-    cache->GlobalsVersion = globals->Version;
-    cache->ConstantsVersion = constants->Version;
-    return true;
-}
-
-static inline bool GlobalCacheValid(InlineCache* cache) {
-    return ScriptManager::Globals && cache->GlobalsVersion == ScriptManager::Globals->Version &&
-           cache->ConstantsVersion == ScriptManager::Constants->Version;
-}
 
 // Writes an integer into a local as two plain stores, tag and payload
 // (the payload's upper half zero, as INTEGER_VAL leaves it). Loop locals
@@ -1681,6 +94,56 @@ static inline bool LooselyEqual(VMValue a, VMValue b) {
     if (a.Type == VAL_NULL || b.Type == VAL_NULL)
         return a.Type == b.Type;
     return ScriptManager::ValuesSortaEqual(a, b);
+}
+
+// A string that may key a map: one that is not empty (nor starts with a
+// terminator, which a map's key text would end at).
+static inline bool IsKeyText(VMValue value) {
+    return value.Type == VAL_OBJECT && value.as.Object->Type == OBJ_STRING && AS_STRING(value)->Length > 0 &&
+           AS_CSTRING(value)[0];
+}
+
+// The element reads and writes the fast executor makes inline: false, with
+// nothing done, for anything the ordinary handlers must see.
+static inline VMValue* ArraySlot(Obj* object, VMValue index) {
+    if (object->Type != OBJ_ARRAY || index.Type != VAL_INTEGER)
+        return NULL;
+    std::vector<VMValue>* values = ((ObjArray*)object)->Values;
+    if (UNLIKELY((uint32)index.as.Integer >= (uint32)values->size()))
+        return NULL;
+    return &(*values)[(uint32)index.as.Integer];
+}
+
+static inline bool ElementFast(VMValue container, VMValue index, VMValue* result) {
+    if (UNLIKELY(container.Type != VAL_OBJECT))
+        return false;
+    Obj* object = container.as.Object;
+    if (VMValue* slot = ArraySlot(object, index)) {
+        *result = *slot;
+        return true;
+    }
+    if (object->Type == OBJ_MAP && IsKeyText(index)) {
+        VMValue value = NULL_VAL;
+        ((ObjMap*)object)->Values->GetIfExists(MapImpl::KeyHashOf((ObjMap*)object, AS_STRING(index)), &value);
+        *result = value;
+        return true;
+    }
+    return false;
+}
+
+static inline bool SetElementFast(VMValue container, VMValue index, VMValue value) {
+    if (UNLIKELY(container.Type != VAL_OBJECT))
+        return false;
+    Obj* object = container.as.Object;
+    if (VMValue* slot = ArraySlot(object, index)) {
+        *slot = value;
+        return true;
+    }
+    if (object->Type == OBJ_MAP && IsKeyText(index)) {
+        MapImpl::Put((ObjMap*)object, AS_STRING(index), value);
+        return true;
+    }
+    return false;
 }
 
 static inline VMValue Delinked(VMValue value) {
@@ -1722,9 +185,14 @@ template <int Mode>
 int VMThread::Execute() {
 #define OP_LABEL(name, format, emitted) &&op_##name,
 #define QUICK_LABEL(name) (Mode == EXECUTE_FAST ? &&opq_##name : &&op_invalid),
-    static const void* const dispatchTable[OPQ_END] = {OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL)};
+#define ARITHMETIC_LABELS(name, expr, fast)                                                         \
+    QUICK_LABEL(OPQ_CONST_##name) QUICK_LABEL(OPQ_LOCAL_##name) QUICK_LABEL(OPQ_LOCAL_CONST_##name) \
+        QUICK_LABEL(OPQ_BOOL_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_##name) QUICK_LABEL(OPQ_CONST_SET_##name)
+    static const void* const dispatchTable[OPQ_END] = {
+        OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL) FUSED_ARITHMETIC_LIST(ARITHMETIC_LABELS)};
 #undef OP_LABEL
 #undef QUICK_LABEL
+#undef ARITHMETIC_LABELS
 
     CallFrame* frame;
     uint8* ip;
@@ -1801,6 +269,23 @@ int VMThread::Execute() {
         SLOW(handler(nameHash));       \
     } while (0)
 
+// A safe point (GarbageCollector.h): a collection that is due runs here,
+// on written-back state. Values are never moved, so nothing is reloaded.
+#define SAFE_POINT()                                \
+    do {                                            \
+        if (UNLIKELY(GarbageCollector::Pending)) {  \
+            SYNC();                                 \
+            CollectAtSafePoint();                   \
+        }                                           \
+    } while (0)
+
+// The literals 1 and 0, which the compiler writes as TRUE and FALSE, as the
+// opcode byte of the group's first instruction (LITERAL_HERE) or of the one
+// after a GET_LOCAL (LITERAL_AFTER_LOCAL), read from the original code: in
+// the rewritten copy either byte may start a group of its own.
+#define LITERAL_HERE() ((int32)(origStart[ip - 1 - base] == OP_TRUE))
+#define LITERAL_AFTER_LOCAL() ((int32)(origStart[ip + 1 - base] == OP_TRUE))
+
 // Whether n more values fit: a fused form takes its fast case only when
 // the instructions it stands for would not have overflowed the stack.
 #define ROOM(n) (sp + (n) <= stackEnd)
@@ -1831,6 +316,8 @@ int VMThread::Execute() {
         else                                                                      \
             base = origStart;                                                     \
         ip = base;                                                                \
+        ipl = ip;                                                                 \
+        SAFE_POINT();                                                             \
         DISPATCH();                                                               \
     } while (0)
 
@@ -1861,6 +348,8 @@ load_frame:
         base = origStart;
     ip = base + (frame->IP - origStart);
     sp = StackTop;
+    if (UNLIKELY(GarbageCollector::Pending))
+        CollectAtSafePoint();
     if (Mode == EXECUTE_STEP) {
         stepped = true;
         ipl = ip;
@@ -1923,6 +412,12 @@ op_OP_TRUE:
 
 op_OP_FALSE:
     PUSH(INTEGER_VAL(0));
+    DISPATCH();
+
+    // A fused form that starts with TRUE or FALSE and cannot take its fast
+    // case runs the literal it replaced.
+op_OP_TRUE_OR_FALSE:
+    PUSH(INTEGER_VAL(LITERAL_HERE()));
     DISPATCH();
 
 op_OP_POP:
@@ -2018,6 +513,7 @@ op_OP_JUMP:
 
 op_OP_JUMP_BACK:
     ip = ip + 2 - CodeReadUInt16(ip);
+    SAFE_POINT();
     DISPATCH();
 
 op_OP_JUMP_IF_FALSE: {
@@ -2062,7 +558,7 @@ op_OP_ADD: {
     NEED(2);
     VMValue a = sp[-2], b = sp[-1];
     if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {
-        sp[-2] = INTEGER_VAL(WrapAdd(a.as.Integer, b.as.Integer));
+        sp[-2].as.Integer = WrapAdd(a.as.Integer, b.as.Integer);
         sp--;
         DISPATCH();
     }
@@ -2078,7 +574,7 @@ op_OP_SUBTRACT: {
     NEED(2);
     VMValue a = sp[-2], b = sp[-1];
     if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {
-        sp[-2] = INTEGER_VAL(WrapSub(a.as.Integer, b.as.Integer));
+        sp[-2].as.Integer = WrapSub(a.as.Integer, b.as.Integer);
         sp--;
         DISPATCH();
     }
@@ -2089,22 +585,35 @@ op_OP_MULTIPLY: {
     NEED(2);
     VMValue a = sp[-2], b = sp[-1];
     if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {
-        sp[-2] = INTEGER_VAL((int32)((uint32)a.as.Integer * (uint32)b.as.Integer));
+        sp[-2].as.Integer = WrapMul(a.as.Integer, b.as.Integer);
         sp--;
         DISPATCH();
     }
     BINARY_SLOW(Values_Multiply);
 }
 
-op_OP_DIVIDE:
+op_OP_DIVIDE: {
     NEED(2);
+    VMValue a = sp[-2], b = sp[-1];
+    // Zero raises its error and -1 may overflow: both the slow way.
+    if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && b.as.Integer > 0)) {
+        sp[-2].as.Integer = a.as.Integer / b.as.Integer;
+        sp--;
+        DISPATCH();
+    }
+    if (a.Type == VAL_DECIMAL && b.Type == VAL_DECIMAL && b.as.Decimal != 0.0f) {
+        sp[-2] = DECIMAL_VAL(a.as.Decimal / b.as.Decimal);
+        sp--;
+        DISPATCH();
+    }
     BINARY_SLOW(Values_Division);
+}
 
 op_OP_MODULO: {
     NEED(2);
     VMValue a = sp[-2], b = sp[-1];
     if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && b.as.Integer > 0)) {
-        sp[-2] = INTEGER_VAL(a.as.Integer % b.as.Integer);
+        sp[-2].as.Integer = a.as.Integer % b.as.Integer;
         sp--;
         DISPATCH();
     }
@@ -2113,13 +622,17 @@ op_OP_MODULO: {
 
 op_OP_NEGATE:
     NEED(1);
+    if (LIKELY(sp[-1].Type == VAL_INTEGER)) {
+        sp[-1].as.Integer = WrapSub(0, sp[-1].as.Integer);
+        DISPATCH();
+    }
     BINARY_SLOW(Values_Negate);
 
 op_OP_INCREMENT: {
     NEED(1);
     VMValue a = sp[-1];
     if (LIKELY(a.Type == VAL_INTEGER)) {
-        sp[-1] = INTEGER_VAL(WrapAdd(a.as.Integer, 1));
+        sp[-1].as.Integer = WrapAdd(a.as.Integer, 1);
         DISPATCH();
     }
     BINARY_SLOW(Values_Increment);
@@ -2129,29 +642,45 @@ op_OP_DECREMENT: {
     NEED(1);
     VMValue a = sp[-1];
     if (LIKELY(a.Type == VAL_INTEGER)) {
-        sp[-1] = INTEGER_VAL(WrapSub(a.as.Integer, 1));
+        sp[-1].as.Integer = WrapSub(a.as.Integer, 1);
         DISPATCH();
     }
     BINARY_SLOW(Values_Decrement);
 }
 
+// Two integers give an integer; anything else the value operator's way.
+#define INTEGER_BINARY(expr, function)                                \
+    do {                                                              \
+        NEED(2);                                                      \
+        VMValue a = sp[-2], b = sp[-1];                               \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) { \
+            int32 x = a.as.Integer, y = b.as.Integer;                 \
+            sp[-2].as.Integer = (expr);                               \
+            sp--;                                                     \
+            DISPATCH();                                               \
+        }                                                             \
+        BINARY_SLOW(function);                                        \
+    } while (0)
+
 op_OP_BITSHIFT_LEFT:
-    NEED(2);
-    BINARY_SLOW(Values_BitwiseLeft);
+    INTEGER_BINARY(ShiftLeft(x, y), Values_BitwiseLeft);
 
 op_OP_BITSHIFT_RIGHT:
-    NEED(2);
-    BINARY_SLOW(Values_BitwiseRight);
+    INTEGER_BINARY(ShiftRight(x, y), Values_BitwiseRight);
 
 op_OP_BW_NOT:
     NEED(1);
+    if (LIKELY(sp[-1].Type == VAL_INTEGER)) {
+        sp[-1].as.Integer = ~sp[-1].as.Integer;
+        DISPATCH();
+    }
     BINARY_SLOW(Values_BitwiseNOT);
 
 op_OP_BW_AND: {
     NEED(2);
     VMValue a = sp[-2], b = sp[-1];
     if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {
-        sp[-2] = INTEGER_VAL(a.as.Integer & b.as.Integer);
+        sp[-2].as.Integer = a.as.Integer & b.as.Integer;
         sp--;
         DISPATCH();
     }
@@ -2159,15 +688,17 @@ op_OP_BW_AND: {
 }
 
 op_OP_BW_OR:
-    NEED(2);
-    BINARY_SLOW(Values_BitwiseOr);
+    INTEGER_BINARY(x | y, Values_BitwiseOr);
 
 op_OP_BW_XOR:
-    NEED(2);
-    BINARY_SLOW(Values_BitwiseXor);
+    INTEGER_BINARY(x ^ y, Values_BitwiseXor);
 
 op_OP_LG_NOT:
     NEED(1);
+    if (LIKELY(sp[-1].Type == VAL_INTEGER)) {
+        sp[-1].as.Integer = sp[-1].as.Integer == 0 ? 1 : 0;
+        DISPATCH();
+    }
     BINARY_SLOW(Values_LogicalNOT);
 
 op_OP_LG_AND:
@@ -2183,7 +714,7 @@ op_OP_LG_OR:
         NEED(2);                                                       \
         VMValue a = sp[-2], b = sp[-1];                                \
         if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {  \
-            sp[-2] = INTEGER_VAL(a.as.Integer op b.as.Integer);        \
+            sp[-2].as.Integer = a.as.Integer op b.as.Integer;          \
             sp--;                                                      \
             DISPATCH();                                                \
         }                                                              \
@@ -2246,12 +777,25 @@ op_OP_SET_PROPERTY:
 op_OP_HAS_PROPERTY:
     SLOW_HASH(1, OpHasProperty);
 
-op_OP_GET_ELEMENT:
+    // An element of an array by an index in range, or of a map by a key
+    // that is not empty, here in the lock-free mode; every other case
+    // (errors, hooks of other classes) the ordinary way.
+op_OP_GET_ELEMENT: {
     NEED(2);
+    if (Mode == EXECUTE_FAST && LIKELY(ElementFast(sp[-2], sp[-1], &sp[-2]))) {
+        sp--;
+        DISPATCH();
+    }
     SLOW(OpGetElement());
+}
 
 op_OP_SET_ELEMENT:
     NEED(3);
+    if (Mode == EXECUTE_FAST && LIKELY(SetElementFast(sp[-3], sp[-2], sp[-1]))) {
+        sp[-3] = sp[-1];
+        sp -= 2;
+        DISPATCH();
+    }
     SLOW(OpSetElement());
 
     // ------------------------------------------------------------ calls and returns
@@ -2467,6 +1011,13 @@ opq_OPQ_SET_PROPERTY: {
     SLOW(OpSetProperty(cache->Hash));
 }
 
+    // A method call. The receiver's class (or the class itself, or the
+    // built-in class of an array, map, string or function) holds the
+    // method at a cached slot: a script function of the call's arity is
+    // entered like a call, a native is called in place. A call through
+    // super starts at the parent of the class that defines the running
+    // method, which the cache keeps with the global slot of that class's
+    // name. Everything else, errors included, goes the ordinary way.
 opq_OPQ_INVOKE: {
     uint8 argCount = ip[0];
     InlineCache* cache = &caches[CodeReadUInt32(ip + 1)];
@@ -2474,31 +1025,94 @@ opq_OPQ_INVOKE: {
     ip += 6;
     NEED(argCount + 1);
     VMValue receiver = sp[-1 - argCount];
-    if (LIKELY(!fromSuper && receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE &&
-               FrameCount < FRAMES_MAX)) {
-        ObjInstance* instance = (ObjInstance*)receiver.as.Object;
-        ObjClass* klass = instance->Object.Class;
-        if (LIKELY(FieldsLack(cache, instance->Fields))) {
-            uint32 slot = CachedMethodSlot(cache, klass);
-            if (UNLIKELY(slot == HashMap<VMValue>::NotFound)) {
-                FillMethodCache(cache, klass);
-                slot = CachedMethodSlot(cache, klass);
+    if (UNLIKELY(receiver.Type != VAL_OBJECT || FrameCount >= FRAMES_MAX))
+        goto invoke_slow;
+    {
+        Obj* object = receiver.as.Object;
+        ObjClass* klass;
+        bool ownMethodsOnly = true; // classes and built-in objects: no parent walk
+        bool withReceiver = true;   // a native takes the receiver as its first argument
+        if (object->Type == OBJ_INSTANCE) {
+            if (fromSuper) {
+                klass = SuperStart(cache, frame->Function);
+                if (UNLIKELY(!klass))
+                    goto invoke_slow;
             }
-            if (LIKELY(slot != HashMap<VMValue>::NotFound)) {
-                VMValue method = cache->Holder->Data[slot].Data;
-                if (LIKELY(method.Type == VAL_OBJECT && method.as.Object->Type == OBJ_FUNCTION)) {
-                    ObjFunction* function = (ObjFunction*)method.as.Object;
-                    if (LIKELY(function->Arity == argCount && function->MinArity == argCount)) {
-                        FunctionRuntime* runtime = KnownRuntime(function);
-                        if (UNLIKELY(!runtime))
-                            runtime = GetRuntime(function);
-                        if (LIKELY(runtime != NULL))
-                            ENTER_FRAME(function, runtime, argCount);
-                    }
-                }
+            else {
+                if (UNLIKELY(!FieldsLack(cache, ((ObjInstance*)object)->Fields)))
+                    goto invoke_slow;
+                klass = object->Class;
+            }
+            ownMethodsOnly = false;
+        }
+        else if (fromSuper)
+            goto invoke_slow;
+        else if (object->Type == OBJ_CLASS) {
+            klass = (ObjClass*)object;
+            withReceiver = false;
+        }
+        else if (object->Class && object->Type != OBJ_NAMESPACE && object->Type != OBJ_ENUM)
+            klass = object->Class;
+        else
+            goto invoke_slow;
+
+        uint32 slot = CachedMethodSlot(cache, klass);
+        if (UNLIKELY(slot == HashMap<VMValue>::NotFound)) {
+            FillMethodCache(cache, klass);
+            slot = CachedMethodSlot(cache, klass);
+        }
+        if (UNLIKELY(slot == HashMap<VMValue>::NotFound || (ownMethodsOnly && cache->Depth != 1)))
+            goto invoke_slow;
+        VMValue method = cache->Holder->Data[slot].Data;
+        if (UNLIKELY(method.Type != VAL_OBJECT))
+            goto invoke_slow;
+        if (method.as.Object->Type == OBJ_FUNCTION) {
+            ObjFunction* function = (ObjFunction*)method.as.Object;
+            if (LIKELY(function->Arity == argCount && function->MinArity == argCount)) {
+                FunctionRuntime* runtime = KnownRuntime(function);
+                if (UNLIKELY(!runtime))
+                    runtime = GetRuntime(function);
+                if (LIKELY(runtime != NULL))
+                    ENTER_FRAME(function, runtime, argCount);
             }
         }
+        else if (method.as.Object->Type == OBJ_NATIVE) {
+            VMValue* calleeSlot = sp - argCount - 1;
+            NativeFn native = ((ObjNative*)method.as.Object)->Function;
+            // foreach over an array: its two natives for an integer state
+            // in range (or the first, null one), as they answer.
+            if (object->Type == OBJ_ARRAY && argCount == 1) {
+                VMValue state = sp[-1];
+                std::vector<VMValue>* values = ((ObjArray*)object)->Values;
+                if (native == ArrayImpl::VM_Iterate && (state.Type == VAL_NULL || state.Type == VAL_INTEGER)) {
+                    int64 next = state.Type == VAL_NULL ? 0 : (int64)state.as.Integer + 1;
+                    *calleeSlot = next >= 0 && next < (int64)values->size() ? INTEGER_VAL((int32)next) : NULL_VAL;
+                    sp = calleeSlot + 1;
+                    DISPATCH();
+                }
+                if (native == ArrayImpl::VM_IteratorValue && state.Type == VAL_INTEGER &&
+                    (uint32)state.as.Integer < (uint32)values->size()) {
+                    *calleeSlot = (*values)[(uint32)state.as.Integer];
+                    sp = calleeSlot + 1;
+                    DISPATCH();
+                }
+            }
+            SYNC();
+            VMValue result;
+            if (withReceiver)
+                CallNative(native, argCount + 1, calleeSlot, &result);
+            else
+                CallNative(native, argCount, calleeSlot + 1, &result);
+            *calleeSlot = result;
+            sp = calleeSlot + 1;
+            StackTop = sp;
+            // A native may have started another VM thread.
+            if (UNLIKELY(ScriptManager::ThreadCount.load(std::memory_order_relaxed) > 1))
+                return 1;
+            DISPATCH();
+        }
     }
+invoke_slow:
     SLOW_RELOAD(OpInvoke(argCount, cache->Hash, fromSuper));
 }
 
@@ -2511,40 +1125,85 @@ opq_OPQ_GET_LOCAL2:
     ip += 3;
     DISPATCH();
 
-opq_OPQ_LOCAL_ADD: {
-    // x, then GET_LOCAL a; ADD
-    if (UNLIKELY(sp <= Stack))
-        goto op_OP_GET_LOCAL;
-    VMValue a = sp[-1], b = slots[ip[0]];
-    if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(1))) {
-        sp[-1] = INTEGER_VAL(WrapAdd(a.as.Integer, b.as.Integer));
-        ip += 2;
-        DISPATCH();
-    }
-    goto op_OP_GET_LOCAL;
-}
-
-#define LOCAL_CONST_ARITH(expr)                                                \
-    do {                                                                       \
-        VMValue a = slots[ip[0]];                                              \
-        VMValue b = constants[CodeReadUInt32(ip + 2)];                                \
-        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) { \
-            int32 x = a.as.Integer, y = b.as.Integer;                          \
-            *sp++ = INTEGER_VAL(expr);                                         \
-            ip += 7;                                                           \
-            DISPATCH();                                                        \
-        }                                                                      \
-        goto op_OP_GET_LOCAL;                                                  \
+// An integer result whose left operand was an integer in the same slot
+// takes only the payload's low half: the tag and the zero bytes past the
+// number are there already, and one 4-byte store is cheaper than making
+// the whole value (measured: about 8% on a loop of integer operators).
+//
+// The fused arithmetic forms (FUSED_ARITHMETIC_LIST): integer operands
+// whose right one passes the operator's test; otherwise the group's first
+// instruction runs the ordinary way. Each checks room for what the
+// unfused instructions would have pushed.
+// top = top op b, for an operand b read at ip whose instruction takes
+// `size` bytes past the group's opcode; otherwise `fallback` runs.
+#define TOP_ARITHMETIC(expr, fast, operand, size, fallback)                         \
+    do {                                                                             \
+        if (UNLIKELY(sp <= Stack || !ROOM(1)))                                       \
+            goto fallback;                                                           \
+        VMValue a = sp[-1], b = (operand);                                           \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {                \
+            int32 x = a.as.Integer, y = b.as.Integer;                                \
+            if (fast) {                                                              \
+                sp[-1].as.Integer = (expr);                                          \
+                ip += (size);                                                        \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto fallback;                                                               \
     } while (0)
 
-opq_OPQ_LOCAL_CONST_ADD:
-    LOCAL_CONST_ARITH(WrapAdd(x, y));
+#define ARITHMETIC_HANDLERS(name, expr, fast)                                        \
+    opq_OPQ_CONST_##name:                                                            \
+        TOP_ARITHMETIC(expr, fast, constants[CodeReadUInt32(ip)], 5, op_OP_CONSTANT); \
+    opq_OPQ_LOCAL_##name:                                                            \
+        TOP_ARITHMETIC(expr, fast, slots[ip[0]], 2, op_OP_GET_LOCAL);                \
+    opq_OPQ_BOOL_##name:                                                             \
+        TOP_ARITHMETIC(expr, fast, INTEGER_VAL(LITERAL_HERE()), 1, op_OP_TRUE_OR_FALSE); \
+    opq_OPQ_CONST_SET_##name: {                                                      \
+        /* the statement's store as ADD_SET_LOCAL_POP makes it */                    \
+        if (UNLIKELY(sp <= Stack || !ROOM(1)))                                       \
+            goto op_OP_CONSTANT;                                                     \
+        VMValue a = sp[-1], b = constants[CodeReadUInt32(ip)];                       \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {                \
+            int32 x = a.as.Integer, y = b.as.Integer;                                \
+            if (fast) {                                                              \
+                PutInteger(&slots[ip[6]], (expr));                                   \
+                sp--;                                                                \
+                ip += 8;                                                             \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto op_OP_CONSTANT;                                                         \
+    }                                                                                \
+    opq_OPQ_LOCAL_BOOL_##name: {                                                     \
+        VMValue a = slots[ip[0]];                                                    \
+        if (LIKELY(a.Type == VAL_INTEGER && ROOM(2))) {                              \
+            int32 x = a.as.Integer, y = LITERAL_AFTER_LOCAL();                       \
+            if (fast) {                                                              \
+                *sp++ = INTEGER_VAL(expr);                                           \
+                ip += 3;                                                             \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto op_OP_GET_LOCAL;                                                        \
+    }                                                                                \
+    opq_OPQ_LOCAL_CONST_##name: {                                                    \
+        VMValue a = slots[ip[0]];                                                    \
+        VMValue b = constants[CodeReadUInt32(ip + 2)];                               \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) {     \
+            int32 x = a.as.Integer, y = b.as.Integer;                                \
+            if (fast) {                                                              \
+                *sp++ = INTEGER_VAL(expr);                                           \
+                ip += 7;                                                             \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto op_OP_GET_LOCAL;                                                        \
+    }
 
-opq_OPQ_LOCAL_CONST_SUBTRACT:
-    LOCAL_CONST_ARITH(WrapSub(x, y));
-
-opq_OPQ_LOCAL_CONST_BW_AND:
-    LOCAL_CONST_ARITH(x & y);
+    FUSED_ARITHMETIC_LIST(ARITHMETIC_HANDLERS)
+#undef ARITHMETIC_HANDLERS
+#undef TOP_ARITHMETIC
 
 // GET_LOCAL a; CONSTANT k; <compare>; JUMP_IF_FALSE d; POP. True: on past
 // the POP. False: the 0 stays for the POP at the jump's target.
@@ -2604,6 +1263,7 @@ opq_OPQ_JUMP_BACK_INC_LOCAL: {
         SavedValue = SavedInteger(local);
         PutInteger(local, WrapAdd(local->as.Integer, 1));
         ip = step + 14 - CodeReadUInt16(step + 12);
+        SAFE_POINT();
         DISPATCH();
     }
     goto op_OP_JUMP_BACK;
@@ -2833,28 +1493,6 @@ opq_OPQ_NULL_EQUAL_JIF:
 opq_OPQ_NULL_EQUAL_NOT_JIF:
     NULL_COMPARE_JIF(true);
 
-// GET_LOCAL a; TRUE or FALSE; <op>: the compiler writes the literals 1 and
-// 0 as TRUE and FALSE, so the operand is the second opcode byte, read from
-// the original code (a rewritten byte could start a group of its own).
-#define LITERAL_AFTER_LOCAL() ((int32)(origStart[ip + 1 - base] == OP_TRUE))
-#define LOCAL_BOOL_ARITH(expr)                                  \
-    do {                                                        \
-        VMValue a = slots[ip[0]];                               \
-        if (LIKELY(a.Type == VAL_INTEGER && ROOM(2))) {         \
-            int32 x = a.as.Integer, y = LITERAL_AFTER_LOCAL();  \
-            *sp++ = INTEGER_VAL(expr);                          \
-            ip += 3;                                            \
-            DISPATCH();                                         \
-        }                                                       \
-        goto op_OP_GET_LOCAL;                                   \
-    } while (0)
-
-opq_OPQ_LOCAL_BOOL_ADD:
-    LOCAL_BOOL_ARITH(WrapAdd(x, y));
-
-opq_OPQ_LOCAL_BOOL_SUBTRACT:
-    LOCAL_BOOL_ARITH(WrapSub(x, y));
-
 // GET_LOCAL a; TRUE or FALSE; <compare>; JUMP_IF_FALSE d; POP.
 #define LOCAL_BOOL_COMPARE_JIF(op)                              \
     do {                                                        \
@@ -2901,11 +1539,62 @@ opq_OPQ_FOR_LOOP_INC_LESS: {
             *sp++ = INTEGER_VAL(0);
             ip = test + 11 + CodeReadUInt16(test + 9);
         }
+        SAFE_POINT();
         DISPATCH();
     }
     goto op_OP_JUMP_BACK;
 }
 
+opq_OPQ_LOCAL_LOCAL_GET_ELEMENT: {
+    // GET_LOCAL c; GET_LOCAL i; GET_ELEMENT: c[i] of two locals.
+    if (LIKELY(ROOM(2) && ElementFast(slots[ip[0]], slots[ip[2]], sp))) {
+        sp++;
+        ip += 4;
+        DISPATCH();
+    }
+    goto op_OP_GET_LOCAL;
+}
+
+opq_OPQ_SET_ELEMENT_POP:
+    // SET_ELEMENT; POP: a statement that stores an element.
+    NEED(3);
+    if (LIKELY(SetElementFast(sp[-3], sp[-2], sp[-1]))) {
+        sp -= 3;
+        ip++;
+        DISPATCH();
+    }
+    goto op_OP_SET_ELEMENT;
+
+// COPY 1; <literal>; EQUAL; JUMP_IF_FALSE d; POPN 2; JUMP e: one case of
+// a switch on an integer, the literal's instruction `width` bytes long. A
+// match drops the value and enters the case; a miss goes on past the POP
+// at the test's target, the value kept for the next case.
+#define SWITCH_CASE(literalIsInteger, literal, width)                                \
+    do {                                                                             \
+        NEED(1);                                                                     \
+        VMValue value = sp[-1];                                                      \
+        if (LIKELY(value.Type == VAL_INTEGER && (literalIsInteger) && ROOM(2))) {    \
+            if (value.as.Integer == (literal)) {                                     \
+                sp--;                                                                \
+                ip += 10 + (width) + CodeReadUInt16(ip + 8 + (width));               \
+            }                                                                        \
+            else                                                                     \
+                ip += 6 + (width) + CodeReadUInt16(ip + 3 + (width));                \
+            DISPATCH();                                                              \
+        }                                                                            \
+        goto op_OP_COPY;                                                             \
+    } while (0)
+
+opq_OPQ_CASE_CONST: {
+    VMValue k = constants[CodeReadUInt32(ip + 2)];
+    SWITCH_CASE(k.Type == VAL_INTEGER, k.as.Integer, 5);
+}
+
+opq_OPQ_CASE_BOOL:
+    // The cases 1 and 0, compiled as TRUE and FALSE.
+    SWITCH_CASE(true, LITERAL_AFTER_LOCAL(), 1);
+
+#undef SWITCH_CASE
 #undef SYNC
 #undef DISPATCH
 #undef SLOW
@@ -2914,17 +1603,18 @@ opq_OPQ_FOR_LOOP_INC_LESS: {
 #undef NEED
 #undef SLOW_HASH
 #undef BINARY_SLOW
+#undef INTEGER_BINARY
 #undef COMPARE
-#undef LOCAL_CONST_ARITH
 #undef LOCAL_CONST_COMPARE_JIF
 #undef STEP_LOCAL
 #undef EQUALITY
 #undef ENTER_FRAME
 #undef ROOM
+#undef SAFE_POINT
 #undef NULL_COMPARE_JIF
-#undef LOCAL_BOOL_ARITH
 #undef LOCAL_BOOL_COMPARE_JIF
 #undef LITERAL_AFTER_LOCAL
+#undef LITERAL_HERE
 }
 
 template int VMThread::Execute<EXECUTE_STEP>();

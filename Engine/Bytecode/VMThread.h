@@ -13,8 +13,17 @@
 // and the original code one locked instruction at a time while several do.
 // Frame, instruction pointer and stack top live in locals of the executor
 // and are written back to the frame only where something else may look at
-// them: calls, returns, natives and errors. Frame fields always hold
-// pointers into the function's original code.
+// them: calls, returns, natives, errors and the collector's safe points
+// (calls, returns, backward jumps; GarbageCollector.h). Frame fields always
+// hold pointers into the function's original code.
+//
+// The sources: VMThread.cpp holds the executor and the value stack,
+// VMThreadCalls.cpp calls, returns and the run entry points,
+// VMThreadErrors.cpp errors and traces, VMThreadCaches.cpp and
+// VMThreadCaches.h the inline caches, VMThreadHandlers.cpp the
+// instructions too large to inline, VMThreadOperators.cpp the value
+// operators. Boxes, settings and the end of the program go through
+// ScriptHost.
 
 #include <Engine/Bytecode/Opcodes.h>
 #include <Engine/Bytecode/Types.h>
@@ -92,6 +101,9 @@ public:
     uint32 ID;
     bool DebugInfo;
     uint32 BranchLimit;
+    // Natives running on this thread. While one runs, no safe point
+    // collects: a native holds objects in its own variables.
+    uint32 NativeDepth;
 
     // Byte 0 set: "Ignore All" was chosen; no more boxes this run.
     static uint8 InstructionIgnoreMap[256];
@@ -99,12 +111,11 @@ public:
 
     // Shows the "Script Error" box and returns the chosen button id, or -1
     // when no box can be shown (no display, or a headless video driver).
-    // Tests replace it; the default asks SDL.
+    // Tests replace it; the default asks the host (ScriptHost), and "Exit
+    // Game" ends the process through it with -1.
     typedef int (*ErrorBoxFn)(const char* title, const char* message, bool fatal);
     static ErrorBoxFn ShowErrorBox;
     static int DefaultErrorBox(const char* title, const char* message, bool fatal);
-    // What "Exit Game" runs before the process ends with -1.
-    static void (*ExitGame)();
     // Boxes are shown only on the main thread: the one that ran
     // ScriptManager::Init.
     static void MarkMainThread();
@@ -204,6 +215,12 @@ public:
     VMValue Values_LessThanOrEqual();
     VMValue Values_GreaterThanOrEqual();
     VMValue Value_TypeOf();
+
+    // A safe point of the executor, reached with the stack top written
+    // back: collects when an allocation has passed a run threshold and
+    // this is thread 0 alone with no native running
+    // (GarbageCollector.h says why these points are safe).
+    void CollectAtSafePoint();
 
     // Forgets every function's rewritten code and caches (the script
     // manager calls it when it disposes its modules).

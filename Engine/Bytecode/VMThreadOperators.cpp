@@ -8,6 +8,7 @@
 // undefined); decimals become integers through SaturateCast (truncation,
 // saturation, NaN gives 0).
 
+#include <Engine/Bytecode/IntegerOps.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/Bytecode/Values.h>
@@ -43,24 +44,6 @@ static inline int32 TruncatedOf(VMValue value) {
     if (IsDecimalOperand(value))
         return SaturateCast<int32>(DecimalOf(value));
     return IntegerOf(value);
-}
-
-static inline int32 WrapAdd(int32 a, int32 b) {
-    return (int32)((uint32)a + (uint32)b);
-}
-static inline int32 WrapSub(int32 a, int32 b) {
-    return (int32)((uint32)a - (uint32)b);
-}
-static inline int32 WrapMul(int32 a, int32 b) {
-    return (int32)((uint32)a * (uint32)b);
-}
-static inline int32 ShiftLeft(int32 a, int32 count) {
-    return (int32)((uint32)a << (count & 31));
-}
-static inline int32 ShiftRight(int32 a, int32 count) {
-    // Arithmetic: the sign bit is copied in.
-    uint32 shift = (uint32)count & 31;
-    return a < 0 ? (int32)~(~(uint32)a >> shift) : (int32)((uint32)a >> shift);
 }
 
 // Replaces a non-number operand by the substitute, raising the error.

@@ -78,6 +78,14 @@ void Scene3D::SetFogColor(float r, float g, float b) {
     Store3(FogColor, r, g, b);
 }
 
+void Scene3D::ResetLightsAndFog() {
+    Store3(AmbientLighting, 0.0f, 0.0f, 0.0f);
+    Store3(DiffuseLighting, 0.0f, 0.0f, 0.0f);
+    Store3(SpecularLighting, 0.0f, 0.0f, 0.0f);
+    Fog = Scene3DFog();
+    Store3(FogColor, 0.0f, 0.0f, 0.0f);
+}
+
 void Scene3D::Clear() {
     if (Buffer)
         Buffer->Clear();

@@ -3,9 +3,10 @@
 
 // A 3D scene: one of the 32 slots of Graphics::Scene3Ds. Its buffer
 // collects the faces of a frame's 3D adding calls; the rest are the
-// settings that the back ends draw them with. A slot keeps its settings
-// from one use to the next; taking it (Graphics::InitScene3D) resets only
-// the view matrix, buffer, clipping, use mark and unload policy.
+// settings that the back ends draw them with. A scene made anew
+// (Graphics::CreateScene3D) starts from the constructor's settings; taking
+// a slot again (Graphics::InitScene3D) resets only the view matrix,
+// buffer, clipping, use mark and unload policy.
 
 #include <Engine/Includes/Standard.h>
 #include <Engine/Math/Matrix4x4.h>
@@ -61,6 +62,9 @@ public:
     void SetFogDensity(float density);
     void SetFogSmoothness(float smoothness);
     void SetFogColor(float r, float g, float b); // alpha unchanged
+    // The lights and the fog back to a fresh slot's: no light, linear fog
+    // from 0 to 1 in black, density and smoothness 1.
+    void ResetLightsAndFog();
     // Empties the buffer, when there is one.
     void Clear();
 };

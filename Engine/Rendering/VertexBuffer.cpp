@@ -43,8 +43,10 @@ bool VertexBuffer::Resize(uint32 n) {
     }
     Vertices = vertices;
     Capacity = n;
-    if (VertexCount > Capacity)
+    if (VertexCount > Capacity) {
         VertexCount = Capacity;
+        DropFacesPastVertices();
+    }
     // The faces follow the vertices down as well as up, but never below
     // what ReserveFaces asked for while those faces are in use.
     uint32 faces = n / 3 + 1;
@@ -58,6 +60,21 @@ bool VertexBuffer::Resize(uint32 n) {
     Faces = grown;
     FaceCapacity = faces;
     return true;
+}
+
+// The faces' vertex runs follow each other from the first vertex on, in
+// face order: the first face whose run ends past the vertices in use goes,
+// and every face after it, so that no face reads vertices that are gone.
+void VertexBuffer::DropFacesPastVertices() {
+    uint64 end = 0;
+    uint32 kept = 0;
+    while (kept < FaceCount && kept < FaceCapacity) {
+        end += Faces[kept].NumVertices;
+        if (end > VertexCount)
+            break;
+        kept++;
+    }
+    FaceCount = kept;
 }
 
 bool VertexBuffer::ReserveFaces(uint32 count) {

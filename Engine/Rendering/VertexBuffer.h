@@ -15,7 +15,12 @@
 
 class VertexBuffer {
 public:
-    enum { DEFAULT_CAPACITY = 192 };
+    enum {
+        DEFAULT_CAPACITY = 192,
+        // The most vertices a script may ask of a buffer: about 90 MB of
+        // vertices, well past any scene drawn in one frame.
+        MAX_CAPACITY = 1 << 20,
+    };
 
     VertexAttribute* Vertices = NULL; // Capacity entries
     FaceInfo* Faces = NULL;           // FaceCapacity entries
@@ -35,15 +40,19 @@ public:
 
     // 0 means 192; nothing when the capacity is already n.
     void Init(uint32 n);
-    // 0 means 192. The arrays keep their contents; counts past a smaller
-    // capacity are cut to it. When memory runs out the buffer stays as it
-    // was and false is returned.
+    // 0 means 192. The arrays keep their contents; a smaller capacity cuts
+    // the vertex count to it and drops the faces that used the vertices cut
+    // off. When memory runs out the buffer stays as it was and false is
+    // returned.
     bool Resize(uint32 n);
     // Room for at least `count` faces (the array at least doubles, so
     // adding faces one by one stays linear); false when memory ran out.
     bool ReserveFaces(uint32 count);
     // No vertices or faces; every vertex zero-filled (faces are not).
     void Clear();
+
+private:
+    void DropFacesPastVertices();
 };
 
 #endif /* ENGINE_RENDERING_VERTEXBUFFER_H */

@@ -12,8 +12,9 @@ ViewTexture::ViewTexture(int viewIndex) : ViewIndex(viewIndex) {
 Texture* ViewTexture::GetTexture() {
     if (ViewIndex < 0 || ViewIndex >= Scene::MAX_SCENE_VIEWS)
         return NULL;
-    // Views do not keep draw targets yet: they draw straight to the window.
-    return NULL;
+    // Whatever target the view has now: the scene re-makes it when the
+    // view's size changes.
+    return Scene::Views[ViewIndex].DrawTarget;
 }
 
 uint32 ViewTexture::GetID() {

@@ -153,6 +153,15 @@ Texture* ISprite::GetSheet(const AnimFrame& frame) const {
     return Spritesheets[frame.SheetNumber];
 }
 
+const AnimFrame* ISprite::FindFrame(int animation, int frame) const {
+    if (animation < 0 || (size_t)animation >= Animations.size())
+        return NULL;
+    const std::vector<AnimFrame>& frames = Animations[animation].Frames;
+    if (frame < 0 || (size_t)frame >= frames.size())
+        return NULL;
+    return &frames[frame];
+}
+
 // ---------------------------------------------------------------------------
 // Reading the sprite animation file
 

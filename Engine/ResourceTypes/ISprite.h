@@ -118,6 +118,9 @@ public:
     // The sheet of a frame, or null when its sheet number names none or
     // its sheet did not load.
     Texture* GetSheet(const AnimFrame& frame) const;
+    // Frame `frame` of animation `animation`, or null when either is out of
+    // range.
+    const AnimFrame* FindFrame(int animation, int frame) const;
 };
 
 #endif /* ENGINE_RESOURCETYPES_ISPRITE_H */

@@ -228,11 +228,24 @@ static bool SlotOf(const ResourceList& list, int index, T** object) {
     return true;
 }
 
+// The texture and animator lists hold their objects themselves.
+template <typename T>
+static bool EntryOf(const std::vector<T*>& list, int index, T** entry) {
+    if (index < 0 || (size_t)index >= list.size())
+        return false;
+    *entry = list[index];
+    return true;
+}
+
 void Scene::LinkResourceLists() {
     StandardLibrary::SpriteAt = [](int index, ISprite** sprite) { return SlotOf(SpriteList, index, sprite); };
     StandardLibrary::ImageAt = [](int index, Image** image) { return SlotOf(ImageList, index, image); };
     StandardLibrary::SoundAt = [](int index, ISound** sound) { return SlotOf(SoundList, index, sound); };
     StandardLibrary::MusicAt = [](int index, ISound** music) { return SlotOf(MusicList, index, music); };
+    StandardLibrary::ModelAt = [](int index, IModel** model) { return SlotOf(ModelList, index, model); };
+    StandardLibrary::VideoAt = [](int index, void** media) { return SlotOf(MediaList, index, media); };
+    StandardLibrary::TextureAt = [](int index, GameTexture** texture) { return EntryOf(TextureList, index, texture); };
+    StandardLibrary::AnimatorAt = [](int index, Animator** animator) { return EntryOf(AnimatorList, index, animator); };
 }
 
 bool Scene::GetTextureListSpace(size_t* index) {

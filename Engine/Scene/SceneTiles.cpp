@@ -27,7 +27,12 @@ void Scene::RunTileAnimations() {
     }
 }
 
-bool Scene::AppendTileset(const char* path, bool withEmptyTile) {
+// Cuts the image at path into the tile list: entries that pad the list up
+// to index firstTile (1 x 1 frames), the tiles, and the empty tile when
+// asked. The tileset's range starts at rangeFromPadding's first padding
+// entry, else at its first tile, and runs to the end of the list.
+static bool AppendSheet(const char* path, uint64 firstTile, bool withEmptyTile, uint64 firstGID,
+    bool rangeFromPadding) {
     ISprite* sprite = new ISprite();
     Texture* sheet = sprite->AddSpriteSheet(path);
     if (!sheet) {
@@ -35,11 +40,14 @@ bool Scene::AppendTileset(const char* path, bool withEmptyTile) {
         return false;
     }
 
-    int cols = TileWidth > 0 ? (int)(sheet->Width / (uint32)TileWidth) : 0;
-    int rows = TileHeight > 0 ? (int)(sheet->Height / (uint32)TileHeight) : 0;
+    int32 tileWidth = Scene::TileWidth, tileHeight = Scene::TileHeight;
+    int cols = tileWidth > 0 ? (int)(sheet->Width / (uint32)tileWidth) : 0;
+    int rows = tileHeight > 0 ? (int)(sheet->Height / (uint32)tileHeight) : 0;
     uint64 tiles = (uint64)cols * (uint64)rows;
-    uint64 entries = tiles + (withEmptyTile ? 1 : 0);
-    if (TileSpriteInfos.size() + entries > MaxTiles || TileCount + entries > MaxTiles) {
+    size_t start = Scene::TileSpriteInfos.size();
+    uint64 padding = firstTile > start ? firstTile - start : 0;
+    uint64 entries = padding + tiles + (withEmptyTile ? 1 : 0);
+    if (padding > MaxTiles || start + entries > MaxTiles || Scene::TileCount + entries > MaxTiles) {
         Log::Print(Log::LOG_ERROR, "Tileset \"%s\" has more tiles than a tile index can hold!", path);
         delete sprite;
         return false;
@@ -47,31 +55,45 @@ bool Scene::AppendTileset(const char* path, bool withEmptyTile) {
 
     sprite->ReserveAnimationCount(1);
     sprite->AddAnimation("TileSprite", 0, 0, (int)entries);
-    int tilesetIndex = (int)Tilesets.size();
-    size_t start = TileSpriteInfos.size();
-    TileSpriteInfos.reserve(start + entries);
+    int tilesetIndex = (int)Scene::Tilesets.size();
+    Scene::TileSpriteInfos.reserve(start + entries);
     auto addEntry = [sprite, tilesetIndex]() {
         TileSpriteInfo info;
         info.Sprite = sprite;
         info.AnimationIndex = 0;
         info.FrameIndex = (int32)sprite->Animations[0].Frames.size();
         info.TilesetIndex = tilesetIndex;
-        TileSpriteInfos.push_back(info);
+        Scene::TileSpriteInfos.push_back(info);
     };
-    for (int i = 0; i < (int)tiles; i++) {
-        addEntry();
-        sprite->AddFrame(0, (i % cols) * TileWidth, (i / cols) * TileHeight, TileWidth, TileHeight,
-            -TileWidth / 2, -TileHeight / 2);
-    }
-    if (withEmptyTile) {
-        // A 1 x 1 frame, so that drawing the empty tile shows nothing.
-        EmptyTile = (int32)TileSpriteInfos.size();
+    // A 1 x 1 frame, so that drawing such an entry shows next to nothing.
+    auto addBlank = [&]() {
         addEntry();
         sprite->AddFrame(0, 0, 0, 1, 1, 0, 0);
+    };
+    for (uint64 i = 0; i < padding; i++)
+        addBlank();
+    for (int i = 0; i < (int)tiles; i++) {
+        addEntry();
+        sprite->AddFrame(0, (i % cols) * tileWidth, (i / cols) * tileHeight, tileWidth, tileHeight, -tileWidth / 2,
+            -tileHeight / 2);
+    }
+    if (withEmptyTile) {
+        Scene::EmptyTile = (int32)Scene::TileSpriteInfos.size();
+        addBlank();
     }
     sprite->RefreshGraphicsID();
-    Tilesets.push_back(Tileset(sprite, TileWidth, TileHeight, 0, start, entries, path));
+    size_t rangeStart = rangeFromPadding ? start : start + (size_t)padding;
+    Scene::Tilesets.push_back(Tileset(sprite, tileWidth, tileHeight, firstGID, rangeStart,
+        Scene::TileSpriteInfos.size() - rangeStart, path));
     return true;
+}
+
+bool Scene::AppendTileset(const char* path, bool withEmptyTile) {
+    return AppendSheet(path, 0, withEmptyTile, 0, false);
+}
+
+bool Scene::AppendTilesetAt(const char* path, uint64 firstGID) {
+    return AppendSheet(path, firstGID, false, firstGID, firstGID == 1);
 }
 
 bool Scene::AddTileset(const char* path) {

@@ -109,7 +109,9 @@ TEST_F(Program, GameDataComesFromThePackAndTheModPackOverridesIt) {
     PackWriter data;
     data.Add("GameConfig.xml", "<game><startscene>Scenes/FromData.tmx</startscene></game>", PackWriter::Compressed);
     data.Add("Scenes/FromData.tmx", "<map/>", PackWriter::Compressed);
-    data.Add("Scenes/FromMod.tmx", std::string(2000, 'm'), PackWriter::Compressed | PackWriter::Enciphered);
+    // A map that reads only when it comes out of the cipher whole.
+    data.Add("Scenes/FromMod.tmx", "<map><!--" + std::string(2000, 'm') + "--></map>",
+        PackWriter::Compressed | PackWriter::Enciphered);
     ASSERT_TRUE(data.Write(Dir.File("Data.zavel")));
     PackWriter mod;
     mod.Add("GameConfig.xml", "<game><startscene>Scenes/FromMod.tmx</startscene></game>", PackWriter::Compressed);

@@ -16,8 +16,8 @@ TEST_F(BuiltinClassesTest, EachClassHasItsNameMethodsAndHooks) {
         bool ElementGet;
     };
     const Case cases[] = {
-        {ArrayImpl::Class, "$$ArrayImpl", {"iterate", "iteratorValue"}, false},
-        {MapImpl::Class, "$$MapImpl", {"keys", "iterate", "iteratorValue"}, false},
+        {ArrayImpl::Class, "$$ArrayImpl", {"iterate", "iteratorValue", "<append>"}, false},
+        {MapImpl::Class, "$$MapImpl", {"keys", "iterate", "iteratorValue", "<put>"}, false},
         {FunctionImpl::Class, "$$FunctionImpl", {"bind"}, false},
         {StringImpl::Class, "$$StringImpl", {}, true},
         {MaterialImpl::Class, "Material", {}, false},

@@ -1,5 +1,6 @@
 #include "Bytecode/ScriptRuntimeTestUtils.h"
 
+#include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/IO/Stream.h>
 
 #include <algorithm>
@@ -240,8 +241,8 @@ TEST_F(GarbageCollectorTest, TheSceneAddsRootsAndDeletesTheEntitiesOfFreedInstan
     GarbageCollector::GraySceneRoots = []() { GarbageCollector::GrayObject(sceneHeld); };
     GarbageCollector::DeleteRemovedEntity = [](Entity* entity) { deleted.push_back(entity); };
 
-    // Stand-ins for entities: the collector hands them on and never reads them.
-    int entities[2];
+    // Entities of no scene: the collector hands them on.
+    ScriptEntity entities[2];
     ObjClass* klass = NewClass(1);
     Keep("Class", OBJECT_VAL(klass));
     ObjInstance* referenced = NewInstance(klass);
@@ -255,6 +256,23 @@ TEST_F(GarbageCollectorTest, TheSceneAddsRootsAndDeletesTheEntitiesOfFreedInstan
     EXPECT_TRUE(OnObjectList((Obj*)sceneHeld));
     ASSERT_EQ(deleted.size(), (size_t)1);
     EXPECT_EQ(deleted[0], (Entity*)&entities[1]);
+}
+
+// An entity's properties are reached through its instance, so they live
+// while the instance does, whether or not the scene lists the entity yet
+// (one being created, whose events may collect).
+TEST_F(GarbageCollectorTest, AnInstanceKeepsItsEntitysProperties) {
+    ObjClass* klass = NewClass(1);
+    Keep("Class", OBJECT_VAL(klass));
+    ScriptEntity entity;
+    entity.Link(NewInstance(klass));
+    Keep("held", OBJECT_VAL(entity.Instance));
+    ObjString* name = CopyString("from the scene file");
+    entity.Properties->Put("name", OBJECT_VAL(name));
+
+    GarbageCollector::Collect();
+    EXPECT_TRUE(OnObjectList((Obj*)name));
+    entity.Dispose();
 }
 
 TEST_F(GarbageCollectorTest, WhatAThreadSetAsideSurvives) {

@@ -18,9 +18,12 @@ protected:
         StandardLibrary::Link();
         Hostile::InstallEmptyResourceLists();
         Hostile::InstallDevices();
+        Hostile::InstallScene();
         Values = Hostile::MakeValues();
     }
     void TearDown() override {
+        Hostile::RemoveScene();
+        Hostile::Reset3D();
         Hostile::RemoveDevices();
         StandardLibrary::ClearResourceLists();
         ScriptRuntimeTest::TearDown();

@@ -102,19 +102,12 @@ protected:
     }
 
     static void LinkFake() {
-        ObjClass* klass = StandardLibrary::InitClass("Fake");
-        ScriptManager::Constants->Put(klass->Hash, OBJECT_VAL(klass));
-        struct Entry {
-            const char* Name;
-            NativeFn Function;
-        } entries[] = {
+        LinkTestClass("Fake", {
             {"Controls", Controls}, {"Key", Key}, {"Mods", Mods}, {"Mouse", Mouse}, {"Fingers", Fingers},
             {"Step", Step}, {"Ticks", Ticks}, {"Plug", Plug}, {"Unplug", Unplug}, {"Button", Button},
             {"Axis", Axis}, {"Motors", Motors}, {"Light", Light}, {"WriteSound", WriteSound}, {"Mix", Mix},
-            {"Sleep", Sleep},
-        };
-        for (const Entry& entry : entries)
-            ScriptManager::DefineNative(klass, entry.Name, entry.Function);
+            {"Sleep", Sleep}
+        });
     }
 
     // ---------------------------------------------------------------- Fake
@@ -302,16 +295,12 @@ std::vector<std::string> CaseNames() {
 class InputAudioScripts : public InputAudioScriptTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(InputAudioScripts, PrintWhatTheirExpectedFilesHold) {
-    std::string source = ReadTextFile(CaseFolder() + GetParam() + ".zsl");
-    std::string expected = ReadTextFile(CaseFolder() + GetParam() + ".expected");
-    ASSERT_FALSE(source.empty());
-    ASSERT_TRUE(!expected.empty() || getenv("ZAVEL_UPDATE_EXPECTED"));
-    std::string out = RunScript(source);
+    ScriptCase file{CaseFolder(), GetParam()};
+    ASSERT_NO_FATAL_FAILURE(file.ExpectFiles());
+    std::string out = RunScript(file.Source());
     if (NoVirtualJoysticks)
         GTEST_SKIP() << "this SDL has no virtual joysticks: " << SDL_GetError();
-    if (getenv("ZAVEL_UPDATE_EXPECTED"))
-        WriteTextFile(CaseFolder() + GetParam() + ".expected", out);
-    EXPECT_EQ(out, expected);
+    file.Check(out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, InputAudioScripts, ::testing::ValuesIn(CaseNames()),

@@ -17,12 +17,15 @@
 #include <Engine/Application.h>
 #include <Engine/Bytecode/Compiler.h>
 #include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/SourceFileMap.h>
+#include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/VMThread.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 #include <Engine/Scene.h>
 #include <Engine/TextFormats/INI/INI.h>
 
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -191,5 +194,14 @@ private:
     Compiler::SettingReader SavedReader;
     Compiler::SyntaxErrorHandler SavedHandler;
 };
+
+// A class of natives for test scripts, under that name among the
+// constants: a script calls them as Name.Native(...).
+static inline void LinkTestClass(const char* name, std::initializer_list<std::pair<const char*, NativeFn>> natives) {
+    ObjClass* klass = StandardLibrary::InitClass(name);
+    ScriptManager::Constants->Put(klass->Hash, OBJECT_VAL(klass));
+    for (const auto& native : natives)
+        ScriptManager::DefineNative(klass, native.first, native.second);
+}
 
 #endif /* TESTS_BYTECODE_SCRIPTGAMETESTUTILS_H */

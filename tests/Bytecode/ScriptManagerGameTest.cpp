@@ -1,6 +1,7 @@
 #include "Bytecode/ScriptGameTestUtils.h"
 
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Bytecode/SourceFileMap.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/MaterialImpl.h>
@@ -49,6 +50,33 @@ TEST_F(ScriptManagerGameTest, AFileThatDoesNotReadFailsEveryTime) {
         EXPECT_FALSE(ScriptManager::Sources->Exists(hash));
         EXPECT_GE(log.Errors(), 1);
     }
+    Stop();
+}
+
+// The loader refusing a compiled file is reported the way a syntax error
+// is; with the default handler the program ends with -1, never going on
+// without the file as if start-up had gone well.
+TEST_F(ScriptManagerGameTest, ARefusedFileIsASyntaxErrorThatEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Write("Scripts/init.zsl", "");
+    Start();
+    Write(CompiledPath("broken.zsl"), "ZLVM but nothing a module needs");
+    uint32 hash = ScriptManager::MakeFilenameHash("broken.zsl");
+    char expected[96];
+    snprintf(expected, sizeof expected, "!syntax error: Could not load the compiled script \"Objects/%08X.ibc\"!",
+        hash);
+    {
+        LogCapture log;
+        EXPECT_FALSE(ScriptManager::LoadScript("broken.zsl"));
+        EXPECT_NE(log.Text().find(expected), std::string::npos) << log.Text();
+    }
+    EXPECT_EXIT(
+        {
+            Compiler::OnSyntaxError = Compiler::ShowSyntaxErrorAndExit;
+            ScriptManager::LoadScript("broken.zsl");
+            exit(0);
+        },
+        ::testing::ExitedWithCode(255), "");
     Stop();
 }
 
@@ -231,8 +259,10 @@ TEST_F(ScriptManagerGameTest, BuiltInClassesLiveFromStartToShutdown) {
     Stop();
 }
 
-TEST(ScriptErrorBoxTest, DefaultsGoThroughTheApplicationShell) {
-    EXPECT_EQ(VMThread::ExitGame, &Application::Cleanup);
+TEST(ScriptErrorBoxTest, TheApplicationHandsTheRuntimeItsShell) {
+    Application::InstallScriptHost();
+    EXPECT_EQ(ScriptHost::Cleanup, &Application::Cleanup);
+    EXPECT_EQ(ScriptHost::MessageBox, &Application::ShowMessageBox);
     // Headless (the tests run with the dummy video driver): no box, and the
     // caller is told so.
     EXPECT_EQ(VMThread::DefaultErrorBox("Script Error", "message", false), -1);
@@ -258,6 +288,7 @@ TEST_F(ScriptManagerGameTest, ExitGameEndsTheProgramThroughTheShell) {
             dup2(2, 1); // the log's standard output, where the death test reads
             Log::Initialized = true;
             Log::LogLevel = -1;
+            Application::InstallScriptHost();
             VMThread::ShowErrorBox = ChooseExitGame;
             ScriptManager::LoadScript("fails.zsl");
             fprintf(stderr, "still running\n");

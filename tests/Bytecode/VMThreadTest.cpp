@@ -1,6 +1,7 @@
 #include "VMTestUtils.h"
 
 #include <Engine/Bytecode/FunctionRuntime.h>
+#include <Engine/Bytecode/TypeImpl/MapImpl.h>
 
 #include <climits>
 #include <functional>
@@ -104,6 +105,8 @@ protected:
         return {result, Thread->SavedValue, Thread->StackSize()};
     }
     static std::string Text(VMValue value) {
+        if (IS_STRING(value))
+            return std::string("string:") + AS_CSTRING(value); // a new one each run
         char text[64];
         snprintf(text, sizeof text, "%u:%llx", value.Type, (unsigned long long)(uintptr_t)value.as.Object);
         return text;
@@ -121,7 +124,13 @@ protected:
         return found;
     }
     void ExpectSameBothWays(ObjFunction* function, const char* what) {
-        Outcome fast = RunOn(function, false), locked = RunOn(function, true);
+        size_t before = Reports.size();
+        Outcome fast = RunOn(function, false);
+        std::vector<std::string> fastReports(Reports.begin() + (long)before, Reports.end());
+        size_t middle = Reports.size();
+        Outcome locked = RunOn(function, true);
+        std::vector<std::string> lockedReports(Reports.begin() + (long)middle, Reports.end());
+        EXPECT_EQ(fastReports, lockedReports) << what;
         EXPECT_EQ(Text(fast.Result), Text(locked.Result)) << what;
         EXPECT_EQ(Text(fast.Saved), Text(locked.Saved)) << what;
         EXPECT_EQ(fast.StackSize, locked.StackSize) << what;
@@ -740,6 +749,144 @@ TEST_F(VMTest, NestedRunFromANativeReturnsToTheOuterScript) {
     a.Int(1000).Named(OP_GET_GLOBAL, "outer").Int(5).Call(1).Op(OP_ADD).Return();
     EXPECT_INT(Run(a.Finish(Module, "main")), 1000 + 6765 + 5);
     EXPECT_EQ(Thread->FrameCount, 0u);
+}
+
+// Every integer operator fused with a constant, a local or a literal 1 or 0
+// operand, and with a local and one of those: the same results and errors
+// as the instructions one by one,
+// for the edges of each operator (shifts past 31 and negative, division
+// by zero and by -1, a negative modulus) and for operands that are not
+// two integers.
+TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
+    struct Forms {
+        uint8 Op, Const, Local, LocalConst, Bool, LocalBool, ConstSet;
+    };
+#define FORMS(name, expr, fast)                                                                                  \
+    {OP_##name, OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name, OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, \
+        OPQ_CONST_SET_##name},
+    const Forms table[] = {FUSED_ARITHMETIC_LIST(FORMS)};
+#undef FORMS
+    const VMValue lefts[] = {INTEGER_VAL(7), INTEGER_VAL(-9), INTEGER_VAL(INT_MIN), INTEGER_VAL(INT_MAX),
+        DECIMAL_VAL(2.5f)};
+    const VMValue rights[] = {INTEGER_VAL(3), INTEGER_VAL(0), INTEGER_VAL(-1), INTEGER_VAL(33), INTEGER_VAL(-3),
+        DECIMAL_VAL(0.5f), OBJECT_VAL(CopyString("x"))};
+    for (const Forms& forms : table) {
+        uint8 op = forms.Op;
+        for (VMValue left : lefts) {
+            for (VMValue right : rights) {
+                std::string what = std::string(opcodeNames[op]) + " " + Text(left) + " " + Text(right);
+                { // CONSTANT k; op
+                    Assembler a;
+                    a.Constant(left).Constant(right).Op(op).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.Const)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
+                { // GET_LOCAL a; op
+                    Assembler a;
+                    a.Constant(right).Constant(left).GetLocal(1).Op(op).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.Local)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
+                { // CONSTANT k; op; SET_LOCAL s; POP
+                    Assembler a;
+                    a.Int(0).Constant(left).Constant(right).Op(op).SetLocal(1).Op(OP_POP).GetLocal(1).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.ConstSet)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
+                { // GET_LOCAL a; CONSTANT k; op
+                    Assembler a;
+                    a.Constant(left).GetLocal(1).Constant(right).Op(op).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.LocalConst)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
+            }
+            for (uint8 literal : {OP_TRUE, OP_FALSE}) {
+                std::string what = std::string(opcodeNames[op]) + " " + Text(left) + " " + opcodeNames[literal];
+                { // TRUE or FALSE; op
+                    Assembler a;
+                    a.Constant(left).Op(literal).Op(op).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.Bool)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
+                { // GET_LOCAL a; TRUE or FALSE; op
+                    Assembler a;
+                    a.Constant(left).GetLocal(1).Op(literal).Op(op).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.LocalBool)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
+            }
+        }
+    }
+}
+
+// One case of a switch, as the compiler lays it out, with the literal as a
+// constant or as the TRUE and FALSE that 1 and 0 compile to: a match
+// enters the case, a miss goes on with the value, and a value that is not
+// an integer compares as EQUAL does.
+TEST_F(FusedFormTest, SwitchCasesBranchAsTheComparisonDoes) {
+    const VMValue values[] = {INTEGER_VAL(0), INTEGER_VAL(1), INTEGER_VAL(5), DECIMAL_VAL(1.0f), NULL_VAL,
+        OBJECT_VAL(CopyString("1"))};
+    const int literals[] = {0, 1, 5};
+    for (VMValue value : values) {
+        for (int literal : literals) {
+            Assembler a;
+            Assembler::Label miss = a.NewLabel(), match = a.NewLabel();
+            a.Constant(value).Op(OP_COPY).U8(1);
+            if (literal == 0 || literal == 1)
+                a.Op(literal ? OP_TRUE : OP_FALSE);
+            else
+                a.Int(literal);
+            a.Op(OP_EQUAL).Jump(OP_JUMP_IF_FALSE, miss).Op(OP_POPN).U8(2).Jump(OP_JUMP, match);
+            a.Bind(miss).Op(OP_POP).Op(OP_POP).Int(20).Return();
+            a.Bind(match).Int(10).Return();
+            ObjFunction* function = a.Finish(Module, "main");
+            EXPECT_TRUE(Rewritten(function, literal == 5 ? OPQ_CASE_CONST : OPQ_CASE_BOOL));
+            std::string what = Text(value) + " case " + std::to_string(literal);
+            ExpectSameBothWays(function, what.c_str());
+        }
+    }
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+// c[i] of two locals and a stored element as a statement, for arrays by
+// index in and out of range and maps by present, missing and empty keys,
+// and for values that hold no elements: the same as the instructions.
+TEST_F(FusedFormTest, ElementFormsAsTheirInstructions) {
+    ObjArray* array = NewArray();
+    array->Values->push_back(INTEGER_VAL(4));
+    array->Values->push_back(OBJECT_VAL(CopyString("second")));
+    ObjMap* map = NewMap();
+    MapImpl::Put(map, "key", INTEGER_VAL(9));
+    DefineGlobal("kept", OBJECT_VAL(NewArray()));
+    const VMValue containers[] = {OBJECT_VAL(array), OBJECT_VAL(map), INTEGER_VAL(3), NULL_VAL};
+    const VMValue indexes[] = {INTEGER_VAL(1), INTEGER_VAL(2), INTEGER_VAL(-1), OBJECT_VAL(CopyString("key")),
+        OBJECT_VAL(CopyString("none")), OBJECT_VAL(CopyString("")), DECIMAL_VAL(1.0f)};
+    for (VMValue container : containers) {
+        for (VMValue index : indexes) {
+            std::string what = Text(container) + "[" + Text(index) + "]";
+            {
+                Assembler a;
+                a.Constant(container).Constant(index).GetLocal(1).GetLocal(2).Op(OP_GET_ELEMENT).Return();
+                ObjFunction* function = a.Finish(Module, "main");
+                EXPECT_TRUE(Rewritten(function, OPQ_LOCAL_LOCAL_GET_ELEMENT));
+                ExpectSameBothWays(function, what.c_str());
+            }
+            {
+                Assembler a;
+                a.Constant(container).Constant(index).Int(77).Op(OP_SET_ELEMENT).Op(OP_POP);
+                a.Constant(container).Constant(index).Op(OP_GET_ELEMENT).Return();
+                ObjFunction* function = a.Finish(Module, "main");
+                EXPECT_TRUE(Rewritten(function, OPQ_SET_ELEMENT_POP));
+                ExpectSameBothWays(function, what.c_str());
+            }
+        }
+    }
 }
 
 } // namespace

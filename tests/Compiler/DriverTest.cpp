@@ -1,6 +1,7 @@
 #include "CompilerTestUtils.h"
 
 #include <Engine/Application.h>
+#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/TextFormats/INI/INI.h>
 
@@ -150,7 +151,9 @@ TEST_F(CompilerDriver, DebugCompilerListsEveryFunctionBeforeWriting) {
 
 TEST_F(CompilerDriver, TheDefaultReaderTakesTheOptionsFromTheApplicationSettings) {
     INI* savedSettings = Application::Settings;
-    Compiler::ReadSetting = Compiler::ReadApplicationSetting;
+    Compiler::ReadSetting = Compiler::ReadHostSetting;
+    ScriptHost::SettingFn savedHost = ScriptHost::Setting;
+    Application::InstallScriptHost();
 
     // No settings document: every option keeps its default.
     Application::Settings = NULL;
@@ -176,6 +179,7 @@ TEST_F(CompilerDriver, TheDefaultReaderTakesTheOptionsFromTheApplicationSettings
 
     Application::Settings = savedSettings;
     settings->Dispose();
+    ScriptHost::Setting = savedHost;
     Compiler::ReadSetting = FakeSetting;
 }
 

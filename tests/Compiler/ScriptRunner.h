@@ -17,6 +17,7 @@
 #include <Engine/TextFormats/INI/INI.h>
 
 #include <csignal>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -29,6 +30,9 @@
 // "Continue" in the error box.
 class ScriptRunTest : public CompilerTest {
 protected:
+    // Called when the top-level code has returned, before the runtime goes.
+    std::function<void()> AfterRun;
+
     // A script whose stack went out of balance can loop for ever (its loop
     // counter is read from the wrong slot); such a run fails at once.
     static void RanTooLong(int) {
@@ -66,6 +70,8 @@ protected:
             alarm(30);
             bool ran = ScriptManager::RunBytecode(BytecodeContainer{(uint8*)data, size}, 0x5C819700);
             alarm(0);
+            if (AfterRun)
+                AfterRun();
             printed = log.Text();
             if (!ran)
                 printed += "!unreadable module\n";

@@ -58,16 +58,11 @@ std::string CaseFolder() {
 class NetworkScripts : public NetworkScriptTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(NetworkScripts, PrintWhatTheirExpectedFilesHold) {
-    std::string source = ReadTextFile(CaseFolder() + GetParam() + ".zsl");
-    std::string expected = ReadTextFile(CaseFolder() + GetParam() + ".expected");
-    ASSERT_FALSE(source.empty());
-    ASSERT_TRUE(!expected.empty() || getenv("ZAVEL_UPDATE_EXPECTED"));
+    ScriptCase file{CaseFolder(), GetParam()};
+    ASSERT_NO_FATAL_FAILURE(file.ExpectFiles());
     Server = new WebSocketServerProcess;
     SKIP_WITHOUT_WEBSOCKET_SERVER(*Server);
-    std::string out = RunScript(source);
-    if (getenv("ZAVEL_UPDATE_EXPECTED"))
-        WriteTextFile(CaseFolder() + GetParam() + ".expected", out);
-    EXPECT_EQ(out, expected);
+    file.Check(RunScript(file.Source()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NetworkScripts, ::testing::ValuesIn(FileNamesEndingIn(CaseFolder(), ".zsl")),

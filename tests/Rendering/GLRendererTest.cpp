@@ -13,6 +13,7 @@
 
 #include "FaceBuilder.h"
 #include "GoldenScenes.h"
+#include "GLTestWindow.h"
 #include "GraphicsTestUtils.h"
 #include "XServer.h"
 
@@ -45,10 +46,6 @@ void SwapRedAndBlue(uint32* pixels, size_t count) {
         uint32 c = pixels[i];
         pixels[i] = (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | ((c >> 16) & 0xFFu);
     }
-}
-
-bool InGLWindow() {
-    return getenv("ZAVEL_GL_WINDOW") != NULL;
 }
 
 // Counts the draw calls that reach the driver, through the back end's
@@ -88,32 +85,17 @@ protected:
     void SetUp() override {
         if (!InGLWindow())
             GTEST_SKIP() << "drawn in an Xvfb window by GLRealWindow.FramesAreDrawnInAnXvfbWindow";
-        ResetGraphicsSettings();
         Log.reset(new LogCapture());
-        // Started once for the whole run: taking the X11 video driver down
-        // and up again between tests, while the GL driver's threads wind
-        // down, now and then leaves SDL unable to open the display.
-        if (!SDL_WasInit(SDL_INIT_VIDEO))
-            ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        GLRenderer::SetGraphicsFunctions();
-        SoftwareRenderer::SetGraphicsFunctions();
-        Graphics::VsyncEnabled = false;
-        Application::Window = SDL_CreateWindow("frames", 0, 0, FrameWidth, FrameHeight,
-            SDL_WINDOW_SHOWN | Graphics::GetWindowFlags());
-        ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
-        Graphics::Init();
+        OpenGLTestWindow("frames", FrameWidth, FrameHeight);
+        if (HasFatalFailure())
+            return;
         Graphics::Clear();
         GLRenderer::FrameDrawCalls = 0;
     }
     void TearDown() override {
         if (!InGLWindow())
             return;
-        Graphics::Dispose();
-        if (Application::Window)
-            SDL_DestroyWindow(Application::Window);
-        Application::Window = NULL;
-        Graphics::VsyncEnabled = true;
-        ResetGraphicsSettings();
+        CloseGLTestWindow();
         Graphics::UsePalettes = false;
         // No test may leave a GL error behind.
         std::string text = LogText();
@@ -859,9 +841,7 @@ TEST(GLRealWindow, FramesAreDrawnInAnXvfbWindow) {
         GTEST_SKIP() << "already in the window";
     if (!PrivateXServer::Available())
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the OpenGL renderer's frames are not checked";
-    WindowRun run = RunSelfOnXvfb("GLFrames.*:GLScenes.*",
-        {"ZAVEL_GL_WINDOW=1", "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=", "SDL_AUDIODRIVER=dummy",
-            "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"});
+    WindowRun run = RunGLTestsOnXvfb("GLFrames.*:GLScenes.*");
     ASSERT_TRUE(run.Started) << run.Output;
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(run.Output.find("[  SKIPPED ]"), std::string::npos) << run.Output;

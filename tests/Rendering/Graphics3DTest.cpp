@@ -84,6 +84,27 @@ TEST_F(Graphics3D, ADeletedSceneKeepsNoBufferAndIsIgnored) {
     EXPECT_FALSE(renderer.SetBuffers());
 }
 
+// A slot freed and made again is a new scene: the last user's lights, fog
+// and planes stay behind; taking it again while in use keeps them.
+// A slot taken again starts unlit and without fog; its camera settings
+// (planes, modes, field of view) carry over.
+TEST_F(Graphics3D, ANewSceneStartsWithoutThePreviousUsersLightsAndFog) {
+    int32 index = Graphics::CreateScene3D(1);
+    Scene3D& scene = Graphics::Scene3Ds[index];
+    scene.SetAmbientLighting(1, 1, 1);
+    scene.SetFogColor(1, 0, 0);
+    scene.FarClippingPlane = 10;
+    scene.DrawMode = DrawMode_FOG;
+    Graphics::InitScene3D(index, 0);
+    EXPECT_EQ(scene.FarClippingPlane, 10.0f);
+    Graphics::DeleteScene3D(index);
+    ASSERT_EQ(Graphics::CreateScene3D(1), index);
+    EXPECT_EQ(scene.AmbientLighting[0], 0.0f);
+    EXPECT_EQ(scene.FogColor[0], 0.0f);
+    EXPECT_EQ(scene.FarClippingPlane, 10.0f);
+    EXPECT_EQ(scene.DrawMode, (uint32)DrawMode_FOG);
+}
+
 TEST_F(Graphics3D, TakingASlotAgainFreesItsOldBuffer) {
     int32 index = Graphics::CreateScene3D(1);
     Graphics::InitScene3D(index, 50);

@@ -4,8 +4,10 @@
 #include "LogCapture.h"
 #include "RecordingBackend.h"
 
+#include <Engine/Application.h>
 #include <Engine/Graphics.h>
 #include <Engine/Math/Matrix4x4.h>
+#include <Engine/Rendering/SDL2/SDL2Renderer.h>
 #include <Engine/Rendering/Software/SoftwareRenderer.h>
 #include <Engine/Rendering/Texture.h>
 
@@ -57,6 +59,42 @@ static inline void StartRecordedGraphics() {
 static inline void StopRecordedGraphics() {
     Graphics::GfxFunctions = &Graphics::Internal;
     Graphics::Dispose();
+    ResetGraphicsSettings();
+}
+
+// A window of that size and the front end on the SDL2 back end, with the
+// software table built beside it, cleared. Headless, the window is drawn
+// by SDL's own software renderer unless sdlDefaultRenderer is set. False,
+// with a test failure, when SDL cannot make the window. SDL's video is
+// started once for the whole run: taking the X11 video driver down and up
+// again between tests now and then leaves SDL unable to open the display.
+static inline bool StartSDL2Graphics(int width, int height, bool sdlDefaultRenderer = false) {
+    ResetGraphicsSettings();
+    if (!sdlDefaultRenderer)
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        ADD_FAILURE() << SDL_GetError();
+        return false;
+    }
+    Application::Window = SDL_CreateWindow("frames", 0, 0, width, height, SDL_WINDOW_SHOWN);
+    if (!Application::Window) {
+        ADD_FAILURE() << SDL_GetError();
+        return false;
+    }
+    Graphics::VsyncEnabled = false;
+    SDL2Renderer::SetGraphicsFunctions();
+    SoftwareRenderer::SetGraphicsFunctions();
+    Graphics::Init();
+    Graphics::Clear();
+    return true;
+}
+
+static inline void StopSDL2Graphics() {
+    Graphics::Dispose();
+    if (Application::Window)
+        SDL_DestroyWindow(Application::Window);
+    Application::Window = NULL;
+    Graphics::VsyncEnabled = true;
     ResetGraphicsSettings();
 }
 

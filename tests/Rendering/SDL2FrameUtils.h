@@ -30,33 +30,12 @@ protected:
     static const int FrameHeight = Height;
 
     void SetUp() override {
-        ResetGraphicsSettings();
-        if (!InRealWindow())
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        // Started once for the whole run: taking the X11 video driver down
-        // and up again between tests now and then leaves SDL unable to
-        // open the display.
-        if (!SDL_WasInit(SDL_INIT_VIDEO))
-            ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        Application::Window = SDL_CreateWindow("frames", 0, 0, Width, Height, SDL_WINDOW_SHOWN);
-        ASSERT_NE(Application::Window, nullptr) << SDL_GetError();
-        Graphics::VsyncEnabled = false;
-        SDL2Renderer::SetGraphicsFunctions();
-        SoftwareRenderer::SetGraphicsFunctions();
-        Graphics::Init();
-        Graphics::Clear();
+        ASSERT_TRUE(StartSDL2Graphics(Width, Height, InRealWindow()));
         SDL_RendererInfo info;
         if (InRealWindow() && SDL_GetRendererInfo(SDL_GetRenderer(Application::Window), &info) == 0)
             printf("drawn by SDL's %s renderer\n", info.name);
     }
-    void TearDown() override {
-        Graphics::Dispose();
-        if (Application::Window)
-            SDL_DestroyWindow(Application::Window);
-        Application::Window = NULL;
-        Graphics::VsyncEnabled = true;
-        ResetGraphicsSettings();
-    }
+    void TearDown() override { StopSDL2Graphics(); }
 
     static ARGBImage ReadFrame() {
         ARGBImage frame;

@@ -56,18 +56,6 @@ private:
     std::vector<uint8> Bytes; // the stream borrows them
 };
 
-SpriteFileWriter::Frame SheetFrame(int sheet, int x, int y, int width, int height, int offsetX, int offsetY) {
-    SpriteFileWriter::Frame frame;
-    frame.Sheet = sheet;
-    frame.X = x;
-    frame.Y = y;
-    frame.Width = width;
-    frame.Height = height;
-    frame.OffsetX = offsetX;
-    frame.OffsetY = offsetY;
-    return frame;
-}
-
 TEST_F(SDL2Frames, ASpriteFromItsFileDrawsEachFrameFromItsOwnSheet) {
     ARGBImage quadrants;
     quadrants.Width = quadrants.Height = 8;
@@ -77,8 +65,8 @@ TEST_F(SDL2Frames, ASpriteFromItsFileDrawsEachFrameFromItsOwnSheet) {
     file.Sheets = {"Missing.png", "./Quadrants.png"};
     SpriteFileWriter::Animation spin;
     spin.Name = "Spin";
-    spin.Frames = {SheetFrame(1, 0, 0, 8, 8, -4, -4), SheetFrame(1, 4, 0, 4, 4, 0, 0),
-        SheetFrame(0, 0, 0, 8, 8, -4, -4), SheetFrame(1, 0, 4, 8, 4, -4, -2)};
+    spin.Frames = {SpriteFileWriter::MakeFrame(1, 0, 0, 8, 8, -4, -4), SpriteFileWriter::MakeFrame(1, 4, 0, 4, 4, 0, 0),
+        SpriteFileWriter::MakeFrame(0, 0, 0, 8, 8, -4, -4), SpriteFileWriter::MakeFrame(1, 0, 4, 8, 4, -4, -2)};
     file.Animations = {spin};
     PackWriter pack;
     pack.Add("Sprites/Test.bin", file.Build());

@@ -34,10 +34,7 @@ protected:
 
     void SetUp() override {
         SDL2FrameTest::SetUp();
-        ResetSceneDrawing();
-        Application::WindowWidth = FrameWidth;
-        Application::WindowHeight = FrameHeight;
-        Scene::InitViews();
+        StartSceneFrames(FrameWidth, FrameHeight);
         MakeDrawGroups(2);
         Scene::TileWidth = Scene::TileHeight = 8;
         Tiles.reset(new TestTileSheet(4, 1, TilePixels()));

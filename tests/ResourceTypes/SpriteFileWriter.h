@@ -30,6 +30,21 @@ struct SpriteFileWriter {
         int OffsetX = 0, OffsetY = 0;
         std::vector<std::array<int, 4>> Boxes; // left, top, right, bottom; as many as HitboxNames
     };
+    // A frame of sheet `sheet` cut at (x, y), of that size and pivot.
+    static Frame MakeFrame(int sheet, int x, int y, int width, int height, int offsetX, int offsetY,
+        int duration = 0, int id = 0) {
+        Frame frame;
+        frame.Sheet = sheet;
+        frame.X = x;
+        frame.Y = y;
+        frame.Width = width;
+        frame.Height = height;
+        frame.OffsetX = offsetX;
+        frame.OffsetY = offsetY;
+        frame.Duration = duration;
+        frame.ID = id;
+        return frame;
+    }
     struct Animation {
         std::string Name;
         int Speed = 0;

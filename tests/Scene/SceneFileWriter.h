@@ -46,7 +46,9 @@ struct ScrollInfo {
     uint8 CanDeform = 0;
 };
 
-struct Layer {
+// The fields a layer record of either binary format (the engine's, RSDK's)
+// holds before its tiles.
+struct LayerFields {
     std::string Name = "Layer";
     uint8 DrawBehavior = 0;
     uint8 DrawGroup = 0;
@@ -58,15 +60,20 @@ struct Layer {
     // One byte per pixel line; empty writes 16 x the larger padded size of
     // zeros (every line scrolls with entry 0).
     std::vector<uint8> ScrollIndexes;
+    // The stored uncompressed size of the scroll index block in place of
+    // the real one (-1: the real one).
+    int64 StoredScrollSize = -1;
+};
+
+struct Layer : LayerFields {
     // Width x Height stored words, row-major; written at the padded row
     // length, the padding holding no tile. Empty: no tile anywhere.
     std::vector<uint32> Tiles;
     // Raw inflated bytes of the tile block in place of Tiles, and the
-    // stored uncompressed sizes of both blocks in place of the real ones
-    // (-1: the real one).
+    // stored uncompressed size of the block in place of the real one (-1:
+    // the real one).
     std::vector<uint8> RawTileBytes;
     bool UseRawTileBytes = false;
-    int64 StoredScrollSize = -1;
     int64 StoredTileSize = -1;
 };
 
@@ -185,6 +192,33 @@ struct File {
         return out.Out;
     }
 
+    // A layer record up to its tile block: name, draw behaviour and group,
+    // size, relative and constant Y, the scroll infos and the block of
+    // scroll indexes (empty: 16 x the larger padded size of zeros).
+    static void WriteLayerFields(Writer& out, const LayerFields& layer) {
+        out.Text(layer.Name);
+        out.Byte(layer.DrawBehavior);
+        out.Byte(layer.DrawGroup);
+        out.Word16(layer.Width);
+        out.Word16(layer.Height);
+        out.Word16((uint16)layer.RelativeY);
+        out.Word16((uint16)layer.ConstantY);
+        out.Word16((uint16)layer.ScrollInfos.size());
+        for (const ScrollInfo& info : layer.ScrollInfos) {
+            out.Word16((uint16)info.Relative);
+            out.Word16((uint16)info.Constant);
+            out.Byte(info.CanDeform);
+            out.Byte(0);
+        }
+        std::vector<uint8> indexes = layer.ScrollIndexes;
+        if (indexes.empty()) {
+            uint32 lines = PaddedSize(layer.Width) > PaddedSize(layer.Height) ? PaddedSize(layer.Width)
+                                                                                : PaddedSize(layer.Height);
+            indexes.assign(16 * (size_t)lines, 0);
+        }
+        out.Block(indexes, layer.StoredScrollSize);
+    }
+
     // The inflated tile block of a layer: rows of the padded width.
     static std::vector<uint8> TileBytes(const Layer& layer) {
         if (layer.UseRawTileBytes)
@@ -207,27 +241,7 @@ struct File {
 
 private:
     static void WriteLayer(Writer& out, const Layer& layer) {
-        out.Text(layer.Name);
-        out.Byte(layer.DrawBehavior);
-        out.Byte(layer.DrawGroup);
-        out.Word16(layer.Width);
-        out.Word16(layer.Height);
-        out.Word16((uint16)layer.RelativeY);
-        out.Word16((uint16)layer.ConstantY);
-        out.Word16((uint16)layer.ScrollInfos.size());
-        for (const ScrollInfo& info : layer.ScrollInfos) {
-            out.Word16((uint16)info.Relative);
-            out.Word16((uint16)info.Constant);
-            out.Byte(info.CanDeform);
-            out.Byte(0);
-        }
-        std::vector<uint8> indexes = layer.ScrollIndexes;
-        if (indexes.empty()) {
-            uint32 lines = PaddedSize(layer.Width) > PaddedSize(layer.Height) ? PaddedSize(layer.Width)
-                                                                                : PaddedSize(layer.Height);
-            indexes.assign(16 * (size_t)lines, 0);
-        }
-        out.Block(indexes, layer.StoredScrollSize);
+        WriteLayerFields(out, layer);
         out.Block(TileBytes(layer), layer.StoredTileSize);
     }
 

@@ -296,7 +296,7 @@ TEST_F(SceneLifecycle, TheReaderIsChosenByMagicThenByName) {
     scene.Layers.push_back(layer);
     WriteScene("Scenes/Engine.tmx", scene);
     WriteBytes("Resources/Scenes/Map.zcsn", {'<', 'm', 'a', 'p', '/', '>'});
-    WriteBytes("Resources/Scenes/Map.tmx", {'<', 'm', 'a', 'p', '/', '>'});
+    Write("Resources/Scenes/Map.tmx", "<map infinite=\"1\"/>");
     WriteBytes("Resources/Scenes/Scene1.BIN", {'S', 'C', 'N', 0, 1});
     WriteBytes("Resources/Stages/Config.dat", {'C', 'F', 'G', 0, 1});
     struct Case {
@@ -306,9 +306,10 @@ TEST_F(SceneLifecycle, TheReaderIsChosenByMagicThenByName) {
     } cases[] = {
         {"Scenes/Engine.tmx", "Loaded scene", 1},
         {"Scenes/Map.zcsn", "ERROR: Not a Zavel scene!", 0},
-        {"Scenes/Map.tmx", "WARNING: Tiled maps are not read yet", 0},
-        {"Scenes/Scene1.BIN", "WARNING: RSDK scenes are not read yet", 0},
-        {"Stages/Config.dat", "WARNING: RSDK scenes are not read yet", 0},
+        {"Scenes/Map.tmx", "ERROR: Not compatible with infinite maps!", 0},
+        // The game has no name lists, which the RSDK reader says first.
+        {"Scenes/Scene1.BIN", "ERROR: RSDK scenes cannot be read", 0},
+        {"Stages/Config.dat", "ERROR: RSDK scenes cannot be read", 0},
     };
     for (const Case& c : cases) {
         std::string log = LoadAndStart(c.Path);

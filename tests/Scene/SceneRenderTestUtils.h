@@ -103,6 +103,15 @@ static inline void ResetSceneDrawing() {
     Graphics::UseSoftwareRenderer = false;
 }
 
+// The scene's drawing state reset for frames of width x height: the
+// window's configured size and every view at it.
+static inline void StartSceneFrames(int width, int height) {
+    ResetSceneDrawing();
+    Application::WindowWidth = width;
+    Application::WindowHeight = height;
+    Scene::InitViews();
+}
+
 // Entities and draw groups of a scene being drawn; the test owns the
 // entities, the groups hold them.
 class SceneDrawing {

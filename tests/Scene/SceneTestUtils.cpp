@@ -1,4 +1,4 @@
-// Image files for the scene tests.
+// Image files for the scene tests: PNG and GIF.
 #include "SceneTestUtils.h"
 
 #include <zlib.h>
@@ -33,4 +33,58 @@ std::vector<uint8> MakePNG(uint32 width, uint32 height) {
     PutChunk(png, "IDAT", packed);
     PutChunk(png, "IEND", {});
     return png;
+}
+
+std::vector<uint8> MakeGIF(uint32 width, uint32 height, const std::vector<uint32>& palette,
+    const std::vector<uint8>& indices) {
+    std::vector<uint8> gif = {'G', 'I', 'F', '8', '9', 'a'};
+    auto put16 = [&gif](uint32 value) {
+        gif.push_back((uint8)value);
+        gif.push_back((uint8)(value >> 8));
+    };
+    put16(width);
+    put16(height);
+    gif.insert(gif.end(), {0xF7, 0, 0}); // a global table of 256 colours
+    for (int i = 0; i < 256; i++) {
+        uint32 color = i < (int)palette.size() ? palette[i] : 0;
+        gif.insert(gif.end(), {(uint8)(color >> 16), (uint8)(color >> 8), (uint8)color});
+    }
+    gif.push_back(0x2C);
+    put16(0);
+    put16(0);
+    put16(width);
+    put16(height);
+    gif.push_back(0);
+
+    // Every pixel a 9-bit literal code, with a clear code often enough that
+    // the code width never grows: no compression, any decoder reads it.
+    std::vector<uint8> codes;
+    uint32 bits = 0;
+    int held = 0;
+    auto emit = [&](uint32 code) {
+        bits |= code << held;
+        held += 9;
+        while (held >= 8) {
+            codes.push_back((uint8)bits);
+            bits >>= 8;
+            held -= 8;
+        }
+    };
+    for (size_t i = 0; i < (size_t)width * height; i++) {
+        if (i % 100 == 0)
+            emit(256);
+        emit(i < indices.size() ? indices[i] : 0);
+    }
+    emit(257);
+    if (held)
+        codes.push_back((uint8)bits);
+    gif.push_back(8);
+    for (size_t at = 0; at < codes.size(); at += 255) {
+        size_t length = codes.size() - at < 255 ? codes.size() - at : 255;
+        gif.push_back((uint8)length);
+        gif.insert(gif.end(), codes.begin() + at, codes.begin() + at + length);
+    }
+    gif.push_back(0);
+    gif.push_back(0x3B);
+    return gif;
 }

@@ -51,5 +51,9 @@ protected:
 
 // A valid PNG of the size (8-bit RGBA, every pixel clear), for tilesets.
 std::vector<uint8> MakePNG(uint32 width, uint32 height);
+// A GIF of the size with a 256-colour table (0xRRGGBB; missing entries
+// black) and one colour index per pixel, row by row (missing ones 0).
+std::vector<uint8> MakeGIF(uint32 width, uint32 height, const std::vector<uint32>& palette,
+    const std::vector<uint8>& indices);
 
 #endif /* TESTS_SCENE_SCENETESTUTILS_H */

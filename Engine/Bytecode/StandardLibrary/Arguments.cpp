@@ -5,6 +5,8 @@
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/IO/Stream.h>
+#include <Engine/ResourceTypes/Image.h>
 #include <Engine/Utilities/StringUtils.h>
 
 #include <cstdarg>
@@ -73,6 +75,13 @@ float LOCAL::GetDecimal(VMValue* args, int index, uint32 threadID) {
         return AS_DECIMAL(ScriptManager::CastValueAsDecimal(value));
     ThrowTypeError(args, index, GetTypeString(VAL_DECIMAL), threadID);
     return 0.0f;
+}
+
+bool LOCAL::GetFlagArgument(int argCount, VMValue* args, bool* flag, uint32 threadID) {
+    if (!CheckArgCount(argCount, 1, threadID))
+        return false;
+    *flag = GetInteger(args, 0, threadID) != 0;
+    return true;
 }
 
 int32 LOCAL::GetOptionalInteger(VMValue* args, int argCount, int index, int32 fallback, uint32 threadID) {
@@ -182,6 +191,11 @@ Animator* LOCAL::GetAnimator(VMValue* args, int index, uint32 threadID) {
     return SlotAt(StandardLibrary::AnimatorAt, GetInteger(args, index, threadID), "Animator", threadID);
 }
 
+Texture* LOCAL::GetImageTexture(VMValue* args, int index, uint32 threadID) {
+    Image* image = GetImage(args, index, threadID);
+    return image ? image->ImageTexture : NULL;
+}
+
 // ---------------------------------------------------------------- results
 
 VMValue LOCAL::ReturnString(const char* text) {
@@ -198,6 +212,25 @@ VMValue LOCAL::ReturnString(const std::string& text) {
     VMValue value = OBJECT_VAL(CopyString(text.c_str(), text.size()));
     ScriptManager::Unlock();
     return value;
+}
+
+VMValue LOCAL::ReturnStreamText(Stream* stream) {
+    if (!stream)
+        return NULL_VAL;
+    // Script strings count their bytes in 32 bits.
+    uint64 length = stream->Length();
+    if (length > (uint64)INT32_MAX || !ScriptManager::Lock()) {
+        stream->Close();
+        return NULL_VAL;
+    }
+    ObjString* text = AllocString((size_t)length);
+    // A file that shrank since it was measured gives what it still holds.
+    size_t got = length ? stream->ReadBytes(text->Chars, (size_t)length) : 0;
+    text->Length = got;
+    text->Chars[got] = '\0';
+    stream->Close();
+    ScriptManager::Unlock();
+    return OBJECT_VAL(text);
 }
 
 void LOCAL::AddToMap(ObjMap* map, const char* key, VMValue value) {

@@ -13,17 +13,6 @@ namespace {
 // that asks for more gets a report, not a machine out of memory.
 const int32 CreateLengthMax = 1 << 24;
 
-// Holds the script lock for the rest of a native's body.
-class ScriptLock {
-public:
-    ScriptLock() : Held(ScriptManager::Lock()) {}
-    ~ScriptLock() {
-        if (Held)
-            ScriptManager::Unlock();
-    }
-    const bool Held;
-};
-
 // ---------------------------------------------------------------- sorting
 
 // A stable merge sort: runs of RunLength sorted by insertion, then merged

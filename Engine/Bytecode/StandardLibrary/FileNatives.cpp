@@ -29,23 +29,7 @@ VMValue File_ReadAllText(int argCount, VMValue* args, uint32 threadID) {
     char* path = LOCAL::GetString(args, 0, threadID);
     if (!path)
         return NULL_VAL;
-    FileStream* stream = FileStream::NewFromScriptPath(path, FileStream::READ_ACCESS);
-    if (!stream)
-        return NULL_VAL;
-    // Script strings count their bytes in 32 bits.
-    uint64 length = stream->Length();
-    if (length > (uint64)INT32_MAX || !ScriptManager::Lock()) {
-        stream->Close();
-        return NULL_VAL;
-    }
-    ObjString* text = AllocString((size_t)length);
-    // A file that shrank since it was measured gives what it still holds.
-    size_t got = length ? stream->ReadBytes(text->Chars, (size_t)length) : 0;
-    text->Length = got;
-    text->Chars[got] = '\0';
-    stream->Close();
-    ScriptManager::Unlock();
-    return OBJECT_VAL(text);
+    return LOCAL::ReturnStreamText(FileStream::NewFromScriptPath(path, FileStream::READ_ACCESS));
 }
 
 // 1 only when every byte reached the file.

@@ -38,6 +38,9 @@
 
 #include <string>
 
+class Stream;
+struct Texture;
+
 // Count checks at the top of a native; a mismatch reports and returns null.
 #define CHECK_ARGCOUNT(expected)                                   \
     do {                                                           \
@@ -82,6 +85,20 @@ int32 npf_getarg_int(FormatArgumentContext* context);
 float npf_getarg_float(FormatArgumentContext* context);
 ObjString* npf_getarg_str(FormatArgumentContext* context);
 
+// Holds the script lock for the rest of a native's body (or a block of
+// it); Held is false when the lock could not be taken.
+class ScriptLock {
+public:
+    ScriptLock() : Held(ScriptManager::Lock()) {}
+    ~ScriptLock() {
+        if (Held)
+            ScriptManager::Unlock();
+    }
+    ScriptLock(const ScriptLock&) = delete;
+    ScriptLock& operator=(const ScriptLock&) = delete;
+    const bool Held;
+};
+
 // The forms the natives call. StandardLibrary's public getters forward here.
 namespace LOCAL {
 
@@ -102,6 +119,9 @@ int32 GetInteger(VMValue* args, int index, uint32 threadID);
 // Decimal or linked decimal, or an integer of either kind as a float; 0.0
 // after the report.
 float GetDecimal(VMValue* args, int index, uint32 threadID);
+// The one argument of a switch native, on when its integer is not 0;
+// false, and *flag unchanged, after the count report.
+bool GetFlagArgument(int argCount, VMValue* args, bool* flag, uint32 threadID);
 // An optional argument: read with its getter when the count shows it was
 // passed, else the fallback with no report.
 int32 GetOptionalInteger(VMValue* args, int argCount, int index, int32 fallback, uint32 threadID);
@@ -138,12 +158,20 @@ IModel* GetModel(VMValue* args, int index, uint32 threadID);
 void* GetVideo(VMValue* args, int index, uint32 threadID); // the slot's media player
 GameTexture* GetTexture(VMValue* args, int index, uint32 threadID);
 Animator* GetAnimator(VMValue* args, int index, uint32 threadID);
+// The texture of the image a handle names: null (after GetImage's report)
+// when it names none, or when the image has no texture.
+Texture* GetImageTexture(VMValue* args, int index, uint32 threadID);
 
 // A new script string holding a copy of the text, made under the script
 // lock; null (not an empty string) for a null text or when the lock cannot
 // be taken.
 VMValue ReturnString(const char* text);
 VMValue ReturnString(const std::string& text);
+// The stream's bytes as a new script string, unchanged (NUL bytes kept),
+// made under the script lock. The stream is closed on every path. Null for
+// a null stream, one longer than a script string counts (INT32_MAX bytes),
+// or when the lock cannot be taken.
+VMValue ReturnStreamText(Stream* stream);
 // Stores the value in the map under a copy of the key, as the element
 // instruction does; a key already there keeps its place and gets the value.
 void AddToMap(ObjMap* map, const char* key, VMValue value);

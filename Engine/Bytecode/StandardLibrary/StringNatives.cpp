@@ -63,23 +63,23 @@ VMValue String_Split(int argCount, VMValue* args, uint32 threadID) {
 
 VMValue String_CharAt(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(2);
-    char* text = LOCAL::GetString(args, 0, threadID);
+    ObjString* text = LOCAL::GetVMString(args, 0, threadID);
     int32 index = LOCAL::GetInteger(args, 1, threadID);
     if (!text)
         return NULL_VAL;
     // The length itself names the terminating NUL, which reads as 0.
-    size_t length = strlen(text);
+    size_t length = StringTextLength(text);
     if (!LOCAL::CheckRange("Character index", index, 0, SaturateCast<int32>((double)length), threadID))
         return NULL_VAL;
-    return INTEGER_VAL((int32)(uint8)text[index]);
+    return INTEGER_VAL((int32)(uint8)text->Chars[index]);
 }
 
 VMValue String_Length(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
-    char* text = LOCAL::GetString(args, 0, threadID);
+    ObjString* text = LOCAL::GetVMString(args, 0, threadID);
     if (!text)
         return NULL_VAL;
-    return INTEGER_VAL(SaturateCast<int32>((double)strlen(text)));
+    return INTEGER_VAL(SaturateCast<int32>((double)StringTextLength(text)));
 }
 
 VMValue String_Compare(int argCount, VMValue* args, uint32 threadID) {
@@ -112,18 +112,18 @@ VMValue String_Contains(int argCount, VMValue* args, uint32 threadID) {
 
 VMValue String_Substring(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(3);
-    char* text = LOCAL::GetString(args, 0, threadID);
+    ObjString* text = LOCAL::GetVMString(args, 0, threadID);
     int32 start = LOCAL::GetInteger(args, 1, threadID);
     int32 length = LOCAL::GetInteger(args, 2, threadID);
     if (!text)
         return NULL_VAL;
-    size_t textLength = strlen(text);
+    size_t textLength = StringTextLength(text);
     if (!LOCAL::CheckRange("Start index", start, 0, SaturateCast<int32>((double)textLength), threadID))
         return NULL_VAL;
     // As an unsigned count a negative length is larger than any rest.
     uint64 rest = (uint64)(textLength - (size_t)start);
     uint64 count = (uint64)(int64)length;
-    return ReturnBytes(text + start, (size_t)(count > rest ? rest : count));
+    return ReturnBytes(text->Chars + start, (size_t)(count > rest ? rest : count));
 }
 
 VMValue String_ToUpperCase(int argCount, VMValue* args, uint32 threadID) {

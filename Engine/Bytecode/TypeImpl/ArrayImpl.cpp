@@ -1,3 +1,6 @@
+// The built-in class of script arrays and its natives.
+
+#include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
@@ -9,6 +12,7 @@ void ArrayImpl::Init() {
     Class = BuiltinClass::Make("$$ArrayImpl");
     ScriptManager::DefineNative(Class, "iterate", VM_Iterate);
     ScriptManager::DefineNative(Class, "iteratorValue", VM_IteratorValue);
+    ScriptManager::DefineNative(Class, AppendName, VM_Append);
     Class->PropertySet = BuiltinClass::RefuseProperty;
 }
 
@@ -42,4 +46,13 @@ VMValue ArrayImpl::VM_IteratorValue(int argCount, VMValue* args, uint32 threadID
         return NULL_VAL;
     }
     return (*array->Values)[index];
+}
+
+VMValue ArrayImpl::VM_Append(int argCount, VMValue* args, uint32 threadID) {
+    ObjArray* array = argCount > 0 ? StandardLibrary::GetArray(args, 0, threadID) : NULL;
+    if (!array)
+        return NULL_VAL;
+    array->Values->insert(array->Values->end(), args + 1, args + argCount);
+    GarbageCollector::CountBlock((size_t)(argCount - 1) * sizeof(VMValue));
+    return args[0];
 }

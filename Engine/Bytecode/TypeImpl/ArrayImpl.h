@@ -11,6 +11,11 @@
 class ArrayImpl {
 public:
     static ObjClass* Class; // null until Init
+    // The method by which compiled code builds an array literal too long to
+    // stand on the stack at once: the array, then up to 255 values to add
+    // at its end; the array comes back. Scripts cannot name it (its name is
+    // no identifier).
+    static constexpr const char* AppendName = "<append>";
 
     static void Init();
 
@@ -20,6 +25,7 @@ public:
     // "iteratorValue": the element at the index; Null with "Index %d is out
     // of bounds of array of size %d." outside the array.
     static VMValue VM_IteratorValue(int argCount, VMValue* args, uint32 threadID);
+    static VMValue VM_Append(int argCount, VMValue* args, uint32 threadID);
 };
 
 #endif /* ENGINE_BYTECODE_TYPEIMPL_ARRAYIMPL_H */

@@ -1,7 +1,12 @@
+// The built-in class of script maps and its natives.
+
+#include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/TypeImpl/BuiltinClass.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
+#include <Engine/Hashing/Murmur.h>
+#include <Engine/Utilities/StringUtils.h>
 
 ObjClass* MapImpl::Class = NULL;
 
@@ -10,6 +15,7 @@ void MapImpl::Init() {
     ScriptManager::DefineNative(Class, "keys", VM_GetKeys);
     ScriptManager::DefineNative(Class, "iterate", VM_Iterate);
     ScriptManager::DefineNative(Class, "iteratorValue", VM_IteratorValue);
+    ScriptManager::DefineNative(Class, PutName, VM_Put);
     Class->PropertySet = BuiltinClass::RefuseProperty;
 }
 
@@ -52,4 +58,57 @@ VMValue MapImpl::VM_IteratorValue(int argCount, VMValue* args, uint32 threadID) 
     VMValue value = NULL_VAL;
     map->Values->GetIfExists(key, &value);
     return value;
+}
+
+void MapImpl::Put(ObjMap* map, const char* key, VMValue value) {
+    PutHashed(map, map->Values->HashText(key), key, value);
+}
+
+void MapImpl::Put(ObjMap* map, ObjString* key, VMValue value) {
+    PutHashed(map, KeyHashOf(map, key), key->Chars, value);
+}
+
+uint32 MapImpl::KeyHashOf(ObjMap* map, ObjString* key) {
+    if (map->Values->Hash == (HashFunction)Murmur::EncryptData)
+        return StringKeyHash(key);
+    return map->Values->HashText(key->Chars);
+}
+
+void MapImpl::PutHashed(ObjMap* map, uint32 hash, const char* key, VMValue value) {
+    // A key already there: its slot takes the value, and its text stays.
+    uint32 slot = map->Values->FindKey(hash);
+    if (slot != HashMap<VMValue>::NotFound) {
+        map->Values->Data[slot].Data = value;
+        return;
+    }
+    int32 count = map->Values->Count;
+    int32 capacity = map->Values->Capacity + map->Keys->Capacity;
+    map->Values->Put(hash, value);
+    if (map->Values->Count == count)
+        return; // a key already there keeps its text
+    if (!map->Keys->Exists(hash))
+        map->Keys->Put(hash, StringUtils::Duplicate(key));
+    // A new key: its text, and the tables when they grew.
+    size_t grown = 16;
+    int32 now = map->Values->Capacity + map->Keys->Capacity;
+    if (now > capacity)
+        grown += (size_t)(now - capacity) * sizeof(HashMapElement<VMValue>);
+    GarbageCollector::CountBlock(grown);
+}
+
+// Keys are the literal's string constants; anything else is refused as a
+// map literal refuses it, and the pair is skipped.
+VMValue MapImpl::VM_Put(int argCount, VMValue* args, uint32 threadID) {
+    ObjMap* map = argCount > 0 ? StandardLibrary::GetMap(args, 0, threadID) : NULL;
+    if (!map)
+        return NULL_VAL;
+    for (int i = 1; i + 1 < argCount; i += 2) {
+        if (!IS_STRING(args[i])) {
+            ScriptManager::Threads[threadID].ThrowRuntimeError(
+                false, "Cannot use a key of type %s in a map.", GetValueTypeString(args[i]));
+            continue;
+        }
+        Put(map, AS_STRING(args[i]), args[i + 1]);
+    }
+    return args[0];
 }

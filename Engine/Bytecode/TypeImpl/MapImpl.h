@@ -15,6 +15,20 @@
 class MapImpl {
 public:
     static ObjClass* Class; // null until Init
+    // The method by which compiled code builds a map literal too long to
+    // stand on the stack at once: the map, then up to 127 pairs of a key
+    // text and a value to put into it; the map comes back. Scripts cannot
+    // name it (its name is no identifier).
+    static constexpr const char* PutName = "<put>";
+
+    // Stores the value under the key text, keeping the text the map already
+    // holds for a key that is there.
+    static void Put(ObjMap* map, const char* key, VMValue value);
+    static void Put(ObjMap* map, ObjString* key, VMValue value);
+    // The hash the map files a string key's text under, from the string
+    // when it holds it.
+    static uint32 KeyHashOf(ObjMap* map, ObjString* key);
+    static void PutHashed(ObjMap* map, uint32 hash, const char* key, VMValue value);
 
     static void Init();
 
@@ -25,6 +39,7 @@ public:
     static VMValue VM_Iterate(int argCount, VMValue* args, uint32 threadID);
     // "iteratorValue": the value under the key hash, or Null.
     static VMValue VM_IteratorValue(int argCount, VMValue* args, uint32 threadID);
+    static VMValue VM_Put(int argCount, VMValue* args, uint32 threadID);
 };
 
 #endif /* ENGINE_BYTECODE_TYPEIMPL_MAPIMPL_H */

@@ -85,32 +85,16 @@ void GLRenderer::DrawModelSkinned(void* model, uint16 armature, Matrix4x4* model
 }
 
 void GLRenderer::DrawVertexBuffer(uint32 index, Matrix4x4* model, Matrix4x4* normal) {
-    uint32 sceneIndex = Graphics::CurrentScene3D;
-    if (sceneIndex >= Graphics::MAX_3D_SCENES)
+    if (!polyRenderer.SetVertexBufferSource(index))
         return;
-    Scene3D& scene = Graphics::Scene3Ds[sceneIndex];
-    if (!scene.Initialized || !scene.Buffer)
-        return;
-    if (index >= Graphics::MAX_VERTEX_BUFFERS || index >= Graphics::VertexBuffers.size())
-        return;
-    VertexBuffer* source = Graphics::VertexBuffers[index];
-    if (!source || !source->FaceCount || !source->VertexCount)
-        return;
-
-    polyRenderer.Scene = &scene;
-    polyRenderer.VertexBuf = source;
     polyRenderer.ModelMatrix = model;
     polyRenderer.NormalMatrix = normal;
-    polyRenderer.ViewMatrix = &scene.ViewMatrix;
-    polyRenderer.ProjectionMatrix = &scene.ProjectionMatrix;
-    polyRenderer.DrawMode = scene.DrawMode;
-    polyRenderer.FaceCullMode = scene.FaceCullMode;
     polyRenderer.CurrentColor = ColorUtils::ToRGB(Graphics::BlendColors);
     polyRenderer.DoProjection = false;
     polyRenderer.DoClipping = false;
     polyRenderer.DrawVertexBuffer();
-    MarkChanged(source);
-    MarkChanged(scene.Buffer);
+    MarkChanged(polyRenderer.VertexBuf);
+    MarkChanged(polyRenderer.Scene->Buffer);
 }
 
 // The front end records the binding itself.

@@ -206,8 +206,12 @@ void SDL2Renderer::MakePerspectiveMatrix(Matrix4x4* out, float fov, float nearPl
 
 void SDL2Renderer::Clear() {
     SDL_RenderClear(Renderer);
-    // Follows a window moved to a display of another density.
-    UpdateRenderScale();
+    // Follows a window moved to a display of another density. Only the
+    // window's clear measures it: with a draw target bound, SDL gives the
+    // target's size as the output's, and a target taller than the window
+    // would scale every later draw.
+    if (!SDL_GetRenderTarget(Renderer))
+        UpdateRenderScale();
 }
 
 void SDL2Renderer::Present() {

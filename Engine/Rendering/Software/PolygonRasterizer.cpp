@@ -295,7 +295,8 @@ void FillRows(PolygonFrame& frame, Texture* texture, uint32 flatColor, Op op) {
             v.UStep = (row.RightU - row.LeftU) / fw;
             v.VStep = (row.RightV - row.LeftV) / fw;
         }
-        auto advance = [&](int n) {
+        // n in 64 bits: a span's ends may lie anywhere in the 32-bit range.
+        auto advance = [&](int64 n) {
             float fn = (float)n;
             if (Colors)
                 for (int i = 0; i < 3; i++)
@@ -310,11 +311,11 @@ void FillRows(PolygonFrame& frame, Texture* texture, uint32 flatColor, Op op) {
         // A left edge outside the clip: the values start at the clip column
         // as if the polygon continued there.
         if (row.LeftX < minX)
-            advance(minX - row.LeftX);
+            advance((int64)minX - row.LeftX);
         // The affine walkers leave the span uncut; for the others this
         // changes nothing.
         if (minX < frame.ClipLeft) {
-            advance(frame.ClipLeft - minX);
+            advance((int64)frame.ClipLeft - minX);
             minX = frame.ClipLeft;
         }
         if (maxX > frame.ClipRight)

@@ -321,6 +321,11 @@ bool SoftwarePipeline::CanFillSpans(const PixelSetup& setup) {
 // ---------------------------------------------------------------------------
 // Shared helpers
 
+uint32 SoftwareDraw::NativeColor(uint32 argb) {
+    Graphics::ConvertFromARGBtoNative(&argb, 1);
+    return argb;
+}
+
 bool SoftwareDraw::ViewOrigin(int& cx, int& cy) {
     View* view = Graphics::CurrentView;
     if (!view)

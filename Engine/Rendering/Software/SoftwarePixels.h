@@ -282,6 +282,8 @@ namespace SoftwareDraw {
 
 // floor(view X) and floor(view Y) of the current view; false without one.
 bool ViewOrigin(int& cx, int& cy);
+// An ARGB colour in the target's pixel order.
+uint32 NativeColor(uint32 argb);
 // Floor division and the matching non-negative remainder.
 inline int64 FloorDiv(int64 a, int64 b) {
     int64 q = a / b;

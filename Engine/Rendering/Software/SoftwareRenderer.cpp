@@ -12,7 +12,10 @@
 #include <Engine/Scene.h>
 #include <Engine/Utilities/ColorUtils.h>
 
+#include <algorithm>
 #include <cmath>
+
+using SoftwareDraw::NativeColor;
 
 GraphicsFunctions SoftwareRenderer::BackendFunctions;
 
@@ -177,9 +180,27 @@ void SoftwareRenderer::UpdateProjectionMatrix() {
     Graphics::Internal.UpdateProjectionMatrix();
 }
 
+// What this pass has drawn is in the target's CPU pixels, which reach the
+// hardware back end only at the end of the pass: read them there. The part
+// of the rectangle outside the target reads as 0.
 void SoftwareRenderer::ReadFramebuffer(void* pixels, int width, int height) {
-    if (Graphics::Internal.ReadFramebuffer)
-        Graphics::Internal.ReadFramebuffer(pixels, width, height);
+    Texture* target = Graphics::CurrentRenderTarget;
+    if (!target || !target->Pixels) {
+        if (Graphics::Internal.ReadFramebuffer)
+            Graphics::Internal.ReadFramebuffer(pixels, width, height);
+        return;
+    }
+    if (width <= 0 || height <= 0)
+        return;
+    uint32* out = (uint32*)pixels;
+    size_t copied = std::min<size_t>((size_t)width, target->Width);
+    for (size_t y = 0; y < (size_t)height; y++) {
+        uint32* row = out + y * (size_t)width;
+        size_t count = y < target->Height ? copied : 0;
+        if (count)
+            memcpy(row, target->Pixels + y * target->Width, count * sizeof(uint32));
+        memset(row + count, 0, ((size_t)width - count) * sizeof(uint32));
+    }
 }
 
 void SoftwareRenderer::UpdateWindowSize(int width, int height) {
@@ -225,16 +246,20 @@ void SoftwareRenderer::SetUniformTexture(Texture* texture, int location, int uni
 void SoftwareRenderer::SetUniformF(int location, int count, float* values) {}
 void SoftwareRenderer::SetUniformI(int location, int count, int* values) {}
 
+// Read row by row as the polygon renderer reads it: x by f / aspect, y by
+// -f, z kept as it is and w = z / 2. The scene drawer divides by z, which
+// thus is the view depth, as OpenGL divides by it, so both back ends show a
+// scene the same size at every depth; the clipping planes, the depth
+// buffer and fog all work in view units. |x| <= w and |y| <= w is what the
+// view shows, which the polygon renderer's visibility test reads.
 void SoftwareRenderer::MakePerspectiveMatrix(Matrix4x4* out, float fov, float nearPlane, float farPlane,
     float aspect) {
     float f = 1.0f / tanf(fov / 2.0f);
-    float d = nearPlane - farPlane;
     memset(out->Values, 0, sizeof out->Values);
     out->Values[0] = f / aspect;
     out->Values[5] = -f;
-    out->Values[10] = -(farPlane + nearPlane) / d;
-    out->Values[11] = 1.0f;
-    out->Values[14] = -(2.0f * farPlane * nearPlane) / d;
+    out->Values[10] = 1.0f;
+    out->Values[14] = 0.5f;
 }
 
 void SoftwareRenderer::Clear() {
@@ -280,12 +305,10 @@ void SoftwareRenderer::UseShader(void* shader) {
     size_t count = values ? values->size() : 0;
     bool argb = Graphics::PreferredPixelFormat == SDL_PIXELFORMAT_ARGB8888;
     for (size_t i = 0; i < count && i < FILTER_SIZE; i++) {
+        // Read by its tag: a linked integer through the engine variable it
+        // names, anything else that is no integer as black.
         const VMValue& element = (*values)[i];
-        // A linked integer points into engine memory that a script array
-        // need not keep alive: only plain integers are read.
-        if (!IS_INTEGER(element))
-            continue;
-        uint32 value = (uint32)AS_INTEGER(element);
+        uint32 value = IS_ANY_INTEGER(element) ? (uint32)AS_ANY_INTEGER(element) : 0;
         if (argb) {
             FilterCurrent[i] = value | 0xFF000000;
         }
@@ -313,11 +336,6 @@ void SoftwareRenderer::SetFilter(int filter) {
 
 // ---------------------------------------------------------------------------
 // Colours, blend and tint
-
-static uint32 NativeColor(uint32 argb) {
-    Graphics::ConvertFromARGBtoNative(&argb, 1);
-    return argb;
-}
 
 void SoftwareRenderer::SetBlendColor(float r, float g, float b, float a) {
     // Low 8 bits of the unsigned value: the front end does not clamp.
@@ -465,19 +483,3 @@ void SoftwareRenderer::ClearStencil() {
     if (UseStencil && Graphics::CurrentView)
         Graphics::CurrentView->ClearStencil();
 }
-
-// ---------------------------------------------------------------------------
-// 3D: drawn by a later slice; nothing is added or drawn yet.
-
-void SoftwareRenderer::DrawPolygon3D(void* data, int vertexCount, int vertexFlags, Texture* texture,
-    Matrix4x4* model, Matrix4x4* normal) {}
-void SoftwareRenderer::DrawSceneLayer3D(void* layer, int sx, int sy, int ex, int ey, Matrix4x4* model,
-    Matrix4x4* normal) {}
-void SoftwareRenderer::DrawModel(void* model, uint16 animation, uint32 frame, Matrix4x4* modelMatrix,
-    Matrix4x4* normal) {}
-void SoftwareRenderer::DrawModelSkinned(void* model, uint16 armature, Matrix4x4* modelMatrix, Matrix4x4* normal) {}
-void SoftwareRenderer::DrawVertexBuffer(uint32 index, Matrix4x4* model, Matrix4x4* normal) {}
-void SoftwareRenderer::BindVertexBuffer(uint32 index) {}
-void SoftwareRenderer::UnbindVertexBuffer() {}
-void SoftwareRenderer::BindScene3D(uint32 index) {}
-void SoftwareRenderer::DrawScene3D(uint32 index, uint32 drawMode) {}

@@ -27,8 +27,10 @@
 #include <Engine/Rendering/GraphicsFunctions.h>
 #include <Engine/Rendering/Software/Contour.h>
 
+class Scene3D;
 struct SDL_Rect;
 struct SceneLayer;
+struct VertexAttribute;
 struct View;
 
 // What a pixel function is handed: the source colour, the destination
@@ -120,7 +122,7 @@ public:
     static void UnlockTexture(Texture* texture);
     static void DisposeTexture(Texture* texture);
     // A script array of colours becomes the current filter (null removes
-    // the filter). Only plain integer elements are read.
+    // the filter); an element that is no integer is black.
     static void UseShader(void* shader);
     static void SetUniformTexture(Texture* texture, int location, int unit);
     static void SetUniformF(int location, int count, float* values);
@@ -132,6 +134,7 @@ public:
     static void UpdatePerspective(float fov, float aspect, float nearPlane, float farPlane);
     static void UpdateProjectionMatrix();
     static void MakePerspectiveMatrix(Matrix4x4* out, float fov, float nearPlane, float farPlane, float aspect);
+    // The pass's own target, not the hardware back end's copy of it.
     static void ReadFramebuffer(void* pixels, int width, int height);
     static void UpdateWindowSize(int width, int height);
 
@@ -194,18 +197,27 @@ public:
     static void DrawSceneLayer_VerticalParallax(SceneLayer* layer, View* view);
     static void DrawSceneLayer_CustomTileScanLines(SceneLayer* layer, View* view);
 
-    // ---- 3D (a later slice draws these; they add and draw nothing yet)
+    // ---- 3D (Software3D.cpp)
 
+    // Points the software path's polygon renderer at the bound vertex
+    // buffer or 3D scene for one adding call; false when neither is bound.
+    static bool SetupPolygonRenderer(Matrix4x4* modelMatrix, Matrix4x4* normalMatrix);
     static void DrawPolygon3D(void* data, int vertexCount, int vertexFlags, Texture* texture, Matrix4x4* model,
         Matrix4x4* normal);
     static void DrawSceneLayer3D(void* layer, int sx, int sy, int ex, int ey, Matrix4x4* model, Matrix4x4* normal);
     static void DrawModel(void* model, uint16 animation, uint32 frame, Matrix4x4* modelMatrix, Matrix4x4* normal);
     static void DrawModelSkinned(void* model, uint16 armature, Matrix4x4* modelMatrix, Matrix4x4* normal);
+    // Appends the buffer's faces, projected, to the bound scene.
     static void DrawVertexBuffer(uint32 index, Matrix4x4* model, Matrix4x4* normal);
     static void BindVertexBuffer(uint32 index);
     static void UnbindVertexBuffer();
+    // The scene's clipping planes and setting go to the polygon renderer.
     static void BindScene3D(uint32 index);
     static void ClearScene3D(uint32 index);
+    // The scene's faces into the current target, in the current view's
+    // screen space, without changing the scene. drawMode's depth-test and
+    // orthographic bits decide those for the whole scene; its other bits
+    // join each face's own.
     static void DrawScene3D(uint32 index, uint32 drawMode);
 
     static void MakeFrameBufferID(ISprite* sprite);
@@ -294,5 +306,15 @@ public:
     static void Scale(float x, float y, float z);
     static void Restore();
 };
+
+// The lit colour of a vertex (ARGB in, RGB out, alpha 0) from the scene's
+// ambient, diffuse and specular colours and the light L: a 16.16 normal's
+// y shifted down by 8, so a unit normal facing up (+y) gives 256 and one
+// facing down -256. Per channel: (c x (L + ambient x 256)) >> the diffuse
+// shift, plus the specular term ((L >> 2) x (|L| >> 2)) >> 6 >> the
+// specular shift, each clamped to 0..255; a shift is log2 of the power of
+// two at or above component x 256 (8 for 1.0, 31 below 1/256), so a
+// larger component darkens.
+uint32 CalcVertexColor(Scene3D* scene, const VertexAttribute* vertex, int light);
 
 #endif /* ENGINE_RENDERING_SOFTWARE_SOFTWARERENDERER_H */

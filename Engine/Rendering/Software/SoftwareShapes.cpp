@@ -11,12 +11,14 @@
 #include <Engine/Rendering/Software/PolygonRasterizer.h>
 #include <Engine/Rendering/Texture.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
 using namespace SoftwareState;
 using SR = SoftwareRenderer;
 using SoftwareDraw::WalkMidpointCircle;
+using SoftwareDraw::NativeColor;
 
 namespace {
 
@@ -35,8 +37,13 @@ bool GetShapeOffset(ShapeOffset& offset) {
     float tx = m ? m[12] : 0.0f, ty = m ? m[13] : 0.0f;
     offset.X = tx - (float)cx;
     offset.Y = ty - (float)cy;
-    offset.IX = SaturateCast<int>(tx) - cx;
-    offset.IY = SaturateCast<int>(ty) - cy;
+    // In 64 bits: a view may sit anywhere an int holds.
+    auto difference = [](float t, int c) {
+        int64 d = (int64)SaturateCast<int>(t) - c;
+        return (int)(d < INT_MIN ? INT_MIN : d > INT_MAX ? INT_MAX : d);
+    };
+    offset.IX = difference(tx, cx);
+    offset.IY = difference(ty, cy);
     return true;
 }
 
@@ -173,11 +180,6 @@ bool ClipFarLine(int& x0, int& y0, int& x1, int& y1) {
 int64 FixedVertex(float value, int offset) {
     int64 whole = (int64)SaturateCast<int>(value) + offset;
     return (int64)SoftwareDraw::ClampCoordinate(whole) * 65536;
-}
-
-uint32 NativeColor(uint32 argb) {
-    Graphics::ConvertFromARGBtoNative(&argb, 1);
-    return argb;
 }
 
 // Vertex colours are ARGB; the rasteriser takes the native order.

@@ -21,6 +21,7 @@
 using SR = SoftwareRenderer;
 using SoftwareDraw::FloorDiv;
 using SoftwareDraw::FloorMod;
+using SoftwareDraw::NativeColor;
 
 namespace {
 
@@ -44,16 +45,11 @@ void BuildTileSources(int tileWidth, int tileHeight) {
     TileSources.assign(count, TileSource{NULL, 0, false, 0});
     for (size_t i = 0; i < count; i++) {
         const TileSpriteInfo& info = Scene::TileSpriteInfos[i];
-        ISprite* sprite = info.Sprite;
-        if (!sprite || info.AnimationIndex < 0 || (size_t)info.AnimationIndex >= sprite->Animations.size())
+        const AnimFrame* found = info.Sprite ? info.Sprite->FindFrame(info.AnimationIndex, info.FrameIndex) : NULL;
+        if (!found)
             continue;
-        const Animation& animation = sprite->Animations[info.AnimationIndex];
-        if (info.FrameIndex < 0 || (size_t)info.FrameIndex >= animation.Frames.size())
-            continue;
-        const AnimFrame& frame = animation.Frames[info.FrameIndex];
-        if (frame.SheetNumber < 0 || (size_t)frame.SheetNumber >= sprite->Spritesheets.size())
-            continue;
-        Texture* sheet = sprite->Spritesheets[frame.SheetNumber];
+        const AnimFrame& frame = *found;
+        Texture* sheet = info.Sprite->GetSheet(frame);
         // The whole tile must lie on the sheet.
         if (!sheet || !sheet->Pixels || frame.X < 0 || frame.Y < 0 ||
             (int64)frame.X + tileWidth > (int64)sheet->Width || (int64)frame.Y + tileHeight > (int64)sheet->Height)
@@ -153,11 +149,6 @@ bool BeginLayer(SceneLayer* layer, int& x1, int& y1, int& x2, int& y2) {
         return false;
     SR::GetClipRegion(x1, y1, x2, y2);
     return SR::CheckClipRegion(x1, y1, x2, y2);
-}
-
-uint32 NativeColor(uint32 argb) {
-    Graphics::ConvertFromARGBtoNative(&argb, 1);
-    return argb;
 }
 
 // The overlay source: the plane that ShowTileCollisionFlag names.

@@ -3,12 +3,13 @@
 // scene, read through one bounded cursor.
 #include <Engine/ResourceTypes/SceneFormats/ZavelSceneReader.h>
 
+#include <Engine/ResourceTypes/SceneFormats/SceneCursor.h>
+
 #include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/MD5.h>
-#include <Engine/IO/Compression/ZLibStream.h>
 #include <Engine/IO/ResourceStream.h>
 #include <Engine/Math/Math.h>
 #include <Engine/Scene.h>
@@ -57,173 +58,12 @@ SceneHash HashString(const std::string& text) {
     return hash;
 }
 
-uint16 LE16(const uint8* p) {
-    return (uint16)(p[0] | p[1] << 8);
-}
-uint32 LE32(const uint8* p) {
-    return (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24;
-}
-uint32 BE32(const uint8* p) {
-    return (uint32)p[0] << 24 | (uint32)p[1] << 16 | (uint32)p[2] << 8 | (uint32)p[3];
-}
-
 // The unsigned 16.16 fixed point of positions.
 float FromFixed(uint32 value) {
     return (float)(value / 65536.0);
 }
 
-// Reads the scene stream within its length. The first read that the
-// stream cannot supply logs where the file ends, and it and every later
-// read fail (reading zeros), so a caller checks Failed once per record.
-class SceneCursor {
-public:
-    bool Failed = false;
-
-    explicit SceneCursor(Stream* source) : Source(source) {
-        uint64 position = source->Position(), length = source->Length();
-        Left = position < length ? length - position : 0;
-    }
-    uint64 Remaining() const { return Left; }
-
-    bool Take(void* out, size_t n) {
-        if (!Reserve(n))
-            return false;
-        if (Source->ReadBytes(out, n) != n)
-            return Fail("the stream gave fewer bytes than its length promised");
-        return true;
-    }
-    bool Skip(uint64 n) {
-        if (!Reserve(n))
-            return false;
-        Source->Skip((int64)n);
-        return true;
-    }
-    uint8 Byte() {
-        uint8 value = 0;
-        Take(&value, 1);
-        return value;
-    }
-    uint16 U16() {
-        uint8 bytes[2] = {0};
-        Take(bytes, 2);
-        return LE16(bytes);
-    }
-    int16 I16() { return (int16)U16(); }
-    uint32 U32() {
-        uint8 bytes[4] = {0};
-        Take(bytes, 4);
-        return LE32(bytes);
-    }
-    // A byte count, then that many bytes; the text ends at the first zero
-    // among them.
-    std::string Text() {
-        uint8 bytes[255];
-        uint8 length = Byte();
-        if (!Take(bytes, length))
-            return std::string();
-        return std::string((const char*)bytes, strnlen((const char*)bytes, length));
-    }
-
-    // Inflates one compressed block into out, whose room is capacity
-    // bytes. A block that holds more is cut to the room, with the warning
-    // (given the stored and the room's size); the stored size is otherwise
-    // only a claim, and room the block does not fill is left as it was
-    // (*filled tells how much it did fill).
-    bool Block(void* out, uint32 capacity, const char* tooLargeWarning, size_t* filled = NULL) {
-        size_t written = 0;
-        if (filled)
-            *filled = 0;
-        uint8 header[8];
-        if (!Take(header, sizeof header))
-            return false;
-        uint32 blockSize = LE32(header), stored = BE32(header + 4);
-        if (blockSize < 4)
-            return Fail("a compressed block's size is below 4");
-        uint32 packedSize = blockSize - 4;
-        if (stored > capacity)
-            Log::Print(Log::LOG_WARN, tooLargeWarning, stored, capacity);
-        if (packedSize > Left)
-            return Reserve(packedSize);
-
-        std::vector<uint8> packed(packedSize);
-        if (!Take(packed.data(), packedSize))
-            return false;
-        if (packedSize == 0)
-            return true;
-        int status = ZLibStream::Decompress(out, capacity, packed.data(), packedSize, &written);
-        if (filled)
-            *filled = written;
-        // -5: the room filled before the zlib stream ended.
-        if (status == 0 || (status == -5 && written == capacity))
-            return true;
-        Log::Print(Log::LOG_ERROR, "Scene file has a damaged compressed block (zlib status %d)!", status);
-        Failed = true;
-        return false;
-    }
-
-    bool Fail(const char* reason) {
-        if (!Failed)
-            Log::Print(Log::LOG_ERROR, "Scene file is unreadable at byte %llu: %s!",
-                (unsigned long long)Source->Position(), reason);
-        Failed = true;
-        return false;
-    }
-
-private:
-    Stream* Source;
-    uint64 Left = 0;
-
-    bool Reserve(uint64 n) {
-        if (Failed)
-            return false;
-        if (n > Left) {
-            Log::Print(Log::LOG_ERROR, "Scene file is cut short at byte %llu (%llu more bytes needed, %llu left)!",
-                (unsigned long long)Source->Position(), (unsigned long long)n, (unsigned long long)Left);
-            Failed = true;
-            return false;
-        }
-        Left -= n;
-        return true;
-    }
-};
-
 // ---------------------------------------------------------------- layers
-
-bool ReadScrollData(SceneCursor& in, SceneLayer& layer) {
-    uint16 count = in.U16();
-    if (in.Failed)
-        return false;
-    if ((uint64)count * 6 > in.Remaining())
-        return in.Skip((uint64)count * 6); // fails, saying where the file ends
-
-    // The renderers index ScrollInfos by every scroll index byte, so a
-    // layer always has an entry 0: one that moves with the view.
-    int32 infoCount = count ? count : 1;
-    layer.ScrollInfos =
-        (ScrollingInfo*)Memory::TrackedCalloc("SceneLayer::ScrollInfos", (size_t)infoCount, sizeof(ScrollingInfo));
-    if (!layer.ScrollInfos)
-        return in.Fail("no memory for the scroll infos");
-    layer.ScrollInfoCount = infoCount;
-    if (!count)
-        layer.ScrollInfos[0].RelativeParallax = 0x100;
-    for (int i = 0; i < count; i++) {
-        uint8 record[6];
-        in.Take(record, sizeof record);
-        ScrollingInfo& info = layer.ScrollInfos[i];
-        info.RelativeParallax = (int16)LE16(record);
-        info.ConstantParallax = (int16)LE16(record + 2);
-        info.CanDeform = record[4];
-    }
-
-    uint32 room = 16 * layer.ScrollIndexCount;
-    if (!in.Block(layer.ScrollIndexes, room, "Layer has more stored scroll indexes (%u) than allocated (%u)"))
-        return false;
-    for (uint32 line = 0; line < room; line++) {
-        if (layer.ScrollIndexes[line] >= layer.ScrollInfoCount)
-            layer.ScrollIndexes[line] = 0;
-    }
-    return true;
-}
 
 bool ReadTileData(SceneCursor& in, SceneLayer& layer) {
     size_t filled = 0;
@@ -249,29 +89,15 @@ bool ReadLayer(SceneCursor& in, uint64& sceneCells) {
         return false;
 
     uint64 cells = (uint64)Math::CeilPOT(width) * (uint64)Math::CeilPOT(height);
-    if (cells > ZavelSceneReader::MaxLayerCells) {
-        Log::Print(Log::LOG_ERROR, "Layer '%s' of %u x %u tiles is larger than a layer may be (%llu cells)!",
-            name.c_str(), width, height, (unsigned long long)ZavelSceneReader::MaxLayerCells);
+    if (!AdmitSceneLayer(name.c_str(), width, height, &sceneCells))
         return false;
-    }
-    if (sceneCells + cells > ZavelSceneReader::MaxSceneCells) {
-        Log::Print(Log::LOG_ERROR, "Layer '%s' would give the scene more tiles than it may hold (%llu cells)!",
-            name.c_str(), (unsigned long long)ZavelSceneReader::MaxSceneCells);
-        return false;
-    }
-    sceneCells += cells;
 
     Scene::Layers.emplace_back(width, height);
     SceneLayer& layer = Scene::Layers.back();
     if (cells && !layer.Tiles)
         return false; // the layer logged it
 
-    const size_t maxName = sizeof layer.Name - 1;
-    if (name.size() > maxName)
-        Log::Print(Log::LOG_WARN, "Layer name '%s' is longer than max size of %u, truncating", name.c_str(),
-            (unsigned)sizeof layer.Name);
-    memset(layer.Name, 0, sizeof layer.Name);
-    memcpy(layer.Name, name.data(), name.size() < maxName ? name.size() : maxName);
+    NameSceneLayer(&layer, name);
     layer.Flags = 1; // collidable
     layer.Visible = !(drawGroup & 0x10);
     layer.DrawGroup = drawGroup & 0x10 ? drawGroup & 0x0F : drawGroup;
@@ -279,7 +105,7 @@ bool ReadLayer(SceneCursor& in, uint64& sceneCells) {
     layer.RelativeY = in.I16();
     layer.ConstantY = in.I16();
 
-    if (!ReadScrollData(in, layer) || !ReadTileData(in, layer))
+    if (!ReadSceneScrollData(in, layer) || !ReadTileData(in, layer))
         return false;
     ZavelSceneReader::ConvertTileData(&layer);
     if (layer.Tiles)
@@ -389,16 +215,16 @@ bool ReadValue(SceneCursor& in, uint8 type, VMValue* value) {
         *value = INTEGER_VAL(bytes[0]);
         break;
     case 2:
-        *value = INTEGER_VAL(LE16(bytes));
+        *value = INTEGER_VAL(SceneLE16(bytes));
         break;
     case 4:
-        *value = INTEGER_VAL((int)LE32(bytes));
+        *value = INTEGER_VAL((int)SceneLE32(bytes));
         break;
     default: {
         ObjArray* array = NewArray();
         array->Values->reserve(2);
-        array->Values->push_back(DECIMAL_VAL(FromFixed(LE32(bytes))));
-        array->Values->push_back(DECIMAL_VAL(FromFixed(LE32(bytes + 4))));
+        array->Values->push_back(DECIMAL_VAL(FromFixed(SceneLE32(bytes))));
+        array->Values->push_back(DECIMAL_VAL(FromFixed(SceneLE32(bytes + 4))));
         *value = OBJECT_VAL(array);
     }
     }
@@ -482,7 +308,7 @@ bool ReadEntities(SceneCursor& in) {
             return false;
         if (!klass)
             continue;
-        ScriptEntity* entity = SpawnPlaced(klass, FromFixed(LE32(record + 16)), FromFixed(LE32(record + 20)), i);
+        ScriptEntity* entity = SpawnPlaced(klass, FromFixed(SceneLE32(record + 16)), FromFixed(SceneLE32(record + 20)), i);
         if (!entity || !entity->Properties)
             continue;
         entity->Properties->Reserve((int32)values.size() + 1);

@@ -40,7 +40,8 @@ public:
     static const uint32 Magic = 0x4E43535A; // "ZSCN"
 
     // Largest layer, in padded cells (64 MiB for each of its two tile
-    // buffers), and the most cells all layers of a scene may have.
+    // buffers), and the most cells all layers of a scene may have; every
+    // scene reader keeps to them (AdmitSceneLayer).
     static uint64 MaxLayerCells;
     static uint64 MaxSceneCells;
 

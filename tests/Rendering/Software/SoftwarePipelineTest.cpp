@@ -63,7 +63,7 @@ TEST_F(SoftwareState_, UnderAnABGRBackEndColoursAreStoredInItsOrder) {
     EXPECT_EQ(SR::GetBlendColor(), 0xFFFF7F00u) << "the blend colour reads back as ARGB";
 }
 
-// A script array of integers as the filter; other elements are not read.
+// A script array as the filter table.
 struct ScriptArray {
     ObjArray Array;
     std::vector<VMValue> Values;
@@ -74,7 +74,7 @@ struct ScriptArray {
     }
 };
 
-TEST_F(SoftwareState_, UseShaderReadsOnlyTheIntegersOfAScriptArray) {
+TEST_F(SoftwareState_, UseShaderReadsEachElementOfAScriptArrayByItsTag) {
     for (int i = 0; i < SR::FILTER_SIZE; i++)
         SR::FilterCurrent[i] = 0xFF123456;
     ScriptArray filter;
@@ -86,8 +86,8 @@ TEST_F(SoftwareState_, UseShaderReadsOnlyTheIntegersOfAScriptArray) {
     SR::UseShader(&filter.Array);
     EXPECT_EQ(SR::GetBlendState().Filter, SR::FilterCurrent);
     EXPECT_EQ(SR::FilterCurrent[2], 0xFF020406u);
-    EXPECT_EQ(SR::FilterCurrent[3], 0xFF123456u) << "a linked integer is not followed";
-    EXPECT_EQ(SR::FilterCurrent[4], 0xFF123456u);
+    EXPECT_EQ(SR::FilterCurrent[3], 0xFFABCDEFu) << "a linked integer is read through its variable";
+    EXPECT_EQ(SR::FilterCurrent[4], 0xFF000000u) << "a decimal is no colour: black";
     EXPECT_EQ(SR::FilterCurrent[10], 0xFF123456u) << "entries past the array keep what they held";
 
     // Under ABGR the index's 5-bit fields and the value's bytes swap.

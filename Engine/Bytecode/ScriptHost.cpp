@@ -1,0 +1,32 @@
+// The script runtime's hooks into the program that runs it, and the one
+// out-of-memory path of the runtime.
+
+#include <Engine/Bytecode/ScriptHost.h>
+
+#include <Engine/Diagnostics/Log.h>
+
+#include <cstdlib>
+
+ScriptHost::MessageBoxFn ScriptHost::MessageBox = NULL;
+ScriptHost::SettingFn ScriptHost::Setting = NULL;
+void (*ScriptHost::Cleanup)() = NULL;
+
+bool ScriptHost::ShowMessageBox(uint32 flags, const char* title, const char* message,
+    const SDL_MessageBoxButtonData* buttons, int count, int* chosen) {
+    return MessageBox && MessageBox(flags, title, message, buttons, count, chosen);
+}
+
+bool ScriptHost::ReadSetting(const char* section, const char* key, bool* value) {
+    return Setting && Setting(section, key, value);
+}
+
+void ScriptHost::Terminate(int exitCode) {
+    if (Cleanup)
+        Cleanup();
+    exit(exitCode);
+}
+
+void ScriptHost::OutOfMemory() {
+    Log::Print(Log::LOG_ERROR, "Out of memory!");
+    exit(-1);
+}

@@ -1,0 +1,120 @@
+// The fast executor's per-function state: the table of rewritten copies of
+// functions' code (FunctionRuntime) and the fills of the method and global
+// inline caches; the probes the executor runs inline are in
+// VMThreadCaches.h.
+
+#include <Engine/Bytecode/VMThreadCaches.h>
+
+#include <Engine/Bytecode/ScriptManager.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+// ---------------------------------------------------------------- runtimes
+
+// Every function's rewritten copy, made once. The function itself points at
+// its copy, which answers nearly every lookup with one load; the per-thread
+// front caches and the locked table answer the rest.
+static std::mutex RuntimeTableLock;
+static std::unordered_map<ObjFunction*, FunctionRuntime*> RuntimeTable;
+static std::atomic<uint32> RuntimeGeneration(1);
+
+FunctionRuntime* VMThread::GetRuntime(ObjFunction* function) {
+    // The copy is published whole (release below), and a copy made from
+    // other code than the function now holds is not taken.
+    FunctionRuntime* known = function->Runtime.load(std::memory_order_acquire);
+    if (known && known->Source == function->Chunk.Code && known->Count == function->Chunk.Count)
+        return known;
+    RuntimeSlot& slot = RuntimeCache[((uintptr_t)function >> 4) & 255];
+    if (slot.Function == function && slot.Runtime && slot.Runtime->Source == function->Chunk.Code &&
+        RuntimeCacheGeneration == RuntimeGeneration.load(std::memory_order_relaxed))
+        return slot.Runtime;
+    uint32 generation = RuntimeGeneration.load(std::memory_order_relaxed);
+    if (RuntimeCacheGeneration != generation) {
+        memset((void*)RuntimeCache, 0, sizeof(RuntimeCache));
+        RuntimeCacheGeneration = generation;
+    }
+    std::lock_guard<std::mutex> guard(RuntimeTableLock);
+    FunctionRuntime*& runtime = RuntimeTable[function];
+    if (runtime && (runtime->Source != function->Chunk.Code || runtime->Count != function->Chunk.Count)) {
+        function->Runtime.store(NULL, std::memory_order_release);
+        delete runtime;
+        runtime = NULL;
+    }
+    if (!runtime)
+        runtime = FunctionRuntime::Create(function);
+    function->Runtime.store(runtime, std::memory_order_release);
+    slot.Function = function;
+    slot.Runtime = runtime;
+    return runtime;
+}
+
+void VMThread::ForgetFunctionRuntimes() {
+    std::lock_guard<std::mutex> guard(RuntimeTableLock);
+    for (auto& entry : RuntimeTable) {
+        entry.first->Runtime.store(NULL, std::memory_order_release);
+        delete entry.second;
+    }
+    RuntimeTable.clear();
+    RuntimeGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+
+void FillMethodCache(InlineCache* cache, ObjClass* klass) {
+    cache->Depth = 0;
+    cache->Class = klass;
+    ObjClass* walk = klass;
+    for (int32 depth = 0; walk && depth < 4; depth++) {
+        cache->Path[depth] = walk;
+        cache->Versions[depth] = walk->Methods->Version;
+        uint32 slot = walk->Methods->FindKey(cache->Hash);
+        if (slot != HashMap<VMValue>::NotFound) {
+            cache->Holder = walk->Methods;
+            cache->HolderSlot = slot;
+            cache->Depth = depth + 1;
+            return;
+        }
+        walk = ScriptManager::GetClassParent(walk);
+    }
+    cache->Class = NULL;
+}
+
+bool FillGlobalCache(InlineCache* cache) {
+    HashMap<VMValue>* globals = ScriptManager::Globals;
+    HashMap<VMValue>* constants = ScriptManager::Constants;
+    if (!globals || !constants)
+        return false;
+    uint32 slot = globals->FindKey(cache->Hash);
+    HashMap<VMValue>* map = globals;
+    if (slot == HashMap<VMValue>::NotFound) {
+        slot = constants->FindKey(cache->Hash);
+        map = constants;
+    }
+    if (slot == HashMap<VMValue>::NotFound)
+        return false;
+    cache->Map = map;
+    cache->Slot = slot;
+    cache->GlobalsVersion = globals->Version;
+    cache->ConstantsVersion = constants->Version;
+    return true;
+}
+
+ObjClass* FillSuperCache(InlineCache* cache, ObjFunction* function) {
+    cache->MethodClass = NULL;
+    HashMap<VMValue>* globals = ScriptManager::Globals;
+    if (!globals || !function || !function->ClassName)
+        return NULL;
+    uint32 slot = globals->FindKey(globals->HashText(function->ClassName->Chars));
+    if (slot == HashMap<VMValue>::NotFound)
+        return NULL;
+    VMValue klass = globals->Data[slot].Data;
+    if (!IS_CLASS(klass))
+        return NULL;
+    cache->MethodClass = AS_CLASS(klass);
+    cache->Map = globals;
+    cache->Slot = slot;
+    cache->GlobalsVersion = globals->Version;
+    return ScriptManager::GetClassParent(cache->MethodClass);
+}

@@ -1,0 +1,87 @@
+#ifndef ENGINE_BYTECODE_VMTHREADCACHES_H
+#define ENGINE_BYTECODE_VMTHREADCACHES_H
+
+// The inline-cache probes of the fast executor, here so that the executor
+// takes them inline; the fills, which walk tables, are out of line in
+// VMThreadCaches.cpp. What makes each cache valid is said in
+// FunctionRuntime.h.
+
+#include <Engine/Bytecode/FunctionRuntime.h>
+#include <Engine/Bytecode/ScriptManager.h>
+
+// GetRuntime's first answer, here so that calls take it inline.
+inline FunctionRuntime* KnownRuntime(ObjFunction* function) {
+    FunctionRuntime* known = function->Runtime.load(std::memory_order_acquire);
+    if (__builtin_expect(!!(known && known->Source == function->Chunk.Code && known->Count == function->Chunk.Count), 1))
+        return known;
+    return NULL;
+}
+
+inline bool FieldSlotHolds(HashMap<VMValue>* fields, uint32 slot, uint32 hash) {
+    return slot < (uint32)fields->Capacity && fields->Data[slot].Used && fields->Data[slot].Key == hash;
+}
+
+// Whether the instance's own fields lack the name, answered from the
+// cache's remembered home slot when the table size matches: an unused slot
+// that was never used ends every probe there.
+inline bool FieldsLack(InlineCache* cache, HashMap<VMValue>* fields) {
+    if (fields->Count == 0)
+        return true;
+    if (cache->FieldsCapacity != fields->Capacity) {
+        cache->FieldsCapacity = fields->Capacity;
+        cache->FieldsHome = fields->TranslateIndex(cache->Hash);
+    }
+    // FindKey's probe, here so that it stays inline on the call path.
+    uint32 index = cache->FieldsHome;
+    int32 window = fields->ChainLength < fields->Capacity ? fields->ChainLength : fields->Capacity;
+    for (int32 i = 0; i < window; i++) {
+        const HashMapElement<VMValue>& slot = fields->Data[index];
+        if (slot.Used) {
+            if (slot.Key == cache->Hash)
+                return false;
+        }
+        else if (!slot.Removed)
+            return true;
+        index = (index + 1) & (uint32)fields->CapacityMask;
+    }
+    return true;
+}
+
+// The slot of a method cached for `klass`, or NotFound.
+inline uint32 CachedMethodSlot(InlineCache* cache, ObjClass* klass) {
+    if (cache->Class != klass || cache->Depth == 0)
+        return HashMap<VMValue>::NotFound;
+    for (int32 i = 0; i < cache->Depth; i++) {
+        if (cache->Path[i]->Methods->Version != cache->Versions[i])
+            return HashMap<VMValue>::NotFound;
+    }
+    return cache->HolderSlot;
+}
+
+inline bool GlobalCacheValid(InlineCache* cache) {
+    return ScriptManager::Globals && cache->GlobalsVersion == ScriptManager::Globals->Version &&
+           cache->ConstantsVersion == ScriptManager::Constants->Version;
+}
+
+
+// Where a call through super in `function` starts its walk: the parent of
+// the class that defines the function, or null when that class is not a
+// global (or has no parent), which the ordinary path then decides.
+ObjClass* FillSuperCache(InlineCache* cache, ObjFunction* function);
+inline ObjClass* SuperStart(InlineCache* cache, ObjFunction* function) {
+    HashMap<VMValue>* globals = ScriptManager::Globals;
+    if (cache->MethodClass && cache->Map == globals && cache->GlobalsVersion == globals->Version) {
+        const HashMapElement<VMValue>& slot = globals->Data[cache->Slot];
+        if (slot.Used && slot.Data.Type == VAL_OBJECT && slot.Data.as.Object == (Obj*)cache->MethodClass)
+            return cache->MethodClass->Parent ? cache->MethodClass->Parent : ScriptManager::GetClassParent(cache->MethodClass);
+    }
+    return FillSuperCache(cache, function);
+}
+
+// Finds the method for `klass` along its parent chain and remembers the path;
+// leaves the cache empty when no class of the first four holds it.
+void FillMethodCache(InlineCache* cache, ObjClass* klass);
+// Finds the name in Globals, then Constants; false when neither holds it.
+bool FillGlobalCache(InlineCache* cache);
+
+#endif /* ENGINE_BYTECODE_VMTHREADCACHES_H */

@@ -1,0 +1,419 @@
+// Palette files: every format Palette.LoadFromResource reads, and the
+// writers that make them.
+
+#include <Engine/ResourceTypes/PaletteFile.h>
+
+#include <Engine/Diagnostics/Log.h>
+#include <Engine/Graphics.h>
+#include <Engine/IO/ResourceStream.h>
+#include <Engine/ResourceTypes/ImageFormats/GIF.h>
+#include <Engine/ResourceTypes/ImageFormats/PNG.h>
+#include <Engine/Utilities/StringUtils.h>
+
+#include <spng.h>
+
+#include <algorithm>
+
+namespace {
+
+const uint8 RSDKMagic[4] = {'C', 'F', 'G', 0};
+const uint8 ZPALMagic[4] = {'Z', 'P', 'A', 'L'};
+
+// A read position in file bytes that never passes their end: a read that
+// would fails, and so does every one after it.
+struct Cursor {
+    const uint8* Bytes;
+    size_t Size;
+    size_t At = 0;
+    bool Failed = false;
+
+    Cursor(const uint8* bytes, size_t size) : Bytes(bytes), Size(bytes ? size : 0) {}
+
+    bool Take(size_t count, const uint8** out) {
+        if (Failed || Size - At < count) {
+            Failed = true;
+            return false;
+        }
+        *out = Bytes + At;
+        At += count;
+        return true;
+    }
+    bool Skip(size_t count) {
+        const uint8* ignored;
+        return Take(count, &ignored);
+    }
+    bool Byte(uint8* value) {
+        const uint8* at;
+        if (!Take(1, &at))
+            return false;
+        *value = at[0];
+        return true;
+    }
+    bool UInt16(uint16* value) {
+        const uint8* at;
+        if (!Take(2, &at))
+            return false;
+        *value = (uint16)(at[0] | at[1] << 8);
+        return true;
+    }
+    bool UInt32(uint32* value) {
+        const uint8* at;
+        if (!Take(4, &at))
+            return false;
+        *value = (uint32)at[0] | (uint32)at[1] << 8 | (uint32)at[2] << 16 | (uint32)at[3] << 24;
+        return true;
+    }
+    bool Magic(const uint8 magic[4]) {
+        const uint8* at;
+        return Take(4, &at) && memcmp(at, magic, 4) == 0;
+    }
+    // A text of a length byte and that many bytes.
+    bool SkipString() {
+        uint8 length;
+        return Byte(&length) && Skip(length);
+    }
+    bool SkipStrings(int count) {
+        for (int i = 0; i < count; i++) {
+            if (!SkipString())
+                return false;
+        }
+        return true;
+    }
+    // One row of 16 triplets into the palette, in the native order; false,
+    // with the row as it was, when the file ends inside it.
+    bool Row(uint32* row) {
+        const uint8* at;
+        if (!Take(PaletteFile::ROW_BYTES, &at))
+            return false;
+        for (int i = 0; i < PaletteFile::ROW_COLORS; i++, at += 3)
+            row[i] = 0xFF000000 | (uint32)at[0] << 16 | (uint32)at[1] << 8 | at[2];
+        Graphics::ConvertFromARGBtoNative(row, PaletteFile::ROW_COLORS);
+        return true;
+    }
+};
+
+uint32* RowOf(uint32* palette, int row) {
+    return palette + row * PaletteFile::ROW_COLORS;
+}
+
+// The rows a row mask names, each stored; false when the file ended first.
+// *stored counts the rows that were.
+bool ReadMaskedRows(Cursor& cursor, uint32* palette, uint16 mask, int* stored) {
+    for (int row = 0; row < PaletteFile::ROWS; row++) {
+        if (!(mask & (1 << row)))
+            continue;
+        if (!cursor.Row(RowOf(palette, row)))
+            return false;
+        (*stored)++;
+    }
+    return true;
+}
+
+// The eight banks of an RSDK configuration, the cursor at the first.
+bool ReadRSDKBanks(Cursor& cursor, PaletteFile::Palette* palettes) {
+    int stored = 0;
+    for (int bank = 0; bank < PaletteFile::RSDK_BANKS; bank++) {
+        uint16 mask;
+        if (!cursor.UInt16(&mask) || !ReadMaskedRows(cursor, palettes[bank], mask, &stored))
+            break;
+    }
+    return stored > 0;
+}
+
+// ---- writing
+
+void PutUInt16(std::vector<uint8>& out, uint32 value) {
+    out.push_back((uint8)value);
+    out.push_back((uint8)(value >> 8));
+}
+
+// The colours as ARGB words, whatever the native order.
+std::vector<uint32> ARGBColors(const uint32* palette) {
+    std::vector<uint32> colors(palette, palette + PaletteFile::COLORS);
+    Graphics::ConvertFromNativeToARGB(colors.data(), (int)colors.size());
+    return colors;
+}
+
+void PutRow(std::vector<uint8>& out, const uint32* argb) {
+    for (int i = 0; i < PaletteFile::ROW_COLORS; i++) {
+        out.push_back((uint8)(argb[i] >> 16));
+        out.push_back((uint8)(argb[i] >> 8));
+        out.push_back((uint8)argb[i]);
+    }
+}
+
+void PutMaskedRows(std::vector<uint8>& out, const uint32* palette, uint16 mask) {
+    std::vector<uint32> argb = ARGBColors(palette);
+    PutUInt16(out, mask);
+    for (int row = 0; row < PaletteFile::ROWS; row++) {
+        if (mask & (1 << row))
+            PutRow(out, RowOf(argb.data(), row));
+    }
+}
+
+void PutRSDKBanks(std::vector<uint8>& out, const PaletteFile::Palette* palettes, const uint16* rowMasks) {
+    for (int bank = 0; bank < PaletteFile::RSDK_BANKS; bank++)
+        PutMaskedRows(out, palettes[bank], rowMasks[bank]);
+    out.push_back(0); // no sound effects
+}
+
+// Loads with paletted image loading switched as the format needs it. An
+// empty file is no image; the decoders are not handed one.
+template <typename Format>
+Format* LoadImage(const uint8* bytes, size_t size, const char* name, bool usePalettes) {
+    if (!bytes || !size)
+        return NULL;
+    bool saved = Graphics::UsePalettes;
+    Graphics::UsePalettes = usePalettes;
+    Format* image = Format::Load(bytes, size, name);
+    Graphics::UsePalettes = saved;
+    return image;
+}
+
+} // namespace
+
+PaletteFile::Format PaletteFile::FormatOf(const char* path) {
+    if (!path)
+        return FORMAT_UNKNOWN;
+    if (StringUtils::StrCaseStr(path, "StageConfig.bin"))
+        return FORMAT_RSDK_STAGE;
+    if (StringUtils::StrCaseStr(path, "GameConfig.bin"))
+        return FORMAT_RSDK_GAME;
+    static const struct {
+        const char* Text;
+        Format Kind;
+    } extensions[] = {
+        {".act", FORMAT_ACT}, {".col", FORMAT_COL}, {".zpal", FORMAT_ZPAL}, {".gif", FORMAT_GIF}, {".png", FORMAT_PNG},
+    };
+    for (const auto& extension : extensions) {
+        if (StringUtils::StrCaseStr(path, extension.Text))
+            return extension.Kind;
+    }
+    return FORMAT_UNKNOWN;
+}
+
+void PaletteFile::Load(int palette, const char* path, uint16 keepMask) {
+    if (palette < 0 || palette >= PALETTES)
+        return;
+    ResourceStream* stream = ResourceStream::New(path);
+    if (!stream)
+        return;
+    const uint8* bytes = stream->PointerStart;
+    size_t size = (size_t)stream->Size;
+    Palette* palettes = Graphics::PaletteColors;
+    bool updated = false;
+    switch (FormatOf(path)) {
+    case FORMAT_RSDK_STAGE:
+        updated = ReadRSDKStageConfig(bytes, size, palettes);
+        break;
+    case FORMAT_RSDK_GAME:
+        updated = ReadRSDKGameConfig(bytes, size, palettes);
+        break;
+    case FORMAT_ACT:
+        updated = ReadACT(bytes, size, palettes[palette], keepMask);
+        break;
+    case FORMAT_COL:
+        updated = ReadCOL(bytes, size, palettes[palette], keepMask);
+        break;
+    case FORMAT_ZPAL:
+        updated = ReadZPAL(bytes, size, palettes, palette);
+        break;
+    case FORMAT_GIF:
+        updated = ReadGIF(bytes, size, path, palettes[palette], keepMask);
+        break;
+    case FORMAT_PNG:
+        updated = ReadPNG(bytes, size, path, palettes[palette]);
+        break;
+    case FORMAT_UNKNOWN:
+        Log::Print(Log::LOG_ERROR, "Cannot read palette \"%s\"!", path);
+        break;
+    }
+    if (updated)
+        Graphics::PaletteUpdated = true;
+    stream->Close();
+}
+
+// ---------------------------------------------------------------- readers
+
+bool PaletteFile::ReadACT(const uint8* bytes, size_t size, Palette palette, uint16 keepMask) {
+    Cursor cursor(bytes, size);
+    for (int row = 0; row < ROWS; row++) {
+        bool read = keepMask & (1 << row) ? cursor.Skip(ROW_BYTES) : cursor.Row(RowOf(palette, row));
+        if (!read)
+            break;
+    }
+    return true;
+}
+
+bool PaletteFile::ReadCOL(const uint8* bytes, size_t size, Palette palette, uint16 keepMask) {
+    if (!bytes || size < COL_HEADER)
+        return true;
+    return ReadACT(bytes + COL_HEADER, size - COL_HEADER, palette, keepMask);
+}
+
+bool PaletteFile::ReadZPAL(const uint8* bytes, size_t size, Palette* palettes, int first) {
+    Cursor cursor(bytes, size);
+    uint32 count;
+    if (!cursor.Magic(ZPALMagic) || !cursor.UInt32(&count))
+        return false;
+    if (first < 0 || first >= PALETTES)
+        return true;
+    if (count > (uint32)(PALETTES - first))
+        count = (uint32)(PALETTES - first);
+    int stored = 0;
+    for (uint32 i = 0; i < count; i++) {
+        uint16 mask;
+        if (!cursor.UInt16(&mask) || !ReadMaskedRows(cursor, palettes[first + i], mask, &stored))
+            break;
+    }
+    return true;
+}
+
+bool PaletteFile::ReadGIF(const uint8* bytes, size_t size, const char* name, Palette palette, uint16 keepMask) {
+    GIF* gif = LoadImage<GIF>(bytes, size, name, false);
+    if (!gif)
+        return false;
+    bool hasTable = gif->Colors != NULL;
+    if (hasTable) {
+        for (int row = 0; row < ROWS; row++) {
+            if (!(keepMask & (1 << row)))
+                memcpy(RowOf(palette, row), RowOf(gif->Colors, row), ROW_COLORS * sizeof(uint32));
+        }
+    }
+    ImageFormat::Release(gif);
+    return hasTable;
+}
+
+bool PaletteFile::ReadPNG(const uint8* bytes, size_t size, const char* name, Palette palette) {
+    PNG* png = LoadImage<PNG>(bytes, size, name, true);
+    if (!png)
+        return false;
+    bool paletted = png->Paletted && png->Colors;
+    if (paletted) {
+        uint32 count = std::min<uint32>(png->NumPaletteColors, COLORS);
+        memcpy(palette, png->Colors, count * sizeof(uint32));
+    }
+    ImageFormat::Release(png);
+    return paletted;
+}
+
+// Magic, a flag byte, the object names, the banks.
+bool PaletteFile::ReadRSDKStageConfig(const uint8* bytes, size_t size, Palette* palettes) {
+    Cursor cursor(bytes, size);
+    uint8 objects;
+    if (!cursor.Magic(RSDKMagic) || !cursor.Skip(1) || !cursor.Byte(&objects) || !cursor.SkipStrings(objects))
+        return false;
+    return ReadRSDKBanks(cursor, palettes);
+}
+
+// Magic, three texts (title, subtitle, version), a byte, a u16, the
+// object names, the banks.
+bool PaletteFile::ReadRSDKGameConfig(const uint8* bytes, size_t size, Palette* palettes) {
+    Cursor cursor(bytes, size);
+    uint8 objects;
+    if (!cursor.Magic(RSDKMagic) || !cursor.SkipStrings(3) || !cursor.Skip(3) || !cursor.Byte(&objects) ||
+        !cursor.SkipStrings(objects))
+        return false;
+    return ReadRSDKBanks(cursor, palettes);
+}
+
+// ---------------------------------------------------------------- writers
+
+std::vector<uint8> PaletteFile::WriteACT(const Palette palette) {
+    std::vector<uint8> out;
+    std::vector<uint32> argb = ARGBColors(palette);
+    for (int row = 0; row < ROWS; row++)
+        PutRow(out, RowOf(argb.data(), row));
+    return out;
+}
+
+std::vector<uint8> PaletteFile::WriteCOL(const Palette palette) {
+    std::vector<uint8> out(COL_HEADER, 0);
+    std::vector<uint8> rows = WriteACT(palette);
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
+std::vector<uint8> PaletteFile::WriteZPAL(const Palette* palettes, const uint16* rowMasks, int count) {
+    std::vector<uint8> out(ZPALMagic, ZPALMagic + 4);
+    PutUInt16(out, (uint32)count);
+    PutUInt16(out, (uint32)count >> 16);
+    for (int i = 0; i < count; i++)
+        PutMaskedRows(out, palettes[i], rowMasks[i]);
+    return out;
+}
+
+bool PaletteFile::WriteGIF(const Palette palette, std::vector<uint8>* out) {
+    std::vector<uint32> argb = ARGBColors(palette);
+    std::vector<uint32> indices(COLORS);
+    for (int i = 0; i < COLORS; i++)
+        indices[i] = (uint32)i;
+    GIF gif;
+    gif.Width = gif.Height = 16;
+    gif.Colors = argb.data();
+    gif.NumPaletteColors = COLORS;
+    gif.Data = indices.data();
+    bool encoded = gif.Encode(out, "palette");
+    gif.Colors = NULL; // both are borrowed
+    gif.Data = NULL;
+    return encoded;
+}
+
+bool PaletteFile::WritePNG(const Palette palette, std::vector<uint8>* out) {
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    if (!ctx)
+        return false;
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    struct spng_ihdr header = {};
+    header.width = header.height = 16;
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_INDEXED;
+    struct spng_plte table = {};
+    table.n_entries = COLORS;
+    std::vector<uint32> argb = ARGBColors(palette);
+    for (int i = 0; i < COLORS; i++) {
+        table.entries[i].red = (uint8)(argb[i] >> 16);
+        table.entries[i].green = (uint8)(argb[i] >> 8);
+        table.entries[i].blue = (uint8)argb[i];
+    }
+    uint8 indices[COLORS];
+    for (int i = 0; i < COLORS; i++)
+        indices[i] = (uint8)i;
+    int result = spng_set_ihdr(ctx, &header);
+    if (!result)
+        result = spng_set_plte(ctx, &table);
+    if (!result)
+        result = spng_encode_image(ctx, indices, sizeof indices, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    size_t length = 0;
+    void* encoded = result ? NULL : spng_get_png_buffer(ctx, &length, &result);
+    if (encoded) {
+        const uint8* bytes = (const uint8*)encoded;
+        out->insert(out->end(), bytes, bytes + length);
+        free(encoded); // libspng's own allocation
+    }
+    else
+        Log::Print(Log::LOG_ERROR, "Palette could not be written as PNG! %s", spng_strerror(result));
+    spng_ctx_free(ctx);
+    return encoded != NULL;
+}
+
+std::vector<uint8> PaletteFile::WriteRSDKStageConfig(const Palette* palettes, const uint16 rowMasks[RSDK_BANKS]) {
+    std::vector<uint8> out(RSDKMagic, RSDKMagic + 4);
+    out.push_back(0); // flag
+    out.push_back(0); // object names
+    PutRSDKBanks(out, palettes, rowMasks);
+    return out;
+}
+
+std::vector<uint8> PaletteFile::WriteRSDKGameConfig(const Palette* palettes, const uint16 rowMasks[RSDK_BANKS]) {
+    std::vector<uint8> out(RSDKMagic, RSDKMagic + 4);
+    for (const char* text : {"Zavel", "Palettes", "1.0"}) {
+        out.push_back((uint8)strlen(text));
+        out.insert(out.end(), text, text + strlen(text));
+    }
+    out.push_back(0); // the byte and the u16 after the texts
+    PutUInt16(out, 0);
+    out.push_back(0); // object names
+    PutRSDKBanks(out, palettes, rowMasks);
+    return out;
+}
