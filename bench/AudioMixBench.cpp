@@ -82,11 +82,15 @@ void ReportShare(benchmark::State& state) {
 
 void MixChannels(benchmark::State& state, ISound* sound, float speed) {
     MixerSetup& setup = Setup();
-    (void)setup;
     AudioManager::AudioStopAll();
     int channels = (int)state.range(0);
     for (int i = 0; i < channels; i++)
         AudioManager::PlaySound(sound, true, 0, 0, speed, 0.5f, NULL);
+    // Else the figures would be those of a resampler on every channel.
+    if (sound == setup.Converted && !sound->ConvertedData) {
+        state.SkipWithError("the sound in another format got no converted copy");
+        return;
+    }
     std::vector<Uint8> out((size_t)AudioManager::DeviceFormat.samples * AudioManager::BytesPerSample);
     for (auto _ : state) {
         AudioManager::AudioCallback(NULL, out.data(), (int)out.size());

@@ -152,32 +152,68 @@ void AudioManager::PrepareSound(ISound* sound, bool loop, int loopPoint) {
         else
             data->AdoptSamples(block, count);
     }
-    ConvertSound(sound);
-    if (loop && sound->ConvertedData)
-        sound->ConvertedData->PrepareLoop(data, loopPoint);
+    // Nothing is mixed without a device (and no lock would guard the copy).
+    if (!Device)
+        return;
+    ConvertedSound* copy = ConvertSound(sound);
+    if (loop && copy)
+        PrepareLoop(copy, data, loopPoint);
 }
 
-void AudioManager::ConvertSound(ISound* sound) {
-    if (SoundFormat::SameFormat(sound->ConvertedFor, DeviceFormat))
-        return;
-    // A copy for another device format (one opened before) has no channel
-    // left on it: closing the device deleted every channel's player.
-    if (sound->ConvertedData) {
-        sound->ConvertedData->Dispose();
-        delete sound->ConvertedData;
-        sound->ConvertedData = NULL;
+// The copy and its seams are shared by every thread that plays the sound
+// (script events run on threads of their own), so they are looked at and
+// kept under the lock and made without it; a thread that finds another has
+// kept one first drops its own.
+
+ConvertedSound* AudioManager::ConvertSound(ISound* sound) {
+    {
+        DeviceLock lock;
+        if (SoundFormat::SameFormat(sound->ConvertedFor, DeviceFormat))
+            return sound->ConvertedData;
     }
-    sound->ConvertedFor = DeviceFormat;
-    SoundFormat* data = sound->SoundData;
-    if (!data || SoundFormat::SameFormat(sound->Format, DeviceFormat))
-        return;
     // The whole table stays as it is from here on, so it is read unlocked:
     // a long effect's conversion does not hold up the mixer.
+    SoundFormat* data = sound->SoundData;
+    ConvertedSound* made = NULL;
     double start = Clock::GetTicks();
-    if (AudioPlayback::DeviceLength(data->Samples.size(), sound->Format.freq) * BytesPerSample <= ConvertedSoundLimit)
-        sound->ConvertedData = data->ConvertToDevice(ConvertedSoundLimit);
-    if (sound->ConvertedData)
+    if (!SoundFormat::SameFormat(sound->Format, DeviceFormat) &&
+        AudioPlayback::DeviceLength(data->Samples.size(), sound->Format.freq) * BytesPerSample <= ConvertedSoundLimit)
+        made = data->ConvertToDevice(ConvertedSoundLimit);
+    if (made)
         Log::Print(Log::LOG_VERBOSE, "Conversion to the device format took %.3f ms", Clock::GetTicks() - start);
+    ConvertedSound* dropped;
+    ConvertedSound* kept;
+    {
+        DeviceLock lock;
+        if (SoundFormat::SameFormat(sound->ConvertedFor, DeviceFormat))
+            dropped = made;
+        else {
+            // A copy for another device format (one opened before) has no
+            // channel left on it: closing the device deleted every
+            // channel's player.
+            dropped = sound->ConvertedData;
+            sound->ConvertedData = made;
+            sound->ConvertedFor = DeviceFormat;
+        }
+        kept = sound->ConvertedData;
+    }
+    if (dropped) {
+        dropped->Dispose();
+        delete dropped;
+    }
+    return kept;
+}
+
+void AudioManager::PrepareLoop(ConvertedSound* copy, SoundFormat* data, int loopPoint) {
+    {
+        DeviceLock lock;
+        if (!copy->NeedsSeam(loopPoint))
+            return;
+    }
+    uint8* seam = copy->MakeSeam(data, loopPoint);
+    DeviceLock lock;
+    if (!copy->AddSeam(loopPoint, seam))
+        Memory::Free(seam);
 }
 
 void AudioManager::UpdateChannelPlayer(AudioPlayback* player, ISound* sound, bool loop, int loopPoint) {

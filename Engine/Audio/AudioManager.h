@@ -8,7 +8,9 @@
 
 #include <deque>
 
+class ConvertedSound;
 class ISound;
+class SoundFormat;
 
 // The audio device, 512 sound-effect channels and the music stack, mixed
 // once per device period on SDL's audio thread (AudioCallback).
@@ -16,7 +18,9 @@ class ISound;
 // Threads: the callback runs with the device lock held; every operation
 // here that reads or changes channels, the stack or players takes Lock, so
 // the main thread and script threads never meet the mixer half-way. A
-// sound's first play decodes it whole before the lock is taken.
+// sound's first play decodes it whole, and converts it when its format is
+// not the device's, before the lock is taken; what that makes is kept
+// under the lock, once, however many threads play the sound at a time.
 //
 // Channel indices outside 0..SoundArrayLength - 1 are ignored (or give -1
 // or false). Sounds passed in are not owned; a sound must be taken off the
@@ -128,7 +132,11 @@ private:
     // it is in another, both without the device lock, when not yet done.
     // A play that loops gets the converted seam into its loop point.
     static void PrepareSound(ISound* sound, bool loop, int loopPoint);
-    static void ConvertSound(ISound* sound);
+    // The sound's copy for the device's format, made at the first call for
+    // that format; null when it plays its own samples.
+    static ConvertedSound* ConvertSound(ISound* sound);
+    // Makes the copy's seam into loopPoint at the first loop to it.
+    static void PrepareLoop(ConvertedSound* copy, SoundFormat* data, int loopPoint);
     // SetSound's work; the caller holds the lock.
     static void StartChannel(AudioChannel* channel, ISound* sound, bool loop, int loopPoint, float pan, float speed,
         float volume, void* origin);

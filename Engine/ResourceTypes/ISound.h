@@ -29,6 +29,9 @@ public:
     // is not made for a sound longer than AudioManager::ConvertedSoundLimit
     // allows, which converts on each channel as it plays. Music never uses
     // it. Null until made, and when not made.
+    //
+    // This and ConvertedFor are read and written under the device lock:
+    // threads that play the sound at once share them.
     ConvertedSound* ConvertedData = NULL;
     // The device format ConvertedData was made for, or for which making it
     // was found not possible or not worth it; zero until the first play.

@@ -304,4 +304,70 @@ TEST_F(Manager, FirstPlayConvertsTheSoundWithoutTheDeviceLockAndLaterPlaysReuseT
     AudioManager::AudioRemove(&sound);
 }
 
+// A decoded 22050 Hz mono sound that, during its first conversion, has
+// another thread play it looping and waits for that play to return.
+class RacingPlay : public SoundFormat {
+public:
+    ISound* Sound = NULL;
+    int Channel = -1;
+    bool OtherReturned = false;
+    int Conversions = 0;
+
+    ConvertedSound* ConvertToDevice(size_t maxBytes) override {
+        if (Conversions++ == 0) {
+            std::mutex mutex;
+            std::condition_variable done;
+            bool returned = false;
+            std::thread other([&] {
+                int channel = AudioManager::PlaySound(Sound, true, 400, 0, 1, 1, NULL);
+                std::lock_guard<std::mutex> hold(mutex);
+                Channel = channel;
+                returned = true;
+                done.notify_one();
+            });
+            {
+                std::unique_lock<std::mutex> wait(mutex);
+                OtherReturned = done.wait_for(wait, std::chrono::seconds(10), [&] { return returned; });
+            }
+            other.join();
+        }
+        return SoundFormat::ConvertToDevice(maxBytes);
+    }
+};
+
+TEST_F(Manager, APlayFromAnotherThreadDuringTheFirstConversionMixesTheOneCopyKept) {
+    // Script events run on threads of their own: two may play a sound for
+    // the first time at once. Neither waits for the other's conversion,
+    // both channels read the same copy, and the copy made second is freed.
+    TrackMemory tracking;
+    ISound sound("Missing.wav");
+    sound.Format = {};
+    sound.Format.freq = 22050;
+    sound.Format.format = AUDIO_S16LSB;
+    sound.Format.channels = 1;
+    sound.BytesPerSample = 2;
+    RacingPlay* probe = new RacingPlay;
+    probe->Sound = &sound;
+    probe->InputFormat = sound.Format;
+    probe->SampleSize = 2;
+    probe->AdoptSamples((uint8*)Memory::Calloc(1000, 2), 1000);
+    sound.SoundData = probe;
+    sound.LoadFailed = false;
+    int first = AudioManager::PlaySound(&sound, true, 0, 0, 1, 1, NULL);
+    EXPECT_TRUE(probe->OtherReturned) << "the other play waited for the first conversion";
+    EXPECT_EQ(probe->Conversions, 2);
+    ASSERT_NE(sound.ConvertedData, nullptr);
+    EXPECT_EQ(TrackMemory::Live("SoundData::ConvertedBuffer"), 1u);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(probe->Channel, 0);
+    ASSERT_NE(first, probe->Channel);
+    for (int channel : {first, probe->Channel}) {
+        const SoundFormat* table = AudioManager::SoundArray[channel].Player->SoundData;
+        ASSERT_EQ(table->Samples.size(), 2000u) << channel;
+        EXPECT_EQ(table->Samples[0], sound.ConvertedData->Samples[0]) << "channel " << channel << " reads the copy";
+    }
+    EXPECT_EQ(TrackMemory::Live("SoundData::ConvertedSeam"), 2u) << "each loop point's seam, once";
+    AudioManager::AudioRemove(&sound);
+}
+
 } // namespace

@@ -206,6 +206,30 @@ TEST_F(ConvertedEffect, ASoundWhoseCopyWouldPassTheLimitConvertsOnItsChannels) {
     AudioManager::ConvertedSoundLimit = saved;
 }
 
+TEST_F(ConvertedEffect, ASoundRemovedWhilePlayingFreesItsCopyAndSeamsAndNoChannelReadsThem) {
+    TrackMemory tracking;
+    ISound* sound = Load(WavOf(16, 1, 22050, Noise(3000, 19)));
+    AudioManager::PlaySound(sound, true, 0, 0, 1, 1, NULL);
+    AudioManager::PlaySound(sound, true, 1000, 0, 1, 1, NULL);
+    AudioManager::PlaySound(sound, true, 1000, 0.5f, 1.5f, 1, NULL);
+    AudioManager::PlaySound(sound, false, 0, 0, 1, 1, NULL);
+    Period();
+    EXPECT_EQ(TrackMemory::Live("SoundData::ConvertedBuffer"), 1u) << "one copy for every channel";
+    EXPECT_EQ(TrackMemory::Live("SoundData::ConvertedSeam"), 2u) << "one seam per loop point";
+    AudioManager::AudioRemove(sound);
+    sound->Dispose();
+    EXPECT_EQ(TrackMemory::Live("SoundData::ConvertedBuffer"), 0u);
+    EXPECT_EQ(TrackMemory::Live("SoundData::ConvertedSeam"), 0u);
+    // Its channels are taken again by another sound; the periods after read
+    // nothing of the freed copy (the sanitizer build would see it).
+    ISound* next = Load(WavOf(16, 1, 22050, Noise(3000, 23)));
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(AudioManager::PlaySound(next, true, 500, 0, 1, 1, NULL), i);
+    for (int p = 0; p < 4; p++)
+        Period();
+    AudioManager::AudioRemove(next);
+}
+
 TEST_F(ConvertedEffect, EveryTestFileThatPlaysConvertsToWhatItsChannelWouldHear) {
     SKIP_WITHOUT_TESTDATA("audio/wav");
     SKIP_WITHOUT_TESTDATA("audio/ogg");

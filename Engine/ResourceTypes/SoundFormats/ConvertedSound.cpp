@@ -34,16 +34,32 @@ ConvertedSound* ConvertedSound::Convert(SoundFormat* source, size_t maxBytes) {
     return copy;
 }
 
-uint8* ConvertedSound::MakeSeam(SoundFormat* source, size_t loopPoint) const {
-    size_t length = Samples.size(), seamLength = SeamLength();
-    if (loopPoint >= source->Samples.size() || !seamLength)
+static int32 LoopStart(int loopPoint) {
+    return loopPoint < 0 ? 0 : loopPoint;
+}
+
+const ConvertedSound::Seam* ConvertedSound::FindSeam(int loopPoint) const {
+    for (const Seam& seam : Seams) {
+        if (seam.LoopPoint == LoopStart(loopPoint))
+            return &seam;
+    }
+    return NULL;
+}
+
+bool ConvertedSound::NeedsSeam(int loopPoint) const {
+    return !FindSeam(loopPoint) && Seams.size() < MaxSeams;
+}
+
+uint8* ConvertedSound::MakeSeam(SoundFormat* source, int loopPoint) const {
+    size_t length = Samples.size(), seamLength = SeamLength(), point = (size_t)LoopStart(loopPoint);
+    if (point >= source->Samples.size() || !seamLength)
         return NULL;
     // The conversion a looping channel runs, from the first sample: its
     // resampler is at the same phase as the copy's where the seam begins.
     SoundFormat view;
     source->CopySamples(&view);
     size_t frames;
-    uint8* looped = AudioPlayback::ConvertWhole(&view, SourceFormat, true, (int)loopPoint, length, &frames);
+    uint8* looped = AudioPlayback::ConvertWhole(&view, SourceFormat, true, (int)point, length, &frames);
     uint8* seam = NULL;
     if (looped && frames == length)
         seam = (uint8*)Memory::TrackedMalloc("SoundData::ConvertedSeam", seamLength * SampleSize);
@@ -53,26 +69,20 @@ uint8* ConvertedSound::MakeSeam(SoundFormat* source, size_t loopPoint) const {
     return seam;
 }
 
-void ConvertedSound::PrepareLoop(SoundFormat* source, int loopPoint) {
-    int32 point = loopPoint < 0 ? 0 : loopPoint;
-    for (const Seam& seam : Seams) {
-        if (seam.LoopPoint == point)
-            return;
-    }
-    if (Seams.size() < MaxSeams)
-        Seams.push_back({point, MakeSeam(source, (size_t)point)});
+bool ConvertedSound::AddSeam(int loopPoint, uint8* seam) {
+    if (!NeedsSeam(loopPoint))
+        return false;
+    Seams.push_back({LoopStart(loopPoint), seam});
+    return true;
 }
 
 void ConvertedSound::PlaceLoop(SoundFormat* channel, int loopPoint) const {
-    int32 point = loopPoint < 0 ? 0 : loopPoint;
+    const Seam* seam = FindSeam(loopPoint);
     size_t length = channel->Samples.size(), seamLength = SeamLength();
-    for (const Seam& seam : Seams) {
-        if (seam.LoopPoint != point || !seam.Samples || length != Samples.size())
-            continue;
-        for (size_t i = 0; i < seamLength; i++)
-            channel->Samples[length - seamLength + i] = seam.Samples + i * SampleSize;
+    if (!seam || !seam->Samples || length != Samples.size())
         return;
-    }
+    for (size_t i = 0; i < seamLength; i++)
+        channel->Samples[length - seamLength + i] = seam->Samples + i * SampleSize;
 }
 
 void ConvertedSound::Dispose() {

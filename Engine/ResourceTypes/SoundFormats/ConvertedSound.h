@@ -38,10 +38,23 @@ public:
     // or empty, SDL cannot convert the format, or the copy would take more
     // than maxBytes.
     static ConvertedSound* Convert(SoundFormat* source, size_t maxBytes);
-    // Makes the seam into loopPoint (in samples of the sound) once. source
-    // is the sound's whole table that the copy was made from. Reads only
-    // what the audio thread leaves alone, so it runs without the lock.
-    void PrepareLoop(SoundFormat* source, int loopPoint);
+    // Loop points count samples of the sound; a negative one is 0.
+    //
+    // The seam table is shared by every thread that plays the sound:
+    // NeedsSeam, AddSeam and PlaceLoop run under the device lock, MakeSeam
+    // (a whole conversion) without it.
+    //
+    // True when no seam into loopPoint was tried yet and there is room for
+    // one.
+    bool NeedsSeam(int loopPoint) const;
+    // The seam into loopPoint (tracked "SoundData::ConvertedSeam"), or null
+    // when there is none to make. source is the sound's whole table that the
+    // copy was made from; only what the audio thread leaves alone is read.
+    uint8* MakeSeam(SoundFormat* source, int loopPoint) const;
+    // Keeps seam (null: none could be made) as the one into loopPoint and
+    // owns it; false, keeping nothing, when NeedsSeam has become false (another
+    // thread added one first).
+    bool AddSeam(int loopPoint, uint8* seam);
     // Points the last entries of channel, a copy of this table, at the seam
     // into loopPoint, when one was made.
     void PlaceLoop(SoundFormat* channel, int loopPoint) const;
@@ -55,7 +68,7 @@ private:
     std::vector<Seam> Seams;
     SDL_AudioSpec SourceFormat;
     size_t SeamLength() const { return Samples.size() < SeamFrames ? Samples.size() : SeamFrames; }
-    uint8* MakeSeam(SoundFormat* source, size_t loopPoint) const;
+    const Seam* FindSeam(int loopPoint) const;
 };
 
 #endif /* ENGINE_RESOURCETYPES_SOUNDFORMATS_CONVERTEDSOUND_H */
