@@ -1,6 +1,8 @@
 // The mixer's cost per period against plain SDL_MixAudioFormat of the same
 // channels: looping sounds in the device format, sounds in another format
-// (converted once, at their first play), and both at another speed.
+// (converted once, at their first play), and both at another speed; and, for
+// the cost that copy saves, sounds in another format too long for a copy,
+// which convert on each channel as they play.
 // "cpu_s_per_audio_s" is the part of one core that the mixing takes while
 // the device plays in real time (2048 frames at 44100 Hz stereo per
 // period).
@@ -48,6 +50,7 @@ std::string ToneWav(int channels, int rate) {
 struct MixerSetup {
     ISound* Direct = NULL;
     ISound* Converted = NULL;
+    ISound* Streamed = NULL; // Converted's file, given no copy
 
     MixerSetup() {
         char folder[] = "/tmp/zavel-mixbench-XXXXXX";
@@ -62,6 +65,13 @@ struct MixerSetup {
         SDL_PauseAudioDevice(AudioManager::Device, 1);
         Direct = new ISound("Direct.wav");
         Converted = new ISound("Converted.wav");
+        Streamed = new ISound("Converted.wav");
+        // Its first play finds a copy not worth making, and later plays
+        // keep that finding.
+        size_t limit = AudioManager::ConvertedSoundLimit;
+        AudioManager::ConvertedSoundLimit = 0;
+        AudioManager::AudioStop(AudioManager::PlaySound(Streamed, false, 0, 0, 1, 1, NULL));
+        AudioManager::ConvertedSoundLimit = limit;
         std::system((std::string("rm -rf '") + folder + "'").c_str());
     }
 };
@@ -112,6 +122,9 @@ void BM_MixChannelsAtSpeed1_5(benchmark::State& state) {
 void BM_MixConvertedChannelsAtSpeed1_5(benchmark::State& state) {
     MixChannels(state, Setup().Converted, 1.5f);
 }
+void BM_MixChannelsConvertingAsTheyPlay(benchmark::State& state) {
+    MixChannels(state, Setup().Streamed, 1.0f);
+}
 
 // The peer: one SDL_MixAudioFormat call per channel over a period of
 // samples already in the device format, with nothing refilled.
@@ -138,3 +151,4 @@ BENCHMARK(BM_SDLMixAudioFormat)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMic
 BENCHMARK(BM_MixConvertedChannels)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixChannelsAtSpeed1_5)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixConvertedChannelsAtSpeed1_5)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixChannelsConvertingAsTheyPlay)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);

@@ -260,8 +260,8 @@ TEST_F(Manager, FirstPlayDecodesTheWholeSoundWithoutTheDeviceLock) {
     AudioManager::AudioRemove(&sound);
 }
 
-// A decoded 22050 Hz mono sound that, while it is converted to the
-// device's format, sees whether the lock is free.
+// A decoder that, while its sound is converted to the device's format,
+// sees whether the lock is free.
 class ConvertProbe : public SoundFormat {
 public:
     std::unique_ptr<LockAttempt> Attempt;
@@ -272,20 +272,25 @@ public:
     }
 };
 
-TEST_F(Manager, FirstPlayConvertsTheSoundWithoutTheDeviceLockAndLaterPlaysReuseTheCopy) {
-    ISound sound("Missing.wav");
+// Makes sound one of frames silent 22050 Hz mono 16-bit samples, decoded
+// whole, that decoder (now the sound's) holds.
+static void DecodedMono22050(ISound& sound, SoundFormat* decoder, size_t frames) {
     sound.Format = {};
     sound.Format.freq = 22050;
     sound.Format.format = AUDIO_S16LSB;
     sound.Format.channels = 1;
     sound.BytesPerSample = 2;
-    ConvertProbe* probe = new ConvertProbe;
-    probe->InputFormat = sound.Format;
-    probe->SampleSize = 2;
-    uint8* block = (uint8*)Memory::Calloc(100, 2);
-    probe->AdoptSamples(block, 100);
-    sound.SoundData = probe;
+    decoder->InputFormat = sound.Format;
+    decoder->SampleSize = 2;
+    decoder->AdoptSamples((uint8*)Memory::Calloc(frames, 2), frames);
+    sound.SoundData = decoder;
     sound.LoadFailed = false;
+}
+
+TEST_F(Manager, FirstPlayConvertsTheSoundWithoutTheDeviceLockAndLaterPlaysReuseTheCopy) {
+    ISound sound("Missing.wav");
+    ConvertProbe* probe = new ConvertProbe;
+    DecodedMono22050(sound, probe, 100);
     int channel = AudioManager::PlaySound(&sound, true, 0, 0, 1, 1, NULL);
     ASSERT_TRUE(probe->Attempt);
     probe->Attempt->Join();
@@ -304,8 +309,8 @@ TEST_F(Manager, FirstPlayConvertsTheSoundWithoutTheDeviceLockAndLaterPlaysReuseT
     AudioManager::AudioRemove(&sound);
 }
 
-// A decoded 22050 Hz mono sound that, during its first conversion, has
-// another thread play it looping and waits for that play to return.
+// A decoder that, during its sound's first conversion, has another thread
+// play the sound looping and waits for that play to return.
 class RacingPlay : public SoundFormat {
 public:
     ISound* Sound = NULL;
@@ -341,18 +346,9 @@ TEST_F(Manager, APlayFromAnotherThreadDuringTheFirstConversionMixesTheOneCopyKep
     // both channels read the same copy, and the copy made second is freed.
     TrackMemory tracking;
     ISound sound("Missing.wav");
-    sound.Format = {};
-    sound.Format.freq = 22050;
-    sound.Format.format = AUDIO_S16LSB;
-    sound.Format.channels = 1;
-    sound.BytesPerSample = 2;
     RacingPlay* probe = new RacingPlay;
     probe->Sound = &sound;
-    probe->InputFormat = sound.Format;
-    probe->SampleSize = 2;
-    probe->AdoptSamples((uint8*)Memory::Calloc(1000, 2), 1000);
-    sound.SoundData = probe;
-    sound.LoadFailed = false;
+    DecodedMono22050(sound, probe, 1000);
     int first = AudioManager::PlaySound(&sound, true, 0, 0, 1, 1, NULL);
     EXPECT_TRUE(probe->OtherReturned) << "the other play waited for the first conversion";
     EXPECT_EQ(probe->Conversions, 2);
