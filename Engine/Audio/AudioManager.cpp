@@ -12,6 +12,7 @@
 #include <Engine/ResourceTypes/SoundFormats/ConvertedSound.h>
 #include <Engine/ResourceTypes/SoundFormats/SoundFormat.h>
 
+#include <mutex>
 #include <new>
 
 AudioChannel* AudioManager::SoundArray = NULL;
@@ -114,14 +115,25 @@ void AudioManager::Dispose() {
     DisposeMixer();
 }
 
+// Without a device no audio thread mixes, but script threads still share
+// the channel table and the first decodes: they take this lock in the
+// device's place. Recursive, as the device lock is. The device is only
+// opened and closed at start-up and shutdown, when no script thread runs,
+// so a lock is always released the way it was taken.
+static std::recursive_mutex NoDeviceLock;
+
 void AudioManager::Lock() {
     if (Device)
         SDL_LockAudioDevice(Device);
+    else
+        NoDeviceLock.lock();
 }
 
 void AudioManager::Unlock() {
     if (Device)
         SDL_UnlockAudioDevice(Device);
+    else
+        NoDeviceLock.unlock();
 }
 
 void AudioManager::ClampParams(float& pan, float& speed, float& volume) {

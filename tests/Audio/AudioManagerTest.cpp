@@ -53,7 +53,7 @@ TEST_F(Manager, ChannelsThatNeverPlayedStayIdleThroughResumeAll) {
     EXPECT_EQ(AudioManager::PlaySound(sound, false, 0, 0, 1, 1, NULL), 1);
 }
 
-TEST_F(Manager, WithoutADevicePlayingFailsAndAChannelSetDirectlyEndsAtOnce) {
+TEST_F(Manager, WithoutADevicePlayingFailsAChannelSetDirectlyEndsAtOnceAndTheLockStillHolds) {
     ISound* sound = Short("Jump.wav");
     AudioManager::Dispose();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -64,6 +64,22 @@ TEST_F(Manager, WithoutADevicePlayingFailsAndAChannelSetDirectlyEndsAtOnce) {
     EXPECT_FALSE(AudioManager::AudioIsPlaying(3));
     EXPECT_FALSE(AudioManager::AudioIsPlaying(sound));
     EXPECT_EQ(AudioManager::GetFreeChannel(), 3);
+
+    // Script threads still share the channels: the lock holds them off.
+    std::atomic<bool> entered(false);
+    AudioManager::Lock();
+    AudioManager::Lock(); // recursive, as the device's lock is
+    std::thread other([&] {
+        AudioManager::Lock();
+        entered = true;
+        AudioManager::Unlock();
+    });
+    SDL_Delay(50);
+    EXPECT_FALSE(entered);
+    AudioManager::Unlock();
+    AudioManager::Unlock();
+    other.join();
+    EXPECT_TRUE(entered);
 }
 
 TEST_F(Manager, ParametersAreClampedToTheirRanges) {
