@@ -464,7 +464,12 @@ ObjFunction* ScriptEntity::GetCallableFunction(uint32 hash) {
 static void InvokeEvent(ObjInstance* instance, VMValue callable) {
     VMThread& thread = MainThread();
     VMValue* savedTop = thread.StackTop;
-    thread.Push(OBJECT_VAL(instance));
+    // The receiver goes on as Push puts it, without the call while there
+    // is room; Push raises the overflow.
+    if (thread.StackTop < thread.Stack + STACK_SIZE_MAX)
+        *thread.StackTop++ = OBJECT_VAL(instance);
+    else
+        thread.Push(OBJECT_VAL(instance));
     if (IS_FUNCTION(callable))
         thread.RunEntityFunction(AS_FUNCTION(callable), 0);
     else
@@ -714,7 +719,8 @@ void ScriptEntity::UpdateLate() {
     if (!Active)
         return;
     RunEvent(EVENT_UPDATE_LATE);
-    if (AutoAnimate)
+    // Most entities have no animation, which Animate would only find out.
+    if (AutoAnimate && CurrentAnimation >= 0)
         Animate();
     if (AutoPhysics)
         ApplyMotion();

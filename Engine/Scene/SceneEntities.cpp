@@ -417,7 +417,9 @@ private:
     int Calls = 0;          // calls of the open run so far
     int Room = 0;           // samples its statistics still count
     double Start = 0.0;     // Clock::GetTicks when it opened
-    ObjectList* Full = NULL; // the last list found full: its calls, as long as no run is open, go untimed
+    // The last list found full: its calls go untimed while no run is open
+    // (a full list stays full for the rest of the update).
+    ObjectList* Full = NULL;
 
     void Open(ObjectList* list) {
         Close();
