@@ -590,6 +590,154 @@ TEST_F(GLFrames, BatchedDrawsKeepTheirOrderAcrossStateChanges) {
     EXPECT_EQ(PixelAt(frame, 7, 7), B);
 }
 
+// Draws that write every kept pixel whole go to the driver with blending
+// off; the frame must not show it.
+struct BlendSwitchCounter {
+    static int Offs;
+    static void(APIENTRY* RealDisable)(GLenum);
+    static void APIENTRY CountDisable(GLenum cap) {
+        if (cap == GL_BLEND)
+            Offs++;
+        RealDisable(cap);
+    }
+    BlendSwitchCounter() {
+        Offs = 0;
+        RealDisable = GLApi::Table.Disable;
+        GLApi::Table.Disable = CountDisable;
+    }
+    ~BlendSwitchCounter() { GLApi::Table.Disable = RealDisable; }
+};
+int BlendSwitchCounter::Offs = 0;
+void(APIENTRY* BlendSwitchCounter::RealDisable)(GLenum) = NULL;
+
+TEST_F(GLFrames, OnlyDrawsThatWriteWholePixelsSkipBlending) {
+    std::vector<uint32> cutOut = {R, O, O, R}, halfClear = {R, 0x80FF0000, O, R};
+    Texture* sharp = MakeTexture(cutOut, 2, 2);
+    Texture* soft = MakeTexture(halfClear, 2, 2);
+    Graphics::SetTextureInterpolation(true);
+    Texture* smoothed = MakeTexture(cutOut, 2, 2);
+    Graphics::SetTextureInterpolation(false);
+    Texture* patched = MakeTexture(cutOut, 2, 2);
+    uint32 half = 0x80FF0000;
+    SwapRedAndBlue(&half, 1);
+    SDL_Rect corner = {1, 1, 1, 1};
+    Graphics::UpdateTexture(patched, &corner, &half, 4);
+    Texture* softStill = MakeTexture(halfClear, 2, 2);
+    uint32 red = R;
+    SwapRedAndBlue(&red, 1);
+    SDL_Rect second = {0, 0, 1, 1};
+    Graphics::UpdateTexture(softStill, &second, &red, 4); // its alpha 128 texel stays
+    Texture* target = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 2, 2);
+
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        bool unblended;
+    } cases[] = {
+        {"texels of alpha 0 or 255", [&] { Graphics::DrawTexture(sharp, 0, 0, 2, 2, 0, 0, 2, 2); }, true},
+        {"a texel of alpha 128", [&] { Graphics::DrawTexture(soft, 0, 0, 2, 2, 0, 0, 2, 2); }, false},
+        {"interpolated texels", [&] { Graphics::DrawTexture(smoothed, 0, 0, 2, 2, 0, 0, 2, 2); }, false},
+        {"a part updated to alpha 128", [&] { Graphics::DrawTexture(patched, 0, 0, 2, 2, 0, 0, 2, 2); }, false},
+        {"an opaque part over alpha 128", [&] { Graphics::DrawTexture(softStill, 0, 0, 2, 2, 0, 0, 2, 2); }, false},
+        {"a draw target", [&] { Graphics::DrawTexture(target, 0, 0, 2, 2, 0, 0, 2, 2); }, false},
+        {"a translucent texture colour", [&] {
+             Graphics::TextureBlend = true;
+             Graphics::SetBlendColor(1, 1, 1, 0.5f);
+             Graphics::DrawTexture(sharp, 0, 0, 2, 2, 0, 0, 2, 2);
+         },
+            false},
+        {"added blending", [&] {
+             Graphics::SetBlendMode(BlendMode_ADD);
+             Graphics::DrawTexture(sharp, 0, 0, 2, 2, 0, 0, 2, 2);
+         },
+            false},
+        {"an opaque fill", [&] { Graphics::FillRectangle(0, 0, 4, 4); }, true},
+        {"a translucent fill", [&] {
+             Graphics::SetBlendColor(1, 0, 0, 0.5f);
+             Graphics::FillRectangle(0, 0, 4, 4);
+         },
+            false},
+        {"a smoothed fill", [&] {
+             Graphics::SmoothFill = true;
+             Graphics::FillRectangle(0, 0, 4, 4);
+         },
+            false},
+        {"a line", [&] { Graphics::StrokeLine(0, 0, 4, 4); }, false},
+    };
+    for (const Case& c : cases) {
+        BlendSwitchCounter counter;
+        c.draw();
+        Graphics::Present();
+        EXPECT_EQ(counter.Offs, c.unblended ? 1 : 0) << c.name;
+        Graphics::TextureBlend = false;
+        Graphics::SmoothFill = false;
+        Graphics::SetBlendColor(1, 1, 1, 1);
+        Graphics::SetBlendMode(BlendMode_NORMAL);
+    }
+}
+
+TEST_F(GLFrames, TranslucentDrawsStillBlendAfterOpaqueOnes) {
+    std::vector<uint32> cutOut(16, G), halfBlue(16, 0x800000FF);
+    cutOut[0] = O;
+    Texture* sharp = MakeTexture(cutOut, 4, 4);
+    Texture* soft = MakeTexture(halfBlue, 4, 4);
+    Graphics::SetBlendColor(1, 0, 0, 1);
+    Graphics::FillRectangle(0, 0, 8, 4);
+    Graphics::DrawTexture(sharp, 0, 0, 4, 4, 0, 0, 4, 4);
+    Graphics::DrawTexture(soft, 0, 0, 4, 4, 4, 0, 4, 4);
+    ARGBImage frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 0, 0), R); // the clear texel keeps the fill
+    EXPECT_EQ(PixelAt(frame, 1, 1), G);
+    uint32 mixed = PixelAt(frame, 5, 1);
+    EXPECT_NEAR((int)(mixed >> 16 & 0xFF), 0x7F, 1) << std::hex << mixed;
+    EXPECT_NEAR((int)(mixed & 0xFF), 0x80, 1) << std::hex << mixed;
+}
+
+// Counts the texture storage the back end asks the driver for.
+struct StorageCounter {
+    static int Made;
+    static void(APIENTRY* RealImage)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
+    static void APIENTRY CountImage(GLenum target, GLint level, GLint internal, GLsizei width, GLsizei height,
+        GLint border, GLenum format, GLenum type, const void* pixels) {
+        Made++;
+        RealImage(target, level, internal, width, height, border, format, type, pixels);
+    }
+    StorageCounter() {
+        Made = 0;
+        RealImage = GLApi::Table.TexImage2D;
+        GLApi::Table.TexImage2D = CountImage;
+    }
+    ~StorageCounter() { GLApi::Table.TexImage2D = RealImage; }
+};
+int StorageCounter::Made = 0;
+void(APIENTRY* StorageCounter::RealImage)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
+    const void*) = NULL;
+
+TEST_F(GLFrames, DrawTargetsGetTheirStorageAtTheirFirstUse) {
+    StorageCounter counter;
+    Texture* drawnFirst = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    Texture* boundFirst = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    ASSERT_NE(drawnFirst, nullptr);
+    ASSERT_NE(boundFirst, nullptr);
+    EXPECT_EQ(counter.Made, 0);
+
+    // Never drawn into, it is clear: without storage it would read black.
+    Graphics::SetBlendColor(1, 0, 0, 1);
+    Graphics::FillRectangle(0, 0, 8, 8);
+    Graphics::DrawTexture(drawnFirst, 0, 0, 4, 4, 0, 0, 4, 4);
+    EXPECT_EQ(PixelAt(ReadFrame(), 1, 1), R);
+    EXPECT_EQ(counter.Made, 1);
+
+    Graphics::SetRenderTarget(boundFirst);
+    Graphics::SetBlendColor(0, 1, 0, 1);
+    Graphics::FillRectangle(0, 0, 4, 4);
+    EXPECT_EQ(PixelAt(ReadFrame(4, 4), 1, 1), G);
+    Graphics::SetRenderTarget(NULL);
+    Graphics::SetRenderTarget(boundFirst);
+    Graphics::SetRenderTarget(NULL);
+    EXPECT_EQ(counter.Made, 2);
+}
+
 // ---------------------------------------------------------------------------
 // 3D
 
