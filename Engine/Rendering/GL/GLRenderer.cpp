@@ -174,9 +174,11 @@ void GLRenderer::Init() {
     ShaderFogLinear = GLShaderContainer::MakeFog(0);
     ShaderFogExp = GLShaderContainer::MakeFog(1);
     GL_MakeShapeBuffers();
+    // No program yet: each is compiled when a draw first needs it, so that
+    // the first frame, often a clear alone, is shown without waiting for
+    // the compiler.
     CurrentShader = NULL;
     GL_InvalidateTextureBinding();
-    GL_UseShader(ShaderShape->Get());
     GLCALL(EnableVertexAttribArray, (GLuint)GLShader::ATTRIB_POSITION);
 
     GLint framebuffer = 0, renderbuffer = 0;
