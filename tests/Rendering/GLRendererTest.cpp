@@ -48,12 +48,15 @@ void SwapRedAndBlue(uint32* pixels, size_t count) {
     }
 }
 
-// Counts the draw calls that reach the driver, through the back end's
+// Counts the draw calls that reach the driver, the times blending is
+// switched off and the texture storage asked for, through the back end's
 // table of entry points.
 struct DrawCallCounter {
-    static int Arrays, Elements;
+    static int Arrays, Elements, BlendOffs, Storage;
     static void(APIENTRY* RealArrays)(GLenum, GLint, GLsizei);
     static void(APIENTRY* RealElements)(GLenum, GLsizei, GLenum, const void*);
+    static void(APIENTRY* RealDisable)(GLenum);
+    static void(APIENTRY* RealImage)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
     static void APIENTRY CountArrays(GLenum mode, GLint first, GLsizei count) {
         Arrays++;
         RealArrays(mode, first, count);
@@ -62,23 +65,44 @@ struct DrawCallCounter {
         Elements++;
         RealElements(mode, count, type, indices);
     }
+    static void APIENTRY CountDisable(GLenum cap) {
+        if (cap == GL_BLEND)
+            BlendOffs++;
+        RealDisable(cap);
+    }
+    static void APIENTRY CountImage(GLenum target, GLint level, GLint internal, GLsizei width, GLsizei height,
+        GLint border, GLenum format, GLenum type, const void* pixels) {
+        Storage++;
+        RealImage(target, level, internal, width, height, border, format, type, pixels);
+    }
     DrawCallCounter() {
-        Arrays = Elements = 0;
+        Arrays = Elements = BlendOffs = Storage = 0;
         RealArrays = GLApi::Table.DrawArrays;
         RealElements = GLApi::Table.DrawElements;
+        RealDisable = GLApi::Table.Disable;
+        RealImage = GLApi::Table.TexImage2D;
         GLApi::Table.DrawArrays = CountArrays;
         GLApi::Table.DrawElements = CountElements;
+        GLApi::Table.Disable = CountDisable;
+        GLApi::Table.TexImage2D = CountImage;
     }
     ~DrawCallCounter() {
         GLApi::Table.DrawArrays = RealArrays;
         GLApi::Table.DrawElements = RealElements;
+        GLApi::Table.Disable = RealDisable;
+        GLApi::Table.TexImage2D = RealImage;
     }
     int Total() const { return Arrays + Elements; }
 };
 int DrawCallCounter::Arrays = 0;
 int DrawCallCounter::Elements = 0;
+int DrawCallCounter::BlendOffs = 0;
+int DrawCallCounter::Storage = 0;
 void(APIENTRY* DrawCallCounter::RealArrays)(GLenum, GLint, GLsizei) = NULL;
 void(APIENTRY* DrawCallCounter::RealElements)(GLenum, GLsizei, GLenum, const void*) = NULL;
+void(APIENTRY* DrawCallCounter::RealDisable)(GLenum) = NULL;
+void(APIENTRY* DrawCallCounter::RealImage)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
+    const void*) = NULL;
 
 class GLFrames : public ::testing::Test {
 protected:
@@ -592,24 +616,6 @@ TEST_F(GLFrames, BatchedDrawsKeepTheirOrderAcrossStateChanges) {
 
 // Draws that write every kept pixel whole go to the driver with blending
 // off; the frame must not show it.
-struct BlendSwitchCounter {
-    static int Offs;
-    static void(APIENTRY* RealDisable)(GLenum);
-    static void APIENTRY CountDisable(GLenum cap) {
-        if (cap == GL_BLEND)
-            Offs++;
-        RealDisable(cap);
-    }
-    BlendSwitchCounter() {
-        Offs = 0;
-        RealDisable = GLApi::Table.Disable;
-        GLApi::Table.Disable = CountDisable;
-    }
-    ~BlendSwitchCounter() { GLApi::Table.Disable = RealDisable; }
-};
-int BlendSwitchCounter::Offs = 0;
-void(APIENTRY* BlendSwitchCounter::RealDisable)(GLenum) = NULL;
-
 TEST_F(GLFrames, OnlyDrawsThatWriteWholePixelsSkipBlending) {
     std::vector<uint32> cutOut = {R, O, O, R}, halfClear = {R, 0x80FF0000, O, R};
     Texture* sharp = MakeTexture(cutOut, 2, 2);
@@ -665,10 +671,10 @@ TEST_F(GLFrames, OnlyDrawsThatWriteWholePixelsSkipBlending) {
         {"a line", [&] { Graphics::StrokeLine(0, 0, 4, 4); }, false},
     };
     for (const Case& c : cases) {
-        BlendSwitchCounter counter;
+        DrawCallCounter counter;
         c.draw();
         Graphics::Present();
-        EXPECT_EQ(counter.Offs, c.unblended ? 1 : 0) << c.name;
+        EXPECT_EQ(counter.BlendOffs, c.unblended ? 1 : 0) << c.name;
         Graphics::TextureBlend = false;
         Graphics::SmoothFill = false;
         Graphics::SetBlendColor(1, 1, 1, 1);
@@ -693,40 +699,20 @@ TEST_F(GLFrames, TranslucentDrawsStillBlendAfterOpaqueOnes) {
     EXPECT_NEAR((int)(mixed & 0xFF), 0x80, 1) << std::hex << mixed;
 }
 
-// Counts the texture storage the back end asks the driver for.
-struct StorageCounter {
-    static int Made;
-    static void(APIENTRY* RealImage)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
-    static void APIENTRY CountImage(GLenum target, GLint level, GLint internal, GLsizei width, GLsizei height,
-        GLint border, GLenum format, GLenum type, const void* pixels) {
-        Made++;
-        RealImage(target, level, internal, width, height, border, format, type, pixels);
-    }
-    StorageCounter() {
-        Made = 0;
-        RealImage = GLApi::Table.TexImage2D;
-        GLApi::Table.TexImage2D = CountImage;
-    }
-    ~StorageCounter() { GLApi::Table.TexImage2D = RealImage; }
-};
-int StorageCounter::Made = 0;
-void(APIENTRY* StorageCounter::RealImage)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
-    const void*) = NULL;
-
 TEST_F(GLFrames, DrawTargetsGetTheirStorageAtTheirFirstUse) {
-    StorageCounter counter;
+    DrawCallCounter counter;
     Texture* drawnFirst = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
     Texture* boundFirst = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
     ASSERT_NE(drawnFirst, nullptr);
     ASSERT_NE(boundFirst, nullptr);
-    EXPECT_EQ(counter.Made, 0);
+    EXPECT_EQ(counter.Storage, 0);
 
     // Never drawn into, it is clear: without storage it would read black.
     Graphics::SetBlendColor(1, 0, 0, 1);
     Graphics::FillRectangle(0, 0, 8, 8);
     Graphics::DrawTexture(drawnFirst, 0, 0, 4, 4, 0, 0, 4, 4);
     EXPECT_EQ(PixelAt(ReadFrame(), 1, 1), R);
-    EXPECT_EQ(counter.Made, 1);
+    EXPECT_EQ(counter.Storage, 1);
 
     Graphics::SetRenderTarget(boundFirst);
     Graphics::SetBlendColor(0, 1, 0, 1);
@@ -735,7 +721,7 @@ TEST_F(GLFrames, DrawTargetsGetTheirStorageAtTheirFirstUse) {
     Graphics::SetRenderTarget(NULL);
     Graphics::SetRenderTarget(boundFirst);
     Graphics::SetRenderTarget(NULL);
-    EXPECT_EQ(counter.Made, 2);
+    EXPECT_EQ(counter.Storage, 2);
 }
 
 // ---------------------------------------------------------------------------
