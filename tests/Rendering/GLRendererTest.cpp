@@ -623,16 +623,17 @@ TEST_F(GLFrames, OnlyDrawsThatWriteWholePixelsSkipBlending) {
     Graphics::SetTextureInterpolation(true);
     Texture* smoothed = MakeTexture(cutOut, 2, 2);
     Graphics::SetTextureInterpolation(false);
+    // A part's texels come first in a block of the texture's size, which
+    // the front end copies whole into its own pixels.
+    auto updatePart = [](Texture* texture, SDL_Rect part, uint32 color) {
+        std::vector<uint32> block(4, color);
+        SwapRedAndBlue(block.data(), block.size());
+        Graphics::UpdateTexture(texture, &part, block.data(), 4);
+    };
     Texture* patched = MakeTexture(cutOut, 2, 2);
-    uint32 half = 0x80FF0000;
-    SwapRedAndBlue(&half, 1);
-    SDL_Rect corner = {1, 1, 1, 1};
-    Graphics::UpdateTexture(patched, &corner, &half, 4);
+    updatePart(patched, {1, 1, 1, 1}, 0x80FF0000);
     Texture* softStill = MakeTexture(halfClear, 2, 2);
-    uint32 red = R;
-    SwapRedAndBlue(&red, 1);
-    SDL_Rect second = {0, 0, 1, 1};
-    Graphics::UpdateTexture(softStill, &second, &red, 4); // its alpha 128 texel stays
+    updatePart(softStill, {0, 0, 1, 1}, R); // its alpha 128 texel stays
     Texture* target = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 2, 2);
 
     struct Case {
