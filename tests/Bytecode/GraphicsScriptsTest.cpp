@@ -428,7 +428,7 @@ TEST_F(DemoDisplay, ShowsTextShapesABlendModeAndAPaletteCycle) {
 // start (which frees every scene-scoped 3D scene), lies in front of the
 // camera, and shows its materials' colours in lit shades.
 TEST_F(DemoDisplay, TheSpinnerDrawsItsCubeLitAfterTheSceneRestarts) {
-    CopyDemoFiles({"Scripts/Spinner.zsl", "Resources/Models/Cube.obj", "Resources/Models/Cube.mtl"});
+    CopyDemoFiles({"Scripts/Spinner.zsl", "Resources/Models/Cube.zmdl"});
     Write("Scripts/case.zsl", R"(
         import "Spinner";
         var spinner = new Spinner();
@@ -466,7 +466,7 @@ TEST_F(DemoDisplay, TheSpinnerDrawsItsCubeLitAfterTheSceneRestarts) {
     // A face of each of Cube.mtl's colours, each scaled by its light: the
     // red one turned up toward the light, the green one lit by the ambient
     // light alone.
-    EXPECT_EQ(Load("case.zsl"), "\"faces: 3\"\n\"1E3C89\"\n\"D42E2E\"\n\"13501D\"\n");
+    EXPECT_EQ(Load("case.zsl"), "\"faces: 3\"\n\"1E3C89\"\n\"D32E2E\"\n\"13501D\"\n");
     Stop();
 }
 

@@ -415,4 +415,24 @@ TEST(ImportNames, ResolveBesideTheModelUnlessAlreadyThere) {
         EXPECT_EQ(ModelImporter::ResolveName(c.Folder, c.Name), c.Resolved) << c.Name;
 }
 
+
+// The demo ships its cube in the engine's format, so that its start needs
+// no import: the file is Cube.obj with Cube.mtl as the engine converts them
+// (ZAVEL_UPDATE_EXPECTED=1 writes it anew after a change of either).
+TEST_F(Import, TheDemosCubeIsItsOBJConvertedToTheEnginesFormat) {
+    std::string models = std::string(ZAVEL_SOURCE_DIR) + "/Demo/Resources/Models/";
+    Put("Models/Cube.obj", ReadTextFile(models + "Cube.obj"));
+    Put("Models/Cube.mtl", ReadTextFile(models + "Cube.mtl"));
+    Application::DevConvertModels = true;
+    bool loaded;
+    std::unique_ptr<IModel> model = Load("Models/Cube.obj", &loaded);
+    Application::DevConvertModels = false;
+    ASSERT_TRUE(loaded);
+    std::string converted = ReadTextFile("Resources/Models/Cube.zmdl");
+    ASSERT_FALSE(converted.empty());
+    if (getenv("ZAVEL_UPDATE_EXPECTED"))
+        WriteTextFile(models + "Cube.zmdl", converted);
+    EXPECT_TRUE(converted == ReadTextFile(models + "Cube.zmdl")) << "Demo/Resources/Models/Cube.zmdl is not Cube.obj converted";
+}
+
 } // namespace
