@@ -10,6 +10,8 @@
 #include "BenchGame.h"
 
 #include <Engine/Diagnostics/Log.h>
+#include <Engine/Graphics.h>
+#include <Engine/Rendering/Software/SoftwareRenderer.h>
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -65,8 +67,20 @@ struct QuietLog {
     ~QuietLog() { Log::LogLevel = Saved; }
 };
 
+// No window runs here: the software renderer's table is the active one,
+// so the tileset's sheet is made in memory, as that renderer makes it.
+struct MemoryTextures {
+    GraphicsFunctions* Saved = Graphics::GfxFunctions;
+    MemoryTextures() {
+        SoftwareRenderer::SetGraphicsFunctions();
+        Graphics::GfxFunctions = &SoftwareRenderer::BackendFunctions;
+    }
+    ~MemoryTextures() { Graphics::GfxFunctions = Saved; }
+};
+
 struct SceneGame {
     QuietLog Quiet; // the game stops before the log speaks again
+    MemoryTextures Textures;
     std::vector<size_t> BlockOffsets; // of the compressed blocks in the big scene
     BenchGame Game;
 
