@@ -123,9 +123,9 @@ static inline bool ElementFast(VMValue container, VMValue index, VMValue* result
         return true;
     }
     if (object->Type == OBJ_MAP && IsKeyText(index)) {
-        VMValue value = NULL_VAL;
-        ((ObjMap*)object)->Values->GetIfExists(MapImpl::KeyHashOf((ObjMap*)object, AS_STRING(index)), &value);
-        *result = value;
+        ObjMap* map = (ObjMap*)object;
+        uint32 slot = MapImpl::FindSlot(map, AS_STRING(index));
+        *result = slot != HashMap<VMValue>::NotFound ? map->Values->Data[slot].Data : NULL_VAL;
         return true;
     }
     return false;
@@ -140,7 +140,12 @@ static inline bool SetElementFast(VMValue container, VMValue index, VMValue valu
         return true;
     }
     if (object->Type == OBJ_MAP && IsKeyText(index)) {
-        MapImpl::Put((ObjMap*)object, AS_STRING(index), value);
+        ObjMap* map = (ObjMap*)object;
+        uint32 slot = MapImpl::FindSlot(map, AS_STRING(index));
+        if (slot != HashMap<VMValue>::NotFound)
+            map->Values->Data[slot].Data = value;
+        else
+            MapImpl::Put(map, AS_STRING(index), value);
         return true;
     }
     return false;
