@@ -98,14 +98,24 @@ private:
         return true;
     }
 
-    enum { FORM_CONST, FORM_LOCAL, FORM_LOCAL_CONST, FORM_BOOL, FORM_LOCAL_BOOL, FORM_CONST_SET };
+    enum {
+        FORM_CONST,
+        FORM_LOCAL,
+        FORM_LOCAL_CONST,
+        FORM_BOOL,
+        FORM_LOCAL_BOOL,
+        FORM_CONST_SET,
+        FORM_LOCAL_CONST_SET,
+        FORM_LOCAL_BOOL_SET
+    };
     // The fused arithmetic form of an operator, or 0 for other opcodes.
     static uint8 ArithmeticForm(uint8 op, int form) {
         switch (op) {
 #define ARITHMETIC_CASE(name, expr, fast)                                                                \
     case OP_##name: {                                                                                    \
         static const uint8 forms[] = {OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name,        \
-            OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, OPQ_CONST_SET_##name};                               \
+            OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name,     \
+            OPQ_LOCAL_BOOL_SET_##name};                                                                  \
         return forms[form];                                                                              \
     }
             FUSED_ARITHMETIC_LIST(ARITHMETIC_CASE)
@@ -138,6 +148,9 @@ private:
                         break;
                     }
                 }
+                if (Op(i + 3) == OP_SET_LOCAL && Op(i + 4) == OP_POP)
+                    if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_BOOL_SET))
+                        return form;
                 if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_BOOL))
                     return form;
             }
@@ -162,6 +175,9 @@ private:
                         break;
                     }
                 }
+                if (Op(i + 3) == OP_SET_LOCAL && Op(i + 4) == OP_POP)
+                    if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_CONST_SET))
+                        return form;
                 if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_CONST))
                     return form;
             }
@@ -227,6 +243,8 @@ private:
             return 0;
         case OP_TRUE:
         case OP_FALSE:
+            if (Is(i + 1, {OP_SET_LOCAL, OP_POP}))
+                return OPQ_BOOL_SET_LOCAL_POP;
             return ArithmeticForm(Op(i + 1), FORM_BOOL);
         case OP_NULL:
             if (Is(i, {OP_NULL, OP_EQUAL, OP_JUMP_IF_FALSE, OP_POP}))
@@ -237,6 +255,8 @@ private:
         case OP_CONSTANT:
             if (Op(i + 1) == OP_RETURN)
                 return OPQ_CONST_RETURN;
+            if (Is(i + 1, {OP_SET_LOCAL, OP_POP}))
+                return OPQ_CONST_SET_LOCAL_POP;
             if (Op(i + 2) == OP_SET_LOCAL && Op(i + 3) == OP_POP)
                 if (uint8 form = ArithmeticForm(Op(i + 1), FORM_CONST_SET))
                     return form;

@@ -86,12 +86,14 @@
     X(OPQ_CASE_CONST)            \
     X(OPQ_CASE_BOOL)             \
     X(OPQ_LOCAL_LOCAL_GET_ELEMENT) \
-    X(OPQ_SET_ELEMENT_POP)
+    X(OPQ_SET_ELEMENT_POP)       \
+    X(OPQ_CONST_SET_LOCAL_POP)   \
+    X(OPQ_BOOL_SET_LOCAL_POP)
 
 // The integer operators that fused forms compute in place: the opcode's
 // name, the result of x op y, and the condition on y under which the fast
 // case holds (division by zero raises its error the ordinary way). Each has
-// six forms, all with integer operands only (the compiler writes the
+// eight forms, all with integer operands only (the compiler writes the
 // literals 1 and 0 as TRUE and FALSE, whence the BOOL forms):
 //   OPQ_CONST_op        CONSTANT k; op                 top = top op k
 //   OPQ_LOCAL_op        GET_LOCAL a; op                top = top op a
@@ -99,6 +101,10 @@
 //   OPQ_BOOL_op         TRUE or FALSE; op              top = top op 1 or 0
 //   OPQ_LOCAL_BOOL_op   GET_LOCAL a; TRUE or FALSE; op push a op 1 or 0
 //   OPQ_CONST_SET_op    CONSTANT k; op; SET_LOCAL s; POP   s = top op k, popped
+//   OPQ_LOCAL_CONST_SET_op  GET_LOCAL a; CONSTANT k; op; SET_LOCAL s; POP   s = a op k
+//   OPQ_LOCAL_BOOL_SET_op   GET_LOCAL a; TRUE or FALSE; op; SET_LOCAL s; POP   s = a op 1 or 0
+// The last two are whole statements such as `x += 3;` or `y = x & 7;`,
+// which then leave the stack alone.
 #define FUSED_ARITHMETIC_LIST(X)              \
     X(ADD, WrapAdd(x, y), true)               \
     X(SUBTRACT, WrapSub(x, y), true)          \
@@ -118,7 +124,7 @@ enum QuickOpCode : uint8 {
 #undef QUICK_ENUM
 #define QUICK_ARITHMETIC_ENUM(name, expr, fast) \
     OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name, OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, \
-        OPQ_CONST_SET_##name,
+        OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name, OPQ_LOCAL_BOOL_SET_##name,
     FUSED_ARITHMETIC_LIST(QUICK_ARITHMETIC_ENUM)
 #undef QUICK_ARITHMETIC_ENUM
     OPQ_END

@@ -80,6 +80,17 @@ static inline void PutInteger(VMValue* slot, int32 value) {
     memcpy((void*)&slot->as, &payload, sizeof payload);
 }
 
+// A copy of a stack value into a local, field or element. Integer results
+// are written as their payload alone (the tag already says integer), so a
+// 16-byte copy of one just made would wait for that store to land instead
+// of taking it forwarded; an integer is copied field by field instead.
+static inline void MoveValue(VMValue* to, const VMValue* from) {
+    if (from->Type == VAL_INTEGER)
+        PutInteger(to, from->as.Integer);
+    else
+        *to = *from;
+}
+
 // The value `s++` leaves in the saved-value register, made from the
 // integer rather than copied: the local was last written as tag and
 // payload (PutInteger), and a 16-byte copy spanning both stores would wait
@@ -131,21 +142,21 @@ static inline bool ElementFast(VMValue container, VMValue index, VMValue* result
     return false;
 }
 
-static inline bool SetElementFast(VMValue container, VMValue index, VMValue value) {
+static inline bool SetElementFast(VMValue container, VMValue index, const VMValue* value) {
     if (UNLIKELY(container.Type != VAL_OBJECT))
         return false;
     Obj* object = container.as.Object;
     if (VMValue* slot = ArraySlot(object, index)) {
-        *slot = value;
+        MoveValue(slot, value);
         return true;
     }
     if (object->Type == OBJ_MAP && IsKeyText(index)) {
         ObjMap* map = (ObjMap*)object;
         uint32 slot = MapImpl::FindSlot(map, AS_STRING(index));
         if (slot != HashMap<VMValue>::NotFound)
-            map->Values->Data[slot].Data = value;
+            map->Values->Data[slot].Data = *value;
         else
-            MapImpl::Put(map, AS_STRING(index), value);
+            MapImpl::Put(map, AS_STRING(index), *value);
         return true;
     }
     return false;
@@ -192,7 +203,8 @@ int VMThread::Execute() {
 #define QUICK_LABEL(name) (Mode == EXECUTE_FAST ? &&opq_##name : &&op_invalid),
 #define ARITHMETIC_LABELS(name, expr, fast)                                                         \
     QUICK_LABEL(OPQ_CONST_##name) QUICK_LABEL(OPQ_LOCAL_##name) QUICK_LABEL(OPQ_LOCAL_CONST_##name) \
-        QUICK_LABEL(OPQ_BOOL_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_##name) QUICK_LABEL(OPQ_CONST_SET_##name)
+        QUICK_LABEL(OPQ_BOOL_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_##name) QUICK_LABEL(OPQ_CONST_SET_##name) \
+            QUICK_LABEL(OPQ_LOCAL_CONST_SET_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_SET_##name)
     static const void* const dispatchTable[OPQ_END] = {
         OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL) FUSED_ARITHMETIC_LIST(ARITHMETIC_LABELS)};
 #undef OP_LABEL
@@ -480,7 +492,7 @@ op_OP_GET_LOCAL:
 op_OP_SET_LOCAL: {
     uint8 slot = *ip++;
     NEED(1);
-    slots[slot] = sp[-1];
+    MoveValue(&slots[slot], &sp[-1]);
     DISPATCH();
 }
 
@@ -796,7 +808,7 @@ op_OP_GET_ELEMENT: {
 
 op_OP_SET_ELEMENT:
     NEED(3);
-    if (Mode == EXECUTE_FAST && LIKELY(SetElementFast(sp[-3], sp[-2], sp[-1]))) {
+    if (Mode == EXECUTE_FAST && LIKELY(SetElementFast(sp[-3], sp[-2], &sp[-1]))) {
         sp[-3] = sp[-1];
         sp -= 2;
         DISPATCH();
@@ -1204,6 +1216,33 @@ opq_OPQ_GET_LOCAL2:
             }                                                                        \
         }                                                                            \
         goto op_OP_GET_LOCAL;                                                        \
+    }                                                                                \
+    opq_OPQ_LOCAL_CONST_SET_##name: {                                                \
+        /* s at ip[8]; nothing stays on the stack */                                 \
+        VMValue a = slots[ip[0]];                                                    \
+        VMValue b = constants[CodeReadUInt32(ip + 2)];                               \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) {     \
+            int32 x = a.as.Integer, y = b.as.Integer;                                \
+            if (fast) {                                                              \
+                PutInteger(&slots[ip[8]], (expr));                                   \
+                ip += 10;                                                            \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto op_OP_GET_LOCAL;                                                        \
+    }                                                                                \
+    opq_OPQ_LOCAL_BOOL_SET_##name: {                                                 \
+        /* s at ip[4] */                                                             \
+        VMValue a = slots[ip[0]];                                                    \
+        if (LIKELY(a.Type == VAL_INTEGER && ROOM(2))) {                              \
+            int32 x = a.as.Integer, y = LITERAL_AFTER_LOCAL();                       \
+            if (fast) {                                                              \
+                PutInteger(&slots[ip[4]], (expr));                                   \
+                ip += 6;                                                             \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto op_OP_GET_LOCAL;                                                        \
     }
 
     FUSED_ARITHMETIC_LIST(ARITHMETIC_HANDLERS)
@@ -1378,8 +1417,24 @@ opq_OPQ_DEC_LOCAL_POP:
 opq_OPQ_SET_LOCAL_POP:
     if (UNLIKELY(sp <= Stack))
         goto op_OP_SET_LOCAL;
-    slots[ip[0]] = *--sp;
+    sp--;
+    MoveValue(&slots[ip[0]], sp);
     ip += 2;
+    DISPATCH();
+
+    // CONSTANT k, or TRUE or FALSE; SET_LOCAL s; POP: `s = 3;`.
+opq_OPQ_CONST_SET_LOCAL_POP:
+    if (UNLIKELY(!ROOM(1)))
+        goto op_OP_CONSTANT;
+    slots[ip[5]] = constants[CodeReadUInt32(ip)];
+    ip += 7;
+    DISPATCH();
+
+opq_OPQ_BOOL_SET_LOCAL_POP:
+    if (UNLIKELY(!ROOM(1)))
+        goto op_OP_TRUE_OR_FALSE;
+    PutInteger(&slots[ip[1]], LITERAL_HERE());
+    ip += 3;
     DISPATCH();
 
 opq_OPQ_ADD_SET_LOCAL_POP: {
@@ -1457,7 +1512,7 @@ opq_OPQ_SET_PROPERTY_POP: {
         if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash))) {
             HashMapElement<VMValue>& slot = fields->Data[cache->Slot];
             if (slot.Data.Type < VAL_LINKED_INTEGER)
-                slot.Data = sp[-1];
+                MoveValue(&slot.Data, &sp[-1]);
             else if (!StoreLinkedNumber(slot.Data, sp[-1]))
                 goto opq_OPQ_SET_PROPERTY;
             sp -= 2;
@@ -1563,7 +1618,7 @@ opq_OPQ_LOCAL_LOCAL_GET_ELEMENT: {
 opq_OPQ_SET_ELEMENT_POP:
     // SET_ELEMENT; POP: a statement that stores an element.
     NEED(3);
-    if (LIKELY(SetElementFast(sp[-3], sp[-2], sp[-1]))) {
+    if (LIKELY(SetElementFast(sp[-3], sp[-2], &sp[-1]))) {
         sp -= 3;
         ip++;
         DISPATCH();

@@ -192,6 +192,31 @@ TEST_F(FusedFormTest, LocalWithALiteralOneOrZero) {
     EXPECT_TRUE(Reports.empty()) << AllReports();
 }
 
+// A literal stored into a local as a statement (`s = 3;`, `s = "x";`,
+// `s = 1;`): the local takes it and the stack is left as it was.
+TEST_F(FusedFormTest, LiteralStoredIntoALocal) {
+    struct {
+        uint8 Literal; // OP_CONSTANT, OP_TRUE or OP_FALSE
+        VMValue Value;
+    } cases[] = {{OP_CONSTANT, INTEGER_VAL(3)}, {OP_CONSTANT, OBJECT_VAL(CopyString("x"))},
+        {OP_CONSTANT, DECIMAL_VAL(1.5f)}, {OP_TRUE, INTEGER_VAL(1)}, {OP_FALSE, INTEGER_VAL(0)}};
+    for (const auto& c : cases) {
+        Assembler a;
+        a.Constant(OBJECT_VAL(CopyString("before")));
+        if (c.Literal == OP_CONSTANT)
+            a.Constant(c.Value);
+        else
+            a.Op(c.Literal);
+        a.SetLocal(1).Op(OP_POP).GetLocal(1).Return();
+        ObjFunction* function = a.Finish(Module, "main");
+        EXPECT_TRUE(Rewritten(function, c.Literal == OP_CONSTANT ? OPQ_CONST_SET_LOCAL_POP : OPQ_BOOL_SET_LOCAL_POP))
+            << Text(c.Value);
+        ExpectSameBothWays(function, Text(c.Value).c_str());
+        EXPECT_EQ(Text(Run(function)), Text(c.Value));
+    }
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
 // for (var i = start; i < limit; i++) { sum = sum + i; if (i == skip)
 // continue; sum = sum + 1; } with the compiler's layout: the body's
 // closing jump goes to the step, the step's to the test.
@@ -759,11 +784,11 @@ TEST_F(VMTest, NestedRunFromANativeReturnsToTheOuterScript) {
 // two integers.
 TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
     struct Forms {
-        uint8 Op, Const, Local, LocalConst, Bool, LocalBool, ConstSet;
+        uint8 Op, Const, Local, LocalConst, Bool, LocalBool, ConstSet, LocalConstSet, LocalBoolSet;
     };
 #define FORMS(name, expr, fast)                                                                                  \
     {OP_##name, OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name, OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, \
-        OPQ_CONST_SET_##name},
+        OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name, OPQ_LOCAL_BOOL_SET_##name},
     const Forms table[] = {FUSED_ARITHMETIC_LIST(FORMS)};
 #undef FORMS
     const VMValue lefts[] = {INTEGER_VAL(7), INTEGER_VAL(-9), INTEGER_VAL(INT_MIN), INTEGER_VAL(INT_MAX),
@@ -803,6 +828,14 @@ TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
                     EXPECT_TRUE(Rewritten(function, forms.LocalConst)) << what;
                     ExpectSameBothWays(function, what.c_str());
                 }
+                { // GET_LOCAL a; CONSTANT k; op; SET_LOCAL s; POP, into another local
+                    Assembler a;
+                    a.Int(0).Constant(left).GetLocal(2).Constant(right).Op(op).SetLocal(1).Op(OP_POP);
+                    a.GetLocal(1).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.LocalConstSet)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
             }
             for (uint8 literal : {OP_TRUE, OP_FALSE}) {
                 std::string what = std::string(opcodeNames[op]) + " " + Text(left) + " " + opcodeNames[literal];
@@ -818,6 +851,13 @@ TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
                     a.Constant(left).GetLocal(1).Op(literal).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
                     EXPECT_TRUE(Rewritten(function, forms.LocalBool)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
+                { // GET_LOCAL a; TRUE or FALSE; op; SET_LOCAL a; POP: `a += 1;`
+                    Assembler a;
+                    a.Constant(left).GetLocal(1).Op(literal).Op(op).SetLocal(1).Op(OP_POP).GetLocal(1).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.LocalBoolSet)) << what;
                     ExpectSameBothWays(function, what.c_str());
                 }
             }
