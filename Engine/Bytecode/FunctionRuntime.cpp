@@ -106,7 +106,8 @@ private:
         FORM_LOCAL_BOOL,
         FORM_CONST_SET,
         FORM_LOCAL_CONST_SET,
-        FORM_LOCAL_BOOL_SET
+        FORM_LOCAL_BOOL_SET,
+        FORM_LOCAL_LOCAL_SET
     };
     // The fused arithmetic form of an operator, or 0 for other opcodes.
     static uint8 ArithmeticForm(uint8 op, int form) {
@@ -115,7 +116,7 @@ private:
     case OP_##name: {                                                                                    \
         static const uint8 forms[] = {OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name,        \
             OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name,     \
-            OPQ_LOCAL_BOOL_SET_##name};                                                                  \
+            OPQ_LOCAL_BOOL_SET_##name, OPQ_LOCAL_LOCAL_SET_##name};                                      \
         return forms[form];                                                                              \
     }
             FUSED_ARITHMETIC_LIST(ARITHMETIC_CASE)
@@ -189,6 +190,17 @@ private:
                 return OPQ_LOCAL_GET_PROPERTY;
             if (uint8 form = ArithmeticForm(Op(i + 1), FORM_LOCAL))
                 return form;
+            if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL}) && Is(i + 3, {OP_SET_LOCAL, OP_POP}))
+                if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_LOCAL_SET))
+                    return form;
+            // A step of foreach: the next state from `iterate`, its test
+            // against null, and the value from `iteratorValue`, all of one
+            // container and state local.
+            if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_INVOKE, OP_SET_LOCAL, OP_NULL, OP_EQUAL_NOT, OP_JUMP_IF_FALSE,
+                          OP_POP, OP_GET_LOCAL, OP_GET_LOCAL, OP_INVOKE}) &&
+                Byte(i, 1) == Byte(i + 8, 1) && Byte(i + 1, 1) == Byte(i + 3, 1) && Byte(i + 1, 1) == Byte(i + 9, 1) &&
+                Byte(i + 2, 1) == 1 && Byte(i + 2, 6) == 0 && Byte(i + 10, 1) == 1 && Byte(i + 10, 6) == 0)
+                return OPQ_FOREACH_ARRAY_STEP;
             // c = a + (b op k);
             if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_CONSTANT, OP_BW_AND, OP_ADD, OP_SET_LOCAL, OP_POP}))
                 return OPQ_ACCUMULATE_LOCAL_CONST_BW_AND;

@@ -88,12 +88,13 @@
     X(OPQ_LOCAL_LOCAL_GET_ELEMENT) \
     X(OPQ_SET_ELEMENT_POP)       \
     X(OPQ_CONST_SET_LOCAL_POP)   \
-    X(OPQ_BOOL_SET_LOCAL_POP)
+    X(OPQ_BOOL_SET_LOCAL_POP)    \
+    X(OPQ_FOREACH_ARRAY_STEP)
 
 // The integer operators that fused forms compute in place: the opcode's
 // name, the result of x op y, and the condition on y under which the fast
 // case holds (division by zero raises its error the ordinary way). Each has
-// eight forms, all with integer operands only (the compiler writes the
+// nine forms, all with integer operands only (the compiler writes the
 // literals 1 and 0 as TRUE and FALSE, whence the BOOL forms):
 //   OPQ_CONST_op        CONSTANT k; op                 top = top op k
 //   OPQ_LOCAL_op        GET_LOCAL a; op                top = top op a
@@ -103,7 +104,8 @@
 //   OPQ_CONST_SET_op    CONSTANT k; op; SET_LOCAL s; POP   s = top op k, popped
 //   OPQ_LOCAL_CONST_SET_op  GET_LOCAL a; CONSTANT k; op; SET_LOCAL s; POP   s = a op k
 //   OPQ_LOCAL_BOOL_SET_op   GET_LOCAL a; TRUE or FALSE; op; SET_LOCAL s; POP   s = a op 1 or 0
-// The last two are whole statements such as `x += 3;` or `y = x & 7;`,
+//   OPQ_LOCAL_LOCAL_SET_op  GET_LOCAL a; GET_LOCAL b; op; SET_LOCAL s; POP     s = a op b
+// The last three are whole statements such as `x += 3;` or `y = x & 7;`,
 // which then leave the stack alone.
 #define FUSED_ARITHMETIC_LIST(X)              \
     X(ADD, WrapAdd(x, y), true)               \
@@ -124,7 +126,7 @@ enum QuickOpCode : uint8 {
 #undef QUICK_ENUM
 #define QUICK_ARITHMETIC_ENUM(name, expr, fast) \
     OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name, OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, \
-        OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name, OPQ_LOCAL_BOOL_SET_##name,
+        OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name, OPQ_LOCAL_BOOL_SET_##name, OPQ_LOCAL_LOCAL_SET_##name,
     FUSED_ARITHMETIC_LIST(QUICK_ARITHMETIC_ENUM)
 #undef QUICK_ARITHMETIC_ENUM
     OPQ_END

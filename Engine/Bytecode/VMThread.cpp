@@ -204,7 +204,8 @@ int VMThread::Execute() {
 #define ARITHMETIC_LABELS(name, expr, fast)                                                         \
     QUICK_LABEL(OPQ_CONST_##name) QUICK_LABEL(OPQ_LOCAL_##name) QUICK_LABEL(OPQ_LOCAL_CONST_##name) \
         QUICK_LABEL(OPQ_BOOL_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_##name) QUICK_LABEL(OPQ_CONST_SET_##name) \
-            QUICK_LABEL(OPQ_LOCAL_CONST_SET_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_SET_##name)
+            QUICK_LABEL(OPQ_LOCAL_CONST_SET_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_SET_##name) \
+                QUICK_LABEL(OPQ_LOCAL_LOCAL_SET_##name)
     static const void* const dispatchTable[OPQ_END] = {
         OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL) FUSED_ARITHMETIC_LIST(ARITHMETIC_LABELS)};
 #undef OP_LABEL
@@ -1133,6 +1134,37 @@ invoke_slow:
     SLOW_RELOAD(OpInvoke(argCount, cache->Hash, fromSuper));
 }
 
+    // GET_LOCAL c; GET_LOCAL s; INVOKE 1 iterate; SET_LOCAL s; NULL;
+    // EQUAL_NOT; JUMP_IF_FALSE d; POP; GET_LOCAL c; GET_LOCAL s; INVOKE 1
+    // iteratorValue: a step of foreach over an array whose two calls reach
+    // the array natives, answered as they answer. The next value is pushed
+    // (the loop's variable), or the end leaves the false test at the jump.
+opq_OPQ_FOREACH_ARRAY_STEP: {
+    VMValue container = slots[ip[0]];
+    VMValue state = slots[ip[2]];
+    if (LIKELY(container.Type == VAL_OBJECT && container.as.Object->Type == OBJ_ARRAY && ROOM(3) &&
+               FrameCount < FRAMES_MAX && (state.Type == VAL_NULL || state.Type == VAL_INTEGER))) {
+        ObjClass* klass = container.as.Object->Class;
+        if (klass && CachedNative(&caches[CodeReadUInt32(ip + 5)], klass, ArrayImpl::VM_Iterate) &&
+            CachedNative(&caches[CodeReadUInt32(ip + 24)], klass, ArrayImpl::VM_IteratorValue)) {
+            std::vector<VMValue>* values = ((ObjArray*)container.as.Object)->Values;
+            int64 next = state.Type == VAL_NULL ? 0 : (int64)state.as.Integer + 1;
+            if (next >= 0 && next < (int64)values->size()) {
+                PutInteger(&slots[ip[2]], (int32)next);
+                *sp++ = (*values)[(size_t)next];
+                ip += 29;
+            }
+            else {
+                slots[ip[2]] = NULL_VAL;
+                *sp++ = INTEGER_VAL(0);
+                ip += 17 + CodeReadUInt16(ip + 15);
+            }
+            DISPATCH();
+        }
+    }
+    goto op_OP_GET_LOCAL;
+}
+
 opq_OPQ_GET_LOCAL2:
     if (UNLIKELY(sp + 2 > stackEnd))
         goto op_OP_GET_LOCAL;
@@ -1239,6 +1271,19 @@ opq_OPQ_GET_LOCAL2:
             if (fast) {                                                              \
                 PutInteger(&slots[ip[4]], (expr));                                   \
                 ip += 6;                                                             \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto op_OP_GET_LOCAL;                                                        \
+    }                                                                                \
+    opq_OPQ_LOCAL_LOCAL_SET_##name: {                                                \
+        /* b at ip[2], s at ip[5] */                                                 \
+        VMValue a = slots[ip[0]], b = slots[ip[2]];                                  \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) {     \
+            int32 x = a.as.Integer, y = b.as.Integer;                                \
+            if (fast) {                                                              \
+                PutInteger(&slots[ip[5]], (expr));                                   \
+                ip += 7;                                                             \
                 DISPATCH();                                                          \
             }                                                                        \
         }                                                                            \

@@ -58,6 +58,17 @@ inline uint32 CachedMethodSlot(InlineCache* cache, ObjClass* klass) {
     return cache->HolderSlot;
 }
 
+// Whether a method call cached for `klass` reaches the native `native` in
+// the class itself, as a call on a built-in object finds it.
+inline bool CachedNative(InlineCache* cache, ObjClass* klass, NativeFn native) {
+    uint32 slot = CachedMethodSlot(cache, klass);
+    if (slot == HashMap<VMValue>::NotFound || cache->Depth != 1)
+        return false;
+    VMValue method = cache->Holder->Data[slot].Data;
+    return method.Type == VAL_OBJECT && method.as.Object->Type == OBJ_NATIVE &&
+           ((ObjNative*)method.as.Object)->Function == native;
+}
+
 inline bool GlobalCacheValid(InlineCache* cache) {
     return ScriptManager::Globals && cache->GlobalsVersion == ScriptManager::Globals->Version &&
            cache->ConstantsVersion == ScriptManager::Constants->Version;

@@ -777,18 +777,19 @@ TEST_F(VMTest, NestedRunFromANativeReturnsToTheOuterScript) {
 }
 
 // Every integer operator fused with a constant, a local or a literal 1 or 0
-// operand, and with a local and one of those: the same results and errors
-// as the instructions one by one,
+// operand, and with a local and one of those, alone or as a statement that
+// stores a local: the same results and errors as the instructions one by
+// one,
 // for the edges of each operator (shifts past 31 and negative, division
 // by zero and by -1, a negative modulus) and for operands that are not
 // two integers.
 TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
     struct Forms {
-        uint8 Op, Const, Local, LocalConst, Bool, LocalBool, ConstSet, LocalConstSet, LocalBoolSet;
+        uint8 Op, Const, Local, LocalConst, Bool, LocalBool, ConstSet, LocalConstSet, LocalBoolSet, LocalLocalSet;
     };
 #define FORMS(name, expr, fast)                                                                                  \
     {OP_##name, OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name, OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, \
-        OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name, OPQ_LOCAL_BOOL_SET_##name},
+        OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name, OPQ_LOCAL_BOOL_SET_##name, OPQ_LOCAL_LOCAL_SET_##name},
     const Forms table[] = {FUSED_ARITHMETIC_LIST(FORMS)};
 #undef FORMS
     const VMValue lefts[] = {INTEGER_VAL(7), INTEGER_VAL(-9), INTEGER_VAL(INT_MIN), INTEGER_VAL(INT_MAX),
@@ -834,6 +835,14 @@ TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
                     a.GetLocal(1).Return();
                     ObjFunction* function = a.Finish(Module, "main");
                     EXPECT_TRUE(Rewritten(function, forms.LocalConstSet)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
+                { // GET_LOCAL a; GET_LOCAL b; op; SET_LOCAL s; POP
+                    Assembler a;
+                    a.Int(0).Constant(left).Constant(right).GetLocal(2).GetLocal(3).Op(op).SetLocal(1).Op(OP_POP);
+                    a.GetLocal(1).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.LocalLocalSet)) << what;
                     ExpectSameBothWays(function, what.c_str());
                 }
             }
