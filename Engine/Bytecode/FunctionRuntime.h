@@ -25,9 +25,9 @@
 //   holds the name's key in the receiver's own field table, which is proof
 //   in any table, so the cache needs no version and serves every instance
 //   of a class (they lay out their fields alike).
-// - A method call remembers the receiver's class, the class in its parent
-//   chain that holds the method, the slot there, and the Methods versions
-//   of every class from the receiver's up to the holder. Adding, removing
+// - A method call remembers, for each of a few receiver classes, the class
+//   in its parent chain that holds the method, the slot there, and the
+//   Methods versions of every class from the receiver's up to the holder. Adding, removing
 //   or merging methods anywhere on that path (DefineMethod, DefineNative,
 //   class extension) changes a version; replacing a method in place keeps
 //   the slot, whose value is read afresh. Parents are bound once and never
@@ -136,6 +136,21 @@ static_assert(OPQ_END <= 256, "rewritten forms must fit in an opcode byte");
 
 struct FunctionRuntime;
 
+// A method found for one receiver class: the class in its parent chain
+// that holds it, the slot there, and the Methods versions of the path.
+struct MethodCacheEntry {
+    ObjClass* Class; // the receiver's class
+    HashMap<VMValue>* Holder;
+    uint32 HolderSlot;
+    int32 Depth; // classes on the path, receiver's first; 0 = empty entry
+    ObjClass* Path[4];
+    uint64 Versions[4];
+};
+
+// Receiver classes a method call remembers at once: a call on a list of
+// shapes of a few kinds finds each kind's method without a new walk.
+#define METHOD_CACHE_WAYS 4
+
 // One inline cache. Every cached form uses the fields it needs.
 struct InlineCache {
     uint32 Hash;
@@ -145,13 +160,9 @@ struct InlineCache {
     uint64 ConstantsVersion;
     // Fields: slot of the name in the receiver's table.
     uint32 Slot;
-    // Methods: receiver class, holder, and the path's versions.
-    ObjClass* Class;
-    HashMap<VMValue>* Holder;
-    uint32 HolderSlot;
-    int32 Depth; // classes on the path, receiver's first; 0 = empty cache
-    ObjClass* Path[4];
-    uint64 Versions[4];
+    // Methods: an entry per receiver class seen, refilled in turn.
+    MethodCacheEntry Methods[METHOD_CACHE_WAYS];
+    uint32 NextWay;
     // Home slot of Hash in a field table of FieldsCapacity slots.
     int32 FieldsCapacity;
     uint32 FieldsHome;

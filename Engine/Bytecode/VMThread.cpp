@@ -1074,14 +1074,14 @@ opq_OPQ_INVOKE: {
         else
             goto invoke_slow;
 
-        uint32 slot = CachedMethodSlot(cache, klass);
-        if (UNLIKELY(slot == HashMap<VMValue>::NotFound)) {
+        const MethodCacheEntry* entry = CachedMethod(cache, klass);
+        if (UNLIKELY(!entry)) {
             FillMethodCache(cache, klass);
-            slot = CachedMethodSlot(cache, klass);
+            entry = CachedMethod(cache, klass);
         }
-        if (UNLIKELY(slot == HashMap<VMValue>::NotFound || (ownMethodsOnly && cache->Depth != 1)))
+        if (UNLIKELY(!entry || (ownMethodsOnly && entry->Depth != 1)))
             goto invoke_slow;
-        VMValue method = cache->Holder->Data[slot].Data;
+        VMValue method = entry->Holder->Data[entry->HolderSlot].Data;
         if (UNLIKELY(method.Type != VAL_OBJECT))
             goto invoke_slow;
         if (method.as.Object->Type == OBJ_FUNCTION) {
