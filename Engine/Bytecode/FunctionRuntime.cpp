@@ -126,6 +126,22 @@ private:
         }
     }
 
+    // The fused test of the value on top against the literal at i, or 0.
+    uint8 LiteralComparison(size_t i) const {
+        if (!Is(i + 2, {OP_JUMP_IF_FALSE, OP_POP}))
+            return 0;
+        bool constant = Op(i) == OP_CONSTANT;
+        switch (Op(i + 1)) {
+#define COMPARISON_CASE(name, op) \
+    case OP_##name:               \
+        return constant ? OPQ_CONST_##name##_JIF : OPQ_BOOL_##name##_JIF;
+            FUSED_COMPARISON_LIST(COMPARISON_CASE)
+#undef COMPARISON_CASE
+        default:
+            return 0;
+        }
+    }
+
     uint8 Match(size_t i) const {
         switch (Op(i)) {
         case OP_GET_LOCAL:
@@ -257,6 +273,8 @@ private:
         case OP_FALSE:
             if (Is(i + 1, {OP_SET_LOCAL, OP_POP}))
                 return OPQ_BOOL_SET_LOCAL_POP;
+            if (uint8 form = LiteralComparison(i))
+                return form;
             return ArithmeticForm(Op(i + 1), FORM_BOOL);
         case OP_NULL:
             if (Is(i, {OP_NULL, OP_EQUAL, OP_JUMP_IF_FALSE, OP_POP}))
@@ -269,6 +287,8 @@ private:
                 return OPQ_CONST_RETURN;
             if (Is(i + 1, {OP_SET_LOCAL, OP_POP}))
                 return OPQ_CONST_SET_LOCAL_POP;
+            if (uint8 form = LiteralComparison(i))
+                return form;
             if (Op(i + 2) == OP_SET_LOCAL && Op(i + 3) == OP_POP)
                 if (uint8 form = ArithmeticForm(Op(i + 1), FORM_CONST_SET))
                     return form;

@@ -119,6 +119,18 @@
     X(BITSHIFT_LEFT, ShiftLeft(x, y), true)   \
     X(BITSHIFT_RIGHT, ShiftRight(x, y), true)
 
+// The ordering comparisons that fused forms test against a literal and
+// branch on, with any two plain numbers (integers compare as integers, a
+// decimal makes both decimals, as the value operators do):
+//   OPQ_CONST_op_JIF    CONSTANT k; op; JUMP_IF_FALSE d; POP
+//   OPQ_BOOL_op_JIF     TRUE or FALSE; op; JUMP_IF_FALSE d; POP
+// as a condition on the value on top, such as `Math.Sin(a) > 0`.
+#define FUSED_COMPARISON_LIST(X) \
+    X(LESS, <)                   \
+    X(GREATER, >)                \
+    X(LESS_EQUAL, <=)            \
+    X(GREATER_EQUAL, >=)
+
 enum QuickOpCode : uint8 {
     OPQ_FIRST = OP_COUNT - 1,
 #define QUICK_ENUM(name) name,
@@ -129,6 +141,9 @@ enum QuickOpCode : uint8 {
         OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name, OPQ_LOCAL_BOOL_SET_##name, OPQ_LOCAL_LOCAL_SET_##name,
     FUSED_ARITHMETIC_LIST(QUICK_ARITHMETIC_ENUM)
 #undef QUICK_ARITHMETIC_ENUM
+#define QUICK_COMPARISON_ENUM(name, op) OPQ_CONST_##name##_JIF, OPQ_BOOL_##name##_JIF,
+    FUSED_COMPARISON_LIST(QUICK_COMPARISON_ENUM)
+#undef QUICK_COMPARISON_ENUM
     OPQ_END
 };
 

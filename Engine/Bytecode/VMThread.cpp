@@ -80,6 +80,15 @@ static inline void PutInteger(VMValue* slot, int32 value) {
     memcpy((void*)&slot->as, &payload, sizeof payload);
 }
 
+// Two numbers that are integers or decimals, not linked; with one decimal
+// or two, the value operators compute in decimals, which these give.
+static inline bool PlainNumbers(VMValue a, VMValue b) {
+    return (a.Type == VAL_INTEGER || a.Type == VAL_DECIMAL) && (b.Type == VAL_INTEGER || b.Type == VAL_DECIMAL);
+}
+static inline float32 PlainDecimal(VMValue value) {
+    return value.Type == VAL_DECIMAL ? value.as.Decimal : (float32)value.as.Integer;
+}
+
 // A copy of a stack value into a local, field or element. Integer results
 // are written as their payload alone (the tag already says integer), so a
 // 16-byte copy of one just made would wait for that store to land instead
@@ -89,6 +98,16 @@ static inline void MoveValue(VMValue* to, const VMValue* from) {
         PutInteger(to, from->as.Integer);
     else
         *to = *from;
+}
+
+// A native's result, which the call wrote as two 8-byte halves, into a
+// stack slot as one 16-byte store, read field by field: a 16-byte read of
+// the halves would wait for both to land, and the next instruction reads
+// the slot whole.
+static inline void PutResult(VMValue* slot, const VMValue* result) {
+    uint64 payload;
+    memcpy(&payload, (const void*)&result->as, sizeof payload);
+    *slot = MakeValue(result->Type, payload);
 }
 
 // The value `s++` leaves in the saved-value register, made from the
@@ -206,8 +225,9 @@ int VMThread::Execute() {
         QUICK_LABEL(OPQ_BOOL_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_##name) QUICK_LABEL(OPQ_CONST_SET_##name) \
             QUICK_LABEL(OPQ_LOCAL_CONST_SET_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_SET_##name) \
                 QUICK_LABEL(OPQ_LOCAL_LOCAL_SET_##name)
-    static const void* const dispatchTable[OPQ_END] = {
-        OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL) FUSED_ARITHMETIC_LIST(ARITHMETIC_LABELS)};
+#define COMPARISON_LABELS(name, op) QUICK_LABEL(OPQ_CONST_##name##_JIF) QUICK_LABEL(OPQ_BOOL_##name##_JIF)
+    static const void* const dispatchTable[OPQ_END] = {OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL)
+            FUSED_ARITHMETIC_LIST(ARITHMETIC_LABELS) FUSED_COMPARISON_LIST(COMPARISON_LABELS)};
 #undef OP_LABEL
 #undef QUICK_LABEL
 #undef ARITHMETIC_LABELS
@@ -580,8 +600,8 @@ op_OP_ADD: {
         sp--;
         DISPATCH();
     }
-    if (a.Type == VAL_DECIMAL && b.Type == VAL_DECIMAL) {
-        sp[-2] = DECIMAL_VAL(a.as.Decimal + b.as.Decimal);
+    if (PlainNumbers(a, b)) {
+        sp[-2] = DECIMAL_VAL(PlainDecimal(a) + PlainDecimal(b));
         sp--;
         DISPATCH();
     }
@@ -596,6 +616,11 @@ op_OP_SUBTRACT: {
         sp--;
         DISPATCH();
     }
+    if (PlainNumbers(a, b)) {
+        sp[-2] = DECIMAL_VAL(PlainDecimal(a) - PlainDecimal(b));
+        sp--;
+        DISPATCH();
+    }
     BINARY_SLOW(Values_Minus);
 }
 
@@ -604,6 +629,11 @@ op_OP_MULTIPLY: {
     VMValue a = sp[-2], b = sp[-1];
     if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {
         sp[-2].as.Integer = WrapMul(a.as.Integer, b.as.Integer);
+        sp--;
+        DISPATCH();
+    }
+    if (PlainNumbers(a, b)) {
+        sp[-2] = DECIMAL_VAL(PlainDecimal(a) * PlainDecimal(b));
         sp--;
         DISPATCH();
     }
@@ -733,6 +763,11 @@ op_OP_LG_OR:
         VMValue a = sp[-2], b = sp[-1];                                \
         if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {  \
             sp[-2].as.Integer = a.as.Integer op b.as.Integer;          \
+            sp--;                                                      \
+            DISPATCH();                                                \
+        }                                                              \
+        if (PlainNumbers(a, b)) {                                      \
+            sp[-2] = INTEGER_VAL(PlainDecimal(a) op PlainDecimal(b));  \
             sp--;                                                      \
             DISPATCH();                                                \
         }                                                              \
@@ -1121,7 +1156,7 @@ opq_OPQ_INVOKE: {
                 CallNative(native, argCount + 1, calleeSlot, &result);
             else
                 CallNative(native, argCount, calleeSlot + 1, &result);
-            *calleeSlot = result;
+            PutResult(calleeSlot, &result);
             sp = calleeSlot + 1;
             StackTop = sp;
             // A native may have started another VM thread.
@@ -1291,6 +1326,42 @@ opq_OPQ_GET_LOCAL2:
     }
 
     FUSED_ARITHMETIC_LIST(ARITHMETIC_HANDLERS)
+
+// The top value against a literal as a condition (FUSED_COMPARISON_LIST):
+// a true test pops the value and goes on past the POP; a false one leaves
+// the test's 0 in its place at the jump's target, as the instructions do.
+// `size` is the literal's instruction past the group's opcode byte.
+#define LITERAL_COMPARE_JIF(op, literal, size, fallback)                          \
+    do {                                                                           \
+        if (UNLIKELY(sp <= Stack || !ROOM(1)))                                     \
+            goto fallback;                                                         \
+        VMValue a = sp[-1], b = (literal);                                         \
+        if (LIKELY(PlainNumbers(a, b))) {                                          \
+            bool holds = a.Type == VAL_INTEGER && b.Type == VAL_INTEGER              \
+                             ? a.as.Integer op b.as.Integer                        \
+                             : PlainDecimal(a) op PlainDecimal(b);                 \
+            if (holds) {                                                           \
+                sp--;                                                              \
+                ip += (size) + 5;                                                  \
+            }                                                                      \
+            else {                                                                 \
+                sp[-1] = INTEGER_VAL(0);                                           \
+                ip += (size) + 4 + CodeReadUInt16(ip + (size) + 2);                \
+            }                                                                      \
+            DISPATCH();                                                            \
+        }                                                                          \
+        goto fallback;                                                             \
+    } while (0)
+
+#define COMPARISON_HANDLERS(name, op)                                                    \
+    opq_OPQ_CONST_##name##_JIF:                                                          \
+        LITERAL_COMPARE_JIF(op, constants[CodeReadUInt32(ip)], 4, op_OP_CONSTANT);       \
+    opq_OPQ_BOOL_##name##_JIF:                                                           \
+        LITERAL_COMPARE_JIF(op, INTEGER_VAL(LITERAL_HERE()), 0, op_OP_TRUE_OR_FALSE);
+
+    FUSED_COMPARISON_LIST(COMPARISON_HANDLERS)
+#undef COMPARISON_HANDLERS
+#undef LITERAL_COMPARE_JIF
 #undef ARITHMETIC_HANDLERS
 #undef TOP_ARITHMETIC
 

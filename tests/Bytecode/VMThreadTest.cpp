@@ -159,6 +159,45 @@ TEST_F(FusedFormTest, NullTestsBranchAsTheComparisonDoes) {
     EXPECT_TRUE(Reports.empty()) << AllReports();
 }
 
+// The value on top tested against a literal as a condition (`x > 0`,
+// `Math.Sin(a) < 0.5`): integers, decimals and their mixes branch as the
+// comparison does, and a value that is no number raises its error the
+// ordinary way.
+TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
+    const VMValue tops[] = {INTEGER_VAL(5), INTEGER_VAL(-1), INTEGER_VAL(0), DECIMAL_VAL(0.5f), DECIMAL_VAL(-0.5f),
+        OBJECT_VAL(CopyString("x")), NULL_VAL};
+    struct {
+        uint8 Literal; // OP_CONSTANT, OP_TRUE or OP_FALSE
+        VMValue Value;
+    } literals[] = {{OP_CONSTANT, INTEGER_VAL(5)}, {OP_CONSTANT, DECIMAL_VAL(0.5f)}, {OP_TRUE, INTEGER_VAL(1)},
+        {OP_FALSE, INTEGER_VAL(0)}};
+    struct {
+        uint8 Op, Const, Bool;
+    } ops[] = {{OP_LESS, OPQ_CONST_LESS_JIF, OPQ_BOOL_LESS_JIF}, {OP_GREATER, OPQ_CONST_GREATER_JIF, OPQ_BOOL_GREATER_JIF},
+        {OP_LESS_EQUAL, OPQ_CONST_LESS_EQUAL_JIF, OPQ_BOOL_LESS_EQUAL_JIF},
+        {OP_GREATER_EQUAL, OPQ_CONST_GREATER_EQUAL_JIF, OPQ_BOOL_GREATER_EQUAL_JIF}};
+    for (VMValue top : tops) {
+        for (const auto& literal : literals) {
+            for (const auto& op : ops) {
+                Assembler a;
+                Assembler::Label no = a.NewLabel();
+                a.Constant(top);
+                if (literal.Literal == OP_CONSTANT)
+                    a.Constant(literal.Value);
+                else
+                    a.Op(literal.Literal);
+                a.Op(op.Op).Jump(OP_JUMP_IF_FALSE, no).Op(OP_POP);
+                a.Int(10).Return();
+                a.Bind(no).Op(OP_POP).Int(20).Return();
+                ObjFunction* function = a.Finish(Module, "main");
+                std::string what = Text(top) + " " + opcodeNames[op.Op] + " " + Text(literal.Value);
+                EXPECT_TRUE(Rewritten(function, literal.Literal == OP_CONSTANT ? op.Const : op.Bool)) << what;
+                ExpectSameBothWays(function, what.c_str());
+            }
+        }
+    }
+}
+
 // A local with the literals 0 and 1, which the compiler writes as FALSE and
 // TRUE: arithmetic, and comparisons as conditions; a decimal local takes
 // the ordinary way.
