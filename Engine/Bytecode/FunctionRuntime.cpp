@@ -128,13 +128,16 @@ private:
 
     // The fused test of the value on top against the literal at i, or 0.
     uint8 LiteralComparison(size_t i) const {
-        if (!Is(i + 2, {OP_JUMP_IF_FALSE, OP_POP}))
+        bool condition = Is(i + 2, {OP_JUMP_IF_FALSE, OP_POP});
+        if (!condition && !Is(i + 2, {OP_JUMP_IF_FALSE, OP_JUMP}))
             return 0;
         bool constant = Op(i) == OP_CONSTANT;
         switch (Op(i + 1)) {
-#define COMPARISON_CASE(name, op) \
-    case OP_##name:               \
-        return constant ? OPQ_CONST_##name##_JIF : OPQ_BOOL_##name##_JIF;
+#define COMPARISON_CASE(name, op)                                                          \
+    case OP_##name:                                                                        \
+        if (condition)                                                                     \
+            return constant ? OPQ_CONST_##name##_JIF : OPQ_BOOL_##name##_JIF;              \
+        return constant ? OPQ_CONST_##name##_OR : OPQ_BOOL_##name##_OR;
             FUSED_COMPARISON_LIST(COMPARISON_CASE)
 #undef COMPARISON_CASE
         default:

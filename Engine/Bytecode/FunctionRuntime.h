@@ -124,7 +124,10 @@
 // decimal makes both decimals, as the value operators do):
 //   OPQ_CONST_op_JIF    CONSTANT k; op; JUMP_IF_FALSE d; POP
 //   OPQ_BOOL_op_JIF     TRUE or FALSE; op; JUMP_IF_FALSE d; POP
-// as a condition on the value on top, such as `Math.Sin(a) > 0`.
+// as a condition on the value on top, such as `Math.Sin(a) > 0`, and
+//   OPQ_CONST_op_OR     CONSTANT k; op; JUMP_IF_FALSE d; JUMP e
+//   OPQ_BOOL_op_OR      TRUE or FALSE; op; JUMP_IF_FALSE d; JUMP e
+// as the left operand of `||`, such as `x < 0 || x > 100`.
 #define FUSED_COMPARISON_LIST(X) \
     X(LESS, <)                   \
     X(GREATER, >)                \
@@ -141,7 +144,8 @@ enum QuickOpCode : uint8 {
         OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name, OPQ_LOCAL_BOOL_SET_##name, OPQ_LOCAL_LOCAL_SET_##name,
     FUSED_ARITHMETIC_LIST(QUICK_ARITHMETIC_ENUM)
 #undef QUICK_ARITHMETIC_ENUM
-#define QUICK_COMPARISON_ENUM(name, op) OPQ_CONST_##name##_JIF, OPQ_BOOL_##name##_JIF,
+#define QUICK_COMPARISON_ENUM(name, op) \
+    OPQ_CONST_##name##_JIF, OPQ_BOOL_##name##_JIF, OPQ_CONST_##name##_OR, OPQ_BOOL_##name##_OR,
     FUSED_COMPARISON_LIST(QUICK_COMPARISON_ENUM)
 #undef QUICK_COMPARISON_ENUM
     OPQ_END

@@ -225,7 +225,9 @@ int VMThread::Execute() {
         QUICK_LABEL(OPQ_BOOL_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_##name) QUICK_LABEL(OPQ_CONST_SET_##name) \
             QUICK_LABEL(OPQ_LOCAL_CONST_SET_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_SET_##name) \
                 QUICK_LABEL(OPQ_LOCAL_LOCAL_SET_##name)
-#define COMPARISON_LABELS(name, op) QUICK_LABEL(OPQ_CONST_##name##_JIF) QUICK_LABEL(OPQ_BOOL_##name##_JIF)
+#define COMPARISON_LABELS(name, op)                                                  \
+    QUICK_LABEL(OPQ_CONST_##name##_JIF) QUICK_LABEL(OPQ_BOOL_##name##_JIF) QUICK_LABEL(OPQ_CONST_##name##_OR) \
+        QUICK_LABEL(OPQ_BOOL_##name##_OR)
     static const void* const dispatchTable[OPQ_END] = {OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL)
             FUSED_ARITHMETIC_LIST(ARITHMETIC_LABELS) FUSED_COMPARISON_LIST(COMPARISON_LABELS)};
 #undef OP_LABEL
@@ -1330,8 +1332,9 @@ opq_OPQ_GET_LOCAL2:
 // The top value against a literal as a condition (FUSED_COMPARISON_LIST):
 // a true test pops the value and goes on past the POP; a false one leaves
 // the test's 0 in its place at the jump's target, as the instructions do.
+// The OR forms leave the test's 1 or 0 and go where the jumps take it.
 // `size` is the literal's instruction past the group's opcode byte.
-#define LITERAL_COMPARE_JIF(op, literal, size, fallback)                          \
+#define LITERAL_COMPARE(op, literal, size, fallback, orForm)                      \
     do {                                                                           \
         if (UNLIKELY(sp <= Stack || !ROOM(1)))                                     \
             goto fallback;                                                         \
@@ -1340,7 +1343,11 @@ opq_OPQ_GET_LOCAL2:
             bool holds = a.Type == VAL_INTEGER && b.Type == VAL_INTEGER              \
                              ? a.as.Integer op b.as.Integer                        \
                              : PlainDecimal(a) op PlainDecimal(b);                 \
-            if (holds) {                                                           \
+            if (holds && (orForm)) {                                               \
+                sp[-1] = INTEGER_VAL(1);                                           \
+                ip += (size) + 7 + CodeReadUInt16(ip + (size) + 5);                \
+            }                                                                      \
+            else if (holds) {                                                      \
                 sp--;                                                              \
                 ip += (size) + 5;                                                  \
             }                                                                      \
@@ -1355,13 +1362,17 @@ opq_OPQ_GET_LOCAL2:
 
 #define COMPARISON_HANDLERS(name, op)                                                    \
     opq_OPQ_CONST_##name##_JIF:                                                          \
-        LITERAL_COMPARE_JIF(op, constants[CodeReadUInt32(ip)], 4, op_OP_CONSTANT);       \
+        LITERAL_COMPARE(op, constants[CodeReadUInt32(ip)], 4, op_OP_CONSTANT, false);    \
     opq_OPQ_BOOL_##name##_JIF:                                                           \
-        LITERAL_COMPARE_JIF(op, INTEGER_VAL(LITERAL_HERE()), 0, op_OP_TRUE_OR_FALSE);
+        LITERAL_COMPARE(op, INTEGER_VAL(LITERAL_HERE()), 0, op_OP_TRUE_OR_FALSE, false); \
+    opq_OPQ_CONST_##name##_OR:                                                           \
+        LITERAL_COMPARE(op, constants[CodeReadUInt32(ip)], 4, op_OP_CONSTANT, true);     \
+    opq_OPQ_BOOL_##name##_OR:                                                            \
+        LITERAL_COMPARE(op, INTEGER_VAL(LITERAL_HERE()), 0, op_OP_TRUE_OR_FALSE, true);
 
     FUSED_COMPARISON_LIST(COMPARISON_HANDLERS)
 #undef COMPARISON_HANDLERS
-#undef LITERAL_COMPARE_JIF
+#undef LITERAL_COMPARE
 #undef ARITHMETIC_HANDLERS
 #undef TOP_ARITHMETIC
 

@@ -160,9 +160,9 @@ TEST_F(FusedFormTest, NullTestsBranchAsTheComparisonDoes) {
 }
 
 // The value on top tested against a literal as a condition (`x > 0`,
-// `Math.Sin(a) < 0.5`): integers, decimals and their mixes branch as the
-// comparison does, and a value that is no number raises its error the
-// ordinary way.
+// `Math.Sin(a) < 0.5`) and as the left operand of `||`: integers, decimals
+// and their mixes branch as the comparison does, and a value that is no
+// number raises its error the ordinary way.
 TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
     const VMValue tops[] = {INTEGER_VAL(5), INTEGER_VAL(-1), INTEGER_VAL(0), DECIMAL_VAL(0.5f), DECIMAL_VAL(-0.5f),
         OBJECT_VAL(CopyString("x")), NULL_VAL};
@@ -172,10 +172,13 @@ TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
     } literals[] = {{OP_CONSTANT, INTEGER_VAL(5)}, {OP_CONSTANT, DECIMAL_VAL(0.5f)}, {OP_TRUE, INTEGER_VAL(1)},
         {OP_FALSE, INTEGER_VAL(0)}};
     struct {
-        uint8 Op, Const, Bool;
-    } ops[] = {{OP_LESS, OPQ_CONST_LESS_JIF, OPQ_BOOL_LESS_JIF}, {OP_GREATER, OPQ_CONST_GREATER_JIF, OPQ_BOOL_GREATER_JIF},
-        {OP_LESS_EQUAL, OPQ_CONST_LESS_EQUAL_JIF, OPQ_BOOL_LESS_EQUAL_JIF},
-        {OP_GREATER_EQUAL, OPQ_CONST_GREATER_EQUAL_JIF, OPQ_BOOL_GREATER_EQUAL_JIF}};
+        uint8 Op, Const, Bool, ConstOr, BoolOr;
+    } ops[] = {{OP_LESS, OPQ_CONST_LESS_JIF, OPQ_BOOL_LESS_JIF, OPQ_CONST_LESS_OR, OPQ_BOOL_LESS_OR},
+        {OP_GREATER, OPQ_CONST_GREATER_JIF, OPQ_BOOL_GREATER_JIF, OPQ_CONST_GREATER_OR, OPQ_BOOL_GREATER_OR},
+        {OP_LESS_EQUAL, OPQ_CONST_LESS_EQUAL_JIF, OPQ_BOOL_LESS_EQUAL_JIF, OPQ_CONST_LESS_EQUAL_OR,
+            OPQ_BOOL_LESS_EQUAL_OR},
+        {OP_GREATER_EQUAL, OPQ_CONST_GREATER_EQUAL_JIF, OPQ_BOOL_GREATER_EQUAL_JIF, OPQ_CONST_GREATER_EQUAL_OR,
+            OPQ_BOOL_GREATER_EQUAL_OR}};
     for (VMValue top : tops) {
         for (const auto& literal : literals) {
             for (const auto& op : ops) {
@@ -193,6 +196,25 @@ TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
                 std::string what = Text(top) + " " + opcodeNames[op.Op] + " " + Text(literal.Value);
                 EXPECT_TRUE(Rewritten(function, literal.Literal == OP_CONSTANT ? op.Const : op.Bool)) << what;
                 ExpectSameBothWays(function, what.c_str());
+
+                // if (top op literal || right) with the compiler's layout.
+                for (int right : {0, 1}) {
+                    Assembler o;
+                    Assembler::Label second = o.NewLabel(), test = o.NewLabel(), otherwise = o.NewLabel();
+                    o.Constant(top);
+                    if (literal.Literal == OP_CONSTANT)
+                        o.Constant(literal.Value);
+                    else
+                        o.Op(literal.Literal);
+                    o.Op(op.Op).Jump(OP_JUMP_IF_FALSE, second).Jump(OP_JUMP, test);
+                    o.Bind(second).Op(OP_POP).Int(right);
+                    o.Bind(test).Jump(OP_JUMP_IF_FALSE, otherwise).Op(OP_POP).Int(10).Return();
+                    o.Bind(otherwise).Op(OP_POP).Int(20).Return();
+                    ObjFunction* either = o.Finish(Module, "main");
+                    std::string whatOr = what + " || " + std::to_string(right);
+                    EXPECT_TRUE(Rewritten(either, literal.Literal == OP_CONSTANT ? op.ConstOr : op.BoolOr)) << whatOr;
+                    ExpectSameBothWays(either, whatOr.c_str());
+                }
             }
         }
     }
