@@ -1238,6 +1238,28 @@ opq_OPQ_GET_LOCAL2:
         goto fallback;                                                               \
     } while (0)
 
+// a op b for the local a named at ip[0] and an operand b: pushed when
+// `slotAt` is -1, else stored into the local named at ip[slotAt] (the
+// statement forms, which leave the stack alone); `size` bytes follow the
+// group's opcode. Room is checked for the two values the unfused
+// instructions push.
+#define LOCAL_ARITHMETIC(expr, fast, operand, slotAt, size)                          \
+    do {                                                                             \
+        VMValue a = slots[ip[0]], b = (operand);                                     \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) {     \
+            int32 x = a.as.Integer, y = b.as.Integer;                                \
+            if (fast) {                                                              \
+                if ((slotAt) < 0)                                                    \
+                    *sp++ = INTEGER_VAL(expr);                                       \
+                else                                                                 \
+                    PutInteger(&slots[ip[(slotAt) < 0 ? 0 : (slotAt)]], (expr));     \
+                ip += (size);                                                        \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto op_OP_GET_LOCAL;                                                        \
+    } while (0)
+
 #define ARITHMETIC_HANDLERS(name, expr, fast)                                        \
     opq_OPQ_CONST_##name:                                                            \
         TOP_ARITHMETIC(expr, fast, constants[CodeReadUInt32(ip)], 5, op_OP_CONSTANT); \
@@ -1261,71 +1283,16 @@ opq_OPQ_GET_LOCAL2:
         }                                                                            \
         goto op_OP_CONSTANT;                                                         \
     }                                                                                \
-    opq_OPQ_LOCAL_BOOL_##name: {                                                     \
-        VMValue a = slots[ip[0]];                                                    \
-        if (LIKELY(a.Type == VAL_INTEGER && ROOM(2))) {                              \
-            int32 x = a.as.Integer, y = LITERAL_AFTER_LOCAL();                       \
-            if (fast) {                                                              \
-                *sp++ = INTEGER_VAL(expr);                                           \
-                ip += 3;                                                             \
-                DISPATCH();                                                          \
-            }                                                                        \
-        }                                                                            \
-        goto op_OP_GET_LOCAL;                                                        \
-    }                                                                                \
-    opq_OPQ_LOCAL_CONST_##name: {                                                    \
-        VMValue a = slots[ip[0]];                                                    \
-        VMValue b = constants[CodeReadUInt32(ip + 2)];                               \
-        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) {     \
-            int32 x = a.as.Integer, y = b.as.Integer;                                \
-            if (fast) {                                                              \
-                *sp++ = INTEGER_VAL(expr);                                           \
-                ip += 7;                                                             \
-                DISPATCH();                                                          \
-            }                                                                        \
-        }                                                                            \
-        goto op_OP_GET_LOCAL;                                                        \
-    }                                                                                \
-    opq_OPQ_LOCAL_CONST_SET_##name: {                                                \
-        /* s at ip[8]; nothing stays on the stack */                                 \
-        VMValue a = slots[ip[0]];                                                    \
-        VMValue b = constants[CodeReadUInt32(ip + 2)];                               \
-        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) {     \
-            int32 x = a.as.Integer, y = b.as.Integer;                                \
-            if (fast) {                                                              \
-                PutInteger(&slots[ip[8]], (expr));                                   \
-                ip += 10;                                                            \
-                DISPATCH();                                                          \
-            }                                                                        \
-        }                                                                            \
-        goto op_OP_GET_LOCAL;                                                        \
-    }                                                                                \
-    opq_OPQ_LOCAL_BOOL_SET_##name: {                                                 \
-        /* s at ip[4] */                                                             \
-        VMValue a = slots[ip[0]];                                                    \
-        if (LIKELY(a.Type == VAL_INTEGER && ROOM(2))) {                              \
-            int32 x = a.as.Integer, y = LITERAL_AFTER_LOCAL();                       \
-            if (fast) {                                                              \
-                PutInteger(&slots[ip[4]], (expr));                                   \
-                ip += 6;                                                             \
-                DISPATCH();                                                          \
-            }                                                                        \
-        }                                                                            \
-        goto op_OP_GET_LOCAL;                                                        \
-    }                                                                                \
-    opq_OPQ_LOCAL_LOCAL_SET_##name: {                                                \
-        /* b at ip[2], s at ip[5] */                                                 \
-        VMValue a = slots[ip[0]], b = slots[ip[2]];                                  \
-        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) {     \
-            int32 x = a.as.Integer, y = b.as.Integer;                                \
-            if (fast) {                                                              \
-                PutInteger(&slots[ip[5]], (expr));                                   \
-                ip += 7;                                                             \
-                DISPATCH();                                                          \
-            }                                                                        \
-        }                                                                            \
-        goto op_OP_GET_LOCAL;                                                        \
-    }
+    opq_OPQ_LOCAL_BOOL_##name:                                                       \
+        LOCAL_ARITHMETIC(expr, fast, INTEGER_VAL(LITERAL_AFTER_LOCAL()), -1, 3);     \
+    opq_OPQ_LOCAL_CONST_##name:                                                      \
+        LOCAL_ARITHMETIC(expr, fast, constants[CodeReadUInt32(ip + 2)], -1, 7);      \
+    opq_OPQ_LOCAL_CONST_SET_##name:                                                  \
+        LOCAL_ARITHMETIC(expr, fast, constants[CodeReadUInt32(ip + 2)], 8, 10);      \
+    opq_OPQ_LOCAL_BOOL_SET_##name:                                                   \
+        LOCAL_ARITHMETIC(expr, fast, INTEGER_VAL(LITERAL_AFTER_LOCAL()), 4, 6);      \
+    opq_OPQ_LOCAL_LOCAL_SET_##name:                                                  \
+        LOCAL_ARITHMETIC(expr, fast, slots[ip[2]], 5, 7);
 
     FUSED_ARITHMETIC_LIST(ARITHMETIC_HANDLERS)
 
@@ -1372,6 +1339,7 @@ opq_OPQ_GET_LOCAL2:
 
     FUSED_COMPARISON_LIST(COMPARISON_HANDLERS)
 #undef COMPARISON_HANDLERS
+#undef LOCAL_ARITHMETIC
 #undef LITERAL_COMPARE
 #undef ARITHMETIC_HANDLERS
 #undef TOP_ARITHMETIC
