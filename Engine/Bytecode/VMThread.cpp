@@ -70,10 +70,11 @@ void VMThread::Pop(unsigned amount) {
 #define UNLIKELY(x) __builtin_expect(!!(x), 0)
 
 
-// Writes an integer into a local as two plain stores, tag and payload
-// (the payload's upper half zero, as INTEGER_VAL leaves it). Loop locals
-// are read field by field by the next fused form, which then takes both
-// forwarded; a 16-byte vector store would make that read wait.
+// Writes an integer into a local or stack slot as two plain stores, tag
+// and payload (the payload's upper half zero, as INTEGER_VAL leaves it).
+// Loop locals and fresh results are read field by field by the next fused
+// form, which then takes both forwarded; a 16-byte vector store would make
+// that read wait.
 static inline void PutInteger(VMValue* slot, int32 value) {
     uint64 payload = (uint32)value;
     slot->Type = VAL_INTEGER;
@@ -1250,7 +1251,7 @@ opq_OPQ_GET_LOCAL2:
             int32 x = a.as.Integer, y = b.as.Integer;                                \
             if (fast) {                                                              \
                 if ((slotAt) < 0)                                                    \
-                    *sp++ = INTEGER_VAL(expr);                                       \
+                    PutInteger(sp++, (expr));                                        \
                 else                                                                 \
                     PutInteger(&slots[ip[(slotAt) < 0 ? 0 : (slotAt)]], (expr));     \
                 ip += (size);                                                        \
