@@ -9,6 +9,9 @@
 #include <Engine/Math/Matrix4x4.h>
 #include <Engine/Rendering/Texture.h>
 
+#include <memory>
+#include <vector>
+
 void Graphics::SetRenderTarget(Texture* target) {
     // Binding a second target over a first keeps the window's saved values.
     if (target && !CurrentRenderTarget) {
@@ -166,12 +169,22 @@ void Graphics::ClearClip() {
 // ---------------------------------------------------------------------------
 // The model-view stack
 
+// Matrices that Restore took off the stack, for the next Save: a game
+// saves and restores around each of thousands of draws a frame.
+static std::vector<std::unique_ptr<Matrix4x4>> SpareMatrices;
+
 void Graphics::Save() {
     if (MatrixStack.size() >= MAX_MATRIX_STACK) {
         Log::Print(Log::LOG_ERROR, "Draw.Save stack too big!");
         return;
     }
-    Matrix4x4* top = new Matrix4x4;
+    Matrix4x4* top;
+    if (SpareMatrices.empty())
+        top = new Matrix4x4;
+    else {
+        top = SpareMatrices.back().release();
+        SpareMatrices.pop_back();
+    }
     Matrix4x4::Copy(top, ModelViewMatrix);
     MatrixStack.push_back(top);
     ModelViewMatrix = top;
@@ -180,7 +193,7 @@ void Graphics::Save() {
 void Graphics::Restore() {
     if (MatrixStack.size() <= 1)
         return;
-    delete MatrixStack.back();
+    SpareMatrices.emplace_back(MatrixStack.back());
     MatrixStack.pop_back();
     ModelViewMatrix = MatrixStack.back();
 }
@@ -189,10 +202,15 @@ void Graphics::Translate(float x, float y, float z) {
     Matrix4x4::Translate(ModelViewMatrix, ModelViewMatrix, x, y, z);
 }
 
+// A turn by 0 about an axis multiplies by the identity exactly; 2D draws
+// turn about z alone.
 void Graphics::Rotate(float x, float y, float z) {
-    Matrix4x4::Rotate(ModelViewMatrix, ModelViewMatrix, x, 1.0f, 0.0f, 0.0f);
-    Matrix4x4::Rotate(ModelViewMatrix, ModelViewMatrix, y, 0.0f, 1.0f, 0.0f);
-    Matrix4x4::Rotate(ModelViewMatrix, ModelViewMatrix, z, 0.0f, 0.0f, 1.0f);
+    if (x != 0.0f)
+        Matrix4x4::Rotate(ModelViewMatrix, ModelViewMatrix, x, 1.0f, 0.0f, 0.0f);
+    if (y != 0.0f)
+        Matrix4x4::Rotate(ModelViewMatrix, ModelViewMatrix, y, 0.0f, 1.0f, 0.0f);
+    if (z != 0.0f)
+        Matrix4x4::Rotate(ModelViewMatrix, ModelViewMatrix, z, 0.0f, 0.0f, 1.0f);
 }
 
 void Graphics::Scale(float x, float y, float z) {

@@ -9,6 +9,8 @@
 #include <Engine/Rendering/Texture.h>
 #include <Engine/Rendering/TextureReference.h>
 
+#include <algorithm>
+
 // Textures are made in memory only while the software table draws or
 // NoInternalTextures is set.
 static bool CPUOnlyMode() {
@@ -77,10 +79,27 @@ int Graphics::UpdateTexture(Texture* texture, SDL_Rect* area, void* pixels, int 
     if (!texture)
         return 0;
     if (pixels && pixels != texture->Pixels) {
-        size_t rowBytes = (size_t)texture->Width * sizeof(uint32);
-        size_t stride = pitch > 0 && (size_t)pitch > rowBytes ? (size_t)pitch : rowBytes;
-        for (uint32 row = 0; row < texture->Height; row++)
-            memcpy(texture->Pixels + (size_t)row * texture->Width, (uint8*)pixels + row * stride, rowBytes);
+        // The pixels hold the area only (the whole texture without one),
+        // at the pitch given; the part of the area outside the texture is
+        // passed over, never read past.
+        int64 left = 0, top = 0, width = texture->Width, height = texture->Height;
+        if (area) {
+            left = area->x;
+            top = area->y;
+            width = area->w;
+            height = area->h;
+        }
+        int64 x0 = std::max<int64>(left, 0), y0 = std::max<int64>(top, 0);
+        int64 x1 = std::min<int64>(left + width, texture->Width), y1 = std::min<int64>(top + height, texture->Height);
+        if (x0 < x1 && y0 < y1) {
+            size_t areaRowBytes = (size_t)width * sizeof(uint32);
+            size_t stride = pitch > 0 && (size_t)pitch > areaRowBytes ? (size_t)pitch : areaRowBytes;
+            size_t rowBytes = (size_t)(x1 - x0) * sizeof(uint32);
+            for (int64 y = y0; y < y1; y++) {
+                const uint8* source = (const uint8*)pixels + (size_t)(y - top) * stride + (size_t)(x0 - left) * 4;
+                memcpy(texture->Pixels + (size_t)y * texture->Width + (size_t)x0, source, rowBytes);
+            }
+        }
     }
     GraphicsFunctions* owner = OwnerOf(texture);
     if (!owner)

@@ -1,8 +1,11 @@
 // The mixer's cost per period against plain SDL_MixAudioFormat of the same
-// channels: looping sounds in the device format, sounds that convert, and
-// sounds at another speed. "cpu_s_per_audio_s" is the part of one core that the
-// mixing takes while the device plays in real time (2048 frames at 44100
-// Hz stereo per period).
+// channels: looping sounds in the device format, sounds in another format
+// (converted once, at their first play), and both at another speed; and, for
+// the cost that copy saves, sounds in another format too long for a copy,
+// which convert on each channel as they play.
+// "cpu_s_per_audio_s" is the part of one core that the mixing takes while
+// the device plays in real time (2048 frames at 44100 Hz stereo per
+// period).
 
 #include <Engine/Audio/AudioManager.h>
 #include <Engine/ResourceTypes/ISound.h>
@@ -47,6 +50,7 @@ std::string ToneWav(int channels, int rate) {
 struct MixerSetup {
     ISound* Direct = NULL;
     ISound* Converted = NULL;
+    ISound* Streamed = NULL; // Converted's file, given no copy
 
     MixerSetup() {
         char folder[] = "/tmp/zavel-mixbench-XXXXXX";
@@ -61,6 +65,13 @@ struct MixerSetup {
         SDL_PauseAudioDevice(AudioManager::Device, 1);
         Direct = new ISound("Direct.wav");
         Converted = new ISound("Converted.wav");
+        Streamed = new ISound("Converted.wav");
+        // Its first play finds a copy not worth making, and later plays
+        // keep that finding.
+        size_t limit = AudioManager::ConvertedSoundLimit;
+        AudioManager::ConvertedSoundLimit = 0;
+        AudioManager::AudioStop(AudioManager::PlaySound(Streamed, false, 0, 0, 1, 1, NULL));
+        AudioManager::ConvertedSoundLimit = limit;
         std::system((std::string("rm -rf '") + folder + "'").c_str());
     }
 };
@@ -81,11 +92,15 @@ void ReportShare(benchmark::State& state) {
 
 void MixChannels(benchmark::State& state, ISound* sound, float speed) {
     MixerSetup& setup = Setup();
-    (void)setup;
     AudioManager::AudioStopAll();
     int channels = (int)state.range(0);
     for (int i = 0; i < channels; i++)
         AudioManager::PlaySound(sound, true, 0, 0, speed, 0.5f, NULL);
+    // Else the figures would be those of a resampler on every channel.
+    if (sound == setup.Converted && !sound->ConvertedData) {
+        state.SkipWithError("the sound in another format got no converted copy");
+        return;
+    }
     std::vector<Uint8> out((size_t)AudioManager::DeviceFormat.samples * AudioManager::BytesPerSample);
     for (auto _ : state) {
         AudioManager::AudioCallback(NULL, out.data(), (int)out.size());
@@ -103,6 +118,12 @@ void BM_MixConvertedChannels(benchmark::State& state) {
 }
 void BM_MixChannelsAtSpeed1_5(benchmark::State& state) {
     MixChannels(state, Setup().Direct, 1.5f);
+}
+void BM_MixConvertedChannelsAtSpeed1_5(benchmark::State& state) {
+    MixChannels(state, Setup().Converted, 1.5f);
+}
+void BM_MixChannelsConvertingAsTheyPlay(benchmark::State& state) {
+    MixChannels(state, Setup().Streamed, 1.0f);
 }
 
 // The peer: one SDL_MixAudioFormat call per channel over a period of
@@ -129,3 +150,5 @@ BENCHMARK(BM_MixDeviceFormatChannels)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark
 BENCHMARK(BM_SDLMixAudioFormat)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixConvertedChannels)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixChannelsAtSpeed1_5)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixConvertedChannelsAtSpeed1_5)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixChannelsConvertingAsTheyPlay)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);

@@ -101,6 +101,8 @@ void BM_GLRotatedSprites(benchmark::State& state) {
     state.counters["sprites"] = count;
 
     Graphics::DeleteFrameBufferID(&sprite);
+    // The sheet is not one the sprite loaded: the front end frees it.
+    sprite.Spritesheets.clear();
     Graphics::Dispose();
     SDL_DestroyWindow(Application::Window);
     Application::Window = NULL;

@@ -32,6 +32,7 @@ struct World {
     char Name[8] = "Fuzz";
     View FuzzView;
     SceneLayer Layer;
+    float ViewWidth, ViewHeight;
 
     World() {
         Log::SetLogLevel(Log::LOG_ERROR + 1);
@@ -62,13 +63,11 @@ struct World {
         Layer = SceneLayer(3, 2);
         Layer.ScrollInfos = (ScrollingInfo*)Memory::Calloc(2, sizeof(ScrollingInfo));
         Layer.ScrollInfoCount = 2;
+        ViewWidth = FuzzView.Width;
+        ViewHeight = FuzzView.Height;
     }
 };
 
-World& TheWorld() {
-    static World* world = new World();
-    return *world;
-}
 
 void RandomFrame(AnimFrame& frame, Bytes& in) {
     frame.X = (int8)in.Byte();
@@ -100,6 +99,46 @@ void RandomState(Bytes& in) {
     for (int i = 0; i < 30; i++)
         SoftwareRenderer::SpriteDeformBuffer[i] = (int8)in.Byte();
     Graphics::CurrentClip = {(in.Byte() & 1) != 0, in.Float(), in.Float(), in.Float(), in.Float()};
+}
+
+// Every input starts from the same world, so a crash the fuzzer finds
+// comes back when its input is run alone: the frames, the layer, the scan
+// lines, the view, the states and the transform are put back as they were.
+void ResetWorld(World& world) {
+    Bytes none = {NULL, 0};
+    RandomState(none);
+    for (AnimFrame& frame : world.Sprite.Animations[0].Frames)
+        RandomFrame(frame, none);
+    SceneLayer& layer = world.Layer;
+    layer.DrawBehavior = 0;
+    layer.Flags = 0;
+    layer.OffsetX = 0;
+    layer.RelativeY = 0;
+    layer.DeformSplitLine = 0;
+    layer.DeformOffsetA = 0;
+    layer.ScrollInfos[1].RelativeParallax = 0;
+    for (int i = 0; i < 16 * layer.ScrollIndexCount; i++)
+        layer.ScrollIndexes[i] = 0;
+    for (int i = 0; i < 8; i++)
+        layer.Tiles[i] = 0;
+    layer.UsingCustomScanlineFunction = 0;
+    world.FuzzView.X = world.FuzzView.Y = 0.0f;
+    world.FuzzView.Width = world.ViewWidth;
+    world.FuzzView.Height = world.ViewHeight;
+    Scene::Frame = 0;
+    Scene::ShowTileCollisionFlag = 0;
+    for (int i = 0; i < 32; i++)
+        SoftwareRenderer::TileScanLineBuffer[i] = TileScanLine();
+    PolygonRasterizer::SetDepthTest(false);
+    PolygonRasterizer::SetUseDepthBuffer(false);
+    PolygonRasterizer::SetUseFog(false);
+    Matrix4x4::Identity(Graphics::ModelViewMatrix);
+}
+
+World& TheWorld() {
+    static World* world = new World();
+    ResetWorld(*world);
+    return *world;
 }
 
 Vector3 RandomPoint(Bytes& in) {

@@ -3,9 +3,10 @@
 
 Run from the repository root: python3 scripts/make-demo-scene.py
 It (re)writes, in Demo/Resources/Scenes/:
-  Meadow.zcsn    the scene: a background layer of hills that scrolls at half
-                 speed, a ground layer of grass, earth and stone under the sky,
-                 and the entities placed in it (two balls and a sign)
+  Meadow.zcsn    the scene: a background layer of sky, clouds and hills
+                 that scrolls at half speed, a ground layer of grass, earth
+                 and stone, and the entities placed in it (two balls and a
+                 sign)
   Tileset.png    the scene's tiles, 16 x 16 pixels each, 4 across and 2 down
   TileConfig.bin the tiles' collision shapes ("TCOL")
 
@@ -115,7 +116,7 @@ def background_layer():
             elif y > top:
                 row.append(HILL)
             else:
-                row.append(NO_TILE)
+                row.append(SKY)
         rows.append(row)
     return rows
 
@@ -165,7 +166,7 @@ def scene():
 
 
 COLORS = {
-    SKY: (0, 0, 0, 0),
+    SKY: (96, 160, 232, 255),  # the title map's sky (Sprites/Tiles.png)
     GRASS: (70, 170, 60, 255),
     EARTH: (130, 90, 50, 255),
     STONE: (110, 110, 120, 255),

@@ -13,6 +13,29 @@
 #include <unistd.h>
 #include <vector>
 
+// Sets an environment variable for the test's lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : Name(name) {
+        const char* old = getenv(name);
+        Had = old != NULL;
+        if (Had)
+            Old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (Had)
+            setenv(Name, Old.c_str(), 1);
+        else
+            unsetenv(Name);
+    }
+
+private:
+    const char* Name;
+    bool Had;
+    std::string Old;
+};
+
 // A fresh folder under the test working directory, removed afterwards.
 class TempDir {
 public:

@@ -5,11 +5,14 @@
 #include <Engine/Audio/AudioManager.h>
 
 #include <Engine/Application.h>
+#include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/ResourceTypes/ISound.h>
+#include <Engine/ResourceTypes/SoundFormats/ConvertedSound.h>
 #include <Engine/ResourceTypes/SoundFormats/SoundFormat.h>
 
+#include <mutex>
 #include <new>
 
 AudioChannel* AudioManager::SoundArray = NULL;
@@ -22,6 +25,7 @@ float AudioManager::MasterVolume = 1.0f;
 float AudioManager::MusicVolume = 1.0f;
 float AudioManager::SoundVolume = 1.0f;
 float AudioManager::LowPassFilter = 0.0f;
+size_t AudioManager::ConvertedSoundLimit = 8 << 20;
 
 namespace {
 
@@ -111,14 +115,25 @@ void AudioManager::Dispose() {
     DisposeMixer();
 }
 
+// Without a device no audio thread mixes, but script threads still share
+// the channel table and the first decodes: they take this lock in the
+// device's place. Recursive, as the device lock is. The device is only
+// opened and closed at start-up and shutdown, when no script thread runs,
+// so a lock is always released the way it was taken.
+static std::recursive_mutex NoDeviceLock;
+
 void AudioManager::Lock() {
     if (Device)
         SDL_LockAudioDevice(Device);
+    else
+        NoDeviceLock.lock();
 }
 
 void AudioManager::Unlock() {
     if (Device)
         SDL_UnlockAudioDevice(Device);
+    else
+        NoDeviceLock.unlock();
 }
 
 void AudioManager::ClampParams(float& pan, float& speed, float& volume) {
@@ -129,32 +144,103 @@ void AudioManager::ClampParams(float& pan, float& speed, float& volume) {
 
 // Sound effects
 
-void AudioManager::PrepareSound(ISound* sound) {
+void AudioManager::PrepareSound(ISound* sound, bool loop, int loopPoint) {
     SoundFormat* data = sound->SoundData;
     if (!data)
         return;
+    bool whole;
     {
         DeviceLock lock;
-        if (data->HasAllSamples())
-            return;
+        whole = data->HasAllSamples();
     }
-    // The decode runs unlocked: a long sound would otherwise hold up the
-    // mixer for as long as it takes.
-    size_t count;
-    uint8* block = data->DecodeAllSamples(&count);
-    DeviceLock lock;
-    if (data->HasAllSamples())
-        Memory::Free(block);
-    else
-        data->AdoptSamples(block, count);
+    if (!whole) {
+        // The decode runs unlocked: a long sound would otherwise hold up
+        // the mixer for as long as it takes.
+        size_t count;
+        uint8* block = data->DecodeAllSamples(&count);
+        DeviceLock lock;
+        if (data->HasAllSamples())
+            Memory::Free(block);
+        else
+            data->AdoptSamples(block, count);
+    }
+    // Nothing is mixed without a device (and no lock would guard the copy).
+    if (!Device)
+        return;
+    ConvertedSound* copy = ConvertSound(sound);
+    if (loop && copy)
+        PrepareLoop(copy, data, loopPoint);
 }
 
-void AudioManager::UpdateChannelPlayer(AudioPlayback* player, ISound* sound) {
+// The copy and its seams are shared by every thread that plays the sound
+// (script events run on threads of their own), so they are looked at and
+// kept under the lock and made without it; a thread that finds another has
+// kept one first drops its own.
+
+ConvertedSound* AudioManager::ConvertSound(ISound* sound) {
+    {
+        DeviceLock lock;
+        if (SoundFormat::SameFormat(sound->ConvertedFor, DeviceFormat))
+            return sound->ConvertedData;
+    }
+    // The whole table stays as it is from here on, so it is read unlocked:
+    // a long effect's conversion does not hold up the mixer.
+    SoundFormat* data = sound->SoundData;
+    ConvertedSound* made = NULL;
+    double start = Clock::GetTicks();
+    if (!SoundFormat::SameFormat(sound->Format, DeviceFormat) &&
+        AudioPlayback::DeviceLength(data->Samples.size(), sound->Format.freq) * BytesPerSample <= ConvertedSoundLimit)
+        made = data->ConvertToDevice(ConvertedSoundLimit);
+    if (made)
+        Log::Print(Log::LOG_VERBOSE, "Conversion to the device format took %.3f ms", Clock::GetTicks() - start);
+    ConvertedSound* dropped;
+    ConvertedSound* kept;
+    {
+        DeviceLock lock;
+        if (SoundFormat::SameFormat(sound->ConvertedFor, DeviceFormat))
+            dropped = made;
+        else {
+            // A copy for another device format (one opened before) has no
+            // channel left on it: closing the device deleted every
+            // channel's player.
+            dropped = sound->ConvertedData;
+            sound->ConvertedData = made;
+            sound->ConvertedFor = DeviceFormat;
+        }
+        kept = sound->ConvertedData;
+    }
+    if (dropped) {
+        dropped->Dispose();
+        delete dropped;
+    }
+    return kept;
+}
+
+void AudioManager::PrepareLoop(ConvertedSound* copy, SoundFormat* data, int loopPoint) {
+    {
+        DeviceLock lock;
+        if (!copy->NeedsSeam(loopPoint))
+            return;
+    }
+    uint8* seam = copy->MakeSeam(data, loopPoint);
+    DeviceLock lock;
+    if (!copy->AddSeam(loopPoint, seam))
+        Memory::Free(seam);
+}
+
+void AudioManager::UpdateChannelPlayer(AudioPlayback* player, ISound* sound, bool loop, int loopPoint) {
     if (!player->SoundData) {
         player->SoundData = new SoundFormat;
         player->OwnsSoundData = true;
     }
-    if (sound->SoundData)
+    // PrepareSound has made the copy for this device format, if any.
+    ConvertedSound* copy = sound->ConvertedData;
+    if (copy) {
+        copy->CopySamples(player->SoundData);
+        if (loop)
+            copy->PlaceLoop(player->SoundData, loopPoint);
+    }
+    else if (sound->SoundData)
         sound->SoundData->CopySamples(player->SoundData);
     else
         player->SoundData->Samples.clear();
@@ -181,7 +267,7 @@ void AudioManager::StartChannel(AudioChannel* channel, ISound* sound, bool loop,
     else
         channel->Player =
             new AudioPlayback(sound->Format, capacity, (size_t)sound->BytesPerSample, BytesPerSample);
-    UpdateChannelPlayer(channel->Player, sound);
+    UpdateChannelPlayer(channel->Player, sound, loop, loopPoint);
     channel->Player->Seek(0);
     channel->Player->ResetConversion();
     // Nothing would ever end the channel without a device.
@@ -193,7 +279,7 @@ int AudioManager::PlaySound(ISound* sound, bool loop, int loopPoint, float pan, 
     void* origin) {
     if (!SoundArray || !sound || !Device)
         return -1;
-    PrepareSound(sound);
+    PrepareSound(sound, loop, loopPoint);
     DeviceLock lock;
     for (int i = 0; i < SoundArrayLength; i++) {
         if (!SoundArray[i].Sound || SoundArray[i].Stopped) {
@@ -208,7 +294,7 @@ void AudioManager::SetSound(int channel, ISound* sound, bool loop, int loopPoint
     float volume, void* origin) {
     if (!IsChannel(channel) || !sound)
         return;
-    PrepareSound(sound);
+    PrepareSound(sound, loop, loopPoint);
     DeviceLock lock;
     StartChannel(&SoundArray[channel], sound, loop, loopPoint, pan, speed, volume, origin);
 }

@@ -8,7 +8,9 @@
 
 #include <deque>
 
+class ConvertedSound;
 class ISound;
+class SoundFormat;
 
 // The audio device, 512 sound-effect channels and the music stack, mixed
 // once per device period on SDL's audio thread (AudioCallback).
@@ -16,7 +18,9 @@ class ISound;
 // Threads: the callback runs with the device lock held; every operation
 // here that reads or changes channels, the stack or players takes Lock, so
 // the main thread and script threads never meet the mixer half-way. A
-// sound's first play decodes it whole before the lock is taken.
+// sound's first play decodes it whole, and converts it when its format is
+// not the device's, before the lock is taken; what that makes is kept
+// under the lock, once, however many threads play the sound at a time.
 //
 // Channel indices outside 0..SoundArrayLength - 1 are ignored (or give -1
 // or false). Sounds passed in are not owned; a sound must be taken off the
@@ -40,6 +44,11 @@ public:
     // filtered signal alone, larger values count as 1. Scripts write it
     // through a linked decimal, so it stays a plain float.
     static float LowPassFilter;
+    // Bytes of device-format samples a sound's converted copy may take (8
+    // MiB: about 47 seconds of 44100 Hz 16-bit stereo). A sound effect in
+    // another format is converted whole at its first play and every channel
+    // mixes the copy; a longer one converts on each channel as it plays.
+    static size_t ConvertedSoundLimit;
 
     // Opens the device (without one the program runs silent and plays no
     // sound effects) and builds the channel table.
@@ -119,12 +128,22 @@ public:
 
 private:
     static bool IsChannel(int channel) { return SoundArray && channel >= 0 && channel < SoundArrayLength; }
-    // Decodes the sound whole, without the device lock, when it is not yet.
-    static void PrepareSound(ISound* sound);
+    // Decodes the sound whole, and converts it to the device's format when
+    // it is in another, both without the device lock, when not yet done.
+    // A play that loops gets the converted seam into its loop point.
+    static void PrepareSound(ISound* sound, bool loop, int loopPoint);
+    // The sound's copy for the device's format, made at the first call for
+    // that format; null when it plays its own samples.
+    static ConvertedSound* ConvertSound(ISound* sound);
+    // Makes the copy's seam into loopPoint at the first loop to it.
+    static void PrepareLoop(ConvertedSound* copy, SoundFormat* data, int loopPoint);
     // SetSound's work; the caller holds the lock.
     static void StartChannel(AudioChannel* channel, ISound* sound, bool loop, int loopPoint, float pan, float speed,
         float volume, void* origin);
-    static void UpdateChannelPlayer(AudioPlayback* player, ISound* sound);
+    // Gives the channel's player its view of the sound's samples: the
+    // converted copy when there is one, with the seam into the loop point
+    // when the play loops.
+    static void UpdateChannelPlayer(AudioPlayback* player, ISound* sound, bool loop, int loopPoint);
     // Sets up the mixing for the device's format; false for a format the
     // mixer cannot write.
     static bool InitMixer();

@@ -58,7 +58,7 @@ static bool Grow(uint8** buffer, size_t oldSize, size_t size) {
 }
 
 void AudioPlayback::Change(SDL_AudioSpec format, size_t capacity, size_t sourceSampleSize, size_t deviceSampleSize) {
-    bool differs = format.format != Format.format || format.channels != Format.channels || format.freq != Format.freq;
+    bool differs = !SoundFormat::SameFormat(format, Format);
     bool grown = Grow(&Buffer, BufferCapacity * DeviceSampleSize, capacity * deviceSampleSize) &&
         Grow(&UnconvertedSampleBuffer, BufferCapacity * SourceSampleSize, capacity * sourceSampleSize);
     Format = format;
@@ -75,8 +75,17 @@ void AudioPlayback::Change(SDL_AudioSpec format, size_t capacity, size_t sourceS
 }
 
 bool AudioPlayback::IsDirect() const {
-    const SDL_AudioSpec& device = AudioManager::DeviceFormat;
-    return Format.freq == device.freq && Format.format == device.format && Format.channels == device.channels;
+    return SoundFormat::SameFormat(SoundData->InputFormat, AudioManager::DeviceFormat);
+}
+
+int AudioPlayback::DecoderSample(int sample) const {
+    int64 from = Format.freq, to = SoundData ? SoundData->InputFormat.freq : from;
+    if (sample <= 0 || from <= 0 || to <= 0 || from == to)
+        return sample;
+    // Rounded to the nearest in integers: a loop point of a 22050 Hz sound
+    // lands on exactly twice its index in a 44100 Hz copy.
+    int64 mapped = ((int64)sample * to * 2 + from) / (from * 2);
+    return mapped > 0x7FFFFFFF ? 0x7FFFFFFF : (int)mapped;
 }
 
 int AudioPlayback::RequestSamples(int samples, bool loop, int loopPoint) {
@@ -94,7 +103,7 @@ int AudioPlayback::RequestSamples(int samples, bool loop, int loopPoint) {
 int AudioPlayback::RequestDirect(int samples, bool loop, int loopPoint) {
     int n = SoundData->GetSamples(Buffer, (size_t)samples, LoopIndex);
     if (n == 0 && loop) {
-        SoundData->SeekSample(loopPoint);
+        SoundData->SeekSample(DecoderSample(loopPoint));
         n = SoundData->GetSamples(Buffer, (size_t)samples, LoopIndex);
     }
     if (n <= 0)
@@ -113,7 +122,7 @@ int AudioPlayback::RequestConverted(int samples, bool loop, int loopPoint) {
         size_t feed = (size_t)samples * 4 < BufferCapacity ? (size_t)samples * 4 : BufferCapacity;
         int got = SoundData->GetSamples(UnconvertedSampleBuffer, feed, LoopIndex);
         if (got == 0 && loop) {
-            SoundData->SeekSample(loopPoint);
+            SoundData->SeekSample(DecoderSample(loopPoint));
             got = SoundData->GetSamples(UnconvertedSampleBuffer, feed, LoopIndex);
         }
         if (got > 0) {
@@ -162,7 +171,7 @@ bool AudioPlayback::FinishConversion() {
     // buffer. Silence pushed after the sound brings out the rest; the
     // stream then hands out no more than the sound's own frames.
     const SDL_AudioSpec& device = AudioManager::DeviceFormat;
-    EndFrames = Format.freq > 0 ? (uint64)ceil((double)SourceFramesPut * device.freq / Format.freq) : 0;
+    EndFrames = DeviceLength(SourceFramesPut, Format.freq);
     Ending = true;
     uint64 waiting = DeviceFramesOut + (uint64)SDL_AudioStreamAvailable(ConversionStream) / DeviceSampleSize;
     if (waiting < EndFrames && Format.freq > 0) {
@@ -190,7 +199,60 @@ void AudioPlayback::ResetConversion() {
 
 void AudioPlayback::Seek(int sample) {
     if (SoundData)
-        SoundData->SeekSample(sample);
+        SoundData->SeekSample(DecoderSample(sample));
+}
+
+uint8* AudioPlayback::ConvertWhole(SoundFormat* source, SDL_AudioSpec format, bool loop, int loopPoint,
+    size_t maxFrames, size_t* frames) {
+    *frames = 0;
+    const SDL_AudioSpec& device = AudioManager::DeviceFormat;
+    size_t deviceSize = AudioManager::BytesPerSample;
+    SDL_AudioCVT probe;
+    // Checked first so that a format SDL cannot convert is reported once,
+    // by the channel's own stream, and not again here.
+    if (device.samples == 0 || !deviceSize || format.freq <= 0 ||
+        SDL_BuildAudioCVT(&probe, format.format, format.channels, format.freq, device.format, device.channels,
+            device.freq) < 0)
+        return NULL;
+    int period = device.samples;
+    AudioPlayback converter(format, 4 * (size_t)period, SoundFormat::BytesPerSample(format.format, format.channels),
+        deviceSize);
+    if (!converter.ConversionStream || !converter.BufferCapacity)
+        return NULL;
+    converter.SoundData = source;
+    source->SeekSample(0);
+
+    // At its end the stream hands out no more than the sound's length at
+    // the device rate; a period more leaves room for SDL's rounding.
+    uint64 expected = DeviceLength(source->Samples.size(), format.freq) + (uint64)period;
+    size_t capacity = loop || expected > maxFrames ? maxFrames : (size_t)expected;
+    uint8* block = (uint8*)Memory::TrackedMalloc("SoundData::ConvertedBuffer", capacity * deviceSize + 1);
+    while (block && (!loop || *frames < capacity)) {
+        int got = converter.RequestSamples(period, loop, loopPoint);
+        if (got == 0)
+            break;
+        if (got == -2)
+            continue;
+        size_t count = got > 0 ? (size_t)got / deviceSize : 0;
+        if (loop && count > capacity - *frames)
+            count = capacity - *frames;
+        if (got == -1 || *frames + count > capacity) {
+            Memory::Free(block);
+            block = NULL;
+            break;
+        }
+        memcpy(block + *frames * deviceSize, converter.Buffer, count * deviceSize);
+        *frames += count;
+    }
+    converter.SoundData = NULL;
+    if (!block)
+        *frames = 0;
+    return block;
+}
+
+uint64 AudioPlayback::DeviceLength(uint64 frames, int rate) {
+    uint64 to = (uint64)(AudioManager::DeviceFormat.freq > 0 ? AudioManager::DeviceFormat.freq : 0);
+    return rate > 0 ? (frames * to + (uint64)rate - 1) / (uint64)rate : 0;
 }
 
 void AudioPlayback::Dispose() {

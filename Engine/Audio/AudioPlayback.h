@@ -8,9 +8,16 @@
 class SoundFormat;
 
 // The stream between one channel's decoder and the mixer: a buffer of
-// samples in the device's format, refilled on request. A sound in the
-// device's own format is read straight into Buffer; any other goes through
-// an SDL audio stream that converts rate, sample format and channels.
+// samples in the device's format, refilled on request. A decoder whose
+// samples are in the device's own format (a sound in that format, or a
+// sound's converted copy) is read straight into Buffer; any other goes
+// through an SDL audio stream that converts rate, sample format and
+// channels.
+//
+// Format is always the sound's own, and positions (Seek, loop points)
+// count the sound's own samples. Over a converted copy, which holds the
+// sound at the device's rate, they are mapped to the nearest sample of the
+// copy.
 //
 // RequestSamples runs on the audio thread; construction, Change, Seek and
 // deletion run on the main thread under AudioManager::Lock.
@@ -55,6 +62,7 @@ public:
     // that does not loop, the conversion stream is flushed so its last
     // samples come out.
     int RequestSamples(int samples, bool loop, int loopPoint);
+    // sample counts the sound's own samples.
     void Seek(int sample);
     // Drops what the conversion stream holds, for a restart or a seek.
     void ResetConversion();
@@ -62,8 +70,24 @@ public:
     uint8* Unmixed() const { return Buffer + (size_t)(SamplesFilled - SamplesInBuffer) * DeviceSampleSize; }
     void Dispose();
 
+    // Converts source (samples in format) from its first sample to the
+    // device's format through the same requests a playing channel makes,
+    // so the result is what such a channel would mix. Without loop, the
+    // whole sound, or null when more than maxFrames come out; with loop,
+    // rewinding to loopPoint as often as it takes, the first maxFrames
+    // (fewer when a rewind finds nothing). A block of *frames device
+    // samples (tracked "SoundData::ConvertedBuffer"); null too when SDL
+    // cannot convert the format or the stream fails.
+    static uint8* ConvertWhole(SoundFormat* source, SDL_AudioSpec format, bool loop, int loopPoint, size_t maxFrames,
+        size_t* frames);
+    // Device samples that frames samples at rate last, rounded up: what
+    // the conversion of a whole sound hands out (0 for no rate).
+    static uint64 DeviceLength(uint64 frames, int rate);
+
 private:
     bool IsDirect() const;
+    // A position in the sound's own samples as one of the decoder's.
+    int DecoderSample(int sample) const;
     int RequestDirect(int samples, bool loop, int loopPoint);
     int RequestConverted(int samples, bool loop, int loopPoint);
     bool FinishConversion();

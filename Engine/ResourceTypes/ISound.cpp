@@ -8,6 +8,7 @@
 #include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/ResourceTypes/SoundFormats/ConvertedSound.h>
 #include <Engine/ResourceTypes/SoundFormats/OGG.h>
 #include <Engine/ResourceTypes/SoundFormats/WAV.h>
 #include <Engine/Utilities/StringUtils.h>
@@ -18,6 +19,7 @@ ISound::ISound(const char* path) : ISound(path, true) {}
 
 ISound::ISound(const char* path, bool streamFromFile) {
     SDL_zero(Format);
+    SDL_zero(ConvertedFor);
     Load(path, streamFromFile);
 }
 
@@ -71,11 +73,15 @@ AudioPlayback* ISound::CreatePlayer() {
 }
 
 void ISound::Dispose() {
-    if (SoundData) {
-        SoundData->Dispose();
-        delete SoundData;
-        SoundData = NULL;
+    for (SoundFormat* data : {SoundData, (SoundFormat*)ConvertedData}) {
+        if (data) {
+            data->Dispose();
+            delete data;
+        }
     }
+    SoundData = NULL;
+    ConvertedData = NULL;
+    SDL_zero(ConvertedFor);
     Memory::Free(Filename);
     Filename = NULL;
 }

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 class AudioPlayback;
+class ConvertedSound;
 class SoundFormat;
 
 // A sound resource: its normalised file name, its format and its decoder.
@@ -20,6 +21,21 @@ public:
     SDL_AudioSpec Format;
     int32 BytesPerSample = 0;
     SoundFormat* SoundData = NULL;
+    // The sound's samples in the audio device's format, made at its first
+    // play as a sound effect when its own format differs, so channels mix
+    // it as they mix a sound already in that format. Its samples take the
+    // sound's length at the device rate x the device's sample size (four
+    // times the decoded samples of a 22050 Hz mono 16-bit effect), and it
+    // is not made for a sound longer than AudioManager::ConvertedSoundLimit
+    // allows, which converts on each channel as it plays. Music never uses
+    // it. Null until made, and when not made.
+    //
+    // This and ConvertedFor are read and written under the device lock:
+    // threads that play the sound at once share them.
+    ConvertedSound* ConvertedData = NULL;
+    // The device format ConvertedData was made for, or for which making it
+    // was found not possible or not worth it; zero until the first play.
+    SDL_AudioSpec ConvertedFor;
     char* Filename = NULL;
     bool LoadFailed = true;
     bool StreamFromFile = true;

@@ -1,10 +1,12 @@
 // The audio manager's channel table and music stack: which channel a play
 // takes, pausing, stopping and removing, origins, the no-device case, and
-// the lock around a sound's first decode.
+// the lock around a sound's first decode and conversion.
 
 #include "Audio/AudioTestUtils.h"
 
 #include <Engine/Audio/AudioPlayback.h>
+#include <Engine/Diagnostics/Memory.h>
+#include <Engine/ResourceTypes/SoundFormats/ConvertedSound.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -51,7 +53,7 @@ TEST_F(Manager, ChannelsThatNeverPlayedStayIdleThroughResumeAll) {
     EXPECT_EQ(AudioManager::PlaySound(sound, false, 0, 0, 1, 1, NULL), 1);
 }
 
-TEST_F(Manager, WithoutADevicePlayingFailsAndAChannelSetDirectlyEndsAtOnce) {
+TEST_F(Manager, WithoutADevicePlayingFailsAChannelSetDirectlyEndsAtOnceAndTheLockStillHolds) {
     ISound* sound = Short("Jump.wav");
     AudioManager::Dispose();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -62,6 +64,22 @@ TEST_F(Manager, WithoutADevicePlayingFailsAndAChannelSetDirectlyEndsAtOnce) {
     EXPECT_FALSE(AudioManager::AudioIsPlaying(3));
     EXPECT_FALSE(AudioManager::AudioIsPlaying(sound));
     EXPECT_EQ(AudioManager::GetFreeChannel(), 3);
+
+    // Script threads still share the channels: the lock holds them off.
+    std::atomic<bool> entered(false);
+    AudioManager::Lock();
+    AudioManager::Lock(); // recursive, as the device's lock is
+    std::thread other([&] {
+        AudioManager::Lock();
+        entered = true;
+        AudioManager::Unlock();
+    });
+    SDL_Delay(50);
+    EXPECT_FALSE(entered);
+    AudioManager::Unlock();
+    AudioManager::Unlock();
+    other.join();
+    EXPECT_TRUE(entered);
 }
 
 TEST_F(Manager, ParametersAreClampedToTheirRanges) {
@@ -199,20 +217,12 @@ TEST_F(Manager, FirstPlayOfAStreamingMusicSoundKeepsTheMusicsPosition) {
         ASSERT_EQ(period[k * 2], PeriodFrames() + k) << k;
 }
 
-// A decoder that, while it decodes whole, has another thread take the
-// device lock: it gets it at once only when the decode holds no lock.
-class LockProbe : public SoundFormat {
+// Another thread takes the device lock and the caller waits for it: it
+// gets it at once only when the caller holds no lock. The thread is joined
+// once the caller has let any lock go.
+class LockAttempt {
 public:
-    struct State {
-        std::mutex Mutex;
-        std::condition_variable Done;
-        bool Locked = false;
-    };
-    std::shared_ptr<State> Shared = std::make_shared<State>();
-    std::thread Other;
-    bool LockWasFree = false;
-
-    uint8* DecodeAllSamples(size_t* count) override {
+    LockAttempt() {
         std::shared_ptr<State> state = Shared;
         Other = std::thread([state] {
             AudioManager::Lock();
@@ -221,8 +231,29 @@ public:
             state->Locked = true;
             state->Done.notify_one();
         });
-        std::unique_lock<std::mutex> wait(state->Mutex);
-        LockWasFree = state->Done.wait_for(wait, std::chrono::seconds(10), [&] { return state->Locked; });
+        std::unique_lock<std::mutex> wait(Shared->Mutex);
+        WasFree = Shared->Done.wait_for(wait, std::chrono::seconds(10), [&] { return Shared->Locked; });
+    }
+    void Join() { Other.join(); }
+    bool WasFree = false;
+
+private:
+    struct State {
+        std::mutex Mutex;
+        std::condition_variable Done;
+        bool Locked = false;
+    };
+    std::shared_ptr<State> Shared = std::make_shared<State>();
+    std::thread Other;
+};
+
+// A decoder that, while it decodes whole, sees whether the lock is free.
+class LockProbe : public SoundFormat {
+public:
+    std::unique_ptr<LockAttempt> Attempt;
+
+    uint8* DecodeAllSamples(size_t* count) override {
+        Attempt.reset(new LockAttempt);
         *count = 0;
         return NULL;
     }
@@ -239,8 +270,115 @@ TEST_F(Manager, FirstPlayDecodesTheWholeSoundWithoutTheDeviceLock) {
     sound.SoundData = probe;
     sound.LoadFailed = false;
     AudioManager::PlaySound(&sound, false, 0, 0, 1, 1, NULL);
-    probe->Other.join();
-    EXPECT_TRUE(probe->LockWasFree);
+    ASSERT_TRUE(probe->Attempt);
+    probe->Attempt->Join();
+    EXPECT_TRUE(probe->Attempt->WasFree);
+    AudioManager::AudioRemove(&sound);
+}
+
+// A decoder that, while its sound is converted to the device's format,
+// sees whether the lock is free.
+class ConvertProbe : public SoundFormat {
+public:
+    std::unique_ptr<LockAttempt> Attempt;
+
+    ConvertedSound* ConvertToDevice(size_t maxBytes) override {
+        Attempt.reset(new LockAttempt);
+        return SoundFormat::ConvertToDevice(maxBytes);
+    }
+};
+
+// Makes sound one of frames silent 22050 Hz mono 16-bit samples, decoded
+// whole, that decoder (now the sound's) holds.
+static void DecodedMono22050(ISound& sound, SoundFormat* decoder, size_t frames) {
+    sound.Format = {};
+    sound.Format.freq = 22050;
+    sound.Format.format = AUDIO_S16LSB;
+    sound.Format.channels = 1;
+    sound.BytesPerSample = 2;
+    decoder->InputFormat = sound.Format;
+    decoder->SampleSize = 2;
+    decoder->AdoptSamples((uint8*)Memory::Calloc(frames, 2), frames);
+    sound.SoundData = decoder;
+    sound.LoadFailed = false;
+}
+
+TEST_F(Manager, FirstPlayConvertsTheSoundWithoutTheDeviceLockAndLaterPlaysReuseTheCopy) {
+    ISound sound("Missing.wav");
+    ConvertProbe* probe = new ConvertProbe;
+    DecodedMono22050(sound, probe, 100);
+    int channel = AudioManager::PlaySound(&sound, true, 0, 0, 1, 1, NULL);
+    ASSERT_TRUE(probe->Attempt);
+    probe->Attempt->Join();
+    EXPECT_TRUE(probe->Attempt->WasFree);
+    ASSERT_NE(sound.ConvertedData, nullptr);
+    EXPECT_EQ(sound.ConvertedData->Samples.size(), 200u);
+    AudioPlayback* player = AudioManager::SoundArray[channel].Player;
+    EXPECT_TRUE(SoundFormat::SameFormat(player->SoundData->InputFormat, AudioManager::DeviceFormat))
+        << "the channel reads the copy, not the sound's own samples";
+
+    probe->Attempt.reset();
+    ConvertedSound* copy = sound.ConvertedData;
+    AudioManager::PlaySound(&sound, false, 0, 0, 1, 1, NULL);
+    EXPECT_FALSE(probe->Attempt) << "converted once";
+    EXPECT_EQ(sound.ConvertedData, copy);
+    AudioManager::AudioRemove(&sound);
+}
+
+// A decoder that, during its sound's first conversion, has another thread
+// play the sound looping and waits for that play to return.
+class RacingPlay : public SoundFormat {
+public:
+    ISound* Sound = NULL;
+    int Channel = -1;
+    bool OtherReturned = false;
+    int Conversions = 0;
+
+    ConvertedSound* ConvertToDevice(size_t maxBytes) override {
+        if (Conversions++ == 0) {
+            std::mutex mutex;
+            std::condition_variable done;
+            bool returned = false;
+            std::thread other([&] {
+                int channel = AudioManager::PlaySound(Sound, true, 400, 0, 1, 1, NULL);
+                std::lock_guard<std::mutex> hold(mutex);
+                Channel = channel;
+                returned = true;
+                done.notify_one();
+            });
+            {
+                std::unique_lock<std::mutex> wait(mutex);
+                OtherReturned = done.wait_for(wait, std::chrono::seconds(10), [&] { return returned; });
+            }
+            other.join();
+        }
+        return SoundFormat::ConvertToDevice(maxBytes);
+    }
+};
+
+TEST_F(Manager, APlayFromAnotherThreadDuringTheFirstConversionMixesTheOneCopyKept) {
+    // Script events run on threads of their own: two may play a sound for
+    // the first time at once. Neither waits for the other's conversion,
+    // both channels read the same copy, and the copy made second is freed.
+    TrackMemory tracking;
+    ISound sound("Missing.wav");
+    RacingPlay* probe = new RacingPlay;
+    probe->Sound = &sound;
+    DecodedMono22050(sound, probe, 1000);
+    int first = AudioManager::PlaySound(&sound, true, 0, 0, 1, 1, NULL);
+    EXPECT_TRUE(probe->OtherReturned) << "the other play waited for the first conversion";
+    EXPECT_EQ(probe->Conversions, 2);
+    ASSERT_NE(sound.ConvertedData, nullptr);
+    EXPECT_EQ(TrackMemory::Live("SoundData::ConvertedBuffer"), 1u);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(probe->Channel, 0);
+    ASSERT_NE(first, probe->Channel);
+    for (int channel : {first, probe->Channel}) {
+        const SoundFormat* table = AudioManager::SoundArray[channel].Player->SoundData;
+        ASSERT_EQ(table->Samples.size(), 2000u) << channel;
+        EXPECT_EQ(table->Samples[0], sound.ConvertedData->Samples[0]) << "channel " << channel << " reads the copy";
+    }
+    EXPECT_EQ(TrackMemory::Live("SoundData::ConvertedSeam"), 2u) << "each loop point's seam, once";
     AudioManager::AudioRemove(&sound);
 }
 

@@ -4,12 +4,14 @@
 #include "App/AppTestUtils.h"
 
 #include <Engine/Audio/AudioManager.h>
+#include <Engine/Diagnostics/Memory.h>
 #include <Engine/ResourceTypes/ISound.h>
 #include <Engine/ResourceTypes/SoundFormats/SoundFormat.h>
 
 #include <SDL.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +86,31 @@ static inline void SplitStereo16(const std::string& bytes, std::vector<double>& 
         right.push_back(r);
     }
 }
+
+// Memory tracking on for a scope; when it was off before, what the scope
+// recorded is forgotten at its end, so no later test meets stale entries.
+class TrackMemory {
+public:
+    TrackMemory() { Memory::IsTracking = true; }
+    ~TrackMemory() {
+        Memory::IsTracking = Saved;
+        if (!Saved) {
+            Memory::TrackedMemory.clear();
+            Memory::TrackedSizes.clear();
+            Memory::TrackedMemoryNames.clear();
+        }
+    }
+    // Blocks with the label allocated within the scope and not yet freed.
+    static size_t Live(const char* label) {
+        size_t count = 0;
+        for (const char* name : Memory::TrackedMemoryNames)
+            count += name && strcmp(name, label) == 0;
+        return count;
+    }
+
+private:
+    bool Saved = Memory::IsTracking;
+};
 
 // A game folder with SDL's audio running on the driver the environment
 // names (the dummy one under CTest) and the audio manager open on it. The

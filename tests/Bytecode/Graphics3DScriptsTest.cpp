@@ -358,14 +358,9 @@ std::vector<std::string> CaseNames() {
 class Graphics3DScripts : public Graphics3DScriptTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(Graphics3DScripts, PrintWhatTheirExpectedFilesHold) {
-    std::string source = ReadTextFile(CaseFolder() + GetParam() + ".zsl");
-    std::string expected = ReadTextFile(CaseFolder() + GetParam() + ".expected");
-    ASSERT_FALSE(source.empty());
-    ASSERT_TRUE(!expected.empty() || getenv("ZAVEL_UPDATE_EXPECTED"));
-    std::string out = RunScript(source);
-    if (getenv("ZAVEL_UPDATE_EXPECTED"))
-        WriteTextFile(CaseFolder() + GetParam() + ".expected", out);
-    EXPECT_EQ(out, expected);
+    ScriptCase file{CaseFolder(), GetParam()};
+    ASSERT_NO_FATAL_FAILURE(file.ExpectFiles());
+    file.Check(RunScript(file.Source()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Graphics3DScripts, ::testing::ValuesIn(CaseNames()),

@@ -22,7 +22,8 @@
 //   Pixel(texture, x, y), Fill(texture, base)  a script texture's CPU pixels:
 //                     pixel i becomes base + i
 //   WriteBytes(path, bytes)  a resource file of those byte values
-//   SceneLoad()       frees the scene-scope resources, as a scene load does
+//   SceneLoad()       frees the scene-scope resources, vertex buffers and 3D
+//                     scenes, as a scene load does
 //
 // The font: every code 0 to 127 has a frame of 6 x 8 pixels with advance
 // (ID) 6, but ' ' advances 4, '.' 2 and 'W' 8; 'g' is 10 high; 'j' has
@@ -267,6 +268,7 @@ protected:
 
     static VMValue SceneLoad(int argCount, VMValue* args, uint32 threadID) {
         Scene::DisposeInScope(SCOPE_SCENE);
+        Graphics::UnloadSceneData();
         return NULL_VAL;
     }
 
@@ -382,12 +384,16 @@ protected:
         ASSERT_FALSE(bytes.empty()) << name;
         Write(name, bytes);
     }
+    // A game of the demo's files alone, with an empty start script.
+    void CopyDemoFiles(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            CopyDemoFile(name);
+        Write("Scripts/init.zsl", "");
+    }
 };
 
 TEST_F(DemoDisplay, ShowsTextShapesABlendModeAndAPaletteCycle) {
-    for (const char* name : {"Scripts/HUD.zsl", "Resources/Sprites/Font.bin", "Resources/Sprites/Font.png"})
-        CopyDemoFile(name);
-    Write("Scripts/init.zsl", "");
+    CopyDemoFiles({"Scripts/HUD.zsl", "Resources/Sprites/Font.bin", "Resources/Sprites/Font.png"});
     Write("Scripts/case.zsl", R"(
         import "HUD";
         var hud = new HUD();
@@ -414,6 +420,53 @@ TEST_F(DemoDisplay, ShowsTextShapesABlendModeAndAPaletteCycle) {
     frame.Pixels.resize(WIDTH * HEIGHT);
     SDL2Renderer::CopyScreen(frame.Pixels.data(), WIDTH, HEIGHT);
     ExpectMatchesGoldenImage("demo_display", frame, getenv("ZAVEL_UPDATE_GOLDEN") != NULL);
+    Stop();
+}
+
+// The demo's spinning cube, drawn as the demo draws it in its own view by
+// the software renderer: it outlives the restart that follows the game's
+// start (which frees every scene-scoped 3D scene), lies in front of the
+// camera, and shows its materials' colours in lit shades.
+TEST_F(DemoDisplay, TheSpinnerDrawsItsCubeLitAfterTheSceneRestarts) {
+    CopyDemoFiles({"Scripts/Spinner.zsl", "Resources/Models/Cube.obj", "Resources/Models/Cube.mtl"});
+    Write("Scripts/case.zsl", R"(
+        import "Spinner";
+        var spinner = new Spinner();
+        spinner.Create();
+        Fake.SceneLoad();
+        // Turned far enough to show more than one face.
+        for (var i = 0; i < 40; i++)
+            spinner.Update();
+        Fake.View(spinner.size, spinner.size);
+        spinner.DrawCube();
+        // The cube's colours, each with how many pixels show it.
+        var counts = {}, colors = {};
+        for (var y = 0; y < spinner.size; y++) {
+            for (var x = 0; x < spinner.size; x++) {
+                var color = Fake.At(x, y);
+                var key = "" + color;
+                var count = counts[key];
+                counts[key] = count == null ? 1 : count + 1;
+                colors[key] = color;
+            }
+        }
+        Fake.EndView();
+        var panel = "" + 0x101830;
+        var faces = [];
+        foreach (key in counts.keys()) {
+            if (key != panel && counts[key] > 50)
+                Array.Push(faces, colors[key]);
+        }
+        print "faces: " + Array.Length(faces);
+        foreach (color in faces)
+            print String.Format("%06X", color);
+    )");
+    Start();
+    LinkFake();
+    // A face of each of Cube.mtl's colours, each scaled by its light: the
+    // red one turned up toward the light, the green one lit by the ambient
+    // light alone.
+    EXPECT_EQ(Load("case.zsl"), "\"faces: 3\"\n\"1E3C89\"\n\"D42E2E\"\n\"13501D\"\n");
     Stop();
 }
 

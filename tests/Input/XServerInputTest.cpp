@@ -15,29 +15,6 @@
 
 namespace {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : Name(name) {
-        const char* old = getenv(name);
-        Had = old != NULL;
-        if (Had)
-            Old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (Had)
-            setenv(Name, Old.c_str(), 1);
-        else
-            unsetenv(Name);
-    }
-
-private:
-    const char* Name;
-    bool Had;
-    std::string Old;
-};
-
 class XServerInput : public testing::Test {
 protected:
     TempDir Dir;

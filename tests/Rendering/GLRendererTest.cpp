@@ -48,12 +48,15 @@ void SwapRedAndBlue(uint32* pixels, size_t count) {
     }
 }
 
-// Counts the draw calls that reach the driver, through the back end's
+// Counts the draw calls that reach the driver, the times blending is
+// switched off and the texture storage asked for, through the back end's
 // table of entry points.
 struct DrawCallCounter {
-    static int Arrays, Elements;
+    static int Arrays, Elements, BlendOffs, Storage;
     static void(APIENTRY* RealArrays)(GLenum, GLint, GLsizei);
     static void(APIENTRY* RealElements)(GLenum, GLsizei, GLenum, const void*);
+    static void(APIENTRY* RealDisable)(GLenum);
+    static void(APIENTRY* RealImage)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
     static void APIENTRY CountArrays(GLenum mode, GLint first, GLsizei count) {
         Arrays++;
         RealArrays(mode, first, count);
@@ -62,23 +65,44 @@ struct DrawCallCounter {
         Elements++;
         RealElements(mode, count, type, indices);
     }
+    static void APIENTRY CountDisable(GLenum cap) {
+        if (cap == GL_BLEND)
+            BlendOffs++;
+        RealDisable(cap);
+    }
+    static void APIENTRY CountImage(GLenum target, GLint level, GLint internal, GLsizei width, GLsizei height,
+        GLint border, GLenum format, GLenum type, const void* pixels) {
+        Storage++;
+        RealImage(target, level, internal, width, height, border, format, type, pixels);
+    }
     DrawCallCounter() {
-        Arrays = Elements = 0;
+        Arrays = Elements = BlendOffs = Storage = 0;
         RealArrays = GLApi::Table.DrawArrays;
         RealElements = GLApi::Table.DrawElements;
+        RealDisable = GLApi::Table.Disable;
+        RealImage = GLApi::Table.TexImage2D;
         GLApi::Table.DrawArrays = CountArrays;
         GLApi::Table.DrawElements = CountElements;
+        GLApi::Table.Disable = CountDisable;
+        GLApi::Table.TexImage2D = CountImage;
     }
     ~DrawCallCounter() {
         GLApi::Table.DrawArrays = RealArrays;
         GLApi::Table.DrawElements = RealElements;
+        GLApi::Table.Disable = RealDisable;
+        GLApi::Table.TexImage2D = RealImage;
     }
     int Total() const { return Arrays + Elements; }
 };
 int DrawCallCounter::Arrays = 0;
 int DrawCallCounter::Elements = 0;
+int DrawCallCounter::BlendOffs = 0;
+int DrawCallCounter::Storage = 0;
 void(APIENTRY* DrawCallCounter::RealArrays)(GLenum, GLint, GLsizei) = NULL;
 void(APIENTRY* DrawCallCounter::RealElements)(GLenum, GLsizei, GLenum, const void*) = NULL;
+void(APIENTRY* DrawCallCounter::RealDisable)(GLenum) = NULL;
+void(APIENTRY* DrawCallCounter::RealImage)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
+    const void*) = NULL;
 
 class GLFrames : public ::testing::Test {
 protected:
@@ -588,6 +612,117 @@ TEST_F(GLFrames, BatchedDrawsKeepTheirOrderAcrossStateChanges) {
     EXPECT_EQ(PixelAt(frame, 5, 5), R);
     EXPECT_EQ(PixelAt(frame, 4, 4), B);
     EXPECT_EQ(PixelAt(frame, 7, 7), B);
+}
+
+// Draws that write every kept pixel whole go to the driver with blending
+// off; the frame must not show it.
+TEST_F(GLFrames, OnlyDrawsThatWriteWholePixelsSkipBlending) {
+    std::vector<uint32> cutOut = {R, O, O, R}, halfClear = {R, 0x80FF0000, O, R};
+    Texture* sharp = MakeTexture(cutOut, 2, 2);
+    Texture* soft = MakeTexture(halfClear, 2, 2);
+    Graphics::SetTextureInterpolation(true);
+    Texture* smoothed = MakeTexture(cutOut, 2, 2);
+    Graphics::SetTextureInterpolation(false);
+    // A part's texels come first in a block of the texture's size, which
+    // the front end copies whole into its own pixels.
+    auto updatePart = [](Texture* texture, SDL_Rect part, uint32 color) {
+        std::vector<uint32> block(4, color);
+        SwapRedAndBlue(block.data(), block.size());
+        Graphics::UpdateTexture(texture, &part, block.data(), 4);
+    };
+    Texture* patched = MakeTexture(cutOut, 2, 2);
+    updatePart(patched, {1, 1, 1, 1}, 0x80FF0000);
+    Texture* softStill = MakeTexture(halfClear, 2, 2);
+    updatePart(softStill, {0, 0, 1, 1}, R); // its alpha 128 texel stays
+    Texture* target = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 2, 2);
+
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        bool unblended;
+    } cases[] = {
+        {"texels of alpha 0 or 255", [&] { Graphics::DrawTexture(sharp, 0, 0, 2, 2, 0, 0, 2, 2); }, true},
+        {"a texel of alpha 128", [&] { Graphics::DrawTexture(soft, 0, 0, 2, 2, 0, 0, 2, 2); }, false},
+        {"interpolated texels", [&] { Graphics::DrawTexture(smoothed, 0, 0, 2, 2, 0, 0, 2, 2); }, false},
+        {"a part updated to alpha 128", [&] { Graphics::DrawTexture(patched, 0, 0, 2, 2, 0, 0, 2, 2); }, false},
+        {"an opaque part over alpha 128", [&] { Graphics::DrawTexture(softStill, 0, 0, 2, 2, 0, 0, 2, 2); }, false},
+        {"a draw target", [&] { Graphics::DrawTexture(target, 0, 0, 2, 2, 0, 0, 2, 2); }, false},
+        {"a translucent texture colour", [&] {
+             Graphics::TextureBlend = true;
+             Graphics::SetBlendColor(1, 1, 1, 0.5f);
+             Graphics::DrawTexture(sharp, 0, 0, 2, 2, 0, 0, 2, 2);
+         },
+            false},
+        {"added blending", [&] {
+             Graphics::SetBlendMode(BlendMode_ADD);
+             Graphics::DrawTexture(sharp, 0, 0, 2, 2, 0, 0, 2, 2);
+         },
+            false},
+        {"an opaque fill", [&] { Graphics::FillRectangle(0, 0, 4, 4); }, true},
+        {"a translucent fill", [&] {
+             Graphics::SetBlendColor(1, 0, 0, 0.5f);
+             Graphics::FillRectangle(0, 0, 4, 4);
+         },
+            false},
+        {"a smoothed fill", [&] {
+             Graphics::SmoothFill = true;
+             Graphics::FillRectangle(0, 0, 4, 4);
+         },
+            false},
+        {"a line", [&] { Graphics::StrokeLine(0, 0, 4, 4); }, false},
+    };
+    for (const Case& c : cases) {
+        DrawCallCounter counter;
+        c.draw();
+        Graphics::Present();
+        EXPECT_EQ(counter.BlendOffs, c.unblended ? 1 : 0) << c.name;
+        Graphics::TextureBlend = false;
+        Graphics::SmoothFill = false;
+        Graphics::SetBlendColor(1, 1, 1, 1);
+        Graphics::SetBlendMode(BlendMode_NORMAL);
+    }
+}
+
+TEST_F(GLFrames, TranslucentDrawsStillBlendAfterOpaqueOnes) {
+    std::vector<uint32> cutOut(16, G), halfBlue(16, 0x800000FF);
+    cutOut[0] = O;
+    Texture* sharp = MakeTexture(cutOut, 4, 4);
+    Texture* soft = MakeTexture(halfBlue, 4, 4);
+    Graphics::SetBlendColor(1, 0, 0, 1);
+    Graphics::FillRectangle(0, 0, 8, 4);
+    Graphics::DrawTexture(sharp, 0, 0, 4, 4, 0, 0, 4, 4);
+    Graphics::DrawTexture(soft, 0, 0, 4, 4, 4, 0, 4, 4);
+    ARGBImage frame = ReadFrame();
+    EXPECT_EQ(PixelAt(frame, 0, 0), R); // the clear texel keeps the fill
+    EXPECT_EQ(PixelAt(frame, 1, 1), G);
+    uint32 mixed = PixelAt(frame, 5, 1);
+    EXPECT_NEAR((int)(mixed >> 16 & 0xFF), 0x7F, 1) << std::hex << mixed;
+    EXPECT_NEAR((int)(mixed & 0xFF), 0x80, 1) << std::hex << mixed;
+}
+
+TEST_F(GLFrames, DrawTargetsGetTheirStorageAtTheirFirstUse) {
+    DrawCallCounter counter;
+    Texture* drawnFirst = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    Texture* boundFirst = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+    ASSERT_NE(drawnFirst, nullptr);
+    ASSERT_NE(boundFirst, nullptr);
+    EXPECT_EQ(counter.Storage, 0);
+
+    // Never drawn into, it is clear: without storage it would read black.
+    Graphics::SetBlendColor(1, 0, 0, 1);
+    Graphics::FillRectangle(0, 0, 8, 8);
+    Graphics::DrawTexture(drawnFirst, 0, 0, 4, 4, 0, 0, 4, 4);
+    EXPECT_EQ(PixelAt(ReadFrame(), 1, 1), R);
+    EXPECT_EQ(counter.Storage, 1);
+
+    Graphics::SetRenderTarget(boundFirst);
+    Graphics::SetBlendColor(0, 1, 0, 1);
+    Graphics::FillRectangle(0, 0, 4, 4);
+    EXPECT_EQ(PixelAt(ReadFrame(4, 4), 1, 1), G);
+    Graphics::SetRenderTarget(NULL);
+    Graphics::SetRenderTarget(boundFirst);
+    Graphics::SetRenderTarget(NULL);
+    EXPECT_EQ(counter.Storage, 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -31,13 +31,9 @@ static inline void OpenGLTestWindow(const char* title, int width, int height) {
     Graphics::Init();
 }
 
+// The front end and the window go as the SDL2 tests' do.
 static inline void CloseGLTestWindow() {
-    Graphics::Dispose();
-    if (Application::Window)
-        SDL_DestroyWindow(Application::Window);
-    Application::Window = NULL;
-    Graphics::VsyncEnabled = true;
-    ResetGraphicsSettings();
+    StopSDL2Graphics();
 }
 
 #endif /* TESTS_RENDERING_GLTESTWINDOW_H */

@@ -150,6 +150,26 @@ TEST_F(BackEnds3D, CullingKeepsTheSameFacesOnBoth) {
     }
 }
 
+// The view matrix moves the scene in the directions a model matrix does:
+// right, up (to the top of the picture) and away, on both back ends.
+TEST_F(BackEnds3D, AViewMatrixMovesTheSceneAlikeOnBoth) {
+    ExpectSamePicture([&] { DrawCubeFromAMovedCamera(Index, 1.0f, 0.8f, 5.0f); }, NULL, 12);
+    ARGBImage software = DrawWithSoftware([&] { DrawCubeFromAMovedCamera(Index, 1.0f, 0.8f, 5.0f); });
+    long sumX = 0, sumY = 0, drawn = 0;
+    for (int y = 0; y < Height; y++) {
+        for (int x = 0; x < Width; x++) {
+            if ((software.Pixels[y * Width + x] & 0xFFFFFF) == (Background & 0xFFFFFF))
+                continue;
+            sumX += x;
+            sumY += y;
+            drawn++;
+        }
+    }
+    ASSERT_GT(drawn, 200);
+    EXPECT_GT(sumX / drawn, Width / 2);
+    EXPECT_LT(sumY / drawn, Height / 2);
+}
+
 TEST_F(BackEnds3D, FogHidesFarFacesAlike) {
     ExpectSamePicture([&] { DrawFoggedQuads(Index); }, "software_3d_fog", 12);
 }

@@ -87,6 +87,7 @@ static Scene3D& Prepare(int index) {
     scene.SetAmbientLighting(0, 0, 0);
     scene.SetDiffuseLighting(0, 0, 0);
     scene.SetSpecularLighting(0, 0, 0);
+    Matrix4x4::Identity(&scene.ViewMatrix);
     Graphics::SetBlendColor(1, 1, 1, 1);
     Graphics::ClearScene3D(index);
     return scene;
@@ -113,6 +114,17 @@ void DrawCulledCube(int index, int cullMode) {
     Scene3D& scene = Prepare(index);
     scene.FaceCullMode = cullMode;
     DrawCube(scene, index);
+}
+
+void DrawCubeFromAMovedCamera(int index, float right, float up, float away) {
+    Scene3D& scene = Prepare(index);
+    scene.FaceCullMode = FaceCull_Back;
+    // Turned as well as moved, so that a view matrix read in other
+    // directions than the model's turns the cube another way too.
+    scene.ViewMatrix = Transform(0.6f, -0.5f, right, up, away);
+    const uint32 colors[6] = {0xFFE04020, 0xFF20E040, 0xFF4080FF, 0xFFFFFF40, 0xFFFF40FF, 0xFF40FFFF};
+    AddCube(1.0f, colors, NULL, NULL);
+    Graphics::DrawScene3D(index, 0);
 }
 
 void DrawFoggedQuads(int index) {

@@ -42,6 +42,10 @@ void DrawLitCube(int index);
 // without depth testing: front or back faces alone show which faces a
 // back end takes for the front.
 void DrawCulledCube(int index, int cullMode);
+// The same cube at the origin, unlit and back faces culled, seen through
+// a view matrix that turns it as DrawCulledCube's model matrix does and
+// moves it right, up and away by the three distances.
+void DrawCubeFromAMovedCamera(int index, float right, float up, float away);
 // Four quads going away, in linear fog.
 void DrawFoggedQuads(int index);
 // A model at an angle, textured, depth-tested.

@@ -103,7 +103,7 @@ TEST_F(RecordedGraphics, TextureSizesAreCheckedBeforeAnythingIsMade) {
     EXPECT_NE(largest, nullptr);
 }
 
-TEST_F(RecordedGraphics, UpdatesCopyRowsByThePitchGiven) {
+TEST_F(RecordedGraphics, UpdatesCopyRowsByThePitchGivenAndAnAreaOnlyItsOwnPixels) {
     Texture* t = MakeHardware(2, 2);
     // Rows of 3 words, of which the texture takes 2.
     uint32 pixels[6] = {1, 2, 99, 3, 4, 99};
@@ -111,10 +111,25 @@ TEST_F(RecordedGraphics, UpdatesCopyRowsByThePitchGiven) {
     EXPECT_EQ(std::vector<uint32>(t->Pixels, t->Pixels + 4), (std::vector<uint32>{1, 2, 3, 4}));
     EXPECT_EQ(Calls().back(), "UpdateTexture(T1, null, ptr, 12)");
 
+    // An area's pixels are the area's only: a buffer of just its size is
+    // read, never past its end, and the rest of the texture stays.
+    Texture* area = MakeHardware(4, 3);
+    std::vector<uint32> block = {5, 6, 7, 8};
+    SDL_Rect part = {1, 1, 2, 2};
+    EXPECT_EQ(Graphics::UpdateTexture(area, &part, block.data(), 8), 0);
+    EXPECT_EQ(std::vector<uint32>(area->Pixels, area->Pixels + 12),
+        (std::vector<uint32>{0, 0, 0, 0, 0, 5, 6, 0, 0, 7, 8, 0}));
+    // An area that hangs off the texture's corner: only the part inside.
+    std::vector<uint32> corner = {1, 2, 3, 4};
+    SDL_Rect off = {-1, 2, 2, 2};
+    EXPECT_EQ(Graphics::UpdateTexture(area, &off, corner.data(), 8), 0);
+    EXPECT_EQ(area->Pixels[8], 2u);
+    EXPECT_EQ(area->Pixels[9], 7u);
+
     Texture* made = Graphics::CreateTextureFromPixels(2, 1, pixels, 8);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->Pixels[1], 2u);
-    EXPECT_EQ(Calls().back(), "UpdateTexture(T2, null, ptr, 8)");
+    EXPECT_EQ(Calls().back(), "UpdateTexture(T3, null, ptr, 8)");
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,35 @@ bool ChildProcess::WriteTo(int socket, const void* buffer, size_t n) {
     return true;
 }
 
+// The child's pid once it has ended within `ms` milliseconds (its status
+// taken), else 0. A child tearing down a large copy of this process takes
+// a few milliseconds to end: woken by the kernel when it does, through a
+// process descriptor, or else by naps that start short.
+static pid_t WaitForEnd(pid_t pid, int* status, int ms) {
+    double deadline = Clock::GetTicks() + ms;
+#ifdef SYS_pidfd_open
+    int descriptor = (int)syscall(SYS_pidfd_open, pid, 0);
+    if (descriptor >= 0) {
+        for (;;) {
+            double left = deadline - Clock::GetTicks();
+            struct pollfd wait = {descriptor, POLLIN, 0};
+            if (left <= 0 || poll(&wait, 1, (int)left + 1) >= 0 || errno != EINTR)
+                break;
+        }
+        close(descriptor);
+        return waitpid(pid, status, WNOHANG);
+    }
+#endif
+    pid_t done;
+    useconds_t nap = 100;
+    while ((done = waitpid(pid, status, WNOHANG)) == 0 && Clock::GetTicks() < deadline) {
+        usleep(nap);
+        if (nap < 10000)
+            nap *= 2;
+    }
+    return done;
+}
+
 int ChildProcess::Finish(bool kill) {
     if (Finished)
         return Status;
@@ -153,8 +183,7 @@ int ChildProcess::Finish(bool kill) {
     if (!kill) {
         // A child that has said all it will ends at once; one that does not
         // within a second is ended.
-        for (int i = 0; i < 100 && (done = waitpid(Pid, &status, WNOHANG)) == 0; i++)
-            usleep(10000);
+        done = WaitForEnd(Pid, &status, 1000);
     }
     if (done != Pid) {
         ::kill(Pid, SIGKILL);

@@ -174,9 +174,11 @@ void GLRenderer::Init() {
     ShaderFogLinear = GLShaderContainer::MakeFog(0);
     ShaderFogExp = GLShaderContainer::MakeFog(1);
     GL_MakeShapeBuffers();
+    // No program yet: each is compiled when a draw first needs it, so that
+    // the first frame, often a clear alone, is shown without waiting for
+    // the compiler.
     CurrentShader = NULL;
     GL_InvalidateTextureBinding();
-    GL_UseShader(ShaderShape->Get());
     GLCALL(EnableVertexAttribArray, (GLuint)GLShader::ATTRIB_POSITION);
 
     GLint framebuffer = 0, renderbuffer = 0;
@@ -333,16 +335,18 @@ Texture* GLRenderer::CreateTexture(uint32 format, uint32 access, uint32 width, u
         storageHeight = SaturateCast<GLsizei>(height * RetinaScale);
         GLCALL(GenFramebuffers, 1, &data->FBO);
         GLCALL(GenRenderbuffers, 1, &data->RBO);
-        GLCALL(BindRenderbuffer, GL_RENDERBUFFER, data->RBO);
-        GLCALL(RenderbufferStorage, GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, storageWidth, storageHeight);
-        GLCALL(BindRenderbuffer, GL_RENDERBUFFER, (GLuint)DefaultRenderbuffer);
+        data->StoragePending = true;
+        data->StorageWidth = storageWidth;
+        data->StorageHeight = storageHeight;
     }
 
     GLCALL(GenTextures, 1, &data->TextureID);
     GLCALL(BindTexture, data->TextureTarget, data->TextureID);
-    GLCALL(TexImage2D, data->TextureTarget, 0, (GLint)data->TextureStorageFormat, storageWidth, storageHeight, 0,
-        data->PixelDataFormat, data->PixelDataType, (const void*)NULL);
+    if (!data->StoragePending)
+        GLCALL(TexImage2D, data->TextureTarget, 0, (GLint)data->TextureStorageFormat, storageWidth, storageHeight,
+            0, data->PixelDataFormat, data->PixelDataType, (const void*)NULL);
     SetTextureParameters(data->TextureTarget);
+    data->Nearest = !Graphics::TextureInterpolate;
 
     if (format == SDL_PIXELFORMAT_YV12 || format == SDL_PIXELFORMAT_IYUV) {
         data->YUV = true;
@@ -362,6 +366,21 @@ Texture* GLRenderer::CreateTexture(uint32 format, uint32 access, uint32 width, u
     if (Graphics::TextureMap)
         Graphics::TextureMap->Put(texture->ID, texture);
     return texture;
+}
+
+void GLRenderer::GL_MakePendingStorage(Texture* texture) {
+    GLTextureData* data = DataOf(texture);
+    if (!data || !data->StoragePending || !Context)
+        return;
+    data->StoragePending = false;
+    GLCALL(BindRenderbuffer, GL_RENDERBUFFER, data->RBO);
+    GLCALL(RenderbufferStorage, GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, data->StorageWidth, data->StorageHeight);
+    GLCALL(BindRenderbuffer, GL_RENDERBUFFER, (GLuint)DefaultRenderbuffer);
+    GLCALL(ActiveTexture, GL_TEXTURE0);
+    GLCALL(BindTexture, data->TextureTarget, data->TextureID);
+    GLCALL(TexImage2D, data->TextureTarget, 0, (GLint)data->TextureStorageFormat, data->StorageWidth,
+        data->StorageHeight, 0, data->PixelDataFormat, data->PixelDataType, (const void*)NULL);
+    GL_InvalidateTextureBinding();
 }
 
 int GLRenderer::LockTexture(Texture* texture, void** pixels, int* pitch) {
@@ -384,6 +403,18 @@ static void BindForUpload(Texture* texture, GLuint name) {
     GLRenderer::GL_InvalidateTextureBinding();
 }
 
+// Every alpha byte of the R, G, B, A pixels is 0 or 255.
+static bool AlphaIsBinary(const uint8* pixels, int width, int height, int stride) {
+    for (int y = 0; y < height; y++) {
+        const uint8* alpha = pixels + (size_t)y * stride + 3;
+        for (int x = 0; x < width; x++, alpha += 4) {
+            if (*alpha != 0 && *alpha != 0xFF)
+                return false;
+        }
+    }
+    return true;
+}
+
 int GLRenderer::UpdateTexture(Texture* texture, SDL_Rect* area, void* pixels, int pitch) {
     GLTextureData* data = DataOf(texture);
     if (!data || !pixels)
@@ -396,6 +427,7 @@ int GLRenderer::UpdateTexture(Texture* texture, SDL_Rect* area, void* pixels, in
         if ((uint32)r.h > Graphics::MaxTextureHeight)
             r.h = (int)Graphics::MaxTextureHeight;
     }
+    GL_MakePendingStorage(texture);
     data->TextureStorageFormat = data->PixelDataFormat = GL_RGBA;
     data->PixelDataType = GL_UNSIGNED_BYTE;
     BindForUpload(texture, data->TextureID);
@@ -408,6 +440,12 @@ int GLRenderer::UpdateTexture(Texture* texture, SDL_Rect* area, void* pixels, in
         (const void*)pixels);
     if (rowLength)
         GLCALL(PixelStorei, GL_UNPACK_ROW_LENGTH, 0);
+
+    bool whole = r.x <= 0 && r.y <= 0 && r.x + r.w >= (int)texture->Width && r.y + r.h >= (int)texture->Height;
+    if (texture->Access == SDL_TEXTUREACCESS_TARGET)
+        data->AlphaIsBinary = false;
+    else if (whole || data->AlphaIsBinary)
+        data->AlphaIsBinary = AlphaIsBinary((const uint8*)pixels, r.w, r.h, rowLength ? pitch : r.w * 4);
     return 0;
 }
 
@@ -484,6 +522,7 @@ void GLRenderer::GL_UseShader(GLShader* shader) {
 void GLRenderer::SetUniformTexture(Texture* texture, int location, int unit) {
     GLTextureData* data = DataOf(texture);
     GL_Flush();
+    GL_MakePendingStorage(texture);
     GLCALL(ActiveTexture, (GLenum)(GL_TEXTURE0 + unit));
     GLCALL(Uniform1i, location, unit);
     GLCALL(BindTexture, GL_TEXTURE_2D, data ? data->TextureID : 0);
@@ -527,6 +566,7 @@ void GLRenderer::GL_InvalidateTextureBinding() {
 void GLRenderer::GL_BindTexture(Texture* texture) {
     if (GL_LastTextureValid && texture == GL_LastTexture)
         return;
+    GL_MakePendingStorage(texture);
     GLTextureData* data = DataOf(texture);
     GLCALL(ActiveTexture, GL_TEXTURE0);
     GLCALL(BindTexture, GL_TEXTURE_2D, data ? data->TextureID : 0);
@@ -601,6 +641,7 @@ void GLRenderer::SetRenderTarget(Texture* target) {
         Log::Print(Log::LOG_WARN, "Cannot render to non-framebuffer texture!");
         return;
     }
+    GL_MakePendingStorage(target);
     GLCALL(BindFramebuffer, GL_FRAMEBUFFER, data->FBO);
     CurrentFramebuffer = data->FBO;
     GLCALL(FramebufferTexture2D, GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, data->TextureTarget, data->TextureID, 0);
@@ -829,6 +870,19 @@ void GLRenderer::SetBlendMode(int srcColor, int dstColor, int srcAlpha, int dstA
     int factors[4] = {srcColor, dstColor, srcAlpha, dstAlpha};
     memcpy(BlendFactors2D, factors, sizeof factors);
     ApplyBlendFactors(srcColor, dstColor, srcAlpha, dstAlpha);
+}
+
+bool GLRenderer::GL_BlendKeepsOpaqueSource() {
+    // At source alpha 1 these factors are 1 for the source and 0 for the
+    // target; the equation is always an addition.
+    auto one = [](int factor) { return factor == BlendFactor_ONE || factor == BlendFactor_SRC_ALPHA; };
+    auto zero = [](int factor) { return factor == BlendFactor_ZERO || factor == BlendFactor_INV_SRC_ALPHA; };
+    return one(BlendFactors2D[0]) && zero(BlendFactors2D[1]) && one(BlendFactors2D[2]) && zero(BlendFactors2D[3]);
+}
+
+bool GLRenderer::GL_TextureIsCutOut(Texture* texture) {
+    GLTextureData* data = DataOf(texture);
+    return data && !data->YUV && data->Nearest && data->AlphaIsBinary;
 }
 
 void GLRenderer::GL_RestoreBlendMode() {

@@ -46,6 +46,16 @@ struct GLTextureData {
     GLenum TextureStorageFormat;
     GLenum PixelDataFormat;
     GLenum PixelDataType;
+    // A draw target's colour and depth storage, of StorageWidth x
+    // StorageHeight pixels, is made at its first use: a scene makes one
+    // for each of its views at start-up, and most are never drawn into.
+    bool StoragePending;
+    int32 StorageWidth;
+    int32 StorageHeight;
+    bool Nearest; // sampled without interpolation
+    // Every texel's alpha is 0 or 255. Known only from uploads: false until
+    // one covers the whole texture, and always false for draw targets.
+    bool AlphaIsBinary;
 };
 
 class GLRenderer {
@@ -129,8 +139,16 @@ public:
     static void GL_RestoreBlendMode();
     static void GL_UseShader(GLShader* shader);
     static void GL_BindTexture(Texture* texture);
+    // Makes a draw target's pending storage (binding it on unit 0).
+    static void GL_MakePendingStorage(Texture* texture);
     // Forgets which texture is bound, after a bind made elsewhere.
     static void GL_InvalidateTextureBinding();
+    // A draw of it writes each pixel's colour whole or not at all: nearest
+    // sampling of texels whose alpha is 0 or 255.
+    static bool GL_TextureIsCutOut(Texture* texture);
+    // The 2D blend factors give an opaque fragment's own colour and alpha,
+    // so that opaque fragments may be written with blending off.
+    static bool GL_BlendKeepsOpaqueSource();
     // Picks the 2D program for the texture (or none) and binds it.
     static void GL_SetTexture(Texture* texture);
     static void GL_SetTexture(Texture* texture, bool palette);

@@ -215,9 +215,20 @@ void GLRenderer::GL_Flush() {
     }
     GLCALL(DisableVertexAttribArray, (GLuint)GLShader::ATTRIB_COLOR);
 
+    // Where every fragment that is kept is opaque, blending writes the
+    // source's own bytes; with blending off the rasterizer writes the same
+    // without reading the target first, which a software one pays for on
+    // every pixel. Smoothed edges and lines (always smoothed) have partial
+    // coverage and keep blending.
+    bool opaque = Batch.Primitive == GL_TRIANGLES && !Batch.Smooth && Batch.Color[3] == 1.0f &&
+        (!Batch.Texture || (!Batch.Palette && GL_TextureIsCutOut(Batch.Texture))) && GL_BlendKeepsOpaqueSource();
     if (Batch.Smooth)
         GLCALL(Enable, GL_POLYGON_SMOOTH);
+    if (opaque)
+        GLCALL(Disable, GL_BLEND);
     GL_Submit(Batch.Primitive, (int)BatchIndices.size(), BatchIndices.data());
+    if (opaque)
+        GLCALL(Enable, GL_BLEND);
     if (Batch.Smooth)
         GLCALL(Disable, GL_POLYGON_SMOOTH);
     BatchVertices.clear();

@@ -523,6 +523,21 @@ void GLRenderer::GL_BuildFogTable() {
 // ---------------------------------------------------------------------------
 // Drawing a scene
 
+// The scene's view matrix moves the scene in the engine's directions (y
+// up, z away from the camera), as the model matrices and the software
+// back end take it, but the vertices reach GL with y and z turned
+// (ConvertVertices). Turning the matrix the same way on both sides, F V F
+// with F = diag(1, -1, -1, 1), applies it to the turned vertices as it
+// would have applied to the unturned ones: a camera moved up or back moves
+// the same way on both back ends. Read row by row, that negates every
+// element whose row or column, but not both, is y or z.
+static void ToGLDirections(Matrix4x4* view) {
+    static const float sign[4] = {1.0f, -1.0f, -1.0f, 1.0f};
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            view->Values[4 * r + c] *= sign[r] * sign[c];
+}
+
 static void DrawIndices(GL_State& state, const std::vector<uint16>& indices, Matrix4x4* projection,
     Matrix4x4* view) {
     GLRenderer::GL_SetState(state, projection, view);
@@ -569,6 +584,7 @@ void GLRenderer::DrawScene3D(uint32 index, uint32 drawMode) {
     if (intoTarget)
         Matrix4x4::Scale(&shift, &shift, 1.0f, -1.0f, 1.0f);
     Matrix4x4::Multiply(&projection, &shift, &projection);
+    ToGLDirections(&viewMatrix);
     Matrix4x4::Transpose(&viewMatrix);
 
     GL_UseShader(ShaderShape3D->Get(true));

@@ -292,7 +292,30 @@ struct FaceFill {
     bool UseDepth;
     Texture* TextureUsed; // null: untextured
     uint32 FlatColor;     // native; fill types 0 and 4
+    const int32* Diffuse; // the material's diffuse colour, r, g, b out of 256; null without one
 };
+
+// A vertex's colour tinted by the face's material, as the OpenGL back end's
+// shader tints it: a model whose colours are its materials' (and not its
+// vertices') shows them here too. The alpha byte is kept.
+uint32 SurfaceColor(const FaceFill& f, uint32 color) {
+    if (!f.Diffuse)
+        return color;
+    uint32 out = color & 0xFF000000;
+    for (int k = 0; k < 3; k++) {
+        int shift = 16 - 8 * k;
+        int64 scale = f.Diffuse[k] < 0 ? 0 : f.Diffuse[k] > 256 ? 256 : f.Diffuse[k];
+        out |= (uint32)((((color >> shift) & 0xFF) * scale) >> 8) << shift;
+    }
+    return out;
+}
+
+// The lit colour of a vertex of the face.
+uint32 LitColor(const FaceFill& f, const VertexAttribute& vertex, int light) {
+    VertexAttribute surface = vertex;
+    surface.Color = SurfaceColor(f, vertex.Color);
+    return CalcVertexColor(f.Scene, &surface, light);
+}
 
 // One convex piece of at most 16 of the face's vertices, by index.
 void FillPiece(const FaceFill& f, const ScreenSpace& screen, const uint32* indices, int count) {
@@ -308,7 +331,7 @@ void FillPiece(const FaceFill& f, const ScreenSpace& screen, const uint32* indic
         points[i] = {x, y, (int64)(int32)v.Position.Z};
         uvs[i] = v.UV;
         if (fillType == DrawMode_POLYGONS_SMOOTH)
-            colors[i] = (int)NativeColor(CalcVertexColor(f.Scene, &v, VertexLight(v)));
+            colors[i] = (int)NativeColor(LitColor(f, v, VertexLight(v)));
         left = left && x < 0;
         right = right && x > screen.W16;
         above = above && y < 0;
@@ -364,9 +387,9 @@ void FillPolygon(FaceFill& f, const ScreenSpace& screen) {
     }
     uint32 fillType = f.Flags & DrawMode_FillTypeMask;
     if (fillType == DrawMode_POLYGONS_FLAT)
-        f.FlatColor = NativeColor(CalcVertexColor(f.Scene, f.Vertices, FaceLight(f.Vertices, n)));
+        f.FlatColor = NativeColor(LitColor(f, f.Vertices[0], FaceLight(f.Vertices, n)));
     else
-        f.FlatColor = NativeColor(f.Vertices[0].Color);
+        f.FlatColor = NativeColor(SurfaceColor(f, f.Vertices[0].Color));
 
     uint32 indices[MAX_FACE_VERTICES];
     if (n <= MAX_FACE_VERTICES) {
@@ -399,7 +422,7 @@ void StrokePolyline(const FaceFill& f, const ScreenSpace& screen, const BlendSta
     uint32 fillType = f.Flags & DrawMode_FillTypeMask;
     bool lit = fillType != DrawMode_LINES;
     if (lit)
-        SetLineColor(NativeColor(CalcVertexColor(f.Scene, f.Vertices, FaceLight(f.Vertices, n))));
+        SetLineColor(NativeColor(LitColor(f, f.Vertices[0], FaceLight(f.Vertices, n))));
     for (uint32 i = 0; i < n; i++) {
         const VertexAttribute& a = f.Vertices[i];
         const VertexAttribute& b = f.Vertices[(i + 1) % n];
@@ -409,7 +432,7 @@ void StrokePolyline(const FaceFill& f, const ScreenSpace& screen, const BlendSta
         if (!screen.ProjectLine(b.Position, x2, y2))
             continue;
         if (!lit)
-            SetLineColor(NativeColor(a.Color));
+            SetLineColor(NativeColor(SurfaceColor(f, a.Color)));
         if (screen.PlaceLine(x1, y1, x2, y2))
             SR::StrokeLine(x1, y1, x2, y2);
         if (n == 2)
@@ -424,6 +447,7 @@ void DrawFace(Scene3D* scene, const FaceInfo& face, const VertexAttribute* verti
     f.Face = &face;
     f.Vertices = vertices;
     f.Flags = face.DrawMode | drawMode;
+    f.Diffuse = face.UseMaterial ? face.MaterialDiffuse : NULL;
     uint32 fillType = f.Flags & DrawMode_FillTypeMask;
     bool polygon = fillType == DrawMode_POLYGONS || fillType == DrawMode_POLYGONS_FLAT ||
         fillType == DrawMode_POLYGONS_SMOOTH;

@@ -523,8 +523,8 @@ void SoftwareRenderer::DrawShapeTextured(Texture* texture, uint32 count, float* 
     for (uint32 i = 0; i < count; i++) {
         positions[i] = {FixedVertex(xs[i], offset.IX), FixedVertex(ys[i], offset.IY), 0x10000};
         blended[i] = BlendedVertexColor(colors[i]);
-        uvs[i].X = ((int64)SaturateCast<int>(us[i]) << 16) / texture->Width;
-        uvs[i].Y = ((int64)SaturateCast<int>(vs[i]) << 16) / texture->Height;
+        uvs[i].X = (int64)SaturateCast<int>(us[i]) * 65536 / texture->Width;
+        uvs[i].Y = (int64)SaturateCast<int>(vs[i]) * 65536 / texture->Height;
     }
     PolygonRasterizer::DrawBlendPerspective(texture, positions, uvs, blended, (int)count, state);
 }

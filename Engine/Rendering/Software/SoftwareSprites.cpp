@@ -9,6 +9,7 @@
 #include <Engine/Rendering/Texture.h>
 #include <Engine/ResourceTypes/ISprite.h>
 
+#include <algorithm>
 #include <cmath>
 
 using SR = SoftwareRenderer;
@@ -279,8 +280,10 @@ bool PlaceSprite(int& x, int& y) {
     if (!SoftwareDraw::ViewOrigin(cx, cy) || !Graphics::CurrentRenderTarget)
         return false;
     const float* m = Graphics::ModelViewMatrix ? Graphics::ModelViewMatrix->Values : NULL;
-    x = SaturateCast<int>((float)x + (m ? m[12] : 0.0f)) - cx;
-    y = SaturateCast<int>((float)y + (m ? m[13] : 0.0f)) - cy;
+    // In 64 bits: a far translation less the view's origin can pass the
+    // int range, and such a sprite must land off the target, not wrap.
+    x = (int)std::clamp<int64>((int64)SaturateCast<int>((float)x + (m ? m[12] : 0.0f)) - cx, INT32_MIN, INT32_MAX);
+    y = (int)std::clamp<int64>((int64)SaturateCast<int>((float)y + (m ? m[13] : 0.0f)) - cy, INT32_MIN, INT32_MAX);
     return true;
 }
 

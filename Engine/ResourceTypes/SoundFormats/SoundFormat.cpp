@@ -7,6 +7,7 @@
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/IO/ResourceStream.h>
+#include <Engine/ResourceTypes/SoundFormats/ConvertedSound.h>
 
 SoundFormat::SoundFormat() {
     SDL_zero(InputFormat);
@@ -98,6 +99,10 @@ void SoundFormat::AdoptSamples(uint8* block, size_t count) {
     Samples.reserve(count);
     PushSamples(count);
     Close();
+}
+
+ConvertedSound* SoundFormat::ConvertToDevice(size_t maxBytes) {
+    return ConvertedSound::Convert(this, maxBytes);
 }
 
 void SoundFormat::CopySamples(SoundFormat* destination) {

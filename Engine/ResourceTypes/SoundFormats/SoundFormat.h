@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class ConvertedSound;
 class Stream;
 
 // A decoder and its table of decoded samples. A sample is one sample frame
@@ -66,6 +67,13 @@ public:
     // True when the table holds every sample of the sound.
     bool HasAllSamples() const { return Samples.size() >= (size_t)(TotalSamples > 0 ? TotalSamples : 0); }
 
+    // ConvertedSound::Convert of this table: a copy in the audio device's
+    // format, or null. Like DecodeAllSamples it reads only what the audio
+    // thread leaves alone (a whole table is never changed again), so it
+    // runs without the device lock; it is virtual so that a test decoder
+    // can check exactly that.
+    virtual ConvertedSound* ConvertToDevice(size_t maxBytes);
+
     // Makes the table whole (loading on the spot when it is not), then
     // gives destination the same table, sample size, length and format.
     void CopySamples(SoundFormat* destination);
@@ -74,6 +82,11 @@ public:
 
     // Bytes of one sample of an SDL format with this many channels.
     static size_t BytesPerSample(SDL_AudioFormat format, int channels) { return (format & 0xFF) / 8 * channels; }
+    // Same rate, sample format and channel count: samples of one play
+    // unchanged in the other.
+    static bool SameFormat(const SDL_AudioSpec& a, const SDL_AudioSpec& b) {
+        return a.freq == b.freq && a.format == b.format && a.channels == b.channels;
+    }
 
 protected:
     // The resource stream a reader starts from; null after the logged

@@ -309,6 +309,38 @@ TEST_F(SoftwareScene, FlatAndSmoothLightingReadTheNormalsY) {
     EXPECT_LT(Pixel(48, 42) & 0xFF, 0x10u) << "near the unlit bottom";
 }
 
+// A model's colours may live in its materials alone (an OBJ file's Kd
+// lines, with white vertices): the diffuse colour tints every fill type,
+// as the OpenGL back end's shader tints it.
+TEST_F(SoftwareScene, AMaterialsDiffuseColourTintsItsFaces) {
+    Scene->SetAmbientLighting(1, 1, 1);
+    Scene->SetDiffuseLighting(1, 1, 1);
+    const uint32 tinted = 0xFFFF7F00; // white times (1, 0.5, 0)
+    struct Case {
+        uint32 drawMode;
+        int x, y; // a pixel the face covers
+    } cases[] = {
+        {DrawMode_POLYGONS, 32, 24},
+        {DrawMode_POLYGONS_FLAT, 32, 24},
+        {DrawMode_POLYGONS_SMOOTH, 32, 24},
+        {DrawMode_LINES, 32, 8},
+        {DrawMode_LINES_FLAT, 32, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawMode);
+        Fill(0);
+        Graphics::ClearScene3D(Index);
+        AddRect(8, 8, 56, 40, 4, 0xFFFFFFFF, 255, c.drawMode);
+        FaceInfo& face = Scene->Buffer->Faces[0];
+        face.UseMaterial = true;
+        face.MaterialTexture = NULL;
+        const int32 diffuse[4] = {256, 128, 0, 256};
+        memcpy(face.MaterialDiffuse, diffuse, sizeof diffuse);
+        Graphics::DrawScene3D(Index, 0);
+        EXPECT_EQ(Pixel(c.x, c.y), tinted);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Whole scenes, from the front end's adding calls to the frame
 
