@@ -98,18 +98,48 @@ private:
         return true;
     }
 
-    enum { FORM_CONST, FORM_LOCAL, FORM_LOCAL_CONST, FORM_BOOL, FORM_LOCAL_BOOL, FORM_CONST_SET };
+    enum {
+        FORM_CONST,
+        FORM_LOCAL,
+        FORM_LOCAL_CONST,
+        FORM_BOOL,
+        FORM_LOCAL_BOOL,
+        FORM_CONST_SET,
+        FORM_LOCAL_CONST_SET,
+        FORM_LOCAL_BOOL_SET,
+        FORM_LOCAL_LOCAL_SET
+    };
     // The fused arithmetic form of an operator, or 0 for other opcodes.
     static uint8 ArithmeticForm(uint8 op, int form) {
         switch (op) {
 #define ARITHMETIC_CASE(name, expr, fast)                                                                \
     case OP_##name: {                                                                                    \
         static const uint8 forms[] = {OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name,        \
-            OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, OPQ_CONST_SET_##name};                               \
+            OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name,     \
+            OPQ_LOCAL_BOOL_SET_##name, OPQ_LOCAL_LOCAL_SET_##name};                                      \
         return forms[form];                                                                              \
     }
             FUSED_ARITHMETIC_LIST(ARITHMETIC_CASE)
 #undef ARITHMETIC_CASE
+        default:
+            return 0;
+        }
+    }
+
+    // The fused test of the value on top against the literal at i, or 0.
+    uint8 LiteralComparison(size_t i) const {
+        bool condition = Is(i + 2, {OP_JUMP_IF_FALSE, OP_POP});
+        if (!condition && !Is(i + 2, {OP_JUMP_IF_FALSE, OP_JUMP}))
+            return 0;
+        bool constant = Op(i) == OP_CONSTANT;
+        switch (Op(i + 1)) {
+#define COMPARISON_CASE(name, op)                                                          \
+    case OP_##name:                                                                        \
+        if (condition)                                                                     \
+            return constant ? OPQ_CONST_##name##_JIF : OPQ_BOOL_##name##_JIF;              \
+        return constant ? OPQ_CONST_##name##_OR : OPQ_BOOL_##name##_OR;
+            FUSED_COMPARISON_LIST(COMPARISON_CASE)
+#undef COMPARISON_CASE
         default:
             return 0;
         }
@@ -138,6 +168,9 @@ private:
                         break;
                     }
                 }
+                if (Op(i + 3) == OP_SET_LOCAL && Op(i + 4) == OP_POP)
+                    if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_BOOL_SET))
+                        return form;
                 if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_BOOL))
                     return form;
             }
@@ -162,6 +195,9 @@ private:
                         break;
                     }
                 }
+                if (Op(i + 3) == OP_SET_LOCAL && Op(i + 4) == OP_POP)
+                    if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_CONST_SET))
+                        return form;
                 if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_CONST))
                     return form;
             }
@@ -177,6 +213,17 @@ private:
                 return OPQ_LOCAL_COPY_GET_PROPERTY;
             if (uint8 form = ArithmeticForm(Op(i + 1), FORM_LOCAL))
                 return form;
+            if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL}) && Is(i + 3, {OP_SET_LOCAL, OP_POP}))
+                if (uint8 form = ArithmeticForm(Op(i + 2), FORM_LOCAL_LOCAL_SET))
+                    return form;
+            // A step of foreach: the next state from `iterate`, its test
+            // against null, and the value from `iteratorValue`, all of one
+            // container and state local.
+            if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_INVOKE, OP_SET_LOCAL, OP_NULL, OP_EQUAL_NOT, OP_JUMP_IF_FALSE,
+                          OP_POP, OP_GET_LOCAL, OP_GET_LOCAL, OP_INVOKE}) &&
+                Byte(i, 1) == Byte(i + 8, 1) && Byte(i + 1, 1) == Byte(i + 3, 1) && Byte(i + 1, 1) == Byte(i + 9, 1) &&
+                Byte(i + 2, 1) == 1 && Byte(i + 2, 6) == 0 && Byte(i + 10, 1) == 1 && Byte(i + 10, 6) == 0)
+                return OPQ_FOREACH_ARRAY_STEP;
             // c = a + (b op k);
             if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_CONSTANT, OP_BW_AND, OP_ADD, OP_SET_LOCAL, OP_POP}))
                 return OPQ_ACCUMULATE_LOCAL_CONST_BW_AND;
@@ -231,6 +278,10 @@ private:
             return 0;
         case OP_TRUE:
         case OP_FALSE:
+            if (Is(i + 1, {OP_SET_LOCAL, OP_POP}))
+                return OPQ_BOOL_SET_LOCAL_POP;
+            if (uint8 form = LiteralComparison(i))
+                return form;
             return ArithmeticForm(Op(i + 1), FORM_BOOL);
         case OP_NULL:
             if (Is(i, {OP_NULL, OP_EQUAL, OP_JUMP_IF_FALSE, OP_POP}))
@@ -241,6 +292,10 @@ private:
         case OP_CONSTANT:
             if (Op(i + 1) == OP_RETURN)
                 return OPQ_CONST_RETURN;
+            if (Is(i + 1, {OP_SET_LOCAL, OP_POP}))
+                return OPQ_CONST_SET_LOCAL_POP;
+            if (uint8 form = LiteralComparison(i))
+                return form;
             if (Op(i + 2) == OP_SET_LOCAL && Op(i + 3) == OP_POP)
                 if (uint8 form = ArithmeticForm(Op(i + 1), FORM_CONST_SET))
                     return form;

@@ -25,9 +25,9 @@
 //   holds the name's key in the receiver's own field table, which is proof
 //   in any table, so the cache needs no version and serves every instance
 //   of a class (they lay out their fields alike).
-// - A method call remembers the receiver's class, the class in its parent
-//   chain that holds the method, the slot there, and the Methods versions
-//   of every class from the receiver's up to the holder. Adding, removing
+// - A method call remembers, for each of a few receiver classes, the class
+//   in its parent chain that holds the method, the slot there, and the
+//   Methods versions of every class from the receiver's up to the holder. Adding, removing
 //   or merging methods anywhere on that path (DefineMethod, DefineNative,
 //   class extension) changes a version; replacing a method in place keeps
 //   the slot, whose value is read afresh. Parents are bound once and never
@@ -92,12 +92,15 @@
     X(OPQ_CASE_CONST)            \
     X(OPQ_CASE_BOOL)             \
     X(OPQ_LOCAL_LOCAL_GET_ELEMENT) \
-    X(OPQ_SET_ELEMENT_POP)
+    X(OPQ_SET_ELEMENT_POP)       \
+    X(OPQ_CONST_SET_LOCAL_POP)   \
+    X(OPQ_BOOL_SET_LOCAL_POP)    \
+    X(OPQ_FOREACH_ARRAY_STEP)
 
 // The integer operators that fused forms compute in place: the opcode's
 // name, the result of x op y, and the condition on y under which the fast
 // case holds (division by zero raises its error the ordinary way). Each has
-// six forms, all with integer operands only (the compiler writes the
+// nine forms, all with integer operands only (the compiler writes the
 // literals 1 and 0 as TRUE and FALSE, whence the BOOL forms):
 //   OPQ_CONST_op        CONSTANT k; op                 top = top op k
 //   OPQ_LOCAL_op        GET_LOCAL a; op                top = top op a
@@ -105,6 +108,11 @@
 //   OPQ_BOOL_op         TRUE or FALSE; op              top = top op 1 or 0
 //   OPQ_LOCAL_BOOL_op   GET_LOCAL a; TRUE or FALSE; op push a op 1 or 0
 //   OPQ_CONST_SET_op    CONSTANT k; op; SET_LOCAL s; POP   s = top op k, popped
+//   OPQ_LOCAL_CONST_SET_op  GET_LOCAL a; CONSTANT k; op; SET_LOCAL s; POP   s = a op k
+//   OPQ_LOCAL_BOOL_SET_op   GET_LOCAL a; TRUE or FALSE; op; SET_LOCAL s; POP   s = a op 1 or 0
+//   OPQ_LOCAL_LOCAL_SET_op  GET_LOCAL a; GET_LOCAL b; op; SET_LOCAL s; POP     s = a op b
+// The last three are whole statements such as `x += 3;` or `y = x & 7;`,
+// which then leave the stack alone.
 #define FUSED_ARITHMETIC_LIST(X)              \
     X(ADD, WrapAdd(x, y), true)               \
     X(SUBTRACT, WrapSub(x, y), true)          \
@@ -117,6 +125,21 @@
     X(BITSHIFT_LEFT, ShiftLeft(x, y), true)   \
     X(BITSHIFT_RIGHT, ShiftRight(x, y), true)
 
+// The ordering comparisons that fused forms test against a literal and
+// branch on, with any two plain numbers (integers compare as integers, a
+// decimal makes both decimals, as the value operators do):
+//   OPQ_CONST_op_JIF    CONSTANT k; op; JUMP_IF_FALSE d; POP
+//   OPQ_BOOL_op_JIF     TRUE or FALSE; op; JUMP_IF_FALSE d; POP
+// as a condition on the value on top, such as `Math.Sin(a) > 0`, and
+//   OPQ_CONST_op_OR     CONSTANT k; op; JUMP_IF_FALSE d; JUMP e
+//   OPQ_BOOL_op_OR      TRUE or FALSE; op; JUMP_IF_FALSE d; JUMP e
+// as the left operand of `||`, such as `x < 0 || x > 100`.
+#define FUSED_COMPARISON_LIST(X) \
+    X(LESS, <)                   \
+    X(GREATER, >)                \
+    X(LESS_EQUAL, <=)            \
+    X(GREATER_EQUAL, >=)
+
 enum QuickOpCode : uint8 {
     OPQ_FIRST = OP_COUNT - 1,
 #define QUICK_ENUM(name) name,
@@ -124,15 +147,34 @@ enum QuickOpCode : uint8 {
 #undef QUICK_ENUM
 #define QUICK_ARITHMETIC_ENUM(name, expr, fast) \
     OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name, OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, \
-        OPQ_CONST_SET_##name,
+        OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name, OPQ_LOCAL_BOOL_SET_##name, OPQ_LOCAL_LOCAL_SET_##name,
     FUSED_ARITHMETIC_LIST(QUICK_ARITHMETIC_ENUM)
 #undef QUICK_ARITHMETIC_ENUM
+#define QUICK_COMPARISON_ENUM(name, op) \
+    OPQ_CONST_##name##_JIF, OPQ_BOOL_##name##_JIF, OPQ_CONST_##name##_OR, OPQ_BOOL_##name##_OR,
+    FUSED_COMPARISON_LIST(QUICK_COMPARISON_ENUM)
+#undef QUICK_COMPARISON_ENUM
     OPQ_END
 };
 
 static_assert(OPQ_END <= 256, "rewritten forms must fit in an opcode byte");
 
 struct FunctionRuntime;
+
+// A method found for one receiver class: the class in its parent chain
+// that holds it, the slot there, and the Methods versions of the path.
+struct MethodCacheEntry {
+    ObjClass* Class; // the receiver's class
+    HashMap<VMValue>* Holder;
+    uint32 HolderSlot;
+    int32 Depth; // classes on the path, receiver's first; 0 = empty entry
+    ObjClass* Path[4];
+    uint64 Versions[4];
+};
+
+// Receiver classes a method call remembers at once: a call on a list of
+// shapes of a few kinds finds each kind's method without a new walk.
+#define METHOD_CACHE_WAYS 4
 
 // One inline cache. Every cached form uses the fields it needs.
 struct InlineCache {
@@ -143,13 +185,9 @@ struct InlineCache {
     uint64 ConstantsVersion;
     // Fields: slot of the name in the receiver's table.
     uint32 Slot;
-    // Methods: receiver class, holder, and the path's versions.
-    ObjClass* Class;
-    HashMap<VMValue>* Holder;
-    uint32 HolderSlot;
-    int32 Depth; // classes on the path, receiver's first; 0 = empty cache
-    ObjClass* Path[4];
-    uint64 Versions[4];
+    // Methods: an entry per receiver class seen, refilled in turn.
+    MethodCacheEntry Methods[METHOD_CACHE_WAYS];
+    uint32 NextWay;
     // Home slot of Hash in a field table of FieldsCapacity slots.
     int32 FieldsCapacity;
     uint32 FieldsHome;

@@ -14,6 +14,9 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 Obj* GarbageCollector::RootObject = NULL;
 size_t GarbageCollector::GarbageSize = 0;
@@ -30,7 +33,25 @@ void (*GarbageCollector::DeleteRemovedEntity)(Entity* entity) = NULL;
 
 #define GC_THRESHOLD_STEP ((size_t)1024 * 1024)
 
+// A collection frees the blocks a run made in one burst (every text of a
+// run that builds one by appending). Left to the C library, the free top
+// of the heap then goes back to the system, and the next blocks come as
+// fresh pages the kernel must zero, which cost more than the copying
+// itself; blocks past 128 KiB were mapped and unmapped each time. Keep up
+// to 64 MiB of freed heap for reuse, and take blocks up to 32 MiB from it.
+static void KeepFreedHeap() {
+#if defined(__GLIBC__)
+    static bool kept = false;
+    if (kept)
+        return;
+    kept = true;
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
+}
+
 void GarbageCollector::Init() {
+    KeepFreedHeap();
     RootObject = NULL;
     Orphans.clear();
     NextGC = GC_THRESHOLD_STEP;

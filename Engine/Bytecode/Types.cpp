@@ -305,6 +305,7 @@ ObjString* AllocString(size_t length) {
 
 uint32 ComputeStringKeyHash(ObjString* string) {
     string->KeyHash = Murmur::EncryptData(string->Chars, strlen(string->Chars));
+    string->KeySpread = TranslateHashMapIndex(string->KeyHash);
     string->KeyHashed = true;
     return string->KeyHash;
 }

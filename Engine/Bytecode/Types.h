@@ -307,6 +307,7 @@ struct ObjString {
     // The text's hash as a map key (StringKeyHash), kept once a lookup
     // needed it: texts never change once a string is handed out.
     uint32 KeyHash;
+    uint32 KeySpread; // TranslateHashMapIndex(KeyHash), kept with it
     bool KeyHashed;
     bool CharsInBlock; // Chars follow the record in its own block (AllocString)
     // The bytes before the first NUL (what the script API counts as the

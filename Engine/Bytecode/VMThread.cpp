@@ -71,14 +71,45 @@ void VMThread::Pop(unsigned amount) {
 #define UNLIKELY(x) __builtin_expect(!!(x), 0)
 
 
-// Writes an integer into a local as two plain stores, tag and payload
-// (the payload's upper half zero, as INTEGER_VAL leaves it). Loop locals
-// are read field by field by the next fused form, which then takes both
-// forwarded; a 16-byte vector store would make that read wait.
+// Writes an integer into a local or stack slot as two plain stores, tag
+// and payload (the payload's upper half zero, as INTEGER_VAL leaves it).
+// Loop locals and fresh results are read field by field by the next fused
+// form, which then takes both forwarded; a 16-byte vector store would make
+// that read wait.
 static inline void PutInteger(VMValue* slot, int32 value) {
     uint64 payload = (uint32)value;
     slot->Type = VAL_INTEGER;
     memcpy((void*)&slot->as, &payload, sizeof payload);
+}
+
+// Two numbers that are integers or decimals, not linked; with one decimal
+// or two, the value operators compute in decimals, which these give.
+static inline bool PlainNumbers(VMValue a, VMValue b) {
+    return (a.Type == VAL_INTEGER || a.Type == VAL_DECIMAL) && (b.Type == VAL_INTEGER || b.Type == VAL_DECIMAL);
+}
+static inline float32 PlainDecimal(VMValue value) {
+    return value.Type == VAL_DECIMAL ? value.as.Decimal : (float32)value.as.Integer;
+}
+
+// A copy of a stack value into a local, field or element. Integer results
+// are written as their payload alone (the tag already says integer), so a
+// 16-byte copy of one just made would wait for that store to land instead
+// of taking it forwarded; an integer is copied field by field instead.
+static inline void MoveValue(VMValue* to, const VMValue* from) {
+    if (from->Type == VAL_INTEGER)
+        PutInteger(to, from->as.Integer);
+    else
+        *to = *from;
+}
+
+// A native's result, which the call wrote as two 8-byte halves, into a
+// stack slot as one 16-byte store, read field by field: a 16-byte read of
+// the halves would wait for both to land, and the next instruction reads
+// the slot whole.
+static inline void PutResult(VMValue* slot, const VMValue* result) {
+    uint64 payload;
+    memcpy(&payload, (const void*)&result->as, sizeof payload);
+    *slot = MakeValue(result->Type, payload);
 }
 
 // The value `s++` leaves in the saved-value register, made from the
@@ -124,24 +155,29 @@ static inline bool ElementFast(VMValue container, VMValue index, VMValue* result
         return true;
     }
     if (object->Type == OBJ_MAP && IsKeyText(index)) {
-        VMValue value = NULL_VAL;
-        ((ObjMap*)object)->Values->GetIfExists(MapImpl::KeyHashOf((ObjMap*)object, AS_STRING(index)), &value);
-        *result = value;
+        ObjMap* map = (ObjMap*)object;
+        uint32 slot = MapImpl::FindSlot(map, AS_STRING(index));
+        *result = slot != HashMap<VMValue>::NotFound ? map->Values->Data[slot].Data : NULL_VAL;
         return true;
     }
     return false;
 }
 
-static inline bool SetElementFast(VMValue container, VMValue index, VMValue value) {
+static inline bool SetElementFast(VMValue container, VMValue index, const VMValue* value) {
     if (UNLIKELY(container.Type != VAL_OBJECT))
         return false;
     Obj* object = container.as.Object;
     if (VMValue* slot = ArraySlot(object, index)) {
-        *slot = value;
+        MoveValue(slot, value);
         return true;
     }
     if (object->Type == OBJ_MAP && IsKeyText(index)) {
-        MapImpl::Put((ObjMap*)object, AS_STRING(index), value);
+        ObjMap* map = (ObjMap*)object;
+        uint32 slot = MapImpl::FindSlot(map, AS_STRING(index));
+        if (slot != HashMap<VMValue>::NotFound)
+            map->Values->Data[slot].Data = *value;
+        else
+            MapImpl::Put(map, AS_STRING(index), *value);
         return true;
     }
     return false;
@@ -220,9 +256,14 @@ int VMThread::Execute() {
 #define QUICK_LABEL(name) (Mode == EXECUTE_FAST ? &&opq_##name : &&op_invalid),
 #define ARITHMETIC_LABELS(name, expr, fast)                                                         \
     QUICK_LABEL(OPQ_CONST_##name) QUICK_LABEL(OPQ_LOCAL_##name) QUICK_LABEL(OPQ_LOCAL_CONST_##name) \
-        QUICK_LABEL(OPQ_BOOL_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_##name) QUICK_LABEL(OPQ_CONST_SET_##name)
-    static const void* const dispatchTable[OPQ_END] = {
-        OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL) FUSED_ARITHMETIC_LIST(ARITHMETIC_LABELS)};
+        QUICK_LABEL(OPQ_BOOL_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_##name) QUICK_LABEL(OPQ_CONST_SET_##name) \
+            QUICK_LABEL(OPQ_LOCAL_CONST_SET_##name) QUICK_LABEL(OPQ_LOCAL_BOOL_SET_##name) \
+                QUICK_LABEL(OPQ_LOCAL_LOCAL_SET_##name)
+#define COMPARISON_LABELS(name, op)                                                  \
+    QUICK_LABEL(OPQ_CONST_##name##_JIF) QUICK_LABEL(OPQ_BOOL_##name##_JIF) QUICK_LABEL(OPQ_CONST_##name##_OR) \
+        QUICK_LABEL(OPQ_BOOL_##name##_OR)
+    static const void* const dispatchTable[OPQ_END] = {OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL)
+            FUSED_ARITHMETIC_LIST(ARITHMETIC_LABELS) FUSED_COMPARISON_LIST(COMPARISON_LABELS)};
 #undef OP_LABEL
 #undef QUICK_LABEL
 #undef ARITHMETIC_LABELS
@@ -511,7 +552,7 @@ op_OP_GET_LOCAL:
 op_OP_SET_LOCAL: {
     uint8 slot = *ip++;
     NEED(1);
-    slots[slot] = sp[-1];
+    MoveValue(&slots[slot], &sp[-1]);
     DISPATCH();
 }
 
@@ -598,8 +639,8 @@ op_OP_ADD: {
         sp--;
         DISPATCH();
     }
-    if (a.Type == VAL_DECIMAL && b.Type == VAL_DECIMAL) {
-        sp[-2] = DECIMAL_VAL(a.as.Decimal + b.as.Decimal);
+    if (PlainNumbers(a, b)) {
+        sp[-2] = DECIMAL_VAL(PlainDecimal(a) + PlainDecimal(b));
         sp--;
         DISPATCH();
     }
@@ -614,6 +655,11 @@ op_OP_SUBTRACT: {
         sp--;
         DISPATCH();
     }
+    if (PlainNumbers(a, b)) {
+        sp[-2] = DECIMAL_VAL(PlainDecimal(a) - PlainDecimal(b));
+        sp--;
+        DISPATCH();
+    }
     BINARY_SLOW(Values_Minus);
 }
 
@@ -622,6 +668,11 @@ op_OP_MULTIPLY: {
     VMValue a = sp[-2], b = sp[-1];
     if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER)) {
         sp[-2].as.Integer = WrapMul(a.as.Integer, b.as.Integer);
+        sp--;
+        DISPATCH();
+    }
+    if (PlainNumbers(a, b)) {
+        sp[-2] = DECIMAL_VAL(PlainDecimal(a) * PlainDecimal(b));
         sp--;
         DISPATCH();
     }
@@ -754,6 +805,11 @@ op_OP_LG_OR:
             sp--;                                                      \
             DISPATCH();                                                \
         }                                                              \
+        if (PlainNumbers(a, b)) {                                      \
+            sp[-2] = INTEGER_VAL(PlainDecimal(a) op PlainDecimal(b));  \
+            sp--;                                                      \
+            DISPATCH();                                                \
+        }                                                              \
         BINARY_SLOW(function);                                         \
     } while (0)
 
@@ -827,7 +883,7 @@ op_OP_GET_ELEMENT: {
 
 op_OP_SET_ELEMENT:
     NEED(3);
-    if (Mode == EXECUTE_FAST && LIKELY(SetElementFast(sp[-3], sp[-2], sp[-1]))) {
+    if (Mode == EXECUTE_FAST && LIKELY(SetElementFast(sp[-3], sp[-2], &sp[-1]))) {
         sp[-3] = sp[-1];
         sp -= 2;
         DISPATCH();
@@ -1102,14 +1158,14 @@ opq_OPQ_INVOKE: {
         else
             goto invoke_slow;
 
-        uint32 slot = CachedMethodSlot(cache, klass);
-        if (UNLIKELY(slot == HashMap<VMValue>::NotFound)) {
+        const MethodCacheEntry* entry = CachedMethod(cache, klass);
+        if (UNLIKELY(!entry)) {
             FillMethodCache(cache, klass);
-            slot = CachedMethodSlot(cache, klass);
+            entry = CachedMethod(cache, klass);
         }
-        if (UNLIKELY(slot == HashMap<VMValue>::NotFound || (ownMethodsOnly && cache->Depth != 1)))
+        if (UNLIKELY(!entry || (ownMethodsOnly && entry->Depth != 1)))
             goto invoke_slow;
-        VMValue method = cache->Holder->Data[slot].Data;
+        VMValue method = entry->Holder->Data[entry->HolderSlot].Data;
         if (UNLIKELY(method.Type != VAL_OBJECT))
             goto invoke_slow;
         if (method.as.Object->Type == OBJ_FUNCTION) {
@@ -1149,7 +1205,7 @@ opq_OPQ_INVOKE: {
                 CallNative(native, argCount + 1, calleeSlot, &result);
             else
                 CallNative(native, argCount, calleeSlot + 1, &result);
-            *calleeSlot = result;
+            PutResult(calleeSlot, &result);
             sp = calleeSlot + 1;
             StackTop = sp;
             // A native may have started another VM thread.
@@ -1160,6 +1216,37 @@ opq_OPQ_INVOKE: {
     }
 invoke_slow:
     SLOW_RELOAD(OpInvoke(argCount, cache->Hash, fromSuper));
+}
+
+    // GET_LOCAL c; GET_LOCAL s; INVOKE 1 iterate; SET_LOCAL s; NULL;
+    // EQUAL_NOT; JUMP_IF_FALSE d; POP; GET_LOCAL c; GET_LOCAL s; INVOKE 1
+    // iteratorValue: a step of foreach over an array whose two calls reach
+    // the array natives, answered as they answer. The next value is pushed
+    // (the loop's variable), or the end leaves the false test at the jump.
+opq_OPQ_FOREACH_ARRAY_STEP: {
+    VMValue container = slots[ip[0]];
+    VMValue state = slots[ip[2]];
+    if (LIKELY(container.Type == VAL_OBJECT && container.as.Object->Type == OBJ_ARRAY && ROOM(3) &&
+               FrameCount < FRAMES_MAX && (state.Type == VAL_NULL || state.Type == VAL_INTEGER))) {
+        ObjClass* klass = container.as.Object->Class;
+        if (klass && CachedNative(&caches[CodeReadUInt32(ip + 5)], klass, ArrayImpl::VM_Iterate) &&
+            CachedNative(&caches[CodeReadUInt32(ip + 24)], klass, ArrayImpl::VM_IteratorValue)) {
+            std::vector<VMValue>* values = ((ObjArray*)container.as.Object)->Values;
+            int64 next = state.Type == VAL_NULL ? 0 : (int64)state.as.Integer + 1;
+            if (next >= 0 && next < (int64)values->size()) {
+                PutInteger(&slots[ip[2]], (int32)next);
+                *sp++ = (*values)[(size_t)next];
+                ip += 29;
+            }
+            else {
+                slots[ip[2]] = NULL_VAL;
+                *sp++ = INTEGER_VAL(0);
+                ip += 17 + CodeReadUInt16(ip + 15);
+            }
+            DISPATCH();
+        }
+    }
+    goto op_OP_GET_LOCAL;
 }
 
 opq_OPQ_GET_LOCAL2:
@@ -1198,6 +1285,28 @@ opq_OPQ_GET_LOCAL2:
         goto fallback;                                                               \
     } while (0)
 
+// a op b for the local a named at ip[0] and an operand b: pushed when
+// `slotAt` is -1, else stored into the local named at ip[slotAt] (the
+// statement forms, which leave the stack alone); `size` bytes follow the
+// group's opcode. Room is checked for the two values the unfused
+// instructions push.
+#define LOCAL_ARITHMETIC(expr, fast, operand, slotAt, size)                          \
+    do {                                                                             \
+        VMValue a = slots[ip[0]], b = (operand);                                     \
+        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) {     \
+            int32 x = a.as.Integer, y = b.as.Integer;                                \
+            if (fast) {                                                              \
+                if ((slotAt) < 0)                                                    \
+                    PutInteger(sp++, (expr));                                        \
+                else                                                                 \
+                    PutInteger(&slots[ip[(slotAt) < 0 ? 0 : (slotAt)]], (expr));     \
+                ip += (size);                                                        \
+                DISPATCH();                                                          \
+            }                                                                        \
+        }                                                                            \
+        goto op_OP_GET_LOCAL;                                                        \
+    } while (0)
+
 #define ARITHMETIC_HANDLERS(name, expr, fast)                                        \
     opq_OPQ_CONST_##name:                                                            \
         TOP_ARITHMETIC(expr, fast, constants[CodeReadUInt32(ip)], 5, op_OP_CONSTANT); \
@@ -1221,33 +1330,64 @@ opq_OPQ_GET_LOCAL2:
         }                                                                            \
         goto op_OP_CONSTANT;                                                         \
     }                                                                                \
-    opq_OPQ_LOCAL_BOOL_##name: {                                                     \
-        VMValue a = slots[ip[0]];                                                    \
-        if (LIKELY(a.Type == VAL_INTEGER && ROOM(2))) {                              \
-            int32 x = a.as.Integer, y = LITERAL_AFTER_LOCAL();                       \
-            if (fast) {                                                              \
-                *sp++ = INTEGER_VAL(expr);                                           \
-                ip += 3;                                                             \
-                DISPATCH();                                                          \
-            }                                                                        \
-        }                                                                            \
-        goto op_OP_GET_LOCAL;                                                        \
-    }                                                                                \
-    opq_OPQ_LOCAL_CONST_##name: {                                                    \
-        VMValue a = slots[ip[0]];                                                    \
-        VMValue b = constants[CodeReadUInt32(ip + 2)];                               \
-        if (LIKELY(a.Type == VAL_INTEGER && b.Type == VAL_INTEGER && ROOM(2))) {     \
-            int32 x = a.as.Integer, y = b.as.Integer;                                \
-            if (fast) {                                                              \
-                *sp++ = INTEGER_VAL(expr);                                           \
-                ip += 7;                                                             \
-                DISPATCH();                                                          \
-            }                                                                        \
-        }                                                                            \
-        goto op_OP_GET_LOCAL;                                                        \
-    }
+    opq_OPQ_LOCAL_BOOL_##name:                                                       \
+        LOCAL_ARITHMETIC(expr, fast, INTEGER_VAL(LITERAL_AFTER_LOCAL()), -1, 3);     \
+    opq_OPQ_LOCAL_CONST_##name:                                                      \
+        LOCAL_ARITHMETIC(expr, fast, constants[CodeReadUInt32(ip + 2)], -1, 7);      \
+    opq_OPQ_LOCAL_CONST_SET_##name:                                                  \
+        LOCAL_ARITHMETIC(expr, fast, constants[CodeReadUInt32(ip + 2)], 8, 10);      \
+    opq_OPQ_LOCAL_BOOL_SET_##name:                                                   \
+        LOCAL_ARITHMETIC(expr, fast, INTEGER_VAL(LITERAL_AFTER_LOCAL()), 4, 6);      \
+    opq_OPQ_LOCAL_LOCAL_SET_##name:                                                  \
+        LOCAL_ARITHMETIC(expr, fast, slots[ip[2]], 5, 7);
 
     FUSED_ARITHMETIC_LIST(ARITHMETIC_HANDLERS)
+
+// The top value against a literal as a condition (FUSED_COMPARISON_LIST):
+// a true test pops the value and goes on past the POP; a false one leaves
+// the test's 0 in its place at the jump's target, as the instructions do.
+// The OR forms leave the test's 1 or 0 and go where the jumps take it.
+// `size` is the literal's instruction past the group's opcode byte.
+#define LITERAL_COMPARE(op, literal, size, fallback, orForm)                      \
+    do {                                                                           \
+        if (UNLIKELY(sp <= Stack || !ROOM(1)))                                     \
+            goto fallback;                                                         \
+        VMValue a = sp[-1], b = (literal);                                         \
+        if (LIKELY(PlainNumbers(a, b))) {                                          \
+            bool holds = a.Type == VAL_INTEGER && b.Type == VAL_INTEGER              \
+                             ? a.as.Integer op b.as.Integer                        \
+                             : PlainDecimal(a) op PlainDecimal(b);                 \
+            if (holds && (orForm)) {                                               \
+                sp[-1] = INTEGER_VAL(1);                                           \
+                ip += (size) + 7 + CodeReadUInt16(ip + (size) + 5);                \
+            }                                                                      \
+            else if (holds) {                                                      \
+                sp--;                                                              \
+                ip += (size) + 5;                                                  \
+            }                                                                      \
+            else {                                                                 \
+                sp[-1] = INTEGER_VAL(0);                                           \
+                ip += (size) + 4 + CodeReadUInt16(ip + (size) + 2);                \
+            }                                                                      \
+            DISPATCH();                                                            \
+        }                                                                          \
+        goto fallback;                                                             \
+    } while (0)
+
+#define COMPARISON_HANDLERS(name, op)                                                    \
+    opq_OPQ_CONST_##name##_JIF:                                                          \
+        LITERAL_COMPARE(op, constants[CodeReadUInt32(ip)], 4, op_OP_CONSTANT, false);    \
+    opq_OPQ_BOOL_##name##_JIF:                                                           \
+        LITERAL_COMPARE(op, INTEGER_VAL(LITERAL_HERE()), 0, op_OP_TRUE_OR_FALSE, false); \
+    opq_OPQ_CONST_##name##_OR:                                                           \
+        LITERAL_COMPARE(op, constants[CodeReadUInt32(ip)], 4, op_OP_CONSTANT, true);     \
+    opq_OPQ_BOOL_##name##_OR:                                                            \
+        LITERAL_COMPARE(op, INTEGER_VAL(LITERAL_HERE()), 0, op_OP_TRUE_OR_FALSE, true);
+
+    FUSED_COMPARISON_LIST(COMPARISON_HANDLERS)
+#undef COMPARISON_HANDLERS
+#undef LOCAL_ARITHMETIC
+#undef LITERAL_COMPARE
 #undef ARITHMETIC_HANDLERS
 #undef TOP_ARITHMETIC
 
@@ -1419,8 +1559,24 @@ opq_OPQ_DEC_LOCAL_POP:
 opq_OPQ_SET_LOCAL_POP:
     if (UNLIKELY(sp <= Stack))
         goto op_OP_SET_LOCAL;
-    slots[ip[0]] = *--sp;
+    sp--;
+    MoveValue(&slots[ip[0]], sp);
     ip += 2;
+    DISPATCH();
+
+    // CONSTANT k, or TRUE or FALSE; SET_LOCAL s; POP: `s = 3;`.
+opq_OPQ_CONST_SET_LOCAL_POP:
+    if (UNLIKELY(!ROOM(1)))
+        goto op_OP_CONSTANT;
+    slots[ip[5]] = constants[CodeReadUInt32(ip)];
+    ip += 7;
+    DISPATCH();
+
+opq_OPQ_BOOL_SET_LOCAL_POP:
+    if (UNLIKELY(!ROOM(1)))
+        goto op_OP_TRUE_OR_FALSE;
+    PutInteger(&slots[ip[1]], LITERAL_HERE());
+    ip += 3;
     DISPATCH();
 
 opq_OPQ_ADD_SET_LOCAL_POP: {
@@ -1531,7 +1687,7 @@ opq_OPQ_SET_PROPERTY_POP: {
         if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash))) {
             HashMapElement<VMValue>& slot = fields->Data[cache->Slot];
             if (slot.Data.Type < VAL_LINKED_INTEGER)
-                slot.Data = sp[-1];
+                MoveValue(&slot.Data, &sp[-1]);
             else if (!StoreLinkedNumber(slot.Data, sp[-1]))
                 goto opq_OPQ_SET_PROPERTY;
             sp -= 2;
@@ -1637,7 +1793,7 @@ opq_OPQ_LOCAL_LOCAL_GET_ELEMENT: {
 opq_OPQ_SET_ELEMENT_POP:
     // SET_ELEMENT; POP: a statement that stores an element.
     NEED(3);
-    if (LIKELY(SetElementFast(sp[-3], sp[-2], sp[-1]))) {
+    if (LIKELY(SetElementFast(sp[-3], sp[-2], &sp[-1]))) {
         sp -= 3;
         ip++;
         DISPATCH();

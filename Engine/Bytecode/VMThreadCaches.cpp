@@ -63,22 +63,37 @@ void VMThread::ForgetFunctionRuntimes() {
 
 
 void FillMethodCache(InlineCache* cache, ObjClass* klass) {
-    cache->Depth = 0;
-    cache->Class = klass;
+    // The class's own entry when it went stale, else an empty one, else
+    // the entries in turn.
+    MethodCacheEntry* entry = NULL;
+    for (int32 way = 0; way < METHOD_CACHE_WAYS && !entry; way++) {
+        if (cache->Methods[way].Class == klass)
+            entry = &cache->Methods[way];
+    }
+    for (int32 way = 0; way < METHOD_CACHE_WAYS && !entry; way++) {
+        if (cache->Methods[way].Depth == 0)
+            entry = &cache->Methods[way];
+    }
+    if (!entry) {
+        entry = &cache->Methods[cache->NextWay];
+        cache->NextWay = (cache->NextWay + 1) % METHOD_CACHE_WAYS;
+    }
+    entry->Depth = 0;
+    entry->Class = klass;
     ObjClass* walk = klass;
     for (int32 depth = 0; walk && depth < 4; depth++) {
-        cache->Path[depth] = walk;
-        cache->Versions[depth] = walk->Methods->Version;
+        entry->Path[depth] = walk;
+        entry->Versions[depth] = walk->Methods->Version;
         uint32 slot = walk->Methods->FindKey(cache->Hash);
         if (slot != HashMap<VMValue>::NotFound) {
-            cache->Holder = walk->Methods;
-            cache->HolderSlot = slot;
-            cache->Depth = depth + 1;
+            entry->Holder = walk->Methods;
+            entry->HolderSlot = slot;
+            entry->Depth = depth + 1;
             return;
         }
         walk = ScriptManager::GetClassParent(walk);
     }
-    cache->Class = NULL;
+    entry->Class = NULL;
 }
 
 bool FillGlobalCache(InlineCache* cache) {

@@ -47,15 +47,30 @@ inline bool FieldsLack(InlineCache* cache, HashMap<VMValue>* fields) {
     return true;
 }
 
-// The slot of a method cached for `klass`, or NotFound.
-inline uint32 CachedMethodSlot(InlineCache* cache, ObjClass* klass) {
-    if (cache->Class != klass || cache->Depth == 0)
-        return HashMap<VMValue>::NotFound;
-    for (int32 i = 0; i < cache->Depth; i++) {
-        if (cache->Path[i]->Methods->Version != cache->Versions[i])
-            return HashMap<VMValue>::NotFound;
+// The method cached for `klass` while its path is unchanged, or null.
+inline const MethodCacheEntry* CachedMethod(InlineCache* cache, ObjClass* klass) {
+    for (int32 way = 0; way < METHOD_CACHE_WAYS; way++) {
+        const MethodCacheEntry* entry = &cache->Methods[way];
+        if (entry->Class != klass || entry->Depth == 0)
+            continue;
+        for (int32 i = 0; i < entry->Depth; i++) {
+            if (entry->Path[i]->Methods->Version != entry->Versions[i])
+                return NULL;
+        }
+        return entry;
     }
-    return cache->HolderSlot;
+    return NULL;
+}
+
+// Whether a method call cached for `klass` reaches the native `native` in
+// the class itself, as a call on a built-in object finds it.
+inline bool CachedNative(InlineCache* cache, ObjClass* klass, NativeFn native) {
+    const MethodCacheEntry* entry = CachedMethod(cache, klass);
+    if (!entry || entry->Depth != 1)
+        return false;
+    VMValue method = entry->Holder->Data[entry->HolderSlot].Data;
+    return method.Type == VAL_OBJECT && method.as.Object->Type == OBJ_NATIVE &&
+           ((ObjNative*)method.as.Object)->Function == native;
 }
 
 inline bool GlobalCacheValid(InlineCache* cache) {
@@ -78,8 +93,9 @@ inline ObjClass* SuperStart(InlineCache* cache, ObjFunction* function) {
     return FillSuperCache(cache, function);
 }
 
-// Finds the method for `klass` along its parent chain and remembers the path;
-// leaves the cache empty when no class of the first four holds it.
+// Finds the method for `klass` along its parent chain and remembers the path
+// in the class's entry (its own, an empty one, or the next in turn); leaves
+// that entry empty when no class of the first four holds the method.
 void FillMethodCache(InlineCache* cache, ObjClass* klass);
 // Finds the name in Globals, then Constants; false when neither holds it.
 bool FillGlobalCache(InlineCache* cache);

@@ -121,7 +121,25 @@ public:
 
     uint32 TranslateIndex(uint32 key) const { return TranslateHashMapIndex(key) & (uint32)CapacityMask; }
     // Slot index of the key's entry, or NotFound.
-    uint32 FindKey(uint32 key) const;
+    uint32 FindKey(uint32 key) const { return FindSpread(key, TranslateHashMapIndex(key)); }
+    // FindKey for a caller that kept TranslateHashMapIndex(key), which does
+    // not depend on the capacity: a key looked up again and again (a
+    // string's text) then skips the mixing.
+    uint32 FindSpread(uint32 key, uint32 spread) const {
+        uint32 index = spread & (uint32)CapacityMask;
+        uint32 window = Window();
+        for (uint32 i = 0; i < window; i++) {
+            const HashMapElement<T>& slot = Data[index];
+            if (slot.Used) {
+                if (slot.Key == key)
+                    return index;
+            }
+            else if (!slot.Removed)
+                break; // never used: no entry of this window lies beyond it
+            index = (index + 1) & (uint32)CapacityMask;
+        }
+        return NotFound;
+    }
 
     // Stores or replaces. A replaced entry keeps its place in insertion order.
     // A Put of a new key may re-lay the slots (growth, or tidying away
@@ -274,23 +292,6 @@ HashMapElement<T>* HashMap<T>::Allocate(const char* label, int32 capacity) {
         exit(-1);
     }
     return slots;
-}
-
-template <typename T>
-uint32 HashMap<T>::FindKey(uint32 key) const {
-    uint32 index = TranslateIndex(key);
-    uint32 window = Window();
-    for (uint32 i = 0; i < window; i++) {
-        const HashMapElement<T>& slot = Data[index];
-        if (slot.Used) {
-            if (slot.Key == key)
-                return index;
-        }
-        else if (!slot.Removed)
-            break; // never used: no entry of this window lies beyond it
-        index = (index + 1) & (uint32)CapacityMask;
-    }
-    return NotFound;
 }
 
 template <typename T>

@@ -5,7 +5,7 @@ local function run()
         values[i] = i
     end
     local sum = 0
-    for pass = 0, 5000 - 1 do
+    for pass = 0, 30000 - 1 do
         for i = 1, 1024 - 1 do
             values[i] = (values[i - 1] + values[i] * 3) & 65535
         end

@@ -1,7 +1,7 @@
 -- A long text built by appending short pieces, then read back in slices.
 local function run()
     local total = 0
-    for round = 0, 40 - 1 do
+    for round = 0, 240 - 1 do
         local text = ""
         for i = 0, 5000 - 1 do
             text = text .. ("ab" .. (i % 10))

@@ -4,7 +4,7 @@ local function run()
     for i = 0, 100 - 1 do
         particles[i] = { x = i * 10, y = i * 7, vx = i % 7 + 1, vy = i % 5 + 1 }
     end
-    for step = 0, 30000 - 1 do
+    for step = 0, 90000 - 1 do
         for i = 0, 100 - 1 do
             local p = particles[i]
             p.x = p.x + p.vx

@@ -9,7 +9,7 @@ local function run()
         table_["k" .. i] = i
     end
     local sum = 0
-    for pass = 0, 5000 - 1 do
+    for pass = 0, 20000 - 1 do
         for _, value in ipairs(list) do
             sum = sum + value
         end

@@ -8,7 +8,7 @@ local function run()
         counts[word] = 0
     end
     local x = 1
-    for i = 0, 5000000 - 1 do
+    for i = 0, 15000000 - 1 do
         x = (x * 75 + 74) % 65537
         local word = words[(x & 15) + 1]
         counts[word] = counts[word] + 1

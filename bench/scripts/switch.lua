@@ -2,7 +2,7 @@
 local function run()
     local state = 0
     local score = 0
-    for i = 0, 10000000 - 1 do
+    for i = 0, 30000000 - 1 do
         if state == 0 then
             score = score + 1
             state = 3

@@ -22,7 +22,7 @@ end
 
 local function run()
     local total = 0
-    for i = 0, 150 - 1 do
+    for i = 0, 300 - 1 do
         total = total + make(12):check()
     end
     return total

@@ -92,6 +92,49 @@ TEST_F(VMClassTest, MethodCacheSeesAParentMethodShadowedLater) {
     EXPECT_TRUE(Reports.empty()) << AllReports();
 }
 
+// One call site over receivers of more classes than it remembers at once,
+// in turn, some inheriting the method: each call reaches its receiver's
+// method, also after a class that inherited it gains its own.
+TEST_F(VMClassTest, OneCallSiteOverManyReceiverClasses) {
+    // K1 < K0 and K3 < K2 inherit `id`; the others define their own.
+    const char* names[] = {"K0", "K1", "K2", "K3", "K4", "K5"};
+    std::vector<ObjClass*> classes;
+    for (int k = 0; k < 6; k++) {
+        ObjFunction* id = Method(0, [k](Assembler& a) { a.Int(k + 1).Return(); });
+        bool inherits = k == 1 || k == 3;
+        std::vector<std::pair<const char*, ObjFunction*>> methods;
+        if (!inherits)
+            methods.push_back({"id", id});
+        classes.push_back(Declare(names[k], inherits ? names[k - 1] : NULL, methods));
+    }
+    ObjFunction* callId = Method(1, [](Assembler& a) { a.GetLocal(1).Invoke(0, "id").Return(); });
+    DefineGlobal("callId", OBJECT_VAL(callId));
+    const int order[] = {0, 1, 2, 3, 4, 5, 5, 3, 1, 4, 2, 0, 1, 1, 5};
+    Assembler a;
+    a.Int(0); // slot 1: sum = sum * 7 + id
+    for (int k : order) {
+        a.GetLocal(1).Int(7).Op(OP_MULTIPLY);
+        a.Named(OP_GET_GLOBAL, "callId").Named(OP_GET_GLOBAL, names[k]).Op(OP_NEW).U8(0).Call(1);
+        a.Op(OP_ADD).Int(1000003).Op(OP_MODULO).SetLocal(1).Op(OP_POP);
+    }
+    a.GetLocal(1).Return();
+    ObjFunction* run = a.Finish(Module, "run");
+    auto expected = [&](const int* ids) {
+        int32 sum = 0;
+        for (int k : order)
+            sum = (sum * 7 + ids[k]) % 1000003;
+        return sum;
+    };
+    const int inherited[] = {1, 1, 3, 3, 5, 6};
+    EXPECT_INT(Run(run), expected(inherited));
+    EXPECT_INT(Run(run), expected(inherited));
+    ObjFunction* own = Method(0, [](Assembler& a) { a.Int(20).Return(); });
+    classes[1]->Methods->Put(NameHash("id"), OBJECT_VAL(own));
+    const int owned[] = {1, 20, 3, 3, 5, 6};
+    EXPECT_INT(Run(run), expected(owned));
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
 // With C < B < A, B's method calling super.who() must reach A: starting from
 // the receiver's class would find B's own method again and never stop.
 TEST_F(VMClassTest, SuperResolvesFromTheDefiningClass) {

@@ -160,6 +160,67 @@ TEST_F(FusedFormTest, NullTestsBranchAsTheComparisonDoes) {
     EXPECT_TRUE(Reports.empty()) << AllReports();
 }
 
+// The value on top tested against a literal as a condition (`x > 0`,
+// `Math.Sin(a) < 0.5`) and as the left operand of `||`: integers, decimals
+// and their mixes branch as the comparison does, and a value that is no
+// number raises its error the ordinary way.
+TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
+    const VMValue tops[] = {INTEGER_VAL(5), INTEGER_VAL(-1), INTEGER_VAL(0), DECIMAL_VAL(0.5f), DECIMAL_VAL(-0.5f),
+        OBJECT_VAL(CopyString("x")), NULL_VAL};
+    struct {
+        uint8 Literal; // OP_CONSTANT, OP_TRUE or OP_FALSE
+        VMValue Value;
+    } literals[] = {{OP_CONSTANT, INTEGER_VAL(5)}, {OP_CONSTANT, DECIMAL_VAL(0.5f)}, {OP_TRUE, INTEGER_VAL(1)},
+        {OP_FALSE, INTEGER_VAL(0)}};
+    struct {
+        uint8 Op, Const, Bool, ConstOr, BoolOr;
+    } ops[] = {{OP_LESS, OPQ_CONST_LESS_JIF, OPQ_BOOL_LESS_JIF, OPQ_CONST_LESS_OR, OPQ_BOOL_LESS_OR},
+        {OP_GREATER, OPQ_CONST_GREATER_JIF, OPQ_BOOL_GREATER_JIF, OPQ_CONST_GREATER_OR, OPQ_BOOL_GREATER_OR},
+        {OP_LESS_EQUAL, OPQ_CONST_LESS_EQUAL_JIF, OPQ_BOOL_LESS_EQUAL_JIF, OPQ_CONST_LESS_EQUAL_OR,
+            OPQ_BOOL_LESS_EQUAL_OR},
+        {OP_GREATER_EQUAL, OPQ_CONST_GREATER_EQUAL_JIF, OPQ_BOOL_GREATER_EQUAL_JIF, OPQ_CONST_GREATER_EQUAL_OR,
+            OPQ_BOOL_GREATER_EQUAL_OR}};
+    for (VMValue top : tops) {
+        for (const auto& literal : literals) {
+            for (const auto& op : ops) {
+                Assembler a;
+                Assembler::Label no = a.NewLabel();
+                a.Constant(top);
+                if (literal.Literal == OP_CONSTANT)
+                    a.Constant(literal.Value);
+                else
+                    a.Op(literal.Literal);
+                a.Op(op.Op).Jump(OP_JUMP_IF_FALSE, no).Op(OP_POP);
+                a.Int(10).Return();
+                a.Bind(no).Op(OP_POP).Int(20).Return();
+                ObjFunction* function = a.Finish(Module, "main");
+                std::string what = Text(top) + " " + opcodeNames[op.Op] + " " + Text(literal.Value);
+                EXPECT_TRUE(Rewritten(function, literal.Literal == OP_CONSTANT ? op.Const : op.Bool)) << what;
+                ExpectSameBothWays(function, what.c_str());
+
+                // if (top op literal || right) with the compiler's layout.
+                for (int right : {0, 1}) {
+                    Assembler o;
+                    Assembler::Label second = o.NewLabel(), test = o.NewLabel(), otherwise = o.NewLabel();
+                    o.Constant(top);
+                    if (literal.Literal == OP_CONSTANT)
+                        o.Constant(literal.Value);
+                    else
+                        o.Op(literal.Literal);
+                    o.Op(op.Op).Jump(OP_JUMP_IF_FALSE, second).Jump(OP_JUMP, test);
+                    o.Bind(second).Op(OP_POP).Int(right);
+                    o.Bind(test).Jump(OP_JUMP_IF_FALSE, otherwise).Op(OP_POP).Int(10).Return();
+                    o.Bind(otherwise).Op(OP_POP).Int(20).Return();
+                    ObjFunction* either = o.Finish(Module, "main");
+                    std::string whatOr = what + " || " + std::to_string(right);
+                    EXPECT_TRUE(Rewritten(either, literal.Literal == OP_CONSTANT ? op.ConstOr : op.BoolOr)) << whatOr;
+                    ExpectSameBothWays(either, whatOr.c_str());
+                }
+            }
+        }
+    }
+}
+
 // A local with the literals 0 and 1, which the compiler writes as FALSE and
 // TRUE: arithmetic, and comparisons as conditions; a decimal local takes
 // the ordinary way.
@@ -189,6 +250,31 @@ TEST_F(FusedFormTest, LocalWithALiteralOneOrZero) {
                 ExpectSameBothWays(function, opcodeNames[op]);
             }
         }
+    }
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
+// A literal stored into a local as a statement (`s = 3;`, `s = "x";`,
+// `s = 1;`): the local takes it and the stack is left as it was.
+TEST_F(FusedFormTest, LiteralStoredIntoALocal) {
+    struct {
+        uint8 Literal; // OP_CONSTANT, OP_TRUE or OP_FALSE
+        VMValue Value;
+    } cases[] = {{OP_CONSTANT, INTEGER_VAL(3)}, {OP_CONSTANT, OBJECT_VAL(CopyString("x"))},
+        {OP_CONSTANT, DECIMAL_VAL(1.5f)}, {OP_TRUE, INTEGER_VAL(1)}, {OP_FALSE, INTEGER_VAL(0)}};
+    for (const auto& c : cases) {
+        Assembler a;
+        a.Constant(OBJECT_VAL(CopyString("before")));
+        if (c.Literal == OP_CONSTANT)
+            a.Constant(c.Value);
+        else
+            a.Op(c.Literal);
+        a.SetLocal(1).Op(OP_POP).GetLocal(1).Return();
+        ObjFunction* function = a.Finish(Module, "main");
+        EXPECT_TRUE(Rewritten(function, c.Literal == OP_CONSTANT ? OPQ_CONST_SET_LOCAL_POP : OPQ_BOOL_SET_LOCAL_POP))
+            << Text(c.Value);
+        ExpectSameBothWays(function, Text(c.Value).c_str());
+        EXPECT_EQ(Text(Run(function)), Text(c.Value));
     }
     EXPECT_TRUE(Reports.empty()) << AllReports();
 }
@@ -753,18 +839,19 @@ TEST_F(VMTest, NestedRunFromANativeReturnsToTheOuterScript) {
 }
 
 // Every integer operator fused with a constant, a local or a literal 1 or 0
-// operand, and with a local and one of those: the same results and errors
-// as the instructions one by one,
+// operand, and with a local and one of those, alone or as a statement that
+// stores a local: the same results and errors as the instructions one by
+// one,
 // for the edges of each operator (shifts past 31 and negative, division
 // by zero and by -1, a negative modulus) and for operands that are not
 // two integers.
 TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
     struct Forms {
-        uint8 Op, Const, Local, LocalConst, Bool, LocalBool, ConstSet;
+        uint8 Op, Const, Local, LocalConst, Bool, LocalBool, ConstSet, LocalConstSet, LocalBoolSet, LocalLocalSet;
     };
 #define FORMS(name, expr, fast)                                                                                  \
     {OP_##name, OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name, OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, \
-        OPQ_CONST_SET_##name},
+        OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name, OPQ_LOCAL_BOOL_SET_##name, OPQ_LOCAL_LOCAL_SET_##name},
     const Forms table[] = {FUSED_ARITHMETIC_LIST(FORMS)};
 #undef FORMS
     const VMValue lefts[] = {INTEGER_VAL(7), INTEGER_VAL(-9), INTEGER_VAL(INT_MIN), INTEGER_VAL(INT_MAX),
@@ -804,6 +891,22 @@ TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
                     EXPECT_TRUE(Rewritten(function, forms.LocalConst)) << what;
                     ExpectSameBothWays(function, what.c_str());
                 }
+                { // GET_LOCAL a; CONSTANT k; op; SET_LOCAL s; POP, into another local
+                    Assembler a;
+                    a.Int(0).Constant(left).GetLocal(2).Constant(right).Op(op).SetLocal(1).Op(OP_POP);
+                    a.GetLocal(1).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.LocalConstSet)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
+                { // GET_LOCAL a; GET_LOCAL b; op; SET_LOCAL s; POP
+                    Assembler a;
+                    a.Int(0).Constant(left).Constant(right).GetLocal(2).GetLocal(3).Op(op).SetLocal(1).Op(OP_POP);
+                    a.GetLocal(1).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.LocalLocalSet)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
             }
             for (uint8 literal : {OP_TRUE, OP_FALSE}) {
                 std::string what = std::string(opcodeNames[op]) + " " + Text(left) + " " + opcodeNames[literal];
@@ -819,6 +922,13 @@ TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
                     a.Constant(left).GetLocal(1).Op(literal).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
                     EXPECT_TRUE(Rewritten(function, forms.LocalBool)) << what;
+                    ExpectSameBothWays(function, what.c_str());
+                }
+                { // GET_LOCAL a; TRUE or FALSE; op; SET_LOCAL a; POP: `a += 1;`
+                    Assembler a;
+                    a.Constant(left).GetLocal(1).Op(literal).Op(op).SetLocal(1).Op(OP_POP).GetLocal(1).Return();
+                    ObjFunction* function = a.Finish(Module, "main");
+                    EXPECT_TRUE(Rewritten(function, forms.LocalBoolSet)) << what;
                     ExpectSameBothWays(function, what.c_str());
                 }
             }

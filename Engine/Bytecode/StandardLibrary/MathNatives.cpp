@@ -120,7 +120,7 @@ VMValue Math_Direction(int argCount, VMValue* args, uint32 threadID) {
 VMValue Math_Abs(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
     bool integer = AllPlainIntegers(args, 1);
-    float v = integer ? (float)LOCAL::GetInteger(args, 0, threadID) : Decimal(args, 0, threadID);
+    float v = integer ? (float)AS_INTEGER(args[0]) : Decimal(args, 0, threadID);
     return AsArgumentType(Math::Abs(v), integer);
 }
 

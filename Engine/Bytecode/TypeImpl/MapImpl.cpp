@@ -65,6 +65,11 @@ void MapImpl::Put(ObjMap* map, const char* key, VMValue value) {
 }
 
 void MapImpl::Put(ObjMap* map, ObjString* key, VMValue value) {
+    uint32 slot = FindSlot(map, key);
+    if (slot != HashMap<VMValue>::NotFound) {
+        map->Values->Data[slot].Data = value;
+        return;
+    }
     PutHashed(map, KeyHashOf(map, key), key->Chars, value);
 }
 

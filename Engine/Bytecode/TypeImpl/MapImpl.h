@@ -2,6 +2,7 @@
 #define ENGINE_BYTECODE_TYPEIMPL_MAPIMPL_H
 
 #include <Engine/Bytecode/Types.h>
+#include <Engine/Hashing/Murmur.h>
 
 // The built-in class of script maps, "$$MapImpl": the header Class of every
 // map made after Init. `foreach` over a map (see ArrayImpl.h for the
@@ -28,6 +29,16 @@ public:
     // The hash the map files a string key's text under, from the string
     // when it holds it.
     static uint32 KeyHashOf(ObjMap* map, ObjString* key);
+    // The slot of the string's key in the map's values, or NotFound; a map
+    // of the default hash takes the string's kept hash and spread.
+    static uint32 FindSlot(ObjMap* map, ObjString* key) {
+        HashMap<VMValue>* values = map->Values;
+        if (values->Hash == (HashFunction)Murmur::EncryptData) {
+            uint32 hash = StringKeyHash(key);
+            return values->FindSpread(hash, key->KeySpread);
+        }
+        return values->FindKey(values->HashText(key->Chars));
+    }
     static void PutHashed(ObjMap* map, uint32 hash, const char* key, VMValue value);
 
     static void Init();
