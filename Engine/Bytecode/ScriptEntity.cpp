@@ -592,14 +592,22 @@ inline VMValue GetClassEvent(ObjClass* klass, ScriptEntity::Event event) {
 
 } // namespace
 
-// A changed layout may also have lost or moved linked entries: the
-// interpreter's direct reads of them wait until they are known whole again.
 __attribute__((noinline)) void ScriptEntity::FindEventFields(HashMap<VMValue>* fields) {
     for (int i = 0; i < EVENT_COUNT; i++)
         EventFieldSlots[i] = fields->FindKey(Hashes.Events[i]);
     EventFieldsVersion = fields->Version;
-    if (Instance->BoundEntity == this)
-        Instance->LinkedVersion = LinksIntact() ? fields->Version : 0;
+}
+
+// A changed layout may also have lost or moved linked entries: the
+// interpreter's direct reads of them wait until they are known whole again.
+bool ScriptEntity::StampLinks() {
+    if (!Instance || Instance->BoundEntity != this || LinksCheckedVersion == InstanceFields->Version)
+        return false;
+    LinksCheckedVersion = InstanceFields->Version;
+    if (!LinksIntact())
+        return false;
+    Instance->LinkedVersion = InstanceFields->Version;
+    return true;
 }
 
 bool ScriptEntity::RunEvent(Event event) {

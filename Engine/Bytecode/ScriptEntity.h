@@ -40,6 +40,8 @@ private:
     // and the script's own, one table per entity) each time.
     uint64 EventFieldsVersion = 0;
     uint32 EventFieldSlots[12];
+    // The fields' Version at which StampLinks last looked at them.
+    uint64 LinksCheckedVersion = 0;
 
 public:
     // Records come from blocks of their own, one after another, so that
@@ -47,6 +49,13 @@ public:
     // record among each instance's field tables.
     static void* operator new(size_t size);
     static void operator delete(void* record, size_t size);
+
+    // After a change of the fields' layout: stamps the instance's
+    // LinkedVersion when its fields still hold every linked entry, so that
+    // the interpreter reads them in the entity again. Looks at most once a
+    // version, and only when a linked field is read: a load that fills
+    // properties of thousands of entities pays nothing for it.
+    bool StampLinks();
 
     // Set by the script API: entities initialised afterwards start with
     // AutoAnimate 0.

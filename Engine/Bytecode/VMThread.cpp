@@ -219,6 +219,13 @@ static __attribute__((noinline)) void SortLinkedName(InlineCache* cache, ObjInst
     cache->LinkedType = type ? type : LINKED_NONE;
 }
 
+// Past a change of a bound instance's field layout: whether its linked
+// entries are still whole (asked once a version).
+__attribute__((noinline)) static bool StampEntityLinks(ObjInstance* instance) {
+    ScriptEntity* entity = GetScriptEntity((Obj*)instance);
+    return entity && entity->StampLinks();
+}
+
 // The member the cached name reaches in the instance's entity, or null
 // when the instance's own table is to be asked. A LinkedVersion that
 // matches is never 0, so the instance is bound.
@@ -228,7 +235,9 @@ static inline uint8* EntityFieldAt(InlineCache* cache, ObjInstance* instance) {
             return NULL;
         SortLinkedName(cache, instance);
     }
-    if (cache->LinkedType == LINKED_NONE || instance->LinkedVersion != instance->Fields->Version)
+    if (cache->LinkedType == LINKED_NONE)
+        return NULL;
+    if (UNLIKELY(instance->LinkedVersion != instance->Fields->Version) && !StampEntityLinks(instance))
         return NULL;
     return (uint8*)instance->BoundEntity + cache->LinkedOffset;
 }
