@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         XMLNode* node = pending.back().first;
         int depth = pending.back().second;
         pending.pop_back();
-        FUZZ_CHECK(depth <= XMLParser::MaxDepth);
+        // The bound counts open elements; the text inside the deepest
+        // one lies a level below it.
+        FUZZ_CHECK(depth <= XMLParser::MaxDepth + (node->Name.Type == XML_TOKEN_TEXT ? 1 : 0));
         if (node != root) {
             FUZZ_CHECK(node->Name.Type == XML_TOKEN_ELEMENT || node->Name.Type == XML_TOKEN_TEXT);
             FUZZ_CHECK(node->Name.Length > 0);
