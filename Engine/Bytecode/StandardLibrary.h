@@ -21,7 +21,7 @@
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Includes/Standard.h>
 
-class Animator;
+struct Animator;
 class GameTexture;
 class IModel;
 class ISprite;

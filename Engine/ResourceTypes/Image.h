@@ -4,7 +4,7 @@
 #include <Engine/Includes/Standard.h>
 
 class ImageFormat;
-class Texture;
+struct Texture;
 
 // A reference-counted image resource: an image file made into a texture.
 // The scene's image list holds one reference, each material texture slot
