@@ -464,12 +464,7 @@ ObjFunction* ScriptEntity::GetCallableFunction(uint32 hash) {
 static void InvokeEvent(ObjInstance* instance, VMValue callable) {
     VMThread& thread = MainThread();
     VMValue* savedTop = thread.StackTop;
-    // The receiver goes on as Push puts it, without the call while there
-    // is room; Push raises the overflow.
-    if (thread.StackTop < thread.Stack + STACK_SIZE_MAX)
-        *thread.StackTop++ = OBJECT_VAL(instance);
-    else
-        thread.Push(OBJECT_VAL(instance));
+    thread.Push(OBJECT_VAL(instance));
     if (IS_FUNCTION(callable))
         thread.RunEntityFunction(AS_FUNCTION(callable), 0);
     else

@@ -42,13 +42,9 @@ VMThread::VMThread() {
 
 // ---------------------------------------------------------------- value stack
 
-void VMThread::Push(VMValue value) {
-    if (StackTop >= Stack + STACK_SIZE_MAX) {
-        ThrowRuntimeError(true, "Stack overflow! \nStack Top: %p \nStack: %p\nCount: %d", (void*)StackTop,
-            (void*)Stack, STACK_SIZE_MAX);
-        return;
-    }
-    *StackTop++ = value;
+__attribute__((noinline)) void VMThread::ReportStackOverflow() {
+    ThrowRuntimeError(true, "Stack overflow! \nStack Top: %p \nStack: %p\nCount: %d", (void*)StackTop, (void*)Stack,
+        STACK_SIZE_MAX);
 }
 
 VMValue VMThread::Pop() {

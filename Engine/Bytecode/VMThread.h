@@ -124,7 +124,16 @@ public:
     VMThread();
 
     // Value stack.
-    void Push(VMValue value);
+    // Inline: events and natives push on every call; the overflow report
+    // stays out of line.
+    void Push(VMValue value) {
+        if (__builtin_expect(StackTop >= Stack + STACK_SIZE_MAX, 0)) {
+            ReportStackOverflow();
+            return;
+        }
+        *StackTop++ = value;
+    }
+    void ReportStackOverflow();
     VMValue Pop();
     void Pop(unsigned amount);
     VMValue Peek(int distance) { return StackTop[-1 - distance]; }
