@@ -8,6 +8,7 @@
 
 #include "FuzzBytes.h"
 #include "FuzzCheck.h"
+#include "SoftwareFuzzWorld.h"
 
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -28,28 +29,17 @@ namespace {
 
 typedef FuzzBytes Bytes;
 
-struct World {
-    Texture* Target;
-    Texture* Sheet;
+struct World : SoftwareFuzzWorld {
     ISprite Sprite;
     View FuzzView;
     SceneLayer Layer;
     VertexBuffer* Stored;
 
     World() {
-        Log::SetLogLevel(Log::LOG_ERROR + 1);
-        SoftwareRenderer::SetGraphicsFunctions();
-        Graphics::ModelViewMatrix = Matrix4x4::Create();
-        Graphics::GfxFunctions = &SoftwareRenderer::BackendFunctions;
-        Target = Texture::New(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 40, 30);
-        Sheet = Texture::New(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 32, 16);
-        for (uint32 i = 0; i < 32 * 16; i++)
-            Sheet->Pixels[i] = i % 5 ? 0xFF000000 | i * 977 : 0;
         Sprite.Spritesheets.push_back(Sheet);
         Sprite.Animations.resize(1);
         Sprite.Animations[0].Frames.resize(2);
         Sprite.Animations[0].Frames[1].Width = 200; // past the sheet
-        Graphics::CurrentRenderTarget = Target;
         FuzzView.Width = 40;
         FuzzView.Height = 30;
         FuzzView.DrawTarget = Target;

@@ -7,6 +7,7 @@
 
 #include "FuzzBytes.h"
 #include "FuzzCheck.h"
+#include "SoftwareFuzzWorld.h"
 
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -25,9 +26,7 @@ namespace {
 
 typedef FuzzBytes Bytes;
 
-struct World {
-    Texture* Target;
-    Texture* Sheet;
+struct World : SoftwareFuzzWorld {
     ISprite Sprite;
     char Name[8] = "Fuzz";
     View FuzzView;
@@ -35,19 +34,10 @@ struct World {
     float ViewWidth, ViewHeight;
 
     World() {
-        Log::SetLogLevel(Log::LOG_ERROR + 1);
-        SoftwareRenderer::SetGraphicsFunctions();
-        Graphics::ModelViewMatrix = Matrix4x4::Create();
-        Graphics::GfxFunctions = &SoftwareRenderer::BackendFunctions;
-        Target = Texture::New(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 40, 30);
-        Sheet = Texture::New(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 32, 16);
-        for (uint32 i = 0; i < 32 * 16; i++)
-            Sheet->Pixels[i] = i % 5 ? 0xFF000000 | i * 977 : 0;
         Sprite.Spritesheets.push_back(Sheet);
         Sprite.Animations.resize(1);
         Sprite.Animations[0].Name = Name;
         Sprite.Animations[0].Frames.resize(4);
-        Graphics::CurrentRenderTarget = Target;
         Graphics::CurrentView = &FuzzView;
         FuzzView.DrawTarget = Target;
         Scene::Views[0].DrawTarget = Target;
