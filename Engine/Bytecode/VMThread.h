@@ -269,6 +269,9 @@ private:
     void OpHasProperty(uint32 hash);
     void OpGetElement();
     void OpSetElement();
+    // The checks element reads and writes share; each raises its error.
+    bool MapKeyUsable(VMValue index);
+    bool ArrayIndexInside(ObjArray* array, int32 index);
     void OpCall(int argCount);
     void OpInvoke(int argCount, uint32 hash, bool fromSuper);
     void OpNew(int argCount);

@@ -442,6 +442,27 @@ refused:
     StackTop[-1] = INTEGER_VAL(0);
 }
 
+bool VMThread::MapKeyUsable(VMValue index) {
+    if (!IS_STRING(index)) {
+        ThrowRuntimeError(false, "Cannot get value from map using non-String value as an index.");
+        return false;
+    }
+    if (AS_STRING(index)->Length == 0 || !AS_CSTRING(index)[0]) {
+        ThrowRuntimeError(false, "Cannot find value at empty key.");
+        return false;
+    }
+    return true;
+}
+
+// Under the script lock, which the caller holds.
+bool VMThread::ArrayIndexInside(ObjArray* array, int32 index) {
+    int32 size = (int32)array->Values->size();
+    if (index >= 0 && index < size)
+        return true;
+    ThrowRuntimeError(false, "Index %d is out of bounds of array of size %d.", index, size);
+    return false;
+}
+
 void VMThread::OpGetElement() {
     VMValue index = Pop();
     VMValue container = Pop();
@@ -453,21 +474,13 @@ void VMThread::OpGetElement() {
         if (!IS_INTEGER(index))
             ThrowRuntimeError(false, "Cannot get value from array using non-Integer value as an index.");
         else if (ScriptManager::Lock()) {
-            int32 i = AS_INTEGER(index);
-            int32 size = (int32)array->Values->size();
-            if (i < 0 || i >= size)
-                ThrowRuntimeError(false, "Index %d is out of bounds of array of size %d.", i, size);
-            else
-                result = (*array->Values)[i];
+            if (ArrayIndexInside(array, AS_INTEGER(index)))
+                result = (*array->Values)[AS_INTEGER(index)];
             ScriptManager::Unlock();
         }
     }
     else if (IS_MAP(container)) {
-        if (!IS_STRING(index))
-            ThrowRuntimeError(false, "Cannot get value from map using non-String value as an index.");
-        else if (AS_STRING(index)->Length == 0 || !AS_CSTRING(index)[0])
-            ThrowRuntimeError(false, "Cannot find value at empty key.");
-        else if (ScriptManager::Lock()) {
+        if (MapKeyUsable(index) && ScriptManager::Lock()) {
             ObjMap* map = AS_MAP(container);
             map->Values->GetIfExists(MapImpl::KeyHashOf(map, AS_STRING(index)), &result);
             ScriptManager::Unlock();
@@ -496,23 +509,15 @@ void VMThread::OpSetElement() {
         if (!IS_INTEGER(index))
             ThrowRuntimeError(false, "Cannot set value from array using non-Integer value as an index.");
         else if (ScriptManager::Lock()) {
-            int32 i = AS_INTEGER(index);
-            int32 size = (int32)array->Values->size();
-            if (i < 0 || i >= size)
-                ThrowRuntimeError(false, "Index %d is out of bounds of array of size %d.", i, size);
-            else {
-                (*array->Values)[i] = value;
+            if (ArrayIndexInside(array, AS_INTEGER(index))) {
+                (*array->Values)[AS_INTEGER(index)] = value;
                 stored = true;
             }
             ScriptManager::Unlock();
         }
     }
     else if (IS_MAP(container)) {
-        if (!IS_STRING(index))
-            ThrowRuntimeError(false, "Cannot get value from map using non-String value as an index.");
-        else if (AS_STRING(index)->Length == 0 || !AS_CSTRING(index)[0])
-            ThrowRuntimeError(false, "Cannot find value at empty key.");
-        else if (ScriptManager::Lock()) {
+        if (MapKeyUsable(index) && ScriptManager::Lock()) {
             MapImpl::Put(AS_MAP(container), AS_STRING(index), value);
             stored = true;
             ScriptManager::Unlock();
