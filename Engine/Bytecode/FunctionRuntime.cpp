@@ -145,6 +145,38 @@ private:
         }
     }
 
+    // The fused statement `local.f op= operand;` whose field read starts at
+    // i (GET_LOCAL; COPY 1; GET_PROPERTY f), or 0.
+    uint8 FieldUpdate(size_t i) const {
+        enum { LOCAL_FIELD, CONST, ONE } operand;
+        size_t op;
+        if (Is(i + 3, {OP_GET_LOCAL, OP_GET_PROPERTY})) {
+            operand = LOCAL_FIELD;
+            op = i + 5;
+        }
+        else if (Op(i + 3) == OP_CONSTANT || Op(i + 3) == OP_TRUE) {
+            operand = Op(i + 3) == OP_CONSTANT ? CONST : ONE;
+            op = i + 4;
+        }
+        else
+            return 0;
+        // The write goes to the field that was read.
+        if (!Is(op + 1, {OP_SET_PROPERTY, OP_POP}) ||
+            CodeReadUInt32(Source + List[i + 2].Offset + 1) != CodeReadUInt32(Source + List[op + 1].Offset + 1))
+            return 0;
+        switch (Op(op)) {
+#define FIELD_UPDATE_CASE(name, integer, decimal)                                                \
+    case OP_##name: {                                                                            \
+        static const uint8 forms[] = {OPQ_FIELD_LOCAL_FIELD_##name, OPQ_FIELD_CONST_##name, OPQ_FIELD_ONE_##name}; \
+        return forms[operand];                                                                   \
+    }
+            FUSED_FIELD_UPDATE_LIST(FIELD_UPDATE_CASE)
+#undef FIELD_UPDATE_CASE
+        default:
+            return 0;
+        }
+    }
+
     uint8 Match(size_t i) const {
         switch (Op(i)) {
         case OP_GET_LOCAL:
@@ -209,8 +241,11 @@ private:
                 return OPQ_LOCAL_GET_PROPERTY;
             // `local.name op= ...`: the receiver stays below the field
             // for the write that follows.
-            if (Is(i, {OP_GET_LOCAL, OP_COPY, OP_GET_PROPERTY}) && Byte(i + 1, 1) == 1)
+            if (Is(i, {OP_GET_LOCAL, OP_COPY, OP_GET_PROPERTY}) && Byte(i + 1, 1) == 1) {
+                if (uint8 form = FieldUpdate(i))
+                    return form;
                 return OPQ_LOCAL_COPY_GET_PROPERTY;
+            }
             if (uint8 form = ArithmeticForm(Op(i + 1), FORM_LOCAL))
                 return form;
             if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL}) && Is(i + 3, {OP_SET_LOCAL, OP_POP}))
@@ -284,6 +319,9 @@ private:
                 return form;
             return ArithmeticForm(Op(i + 1), FORM_BOOL);
         case OP_NULL:
+            // The end of every function that returns nothing.
+            if (Op(i + 1) == OP_RETURN)
+                return OPQ_NULL_RETURN;
             if (Is(i, {OP_NULL, OP_EQUAL, OP_JUMP_IF_FALSE, OP_POP}))
                 return OPQ_NULL_EQUAL_JIF;
             if (Is(i, {OP_NULL, OP_EQUAL_NOT, OP_JUMP_IF_FALSE, OP_POP}))

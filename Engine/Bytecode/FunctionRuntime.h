@@ -79,6 +79,7 @@
     X(OPQ_LOCAL_COPY_GET_PROPERTY) \
     X(OPQ_SET_PROPERTY_POP)      \
     X(OPQ_CONST_RETURN)          \
+    X(OPQ_NULL_RETURN)           \
     X(OPQ_LOCAL_CONST_LESS_JIF_JUMP) \
     X(OPQ_JUMP_BACK_INC_LOCAL)   \
     X(OPQ_ACCUMULATE_LOCAL_CONST_BW_AND) \
@@ -140,6 +141,22 @@
     X(LESS_EQUAL, <=)            \
     X(GREATER_EQUAL, >=)
 
+// The operators of the fused statement `local.f op= operand;`, with the
+// integer result and the decimal operator (plain numbers only; anything
+// else runs the statement's instructions). Three forms each, by operand:
+//   OPQ_FIELD_LOCAL_FIELD_op  GET_LOCAL s; COPY 1; GET_PROPERTY f; GET_LOCAL t;
+//                             GET_PROPERTY g; op; SET_PROPERTY f; POP
+//   OPQ_FIELD_CONST_op        GET_LOCAL s; COPY 1; GET_PROPERTY f; CONSTANT k;
+//                             op; SET_PROPERTY f; POP
+//   OPQ_FIELD_ONE_op          GET_LOCAL s; COPY 1; GET_PROPERTY f; TRUE; op;
+//                             SET_PROPERTY f; POP   (the literal 1)
+// such as `this.X += this.XSpeed;` or `o.Timer -= 1;`, the steps of nearly
+// every moving entity.
+#define FUSED_FIELD_UPDATE_LIST(X) \
+    X(ADD, WrapAdd, +)             \
+    X(SUBTRACT, WrapSub, -)        \
+    X(MULTIPLY, WrapMul, *)
+
 enum QuickOpCode : uint8 {
     OPQ_FIRST = OP_COUNT - 1,
 #define QUICK_ENUM(name) name,
@@ -154,6 +171,10 @@ enum QuickOpCode : uint8 {
     OPQ_CONST_##name##_JIF, OPQ_BOOL_##name##_JIF, OPQ_CONST_##name##_OR, OPQ_BOOL_##name##_OR,
     FUSED_COMPARISON_LIST(QUICK_COMPARISON_ENUM)
 #undef QUICK_COMPARISON_ENUM
+#define QUICK_FIELD_UPDATE_ENUM(name, integer, decimal) \
+    OPQ_FIELD_LOCAL_FIELD_##name, OPQ_FIELD_CONST_##name, OPQ_FIELD_ONE_##name,
+    FUSED_FIELD_UPDATE_LIST(QUICK_FIELD_UPDATE_ENUM)
+#undef QUICK_FIELD_UPDATE_ENUM
     OPQ_END
 };
 

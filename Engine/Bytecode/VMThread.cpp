@@ -246,6 +246,111 @@ static inline VMValue EntityFieldLink(InlineCache* cache, uint8* at) {
     return cache->LinkedType == VAL_LINKED_DECIMAL ? LINKED_DECIMAL_VAL((float32*)at) : LINKED_INTEGER_VAL((int32*)at);
 }
 
+// A number read from a field, kept in registers: a VMValue made and taken
+// apart again would go through memory, whose 16-byte store the 8-byte
+// reads of its halves then wait for.
+struct FieldNumber {
+    bool IsDecimal;
+    int32 Integer;
+    float32 Decimal;
+};
+
+// The plain number a cached field read finds in the instance, where the
+// cached read forms find it (its entity, or its own table); false when the
+// field is elsewhere or holds no number.
+static __attribute__((always_inline)) inline bool ReadNumberField(
+    InlineCache* cache, ObjInstance* instance, FieldNumber* number) {
+    if (uint8* at = EntityFieldAt(cache, instance)) {
+        number->IsDecimal = cache->LinkedType == VAL_LINKED_DECIMAL;
+        if (number->IsDecimal)
+            number->Decimal = *(float32*)at;
+        else
+            number->Integer = *(int32*)at;
+        return true;
+    }
+    HashMap<VMValue>* fields = instance->Fields;
+    if (!FieldSlotHolds(fields, cache->Slot, cache->Hash))
+        return false;
+    const VMValue& value = fields->Data[cache->Slot].Data;
+    switch (value.Type) {
+    case VAL_INTEGER:
+        number->IsDecimal = false;
+        number->Integer = value.as.Integer;
+        return true;
+    case VAL_DECIMAL:
+        number->IsDecimal = true;
+        number->Decimal = value.as.Decimal;
+        return true;
+    case VAL_LINKED_INTEGER:
+        number->IsDecimal = false;
+        number->Integer = *value.as.LinkedInteger;
+        return true;
+    case VAL_LINKED_DECIMAL:
+        number->IsDecimal = true;
+        number->Decimal = *value.as.LinkedDecimal;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A constant operand as a FieldNumber; false for anything but a number.
+static inline bool ConstantNumber(const VMValue& value, FieldNumber* number) {
+    number->IsDecimal = value.Type == VAL_DECIMAL;
+    if (number->IsDecimal)
+        number->Decimal = value.as.Decimal;
+    else
+        number->Integer = value.as.Integer;
+    return value.Type == VAL_INTEGER || value.Type == VAL_DECIMAL;
+}
+
+static inline float32 FieldDecimal(const FieldNumber& number) {
+    return number.IsDecimal ? number.Decimal : (float32)number.Integer;
+}
+
+// A number stored as the cached field write stores it (SetProperty's
+// conversions: an integer into a decimal field becomes a decimal; a
+// decimal into an integer field is left to the slow path); false, with
+// nothing written, when that write would take its slow path.
+static __attribute__((always_inline)) inline bool WriteNumberField(
+    InlineCache* cache, ObjInstance* instance, const FieldNumber& number) {
+    uint32 linked;
+    void* at = EntityFieldAt(cache, instance);
+    if (at)
+        linked = cache->LinkedType;
+    else {
+        HashMap<VMValue>* fields = instance->Fields;
+        if (!FieldSlotHolds(fields, cache->Slot, cache->Hash))
+            return false;
+        VMValue* slot = &fields->Data[cache->Slot].Data;
+        linked = slot->Type;
+        if (linked == VAL_LINKED_INTEGER || linked == VAL_LINKED_DECIMAL)
+            at = linked == VAL_LINKED_DECIMAL ? (void*)slot->as.LinkedDecimal : (void*)slot->as.LinkedInteger;
+        else if (linked >= VAL_LINKED_INTEGER)
+            return false;
+        else if (number.IsDecimal) {
+            uint32 bits;
+            memcpy(&bits, &number.Decimal, sizeof bits);
+            uint64 payload = bits;
+            slot->Type = VAL_DECIMAL;
+            memcpy((void*)&slot->as, &payload, sizeof payload);
+            return true;
+        }
+        else {
+            PutInteger(slot, number.Integer);
+            return true;
+        }
+    }
+    if (linked == VAL_LINKED_DECIMAL) {
+        *(float32*)at = FieldDecimal(number);
+        return true;
+    }
+    if (number.IsDecimal)
+        return false;
+    *(int32*)at = number.Integer;
+    return true;
+}
+
 // The executor. EXECUTE_FAST runs the rewritten copy with threaded dispatch
 // and no locking (one VM thread); EXECUTE_LOCKED runs the original code,
 // each shared-table instruction under the script lock; EXECUTE_STEP runs
@@ -267,11 +372,15 @@ int VMThread::Execute() {
 #define COMPARISON_LABELS(name, op)                                                  \
     QUICK_LABEL(OPQ_CONST_##name##_JIF) QUICK_LABEL(OPQ_BOOL_##name##_JIF) QUICK_LABEL(OPQ_CONST_##name##_OR) \
         QUICK_LABEL(OPQ_BOOL_##name##_OR)
+#define FIELD_UPDATE_LABELS(name, integer, decimal) \
+    QUICK_LABEL(OPQ_FIELD_LOCAL_FIELD_##name) QUICK_LABEL(OPQ_FIELD_CONST_##name) QUICK_LABEL(OPQ_FIELD_ONE_##name)
     static const void* const dispatchTable[OPQ_END] = {OPCODE_LIST(OP_LABEL) QUICK_OPCODE_LIST(QUICK_LABEL)
-            FUSED_ARITHMETIC_LIST(ARITHMETIC_LABELS) FUSED_COMPARISON_LIST(COMPARISON_LABELS)};
+            FUSED_ARITHMETIC_LIST(ARITHMETIC_LABELS) FUSED_COMPARISON_LIST(COMPARISON_LABELS)
+                FUSED_FIELD_UPDATE_LIST(FIELD_UPDATE_LABELS)};
 #undef OP_LABEL
 #undef QUICK_LABEL
 #undef ARITHMETIC_LABELS
+#undef FIELD_UPDATE_LABELS
 
     CallFrame* frame;
     uint8* ip;
@@ -485,7 +594,8 @@ op_OP_CONSTANT:
     DISPATCH();
 
 op_OP_NULL:
-    PUSH(NULL_VAL);
+    // One 16-byte store, as every pushed value is made (see MakeValue).
+    PUSH(MakeValue(VAL_NULL, 0));
     DISPATCH();
 
 op_OP_TRUE:
@@ -1633,6 +1743,24 @@ opq_OPQ_CONST_RETURN: {
     goto load_frame;
 }
 
+opq_OPQ_NULL_RETURN: {
+    // NULL; RETURN
+    if (UNLIKELY(!ROOM(1)))
+        goto op_OP_NULL;
+    VMValue result = MakeValue(VAL_NULL, 0);
+    ReturnValue = result;
+    VMValue* windowStart = frame->Slots;
+    FrameCount--;
+    if (FrameCount == ReturnFrame) {
+        StackTop = sp;
+        return -1;
+    }
+    sp = windowStart < Stack ? Stack : windowStart;
+    *sp++ = result;
+    StackTop = sp;
+    goto load_frame;
+}
+
 opq_OPQ_LOCAL_GET_PROPERTY: {
     // GET_LOCAL s; GET_PROPERTY (rewritten: cache index)
     VMValue receiver = slots[ip[0]];
@@ -1709,6 +1837,62 @@ opq_OPQ_SET_PROPERTY_POP: {
     }
     goto opq_OPQ_SET_PROPERTY;
 }
+
+// `local.f op= operand;` (FunctionRuntime.h lists the forms). The operand
+// takes `size` bytes from ip + 8. Every part is read and the result
+// computed before anything is written, and the write happens whole or not
+// at all, so a case the fast path cannot take runs the statement's
+// instructions from the start.
+#define FIELD_UPDATE(readOperand, size, integer, decimal)                                          \
+    do {                                                                                           \
+        VMValue receiver = slots[ip[0]];                                                           \
+        if (UNLIKELY(receiver.Type != VAL_OBJECT || receiver.as.Object->Type != OBJ_INSTANCE))     \
+            goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;                                                  \
+        ObjInstance* instance = (ObjInstance*)receiver.as.Object;                                  \
+        FieldNumber a = {}, b = {}, result = {};                                                   \
+        if (UNLIKELY(!ReadNumberField(&caches[CodeReadUInt32(ip + 4)], instance, &a)))             \
+            goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;                                                  \
+        readOperand;                                                                               \
+        result.IsDecimal = a.IsDecimal || b.IsDecimal;                                             \
+        if (result.IsDecimal)                                                                      \
+            result.Decimal = FieldDecimal(a) decimal FieldDecimal(b);                              \
+        else                                                                                       \
+            result.Integer = integer(a.Integer, b.Integer);                                        \
+        if (UNLIKELY(!WriteNumberField(&caches[CodeReadUInt32(ip + 8 + (size) + 2)], instance, result))) \
+            goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;                                                  \
+        ip += 8 + (size) + 7;                                                                      \
+        DISPATCH();                                                                                \
+    } while (0)
+
+// GET_LOCAL t; GET_PROPERTY g: a number in a field of another local.
+#define FIELD_OPERAND_LOCAL_FIELD                                                                  \
+    VMValue other = slots[ip[9]];                                                                  \
+    if (UNLIKELY(other.Type != VAL_OBJECT || other.as.Object->Type != OBJ_INSTANCE ||              \
+                 !ReadNumberField(&caches[CodeReadUInt32(ip + 11)], (ObjInstance*)other.as.Object, &b))) \
+        goto opq_OPQ_LOCAL_COPY_GET_PROPERTY
+#define FIELD_OPERAND_CONST                                                                        \
+    if (UNLIKELY(!ConstantNumber(constants[CodeReadUInt32(ip + 9)], &b)))                          \
+        goto opq_OPQ_LOCAL_COPY_GET_PROPERTY
+#define FIELD_OPERAND_ONE \
+    b.IsDecimal = false;  \
+    b.Integer = 1
+
+#define FIELD_UPDATE_HANDLERS(name, integer, decimal)                        \
+    opq_OPQ_FIELD_LOCAL_FIELD_##name : {                                     \
+        FIELD_UPDATE(FIELD_OPERAND_LOCAL_FIELD, 7, integer, decimal);        \
+    }                                                                        \
+    opq_OPQ_FIELD_CONST_##name : {                                           \
+        FIELD_UPDATE(FIELD_OPERAND_CONST, 5, integer, decimal);              \
+    }                                                                        \
+    opq_OPQ_FIELD_ONE_##name : {                                             \
+        FIELD_UPDATE(FIELD_OPERAND_ONE, 1, integer, decimal);                \
+    }
+FUSED_FIELD_UPDATE_LIST(FIELD_UPDATE_HANDLERS)
+#undef FIELD_UPDATE_HANDLERS
+#undef FIELD_OPERAND_LOCAL_FIELD
+#undef FIELD_OPERAND_CONST
+#undef FIELD_OPERAND_ONE
+#undef FIELD_UPDATE
 
 // NULL; EQUAL or EQUAL_NOT; JUMP_IF_FALSE d; POP: `x == null` or
 // `x != null` as a condition. Null equals only null.

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <cmath>
 #include <thread>
 
@@ -981,6 +982,131 @@ TEST_F(FusedFormTest, KeptReceiverFieldReadAsItsInstructions) {
         EXPECT_TRUE(Rewritten(function, OPQ_LOCAL_COPY_GET_PROPERTY));
         ExpectSameBothWays(function, Text(receiver).c_str());
     }
+}
+
+// `local.f op= operand;` as one instruction: for every mix of integers,
+// decimals, values that are no numbers and missing fields, in plain
+// fields and in fields linked to engine memory (a decimal into a linked
+// integer takes the conversion of the ordinary write), with a local's
+// field, a constant or the literal 1 as the operand, and for receivers
+// that hold no fields. The fast and the locked run each get instances of
+// their own, made alike, and must end with the same field and reports.
+TEST_F(FusedFormTest, FieldUpdateStatementsAsTheirInstructions) {
+    struct Linked {
+        int32 Integer = 40;
+        float32 Decimal = 1.25f;
+    };
+    enum Kind { INTEGER, BIG, DECIMAL, TEXT, MISSING, LINKED_INTEGER, LINKED_DECIMAL, NOT_INSTANCE };
+    const Kind fieldKinds[] = {INTEGER, BIG, DECIMAL, TEXT, MISSING, LINKED_INTEGER, LINKED_DECIMAL, NOT_INSTANCE};
+    const Kind operandKinds[] = {INTEGER, DECIMAL, TEXT, MISSING, LINKED_DECIMAL, NOT_INSTANCE};
+    ObjClass* klass = NewClass(Murmur::EncryptString("Thing"));
+    std::vector<std::unique_ptr<Linked>> linked; // outlives every run
+    // A receiver whose field "f" (or "g") is of the kind.
+    auto make = [&](Kind kind, const char* name) {
+        linked.emplace_back(new Linked()); // one for each receiver, so that runs pair up
+        if (kind == NOT_INSTANCE)
+            return INTEGER_VAL(3);
+        ObjInstance* instance = NewInstance(klass);
+        switch (kind) {
+        case INTEGER:
+            instance->Fields->Put(name, INTEGER_VAL(7));
+            break;
+        case BIG:
+            instance->Fields->Put(name, INTEGER_VAL(2147483647));
+            break;
+        case DECIMAL:
+            instance->Fields->Put(name, DECIMAL_VAL(2.5f));
+            break;
+        case TEXT:
+            instance->Fields->Put(name, OBJECT_VAL(CopyString("text")));
+            break;
+        case LINKED_INTEGER:
+            instance->Fields->Put(name, LINKED_INTEGER_VAL(&linked.back()->Integer));
+            break;
+        case LINKED_DECIMAL:
+            instance->Fields->Put(name, LINKED_DECIMAL_VAL(&linked.back()->Decimal));
+            break;
+        default:
+            break;
+        }
+        return OBJECT_VAL(instance);
+    };
+    struct Operator {
+        uint8 Op;
+        uint8 Forms[3]; // local field, constant, one
+    } operators[] = {
+        {OP_ADD, {OPQ_FIELD_LOCAL_FIELD_ADD, OPQ_FIELD_CONST_ADD, OPQ_FIELD_ONE_ADD}},
+        {OP_SUBTRACT, {OPQ_FIELD_LOCAL_FIELD_SUBTRACT, OPQ_FIELD_CONST_SUBTRACT, OPQ_FIELD_ONE_SUBTRACT}},
+        {OP_MULTIPLY, {OPQ_FIELD_LOCAL_FIELD_MULTIPLY, OPQ_FIELD_CONST_MULTIPLY, OPQ_FIELD_ONE_MULTIPLY}},
+    };
+    const VMValue constants[] = {INTEGER_VAL(3), DECIMAL_VAL(0.5f), OBJECT_VAL(CopyString("more"))};
+    // One run: locals 1 and 2 are the receiver and the operand's holder,
+    // then the statement and a read of the field it wrote.
+    auto build = [&](VMValue receiver, VMValue other, uint8 op, int form, VMValue constant) {
+        Assembler a;
+        a.Constant(receiver).Constant(other);
+        a.GetLocal(1).Op(OP_COPY).U8(1).Named(OP_GET_PROPERTY, "f");
+        if (form == 0)
+            a.GetLocal(2).Named(OP_GET_PROPERTY, "g");
+        else if (form == 1)
+            a.Constant(constant);
+        else
+            a.Op(OP_TRUE);
+        a.Op(op).Named(OP_SET_PROPERTY, "f").Op(OP_POP);
+        a.GetLocal(1).Named(OP_GET_PROPERTY, "f").Return();
+        return a.Finish(Module, "main");
+    };
+    for (const Operator& op : operators) {
+        for (Kind field : fieldKinds) {
+            for (int form = 0; form < 3; form++) {
+                size_t variants = form == 0 ? sizeof operandKinds / sizeof operandKinds[0]
+                                            : form == 1 ? sizeof constants / sizeof constants[0] : 1;
+                for (size_t v = 0; v < variants; v++) {
+                    Kind operand = form == 0 ? operandKinds[v] : INTEGER;
+                    VMValue constant = form == 1 ? constants[v] : NULL_VAL;
+                    std::string what = std::string(opcodeNames[op.Op]) + " field kind " + std::to_string(field) +
+                                       " form " + std::to_string(form) + " variant " + std::to_string(v);
+                    ObjFunction* fast = build(make(field, "f"), make(operand, "g"), op.Op, form, constant);
+                    ObjFunction* locked = build(make(field, "f"), make(operand, "g"), op.Op, form, constant);
+                    EXPECT_TRUE(Rewritten(fast, op.Forms[form])) << what;
+                    // Each runs twice: the first run fills the caches the
+                    // fused form then takes.
+                    size_t before = Reports.size();
+                    RunOn(fast, false);
+                    Outcome fastOutcome = RunOn(fast, false);
+                    std::vector<std::string> fastReports(Reports.begin() + (long)before, Reports.end());
+                    size_t middle = Reports.size();
+                    RunOn(locked, true);
+                    Outcome lockedOutcome = RunOn(locked, true);
+                    std::vector<std::string> lockedReports(Reports.begin() + (long)middle, Reports.end());
+                    EXPECT_EQ(fastReports, lockedReports) << what;
+                    EXPECT_EQ(Text(fastOutcome.Result), Text(lockedOutcome.Result)) << what;
+                    EXPECT_EQ(fastOutcome.StackSize, lockedOutcome.StackSize) << what;
+                    EXPECT_EQ(Thread->FrameCount, 0u) << what;
+                }
+            }
+        }
+    }
+    // The linked members the runs wrote, in order: each pair alike.
+    for (size_t i = 0; i + 3 < linked.size(); i += 4) {
+        EXPECT_EQ(linked[i]->Integer, linked[i + 2]->Integer) << i;
+        EXPECT_EQ(linked[i]->Decimal, linked[i + 2]->Decimal) << i;
+    }
+}
+
+// A statement that writes another field than it read, or follows its read
+// with anything but the operator and the write, stays as it is.
+TEST_F(FusedFormTest, FieldUpdateNeedsTheSameFieldWrittenBack) {
+    Assembler other;
+    other.Constant(NULL_VAL).GetLocal(1).Op(OP_COPY).U8(1).Named(OP_GET_PROPERTY, "f").Op(OP_TRUE).Op(OP_ADD);
+    other.Named(OP_SET_PROPERTY, "g").Op(OP_POP).Op(OP_NULL).Return();
+    ObjFunction* function = other.Finish(Module, "main");
+    EXPECT_FALSE(Rewritten(function, OPQ_FIELD_ONE_ADD));
+    EXPECT_TRUE(Rewritten(function, OPQ_LOCAL_COPY_GET_PROPERTY));
+    Assembler divided;
+    divided.Constant(NULL_VAL).GetLocal(1).Op(OP_COPY).U8(1).Named(OP_GET_PROPERTY, "f").Op(OP_TRUE).Op(OP_DIVIDE);
+    divided.Named(OP_SET_PROPERTY, "f").Op(OP_POP).Op(OP_NULL).Return();
+    EXPECT_TRUE(Rewritten(divided.Finish(Module, "main"), OPQ_LOCAL_COPY_GET_PROPERTY));
 }
 
 // c[i] of two locals and a stored element as a statement, for arrays by
