@@ -251,16 +251,32 @@ ScriptEntity::~ScriptEntity() {
     // An entity deleted without Dispose (a spawn nobody placed) still lets
     // go of its instance and its map.
     UnlinkFields();
-    delete Properties;
+    FreeProperties();
+}
+
+void ScriptEntity::MakeProperties() {
+    FreeProperties();
+    memset(PropertySlots, 0, sizeof PropertySlots); // the map takes zero-filled slots
+    Properties = new (PropertyMap) HashMap<VMValue>(NULL, PropertySlotCount, (HashMapElement<VMValue>*)PropertySlots);
+}
+
+void ScriptEntity::FreeProperties() {
+    if (Properties == (HashMap<VMValue>*)PropertyMap)
+        Properties->~HashMap();
+    else
+        delete Properties;
+    Properties = NULL;
 }
 
 void ScriptEntity::Link(ObjInstance* instance) {
+    // An entity has one instance: a previous one is let go whole.
+    if (Instance && Instance != instance)
+        UnlinkFields();
     Instance = instance;
     InstanceClass = instance->Object.Class;
     InstanceFields = instance->Fields;
     Instance->BoundEntity = this;
-    delete Properties;
-    Properties = new HashMap<VMValue>(NULL, 4);
+    MakeProperties();
     MakeHashes();
     Instance->PropertyGet = VM_Getter;
     Instance->PropertySet = VM_Setter;
@@ -278,6 +294,10 @@ namespace {
 std::vector<HashMapElement<VMValue>> LinkedLayoutSlots;
 HashMap<VMValue>* LinkedLayout = NULL;
 uint32 LinkedLayoutSlot[LinkedFieldCount];
+// Each linked member's byte offset in an entity, the same in all; found at
+// the first LinkFields.
+ptrdiff_t LinkedOffset[LinkedFieldCount];
+bool LinkedOffsetsFound = false;
 
 const HashMap<VMValue>* MakeLinkedLayout() {
     if (LinkedLayout)
@@ -295,6 +315,48 @@ const HashMap<VMValue>* MakeLinkedLayout() {
     return layout;
 }
 
+// ---- the stock of linked-layout tables
+
+#if defined(ENTITY_RECORDS_UNDER_ASAN)
+// Under AddressSanitizer each table is its own allocation, so that one used
+// after it went back is still caught.
+HashMapElement<VMValue>* TakeLinkedTable() {
+    return (HashMapElement<VMValue>*)::operator new(LinkedLayoutSlots.size() * sizeof(HashMapElement<VMValue>));
+}
+void GiveBackLinkedTable(HashMapElement<VMValue>* table) {
+    ::operator delete((void*)table);
+}
+#else
+struct LinkedTableStock {
+    std::mutex Lock; // entities are made and deleted on the main thread, scenes may load on another
+    std::vector<HashMapElement<VMValue>*> Free;
+};
+
+LinkedTableStock& LinkedTables() {
+    static LinkedTableStock* stock = new LinkedTableStock(); // never destroyed, as the records
+    return *stock;
+}
+
+HashMapElement<VMValue>* TakeLinkedTable() {
+    LinkedTableStock& stock = LinkedTables();
+    {
+        std::lock_guard<std::mutex> hold(stock.Lock);
+        if (!stock.Free.empty()) {
+            HashMapElement<VMValue>* table = stock.Free.back();
+            stock.Free.pop_back();
+            return table;
+        }
+    }
+    return (HashMapElement<VMValue>*)::operator new(LinkedLayoutSlots.size() * sizeof(HashMapElement<VMValue>));
+}
+
+void GiveBackLinkedTable(HashMapElement<VMValue>* table) {
+    LinkedTableStock& stock = LinkedTables();
+    std::lock_guard<std::mutex> hold(stock.Lock);
+    stock.Free.push_back(table);
+}
+#endif
+
 VMValue LinkedValue(ScriptEntity* entity, int i) {
     const LinkedField& field = LinkedFields[i];
     void* address = field.Address(entity);
@@ -311,7 +373,10 @@ bool IsLinkedFieldName(uint32 hash) {
 // map walks past, so that the last removals scan long runs of them (and
 // a scene change unbinds thousands of entities): the entries that stay are
 // put back into the emptied map instead, in their order.
-void DropLinkedFields(HashMap<VMValue>* fields) {
+// A table in the entity's stock slots moves to the instance's own: the
+// stock takes them back.
+void DropLinkedFields(ObjInstance* instance, const HashMapElement<VMValue>* table) {
+    HashMap<VMValue>* fields = instance->Fields;
     std::vector<std::pair<uint32, VMValue>> kept;
     kept.reserve((size_t)fields->Count);
     bool linked = false;
@@ -321,9 +386,16 @@ void DropLinkedFields(HashMap<VMValue>* fields) {
         else
             kept.emplace_back(key, value);
     });
-    if (!linked)
+    bool inTable = table && fields->Data == table;
+    if (!linked && !inTable)
         return;
-    fields->Clear();
+    if (inTable) {
+        ResetInstanceFields(instance);
+        fields = instance->Fields;
+        fields->Reserve((int32)kept.size());
+    }
+    else
+        fields->Clear();
     for (const auto& entry : kept)
         fields->Put(entry.first, entry.second);
 }
@@ -335,9 +407,19 @@ void ScriptEntity::LinkFields() {
         return;
     HashMap<VMValue>* fields = Instance->Fields;
     if (fields->Count == 0) {
-        fields->CopyFrom(*MakeLinkedLayout());
+        const HashMap<VMValue>* layout = MakeLinkedLayout();
+        if (!LinkedOffsetsFound) {
+            for (int i = 0; i < LinkedFieldCount; i++)
+                LinkedOffset[i] = (uint8*)LinkedFields[i].Address(this) - (uint8*)(Entity*)this;
+            LinkedOffsetsFound = true;
+        }
+        if (!LinkedTable)
+            LinkedTable = TakeLinkedTable();
+        fields->CopyFrom(*layout, LinkedTable);
+        uint8* base = (uint8*)(Entity*)this;
         for (int i = 0; i < LinkedFieldCount; i++)
-            fields->Data[LinkedLayoutSlot[i]].Data = LinkedValue(this, i);
+            fields->Data[LinkedLayoutSlot[i]].Data =
+                MakeValue(LinkedFields[i].Type, (uint64)(uintptr_t)(base + LinkedOffset[i]));
         Instance->LinkedVersion = fields->Version;
         return;
     }
@@ -378,8 +460,15 @@ uint32 ScriptEntity::FindLinkedField(Entity* entity, uint32 hash, int32* offset)
 
 
 void ScriptEntity::UnlinkFields() {
-    if (!Instance)
+    if (!Instance) {
+        // The collector's hook lets go of an instance it is about to free
+        // without unbinding it: whatever its table holds goes with it.
+        if (LinkedTable) {
+            GiveBackLinkedTable(LinkedTable);
+            LinkedTable = NULL;
+        }
         return;
+    }
     if (Instance->BoundEntity == this) {
         Instance->BoundEntity = NULL;
         Instance->LinkedVersion = 0;
@@ -387,7 +476,11 @@ void ScriptEntity::UnlinkFields() {
         Instance->PropertySet = NULL;
     }
     if (HashesReady && Instance->Fields)
-        DropLinkedFields(Instance->Fields);
+        DropLinkedFields(Instance, LinkedTable);
+    if (LinkedTable) {
+        GiveBackLinkedTable(LinkedTable);
+        LinkedTable = NULL;
+    }
     Instance = NULL;
     InstanceClass = NULL;
     InstanceFields = NULL;
@@ -772,8 +865,7 @@ void ScriptEntity::Remove() {
 
 void ScriptEntity::Dispose() {
     Entity::Dispose();
-    delete Properties;
-    Properties = NULL;
+    FreeProperties();
     UnlinkFields();
 }
 

@@ -62,6 +62,9 @@ public:
     static bool DisableAutoAnimate;
 
     ScriptEntity() = default;
+    // Properties may point into the record itself.
+    ScriptEntity(const ScriptEntity&) = delete;
+    ScriptEntity& operator=(const ScriptEntity&) = delete;
     ~ScriptEntity() override;
 
     // Binds entity and instance: the instance's BoundEntity, a fresh
@@ -149,6 +152,22 @@ private:
     // Whether the instance's fields hold every linked entry, each naming
     // its member of this entity.
     bool LinksIntact();
+
+    // A fresh Properties map in the record, and its end. A placed entity
+    // has a few properties: sixteen slots in the record hold seven, so a
+    // scene of thousands makes no allocation for them; more move to a
+    // block of the map's own, as any map grows. Kept at the record's end,
+    // away from the lines each update step reads.
+    void MakeProperties();
+    void FreeProperties();
+    // The slots of the instance's field table while it keeps the layout
+    // LinkFields gave it, from a stock that outlives entities (a scene of
+    // thousands makes no allocation for them after the first); given back
+    // when the instance is unbound. Null when the entity holds none.
+    HashMapElement<VMValue>* LinkedTable = NULL;
+    static constexpr int PropertySlotCount = 16;
+    alignas(HashMap<VMValue>) unsigned char PropertyMap[sizeof(HashMap<VMValue>)];
+    alignas(HashMapElement<VMValue>) unsigned char PropertySlots[PropertySlotCount * sizeof(HashMapElement<VMValue>)];
 };
 
 // The entity an instance is bound to, or null.

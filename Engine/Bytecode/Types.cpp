@@ -148,19 +148,28 @@ static HashMap<VMValue>* InlineFields(ObjInstance* instance) {
     return (HashMap<VMValue>*)((uint8*)instance + InstanceBlock::FieldsAt);
 }
 
+static HashMap<VMValue>* MakeInlineFields(ObjInstance* instance) {
+    HashMapElement<VMValue>* slots = (HashMapElement<VMValue>*)((uint8*)instance + InstanceBlock::SlotsAt);
+    memset((void*)slots, 0, sizeof(HashMapElement<VMValue>) * INSTANCE_FIELD_SLOTS); // the map takes zero-filled slots
+    return new (InlineFields(instance)) HashMap<VMValue>(NULL, INSTANCE_FIELD_SLOTS, slots);
+}
+
 ObjInstance* NewInstance(ObjClass* klass) {
     uint8* block = (uint8*)Rename(
         AllocateObjectBlock(InstanceBlock::Size, sizeof(ObjInstance), OBJ_INSTANCE), "NewInstance");
     ObjInstance* instance = (ObjInstance*)block;
     instance->Object.Class = klass;
-    HashMapElement<VMValue>* slots = (HashMapElement<VMValue>*)(block + InstanceBlock::SlotsAt);
-    memset((void*)slots, 0, sizeof(HashMapElement<VMValue>) * INSTANCE_FIELD_SLOTS); // the map takes zero-filled slots
-    instance->Fields = new (InlineFields(instance)) HashMap<VMValue>(NULL, INSTANCE_FIELD_SLOTS, slots);
+    instance->Fields = MakeInlineFields(instance);
     instance->BoundEntity = NULL;
     instance->PropertyGet = NULL;
     instance->PropertySet = NULL;
     instance->LinkedVersion = 0;
     return instance;
+}
+
+void ResetInstanceFields(ObjInstance* instance) {
+    FreeInstanceFields(instance);
+    instance->Fields = MakeInlineFields(instance);
 }
 
 void FreeInstanceFields(ObjInstance* instance) {

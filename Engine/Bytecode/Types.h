@@ -443,6 +443,9 @@ ObjInstance* NewInstance(ObjClass* klass);
 // Releases an instance's field table (not the values in it), wherever its
 // slots are; the instance record itself stays for the caller to free.
 void FreeInstanceFields(ObjInstance* instance);
+// Gives the instance an empty field table in its own record's slots again
+// (a table in storage of another owner is let go, not freed).
+void ResetInstanceFields(ObjInstance* instance);
 ObjNative* NewNative(NativeFn function);
 ObjUpvalue* NewUpvalue(VMValue* slot);
 ObjArray* NewArray();

@@ -212,6 +212,10 @@ public:
     // For many maps that start alike, one copy of the slots costs less than
     // putting every entry again. Not while a walk of this map is running.
     void CopyFrom(const HashMap& source);
+    // The same copy into `storage`: source.Capacity slots that the caller
+    // keeps and that outlive the map's use of them, as in the constructor
+    // that takes storage. The map's own block, if it had one, is freed.
+    void CopyFrom(const HashMap& source, HashMapElement<T>* storage);
 
 private:
     // An insertion-order walk in progress. Removal moves a walk's next key
@@ -245,6 +249,9 @@ private:
     uint32 Window() const { return (uint32)(ChainLength < Capacity ? ChainLength : Capacity); }
     void AppendKey(uint32 slot);
     void RemoveKey(uint32 slot);
+    // The slots and the entries' bookkeeping of `source`, into Data, which
+    // already has source.Capacity slots.
+    void CopySlotsFrom(const HashMap& source);
     bool Rebuild(int32 capacity, int32 chainLength);
     static HashMapElement<T>* Allocate(const char* label, int32 capacity);
 };
@@ -610,6 +617,26 @@ void HashMap<T>::CopyFrom(const HashMap& source) {
         Capacity = source.Capacity;
         CapacityMask = source.CapacityMask;
     }
+    CopySlotsFrom(source);
+}
+
+template <typename T>
+void HashMap<T>::CopyFrom(const HashMap& source, HashMapElement<T>* storage) {
+    if (&source == this)
+        return;
+    if (Data != storage) {
+        if (OwnsData)
+            Memory::Free(Data);
+        Data = storage;
+        OwnsData = false;
+    }
+    Capacity = source.Capacity;
+    CapacityMask = source.CapacityMask;
+    CopySlotsFrom(source);
+}
+
+template <typename T>
+void HashMap<T>::CopySlotsFrom(const HashMap& source) {
     memcpy((void*)Data, (const void*)source.Data, sizeof(HashMapElement<T>) * (size_t)Capacity);
     Count = source.Count;
     ChainLength = source.ChainLength;

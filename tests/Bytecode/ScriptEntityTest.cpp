@@ -429,15 +429,19 @@ TEST_F(ScriptEntityTest, AnInstanceOutlivesItsDisposedEntitySafely) {
 }
 
 // Unbinding takes out only the linked fields: the script's own fields stay,
-// in their order, findable and writable.
+// in their order, findable and writable, in a table of the instance's own
+// (the next entity's table may be the one the unbound entity had).
 TEST_F(ScriptEntityTest, UnbindingKeepsTheScriptsOwnFields) {
     StartWith(
         "var kept = null;\n"
+        "var next = null;\n"
         "class Thing { Create() { this.first = 1; this.second = 2; this.third = 3; } }\n"
         "event Keep() { kept = Instance.Create(\"Thing\", 4, 0); }\n"
+        "event Next() { next = Instance.Create(\"Thing\", 8, 0); next.first = 10; next.X = 9; }\n"
         "event Read() { kept.fourth = kept.first + kept.second + kept.third; print kept.fourth; }\n");
     Call("Keep");
     ObjInstance* instance = DeleteLastDynamic();
+    Call("Next");
     std::vector<std::string> names;
     instance->Fields->WithAllOrdered([&names](uint32 key, VMValue value) {
         EXPECT_FALSE(IS_LINKED(value));
