@@ -255,6 +255,24 @@ struct FieldNumber {
     float32 Decimal;
 };
 
+// The member a linked name reaches in the instance's entity when the cache
+// knows the name as linked and the instance's links are whole; else null.
+// (EntityFieldAt, without sorting a name not seen yet: the forms that use
+// this fall back on it.)
+static inline uint8* LinkedMemberAt(InlineCache* cache, ObjInstance* instance) {
+    if (cache->LinkedType < VAL_LINKED_INTEGER || instance->LinkedVersion != instance->Fields->Version)
+        return NULL;
+    return (uint8*)instance->BoundEntity + cache->LinkedOffset;
+}
+
+static inline void ReadMember(InlineCache* cache, uint8* member, FieldNumber* number) {
+    number->IsDecimal = cache->LinkedType == VAL_LINKED_DECIMAL;
+    if (number->IsDecimal)
+        number->Decimal = *(float32*)member;
+    else
+        number->Integer = *(int32*)member;
+}
+
 // The plain number a cached field read finds in the instance, where the
 // cached read forms find it (its entity, or its own table); false when the
 // field is elsewhere or holds no number.
@@ -1842,15 +1860,21 @@ opq_OPQ_SET_PROPERTY_POP: {
 // takes `size` bytes from ip + 8. Every part is read and the result
 // computed before anything is written, and the write happens whole or not
 // at all, so a case the fast path cannot take runs the statement's
-// instructions from the start.
+// instructions from the start. A linked member of a bound entity whose
+// links are whole is read and written in place, through the read's cache
+// (the write names the same field, hence the same member).
 #define FIELD_UPDATE(readOperand, size, integer, decimal)                                          \
     do {                                                                                           \
         VMValue receiver = slots[ip[0]];                                                           \
         if (UNLIKELY(receiver.Type != VAL_OBJECT || receiver.as.Object->Type != OBJ_INSTANCE))     \
             goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;                                                  \
         ObjInstance* instance = (ObjInstance*)receiver.as.Object;                                  \
+        InlineCache* fieldCache = &caches[CodeReadUInt32(ip + 4)];                                 \
         FieldNumber a = {}, b = {}, result = {};                                                   \
-        if (UNLIKELY(!ReadNumberField(&caches[CodeReadUInt32(ip + 4)], instance, &a)))             \
+        uint8* member = LinkedMemberAt(fieldCache, instance);                                      \
+        if (member)                                                                                \
+            ReadMember(fieldCache, member, &a);                                                    \
+        else if (UNLIKELY(!ReadNumberField(fieldCache, instance, &a)))                             \
             goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;                                                  \
         readOperand;                                                                               \
         result.IsDecimal = a.IsDecimal || b.IsDecimal;                                             \
@@ -1858,7 +1882,15 @@ opq_OPQ_SET_PROPERTY_POP: {
             result.Decimal = FieldDecimal(a) decimal FieldDecimal(b);                              \
         else                                                                                       \
             result.Integer = integer(a.Integer, b.Integer);                                        \
-        if (UNLIKELY(!WriteNumberField(&caches[CodeReadUInt32(ip + 8 + (size) + 2)], instance, result))) \
+        if (member) {                                                                              \
+            if (fieldCache->LinkedType == VAL_LINKED_DECIMAL)                                      \
+                *(float32*)member = FieldDecimal(result);                                          \
+            else if (UNLIKELY(result.IsDecimal))                                                   \
+                goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;                                              \
+            else                                                                                   \
+                *(int32*)member = result.Integer;                                                  \
+        }                                                                                          \
+        else if (UNLIKELY(!WriteNumberField(&caches[CodeReadUInt32(ip + 8 + (size) + 2)], instance, result))) \
             goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;                                                  \
         ip += 8 + (size) + 7;                                                                      \
         DISPATCH();                                                                                \
@@ -1867,8 +1899,12 @@ opq_OPQ_SET_PROPERTY_POP: {
 // GET_LOCAL t; GET_PROPERTY g: a number in a field of another local.
 #define FIELD_OPERAND_LOCAL_FIELD                                                                  \
     VMValue other = slots[ip[9]];                                                                  \
-    if (UNLIKELY(other.Type != VAL_OBJECT || other.as.Object->Type != OBJ_INSTANCE ||              \
-                 !ReadNumberField(&caches[CodeReadUInt32(ip + 11)], (ObjInstance*)other.as.Object, &b))) \
+    if (UNLIKELY(other.Type != VAL_OBJECT || other.as.Object->Type != OBJ_INSTANCE))               \
+        goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;                                                      \
+    InlineCache* operandCache = &caches[CodeReadUInt32(ip + 11)];                                  \
+    if (uint8* at = LinkedMemberAt(operandCache, (ObjInstance*)other.as.Object))                   \
+        ReadMember(operandCache, at, &b);                                                          \
+    else if (UNLIKELY(!ReadNumberField(operandCache, (ObjInstance*)other.as.Object, &b)))          \
         goto opq_OPQ_LOCAL_COPY_GET_PROPERTY
 #define FIELD_OPERAND_CONST                                                                        \
     if (UNLIKELY(!ConstantNumber(constants[CodeReadUInt32(ip + 9)], &b)))                          \
