@@ -556,12 +556,13 @@ ObjFunction* ScriptEntity::GetCallableFunction(uint32 hash) {
 // kind and take the script lock around making the frame.
 static void InvokeEvent(ObjInstance* instance, VMValue callable) {
     VMThread& thread = MainThread();
+    if (IS_FUNCTION(callable)) {
+        thread.RunEntityEvent(AS_FUNCTION(callable), instance);
+        return;
+    }
     VMValue* savedTop = thread.StackTop;
     thread.Push(OBJECT_VAL(instance));
-    if (IS_FUNCTION(callable))
-        thread.RunEntityFunction(AS_FUNCTION(callable), 0);
-    else
-        thread.InvokeForEntity(callable, 0);
+    thread.InvokeForEntity(callable, 0);
     thread.StackTop = savedTop;
 }
 

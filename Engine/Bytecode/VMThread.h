@@ -165,6 +165,11 @@ public:
     void RunValue(VMValue callable, int argCount);
     void InvokeForEntity(VMValue callable, int argCount);
     VMValue RunEntityFunction(ObjFunction* function, int argCount);
+    // An entity's event: the function run with the instance as its
+    // receiver and nothing else, its result dropped, the stack left as it
+    // was. A function that takes no arguments, what events are, gets its
+    // frame made here; any other goes the way of RunEntityFunction.
+    void RunEntityEvent(ObjFunction* function, ObjInstance* receiver);
     void CallInitializer(VMValue initializer);
     void ReturnFromNative() {}
 

@@ -83,6 +83,34 @@ VMValue VMThread::RunEntityFunction(ObjFunction* function, int argCount) {
     return result;
 }
 
+void VMThread::RunEntityEvent(ObjFunction* function, ObjInstance* receiver) {
+    VMValue* savedTop = StackTop;
+    if (function->Arity != 0 || FrameCount >= FRAMES_MAX || StackTop >= Stack + STACK_SIZE_MAX) {
+        Push(OBJECT_VAL(receiver)); // an overflow raises its error here
+        if (StackTop > savedTop)
+            RunEntityFunction(function, 0);
+        StackTop = savedTop;
+        return;
+    }
+    uint32 savedReturn = ReturnFrame;
+    *StackTop++ = OBJECT_VAL(receiver);
+    FunctionToInvoke = OBJECT_VAL(function);
+    ReturnFrame = FrameCount;
+    // The frame as Call makes it.
+    CallFrame* frame = &Frames[FrameCount++];
+    frame->Function = function;
+    frame->IP = frame->IPStart = frame->IPLast = function->Chunk.Code;
+    frame->Slots = savedTop;
+    frame->WithReceiverStackTop = frame->WithReceiverStack;
+    frame->WithIteratorStackTop = frame->WithIteratorStack;
+    frame->Module = function->Module;
+    frame->Runtime = NULL;
+    RunInstructionSet();
+    FunctionToInvoke = NULL_VAL;
+    ReturnFrame = savedReturn;
+    StackTop = savedTop;
+}
+
 void VMThread::CallInitializer(VMValue initializer) {
     FunctionToInvoke = initializer;
     if (IS_FUNCTION(initializer)) {
