@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -97,6 +98,44 @@ void BM_LuaUpdateMethodPass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * EntityCount);
 }
 BENCHMARK(BM_LuaUpdateMethodPass)->Unit(benchmark::kMicrosecond);
+
+// The two above in one loop, a pass of each in turn, so that whatever else
+// the machine does at the time weighs on both alike: "ratio" is the
+// engine's time over Lua's.
+void BM_UpdatePassOverLua(benchmark::State& state) {
+    BenchGame game("entity", [] { std::ofstream("Scripts/init.zsl") << MoverScript; });
+    lua_State* lua = luaL_newstate();
+    luaL_openlibs(lua);
+    if (Scene::DynamicObjectCount != EntityCount || luaL_dostring(lua, MoverLua) != LUA_OK) {
+        state.SkipWithError("the movers were not made");
+        lua_close(lua);
+        return;
+    }
+    Entity* first = Scene::DynamicObjectFirst;
+    typedef std::chrono::steady_clock Clock;
+    double engine = 0.0, peer = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        Scene::ResetPerf();
+        Scene::Update();
+        Clock::time_point middle = Clock::now();
+        lua_getglobal(lua, "frame");
+        lua_call(lua, 0, 0);
+        Clock::time_point end = Clock::now();
+        engine += std::chrono::duration<double>(middle - start).count();
+        peer += std::chrono::duration<double>(end - middle).count();
+    }
+    lua_getglobal(lua, "first");
+    lua_call(lua, 0, 1);
+    if (first->X != (float)state.iterations() || lua_tonumber(lua, -1) != (double)state.iterations())
+        state.SkipWithError("the movers did not move");
+    lua_close(lua);
+    double passes = (double)state.iterations();
+    state.counters["engine_us"] = engine / passes * 1e6;
+    state.counters["lua_us"] = peer / passes * 1e6;
+    state.counters["ratio"] = peer > 0.0 ? engine / peer : 0.0;
+}
+BENCHMARK(BM_UpdatePassOverLua)->Unit(benchmark::kMicrosecond);
 #endif
 
 } // namespace

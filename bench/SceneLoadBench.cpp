@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <string>
@@ -123,35 +124,73 @@ BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
 
 // The peer: the file's bytes read and both compressed blocks inflated, at
 // their stored sizes.
+// The file's bytes read and its compressed blocks inflated; the bytes
+// inflated in all.
+uint64 ReadAndInflate(const std::string& path, const std::vector<size_t>& blockOffsets) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return 0;
+    fseek(file, 0, SEEK_END);
+    long length = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    std::vector<uint8> bytes(length > 0 ? (size_t)length : 0);
+    size_t got = fread(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    uint64 inflated = 0;
+    for (size_t at : blockOffsets) {
+        if (at + 8 > got)
+            break;
+        const uint8* block = bytes.data() + at;
+        uLong packed = (block[0] | block[1] << 8 | block[2] << 16 | (uLong)block[3] << 24) - 4;
+        uLongf size = (uLongf)block[4] << 24 | block[5] << 16 | block[6] << 8 | block[7];
+        std::vector<uint8> out(size);
+        if (uncompress(out.data(), &size, block + 8, packed) != Z_OK)
+            break;
+        benchmark::DoNotOptimize(out.data());
+        inflated += size;
+    }
+    return inflated;
+}
+
 void BM_SceneFileReadAndInflate(benchmark::State& state) {
     SceneGame game;
     std::string path = game.Game.Folder + "/Resources/Scenes/Big.zcsn";
     uint64 inflated = 0;
-    for (auto _ : state) {
-        FILE* file = fopen(path.c_str(), "rb");
-        fseek(file, 0, SEEK_END);
-        long length = ftell(file);
-        fseek(file, 0, SEEK_SET);
-        std::vector<uint8> bytes((size_t)length);
-        size_t got = fread(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
-        inflated = 0;
-        for (size_t at : game.BlockOffsets) {
-            if (at + 8 > got)
-                break;
-            const uint8* block = bytes.data() + at;
-            uLong packed = (block[0] | block[1] << 8 | block[2] << 16 | (uLong)block[3] << 24) - 4;
-            uLongf size = (uLongf)block[4] << 24 | block[5] << 16 | block[6] << 8 | block[7];
-            std::vector<uint8> out(size);
-            if (uncompress(out.data(), &size, block + 8, packed) != Z_OK)
-                break;
-            benchmark::DoNotOptimize(out.data());
-            inflated += size;
-        }
-    }
+    for (auto _ : state)
+        inflated = ReadAndInflate(path, game.BlockOffsets);
     if (inflated != 16 * LayerSize + 4 * (uint64)LayerSize * LayerSize)
         state.SkipWithError("the blocks did not inflate");
 }
 BENCHMARK(BM_SceneFileReadAndInflate)->Unit(benchmark::kMillisecond);
+
+// The two above in one loop, a load and a read of the bytes in turn, so
+// that whatever else the machine does at the time weighs on both alike:
+// "ratio" is the load's time over the read's.
+void BM_SceneLoadOverReadAndInflate(benchmark::State& state) {
+    SceneGame game;
+    std::string path = game.Game.Folder + "/Resources/Scenes/Big.zcsn";
+    typedef std::chrono::steady_clock Clock;
+    double load = 0.0, read = 0.0;
+    uint64 inflated = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene::LoadScene("Scenes/Empty/Empty.zcsn");
+        state.ResumeTiming();
+        Clock::time_point start = Clock::now();
+        Scene::LoadScene("Scenes/Big.zcsn");
+        Clock::time_point middle = Clock::now();
+        inflated = ReadAndInflate(path, game.BlockOffsets);
+        Clock::time_point end = Clock::now();
+        load += std::chrono::duration<double>(middle - start).count();
+        read += std::chrono::duration<double>(end - middle).count();
+    }
+    if (Scene::StaticObjectCount != PlacedCount || inflated != 16 * LayerSize + 4 * (uint64)LayerSize * LayerSize)
+        state.SkipWithError("the scene did not load whole");
+    double runs = (double)state.iterations();
+    state.counters["load_ms"] = load / runs * 1e3;
+    state.counters["read_ms"] = read / runs * 1e3;
+    state.counters["ratio"] = read > 0.0 ? load / read : 0.0;
+}
+BENCHMARK(BM_SceneLoadOverReadAndInflate)->Unit(benchmark::kMillisecond);
 
 } // namespace

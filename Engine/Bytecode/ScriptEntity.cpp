@@ -245,6 +245,67 @@ void ScriptEntity::operator delete(void* record, size_t size) {
     ::operator delete(record, std::align_val_t(RecordAlign));
 }
 
+namespace {
+
+// Slots of a map that holds every linked name below half full.
+constexpr int LinkedLayoutCapacity = [] {
+    int capacity = 2;
+    while (capacity / 2 <= LinkedFieldCount)
+        capacity <<= 1;
+    return capacity;
+}();
+
+// ---- slot blocks
+
+// Slot blocks of one size for the tables entities keep (the field tables of
+// the linked layout, the property maps): taken at binding, given back at
+// unbinding and kept for the next entity, as the records are, so that a
+// scene of thousands makes no allocation for them after the first. Under
+// AddressSanitizer each block is its own allocation, so that one used after
+// it went back is still caught.
+class SlotStock {
+public:
+    explicit SlotStock(size_t slots) : Bytes(slots * sizeof(HashMapElement<VMValue>)) {}
+
+    HashMapElement<VMValue>* Take() {
+#ifndef ENTITY_RECORDS_UNDER_ASAN
+        std::lock_guard<std::mutex> hold(Lock); // entities are made on the main thread, scenes may load on another
+        if (!Free.empty()) {
+            HashMapElement<VMValue>* block = Free.back();
+            Free.pop_back();
+            return block;
+        }
+#endif
+        return (HashMapElement<VMValue>*)::operator new(Bytes);
+    }
+
+    void GiveBack(HashMapElement<VMValue>* block) {
+#ifndef ENTITY_RECORDS_UNDER_ASAN
+        std::lock_guard<std::mutex> hold(Lock);
+        Free.push_back(block);
+#else
+        ::operator delete((void*)block);
+#endif
+    }
+
+private:
+    size_t Bytes;
+    std::mutex Lock;
+    std::vector<HashMapElement<VMValue>*> Free;
+};
+
+// Never destroyed, as the records.
+SlotStock& LinkedTables() {
+    static SlotStock* stock = new SlotStock(LinkedLayoutCapacity);
+    return *stock;
+}
+SlotStock& PropertyTables() {
+    static SlotStock* stock = new SlotStock(ScriptEntity::PropertySlotCount);
+    return *stock;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- binding
 
 ScriptEntity::~ScriptEntity() {
@@ -256,8 +317,9 @@ ScriptEntity::~ScriptEntity() {
 
 void ScriptEntity::MakeProperties() {
     FreeProperties();
-    memset(PropertySlots, 0, sizeof PropertySlots); // the map takes zero-filled slots
-    Properties = new (PropertyMap) HashMap<VMValue>(NULL, PropertySlotCount, (HashMapElement<VMValue>*)PropertySlots);
+    PropertySlots = PropertyTables().Take();
+    memset((void*)PropertySlots, 0, sizeof(HashMapElement<VMValue>) * PropertySlotCount); // the map takes zero-filled slots
+    Properties = new (PropertyMap) HashMap<VMValue>(NULL, PropertySlotCount, PropertySlots);
 }
 
 void ScriptEntity::FreeProperties() {
@@ -266,6 +328,10 @@ void ScriptEntity::FreeProperties() {
     else
         delete Properties;
     Properties = NULL;
+    if (PropertySlots) {
+        PropertyTables().GiveBack(PropertySlots);
+        PropertySlots = NULL;
+    }
 }
 
 void ScriptEntity::Link(ObjInstance* instance) {
@@ -302,11 +368,8 @@ bool LinkedOffsetsFound = false;
 const HashMap<VMValue>* MakeLinkedLayout() {
     if (LinkedLayout)
         return LinkedLayout;
-    int capacity = 2;
-    while (capacity / 2 <= LinkedFieldCount)
-        capacity <<= 1;
-    LinkedLayoutSlots.assign((size_t)capacity, HashMapElement<VMValue>());
-    HashMap<VMValue>* layout = new HashMap<VMValue>(NULL, capacity, LinkedLayoutSlots.data());
+    LinkedLayoutSlots.assign((size_t)LinkedLayoutCapacity, HashMapElement<VMValue>());
+    HashMap<VMValue>* layout = new HashMap<VMValue>(NULL, LinkedLayoutCapacity, LinkedLayoutSlots.data());
     for (int i = 0; i < LinkedFieldCount; i++)
         layout->Put(Hashes.Fields[i], NULL_VAL);
     for (int i = 0; i < LinkedFieldCount; i++)
@@ -315,47 +378,6 @@ const HashMap<VMValue>* MakeLinkedLayout() {
     return layout;
 }
 
-// ---- the stock of linked-layout tables
-
-#if defined(ENTITY_RECORDS_UNDER_ASAN)
-// Under AddressSanitizer each table is its own allocation, so that one used
-// after it went back is still caught.
-HashMapElement<VMValue>* TakeLinkedTable() {
-    return (HashMapElement<VMValue>*)::operator new(LinkedLayoutSlots.size() * sizeof(HashMapElement<VMValue>));
-}
-void GiveBackLinkedTable(HashMapElement<VMValue>* table) {
-    ::operator delete((void*)table);
-}
-#else
-struct LinkedTableStock {
-    std::mutex Lock; // entities are made and deleted on the main thread, scenes may load on another
-    std::vector<HashMapElement<VMValue>*> Free;
-};
-
-LinkedTableStock& LinkedTables() {
-    static LinkedTableStock* stock = new LinkedTableStock(); // never destroyed, as the records
-    return *stock;
-}
-
-HashMapElement<VMValue>* TakeLinkedTable() {
-    LinkedTableStock& stock = LinkedTables();
-    {
-        std::lock_guard<std::mutex> hold(stock.Lock);
-        if (!stock.Free.empty()) {
-            HashMapElement<VMValue>* table = stock.Free.back();
-            stock.Free.pop_back();
-            return table;
-        }
-    }
-    return (HashMapElement<VMValue>*)::operator new(LinkedLayoutSlots.size() * sizeof(HashMapElement<VMValue>));
-}
-
-void GiveBackLinkedTable(HashMapElement<VMValue>* table) {
-    LinkedTableStock& stock = LinkedTables();
-    std::lock_guard<std::mutex> hold(stock.Lock);
-    stock.Free.push_back(table);
-}
-#endif
 
 VMValue LinkedValue(ScriptEntity* entity, int i) {
     const LinkedField& field = LinkedFields[i];
@@ -414,7 +436,7 @@ void ScriptEntity::LinkFields() {
             LinkedOffsetsFound = true;
         }
         if (!LinkedTable)
-            LinkedTable = TakeLinkedTable();
+            LinkedTable = LinkedTables().Take();
         fields->CopyFrom(*layout, LinkedTable);
         uint8* base = (uint8*)(Entity*)this;
         for (int i = 0; i < LinkedFieldCount; i++)
@@ -464,7 +486,7 @@ void ScriptEntity::UnlinkFields() {
         // The collector's hook lets go of an instance it is about to free
         // without unbinding it: whatever its table holds goes with it.
         if (LinkedTable) {
-            GiveBackLinkedTable(LinkedTable);
+            LinkedTables().GiveBack(LinkedTable);
             LinkedTable = NULL;
         }
         return;
@@ -478,7 +500,7 @@ void ScriptEntity::UnlinkFields() {
     if (HashesReady && Instance->Fields)
         DropLinkedFields(Instance, LinkedTable);
     if (LinkedTable) {
-        GiveBackLinkedTable(LinkedTable);
+        LinkedTables().GiveBack(LinkedTable);
         LinkedTable = NULL;
     }
     Instance = NULL;

@@ -153,21 +153,24 @@ private:
     // its member of this entity.
     bool LinksIntact();
 
-    // A fresh Properties map in the record, and its end. A placed entity
-    // has a few properties: sixteen slots in the record hold seven, so a
-    // scene of thousands makes no allocation for them; more move to a
-    // block of the map's own, as any map grows. Kept at the record's end,
-    // away from the lines each update step reads.
+    // A fresh Properties map, in the record, and its end. A placed entity
+    // has a few properties: sixteen slots from a stock that outlives
+    // entities hold seven, so a scene of thousands makes no allocation for
+    // them after the first; more move to a block of the map's own, as any
+    // map grows. The slots stay out of the record, which the update pass
+    // walks: the smaller it is, the fewer pages a pass over thousands
+    // spans.
     void MakeProperties();
     void FreeProperties();
-    // The slots of the instance's field table while it keeps the layout
-    // LinkFields gave it, from a stock that outlives entities (a scene of
-    // thousands makes no allocation for them after the first); given back
-    // when the instance is unbound. Null when the entity holds none.
-    HashMapElement<VMValue>* LinkedTable = NULL;
-    static constexpr int PropertySlotCount = 16;
     alignas(HashMap<VMValue>) unsigned char PropertyMap[sizeof(HashMap<VMValue>)];
-    alignas(HashMapElement<VMValue>) unsigned char PropertySlots[PropertySlotCount * sizeof(HashMapElement<VMValue>)];
+    HashMapElement<VMValue>* PropertySlots = NULL; // from the stock; null when the entity holds none
+    // The slots of the instance's field table while it keeps the layout
+    // LinkFields gave it, from a stock as the property slots are; given
+    // back when the instance is unbound. Null when the entity holds none.
+    HashMapElement<VMValue>* LinkedTable = NULL;
+
+public:
+    static constexpr int PropertySlotCount = 16;
 };
 
 // The entity an instance is bound to, or null.
