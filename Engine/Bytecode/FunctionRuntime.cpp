@@ -146,7 +146,7 @@ private:
     }
 
     // The fused statement `local.f op= operand;` whose field read starts at
-    // i (GET_LOCAL; COPY 1; GET_PROPERTY f), or 0.
+    // i (GET_LOCAL s; COPY 1 or GET_LOCAL s; GET_PROPERTY f), or 0.
     uint8 FieldUpdate(size_t i) const {
         enum { LOCAL_FIELD, CONST, ONE } operand;
         size_t op;
@@ -246,6 +246,10 @@ private:
                     return form;
                 return OPQ_LOCAL_COPY_GET_PROPERTY;
             }
+            // `local.name = local.name op ...;`: the receiver read twice.
+            if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL, OP_GET_PROPERTY}) && Byte(i, 1) == Byte(i + 1, 1))
+                if (uint8 form = FieldUpdate(i))
+                    return form;
             if (uint8 form = ArithmeticForm(Op(i + 1), FORM_LOCAL))
                 return form;
             if (Is(i, {OP_GET_LOCAL, OP_GET_LOCAL}) && Is(i + 3, {OP_SET_LOCAL, OP_POP}))

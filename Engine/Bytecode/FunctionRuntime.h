@@ -151,7 +151,8 @@
 //   OPQ_FIELD_ONE_op          GET_LOCAL s; COPY 1; GET_PROPERTY f; TRUE; op;
 //                             SET_PROPERTY f; POP   (the literal 1)
 // such as `this.X += this.XSpeed;` or `o.Timer -= 1;`, the steps of nearly
-// every moving entity.
+// every moving entity. The same forms stand for `local.f = local.f op
+// operand;`, whose GET_LOCAL s in place of COPY 1 has the same size.
 #define FUSED_FIELD_UPDATE_LIST(X) \
     X(ADD, WrapAdd, +)             \
     X(SUBTRACT, WrapSub, -)        \

@@ -1867,7 +1867,7 @@ opq_OPQ_SET_PROPERTY_POP: {
     do {                                                                                           \
         VMValue receiver = slots[ip[0]];                                                           \
         if (UNLIKELY(receiver.Type != VAL_OBJECT || receiver.as.Object->Type != OBJ_INSTANCE))     \
-            goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;                                                  \
+            goto field_update_unfused;                                                  \
         ObjInstance* instance = (ObjInstance*)receiver.as.Object;                                  \
         InlineCache* fieldCache = &caches[CodeReadUInt32(ip + 4)];                                 \
         FieldNumber a = {}, b = {}, result = {};                                                   \
@@ -1875,7 +1875,7 @@ opq_OPQ_SET_PROPERTY_POP: {
         if (member)                                                                                \
             ReadMember(fieldCache, member, &a);                                                    \
         else if (UNLIKELY(!ReadNumberField(fieldCache, instance, &a)))                             \
-            goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;                                                  \
+            goto field_update_unfused;                                                  \
         readOperand;                                                                               \
         result.IsDecimal = a.IsDecimal || b.IsDecimal;                                             \
         if (result.IsDecimal)                                                                      \
@@ -1886,12 +1886,12 @@ opq_OPQ_SET_PROPERTY_POP: {
             if (fieldCache->LinkedType == VAL_LINKED_DECIMAL)                                      \
                 *(float32*)member = FieldDecimal(result);                                          \
             else if (UNLIKELY(result.IsDecimal))                                                   \
-                goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;                                              \
+                goto field_update_unfused;                                              \
             else                                                                                   \
                 *(int32*)member = result.Integer;                                                  \
         }                                                                                          \
         else if (UNLIKELY(!WriteNumberField(&caches[CodeReadUInt32(ip + 8 + (size) + 2)], instance, result))) \
-            goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;                                                  \
+            goto field_update_unfused;                                                  \
         ip += 8 + (size) + 7;                                                                      \
         DISPATCH();                                                                                \
     } while (0)
@@ -1900,15 +1900,15 @@ opq_OPQ_SET_PROPERTY_POP: {
 #define FIELD_OPERAND_LOCAL_FIELD                                                                  \
     VMValue other = slots[ip[9]];                                                                  \
     if (UNLIKELY(other.Type != VAL_OBJECT || other.as.Object->Type != OBJ_INSTANCE))               \
-        goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;                                                      \
+        goto field_update_unfused;                                                      \
     InlineCache* operandCache = &caches[CodeReadUInt32(ip + 11)];                                  \
     if (uint8* at = LinkedMemberAt(operandCache, (ObjInstance*)other.as.Object))                   \
         ReadMember(operandCache, at, &b);                                                          \
     else if (UNLIKELY(!ReadNumberField(operandCache, (ObjInstance*)other.as.Object, &b)))          \
-        goto opq_OPQ_LOCAL_COPY_GET_PROPERTY
+        goto field_update_unfused
 #define FIELD_OPERAND_CONST                                                                        \
     if (UNLIKELY(!ConstantNumber(constants[CodeReadUInt32(ip + 9)], &b)))                          \
-        goto opq_OPQ_LOCAL_COPY_GET_PROPERTY
+        goto field_update_unfused
 #define FIELD_OPERAND_ONE \
     b.IsDecimal = false;  \
     b.Integer = 1
@@ -1924,6 +1924,11 @@ opq_OPQ_SET_PROPERTY_POP: {
         FIELD_UPDATE(FIELD_OPERAND_ONE, 1, integer, decimal);                \
     }
 FUSED_FIELD_UPDATE_LIST(FIELD_UPDATE_HANDLERS)
+field_update_unfused:
+    // The statement's own instructions, from its first. Whether the receiver
+    // is kept by COPY or read again, the two pushes are the local's value
+    // and its field, which the fused read of both makes alike.
+    goto opq_OPQ_LOCAL_COPY_GET_PROPERTY;
 #undef FIELD_UPDATE_HANDLERS
 #undef FIELD_OPERAND_LOCAL_FIELD
 #undef FIELD_OPERAND_CONST

@@ -984,7 +984,8 @@ TEST_F(FusedFormTest, KeptReceiverFieldReadAsItsInstructions) {
     }
 }
 
-// `local.f op= operand;` as one instruction: for every mix of integers,
+// `local.f op= operand;` (and `local.f = local.f op operand;`) as one
+// instruction: for every mix of integers,
 // decimals, values that are no numbers and missing fields, in plain
 // fields and in fields linked to engine memory (a decimal into a linked
 // integer takes the conversion of the ordinary write), with a local's
@@ -1042,10 +1043,17 @@ TEST_F(FusedFormTest, FieldUpdateStatementsAsTheirInstructions) {
     const VMValue constants[] = {INTEGER_VAL(3), DECIMAL_VAL(0.5f), OBJECT_VAL(CopyString("more"))};
     // One run: locals 1 and 2 are the receiver and the operand's holder,
     // then the statement and a read of the field it wrote.
-    auto build = [&](VMValue receiver, VMValue other, uint8 op, int form, VMValue constant) {
+    // `local.f op= operand;` keeps the receiver with COPY, `local.f =
+    // local.f op operand;` reads it again.
+    auto build = [&](VMValue receiver, VMValue other, uint8 op, int form, VMValue constant, bool copy) {
         Assembler a;
         a.Constant(receiver).Constant(other);
-        a.GetLocal(1).Op(OP_COPY).U8(1).Named(OP_GET_PROPERTY, "f");
+        a.GetLocal(1);
+        if (copy)
+            a.Op(OP_COPY).U8(1);
+        else
+            a.GetLocal(1);
+        a.Named(OP_GET_PROPERTY, "f");
         if (form == 0)
             a.GetLocal(2).Named(OP_GET_PROPERTY, "g");
         else if (form == 1)
@@ -1056,6 +1064,7 @@ TEST_F(FusedFormTest, FieldUpdateStatementsAsTheirInstructions) {
         a.GetLocal(1).Named(OP_GET_PROPERTY, "f").Return();
         return a.Finish(Module, "main");
     };
+    for (bool copy : {true, false})
     for (const Operator& op : operators) {
         for (Kind field : fieldKinds) {
             for (int form = 0; form < 3; form++) {
@@ -1065,9 +1074,10 @@ TEST_F(FusedFormTest, FieldUpdateStatementsAsTheirInstructions) {
                     Kind operand = form == 0 ? operandKinds[v] : INTEGER;
                     VMValue constant = form == 1 ? constants[v] : NULL_VAL;
                     std::string what = std::string(opcodeNames[op.Op]) + " field kind " + std::to_string(field) +
-                                       " form " + std::to_string(form) + " variant " + std::to_string(v);
-                    ObjFunction* fast = build(make(field, "f"), make(operand, "g"), op.Op, form, constant);
-                    ObjFunction* locked = build(make(field, "f"), make(operand, "g"), op.Op, form, constant);
+                                       " form " + std::to_string(form) + " variant " + std::to_string(v) +
+                                       (copy ? " kept" : " read again");
+                    ObjFunction* fast = build(make(field, "f"), make(operand, "g"), op.Op, form, constant, copy);
+                    ObjFunction* locked = build(make(field, "f"), make(operand, "g"), op.Op, form, constant, copy);
                     EXPECT_TRUE(Rewritten(fast, op.Forms[form])) << what;
                     // Each runs twice: the first run fills the caches the
                     // fused form then takes.
