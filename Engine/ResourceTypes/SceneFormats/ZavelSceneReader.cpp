@@ -6,6 +6,7 @@
 #include <Engine/ResourceTypes/SceneFormats/SceneCursor.h>
 
 #include <Engine/Bytecode/ScriptEntity.h>
+#include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -261,7 +262,10 @@ ScriptEntity* SpawnPlaced(SceneClass* klass, float x, float y, int slot) {
     entity->List = list;
     entity->SlotID = slot;
     Scene::AddStatic(list, entity);
-    // Spawn functions make script entities; anything else takes no values.
+    // The script spawner makes script entities (no cast needs to ask); any
+    // other spawner's entity takes no values unless it is one.
+    if (list->SpawnFunction == ScriptManager::ObjectSpawnFunction)
+        return static_cast<ScriptEntity*>(entity);
     return dynamic_cast<ScriptEntity*>(entity);
 }
 
