@@ -449,6 +449,24 @@ int VMThread::Execute() {
         goto load_frame;                                                                      \
     } while (0)
 
+// Ends the running frame with its result: back to the caller's frame, the
+// result in place of the callee's window, or out of the run when the frame
+// was the one it started with.
+#define RETURN_RESULT(result)                                  \
+    do {                                                       \
+        ReturnValue = (result);                                \
+        VMValue* windowStart = frame->Slots;                   \
+        FrameCount--;                                          \
+        if (FrameCount == ReturnFrame) {                       \
+            StackTop = sp;                                     \
+            return -1;                                         \
+        }                                                      \
+        sp = windowStart < Stack ? Stack : windowStart;        \
+        *sp++ = (result);                                      \
+        StackTop = sp;                                         \
+        goto load_frame;                                       \
+    } while (0)
+
 #define PUSH(value)                          \
     do {                                     \
         if (UNLIKELY(sp >= stackEnd))        \
@@ -1088,17 +1106,7 @@ op_OP_NEW: {
 op_OP_RETURN: {
     NEED(1);
     VMValue result = *--sp;
-    ReturnValue = result;
-    VMValue* windowStart = frame->Slots;
-    FrameCount--;
-    if (FrameCount == ReturnFrame) {
-        StackTop = sp;
-        return -1;
-    }
-    sp = windowStart < Stack ? Stack : windowStart;
-    *sp++ = result;
-    StackTop = sp;
-    goto load_frame;
+    RETURN_RESULT(result);
 }
 
 op_OP_IMPORT: {
@@ -1730,17 +1738,7 @@ opq_OPQ_RETURN_LOCAL: {
     if (UNLIKELY(!ROOM(1)))
         goto op_OP_GET_LOCAL;
     VMValue result = slots[ip[0]];
-    ReturnValue = result;
-    VMValue* windowStart = frame->Slots;
-    FrameCount--;
-    if (FrameCount == ReturnFrame) {
-        StackTop = sp;
-        return -1;
-    }
-    sp = windowStart < Stack ? Stack : windowStart;
-    *sp++ = result;
-    StackTop = sp;
-    goto load_frame;
+    RETURN_RESULT(result);
 }
 
 opq_OPQ_CONST_RETURN: {
@@ -1748,17 +1746,7 @@ opq_OPQ_CONST_RETURN: {
     if (UNLIKELY(!ROOM(1)))
         goto op_OP_CONSTANT;
     VMValue result = constants[CodeReadUInt32(ip)];
-    ReturnValue = result;
-    VMValue* windowStart = frame->Slots;
-    FrameCount--;
-    if (FrameCount == ReturnFrame) {
-        StackTop = sp;
-        return -1;
-    }
-    sp = windowStart < Stack ? Stack : windowStart;
-    *sp++ = result;
-    StackTop = sp;
-    goto load_frame;
+    RETURN_RESULT(result);
 }
 
 opq_OPQ_NULL_RETURN: {
@@ -1766,17 +1754,7 @@ opq_OPQ_NULL_RETURN: {
     if (UNLIKELY(!ROOM(1)))
         goto op_OP_NULL;
     VMValue result = MakeValue(VAL_NULL, 0);
-    ReturnValue = result;
-    VMValue* windowStart = frame->Slots;
-    FrameCount--;
-    if (FrameCount == ReturnFrame) {
-        StackTop = sp;
-        return -1;
-    }
-    sp = windowStart < Stack ? Stack : windowStart;
-    *sp++ = result;
-    StackTop = sp;
-    goto load_frame;
+    RETURN_RESULT(result);
 }
 
 opq_OPQ_LOCAL_GET_PROPERTY: {
@@ -2065,6 +2043,7 @@ opq_OPQ_CASE_BOOL:
 #undef SLOW
 #undef SLOW_RELOAD
 #undef PUSH
+#undef RETURN_RESULT
 #undef NEED
 #undef SLOW_HASH
 #undef BINARY_SLOW

@@ -249,6 +249,9 @@ private:
     uint32 Window() const { return (uint32)(ChainLength < Capacity ? ChainLength : Capacity); }
     void AppendKey(uint32 slot);
     void RemoveKey(uint32 slot);
+    // Data becomes `slots`, of `capacity` slots (freed with the map when
+    // `owned`); the map's own block before, if it had one, is freed.
+    void UseSlots(HashMapElement<T>* slots, bool owned, int32 capacity);
     // The slots and the entries' bookkeeping of `source`, into Data, which
     // already has source.Capacity slots.
     void CopySlotsFrom(const HashMap& source);
@@ -610,12 +613,7 @@ void HashMap<T>::CopyFrom(const HashMap& source) {
             Log::Print(Log::LOG_ERROR, "Could not allocate memory for HashMap data!");
             exit(-1);
         }
-        if (OwnsData)
-            Memory::Free(Data);
-        Data = fresh;
-        OwnsData = true;
-        Capacity = source.Capacity;
-        CapacityMask = source.CapacityMask;
+        UseSlots(fresh, true, source.Capacity);
     }
     CopySlotsFrom(source);
 }
@@ -624,15 +622,20 @@ template <typename T>
 void HashMap<T>::CopyFrom(const HashMap& source, HashMapElement<T>* storage) {
     if (&source == this)
         return;
-    if (Data != storage) {
+    UseSlots(storage, false, source.Capacity);
+    CopySlotsFrom(source);
+}
+
+template <typename T>
+void HashMap<T>::UseSlots(HashMapElement<T>* slots, bool owned, int32 capacity) {
+    if (slots != Data) {
         if (OwnsData)
             Memory::Free(Data);
-        Data = storage;
-        OwnsData = false;
+        Data = slots;
+        OwnsData = owned;
     }
-    Capacity = source.Capacity;
-    CapacityMask = source.CapacityMask;
-    CopySlotsFrom(source);
+    Capacity = capacity;
+    CapacityMask = capacity - 1;
 }
 
 template <typename T>

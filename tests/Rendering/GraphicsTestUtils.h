@@ -10,6 +10,7 @@
 #include <Engine/Rendering/SDL2/SDL2Renderer.h>
 #include <Engine/Rendering/Software/SoftwareRenderer.h>
 #include <Engine/Rendering/Texture.h>
+#include <Engine/Scene.h>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,12 @@ static inline void ResetGraphicsSettings() {
     Graphics::CurrentView = NULL;
     Graphics::PreferredPixelFormat = SDL_PIXELFORMAT_ARGB8888;
     Graphics::MaxTextureWidth = Graphics::MaxTextureHeight = 1;
+    // A free 3D scene slot keeps its camera settings for its next user: a
+    // test starts with the slots as the program does.
+    for (Scene3D& scene : Graphics::Scene3Ds) {
+        if (!scene.Initialized)
+            scene = Scene3D();
+    }
 }
 
 // Starts the front end on the recording back end (with the software table
@@ -56,8 +63,11 @@ static inline void StartRecordedGraphics() {
     RecordingBackend::Forget();
 }
 
+// The scene's images go first, as at the program's end: their textures are
+// the front end's, which Dispose frees.
 static inline void StopRecordedGraphics() {
     Graphics::GfxFunctions = &Graphics::Internal;
+    Scene::DisposeResourceLists();
     Graphics::Dispose();
     ResetGraphicsSettings();
 }
@@ -90,6 +100,7 @@ static inline bool StartSDL2Graphics(int width, int height, bool sdlDefaultRende
 }
 
 static inline void StopSDL2Graphics() {
+    Scene::DisposeResourceLists(); // as in StopRecordedGraphics
     Graphics::Dispose();
     if (Application::Window)
         SDL_DestroyWindow(Application::Window);
