@@ -146,7 +146,8 @@ private:
     }
 
     // The fused statement `local.f op= operand;` whose field read starts at
-    // i (GET_LOCAL s; COPY 1 or GET_LOCAL s; GET_PROPERTY f), or 0.
+    // i (GET_LOCAL s, then COPY 1 or GET_LOCAL s again, then GET_PROPERTY
+    // f), or 0.
     uint8 FieldUpdate(size_t i) const {
         enum { LOCAL_FIELD, CONST, ONE } operand;
         size_t op;

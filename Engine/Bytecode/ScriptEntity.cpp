@@ -378,7 +378,6 @@ const HashMap<VMValue>* MakeLinkedLayout() {
     return layout;
 }
 
-
 VMValue LinkedValue(ScriptEntity* entity, int i) {
     const LinkedField& field = LinkedFields[i];
     void* address = field.Address(entity);
@@ -394,9 +393,9 @@ bool IsLinkedFieldName(uint32 hash) {
 // by one, each would leave a removed slot that every later lookup of the
 // map walks past, so that the last removals scan long runs of them (and
 // a scene change unbinds thousands of entities): the entries that stay are
-// put back into the emptied map instead, in their order.
-// A table in the entity's stock slots moves to the instance's own: the
-// stock takes them back.
+// put back into the emptied map instead, in their order. Fields kept in
+// `table`, the entity's block from the stock, move to a table of the
+// instance's own, since the block goes back to the stock.
 void DropLinkedFields(ObjInstance* instance, const HashMapElement<VMValue>* table) {
     HashMap<VMValue>* fields = instance->Fields;
     std::vector<std::pair<uint32, VMValue>> kept;
@@ -481,14 +480,18 @@ uint32 ScriptEntity::FindLinkedField(Entity* entity, uint32 hash, int32* offset)
 }
 
 
+void ScriptEntity::GiveBackLinkedTable() {
+    if (LinkedTable) {
+        LinkedTables().GiveBack(LinkedTable);
+        LinkedTable = NULL;
+    }
+}
+
 void ScriptEntity::UnlinkFields() {
     if (!Instance) {
         // The collector's hook lets go of an instance it is about to free
         // without unbinding it: whatever its table holds goes with it.
-        if (LinkedTable) {
-            LinkedTables().GiveBack(LinkedTable);
-            LinkedTable = NULL;
-        }
+        GiveBackLinkedTable();
         return;
     }
     if (Instance->BoundEntity == this) {
@@ -499,10 +502,7 @@ void ScriptEntity::UnlinkFields() {
     }
     if (HashesReady && Instance->Fields)
         DropLinkedFields(Instance, LinkedTable);
-    if (LinkedTable) {
-        LinkedTables().GiveBack(LinkedTable);
-        LinkedTable = NULL;
-    }
+    GiveBackLinkedTable();
     Instance = NULL;
     InstanceClass = NULL;
     InstanceFields = NULL;

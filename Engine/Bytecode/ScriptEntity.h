@@ -168,6 +168,7 @@ private:
     // LinkFields gave it, from a stock as the property slots are; given
     // back when the instance is unbound. Null when the entity holds none.
     HashMapElement<VMValue>* LinkedTable = NULL;
+    void GiveBackLinkedTable();
 
 public:
     static constexpr int PropertySlotCount = 16;
