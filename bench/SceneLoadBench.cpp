@@ -25,6 +25,9 @@ namespace {
 
 constexpr int LayerSize = 1024;
 constexpr int PlacedCount = 10000;
+// The two blocks inflated: the scroll index (a byte for each pixel line, 16
+// to a row of tiles) and the tiles (4 bytes each).
+constexpr uint64 InflatedBytes = 16 * LayerSize + 4 * (uint64)LayerSize * LayerSize;
 
 // Hills of earth under empty sky, with a varied surface and flipped,
 // colliding tiles: about as compressible as a real level.
@@ -122,10 +125,8 @@ void BM_SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
 
-// The peer: the file's bytes read and both compressed blocks inflated, at
-// their stored sizes.
-// The file's bytes read and its compressed blocks inflated; the bytes
-// inflated in all.
+// The file's bytes read and its compressed blocks inflated at their stored
+// sizes; the bytes inflated in all.
 uint64 ReadAndInflate(const std::string& path, const std::vector<size_t>& blockOffsets) {
     FILE* file = fopen(path.c_str(), "rb");
     if (!file)
@@ -152,13 +153,14 @@ uint64 ReadAndInflate(const std::string& path, const std::vector<size_t>& blockO
     return inflated;
 }
 
+// The peer: the same file read and inflated.
 void BM_SceneFileReadAndInflate(benchmark::State& state) {
     SceneGame game;
     std::string path = game.Game.Folder + "/Resources/Scenes/Big.zcsn";
     uint64 inflated = 0;
     for (auto _ : state)
         inflated = ReadAndInflate(path, game.BlockOffsets);
-    if (inflated != 16 * LayerSize + 4 * (uint64)LayerSize * LayerSize)
+    if (inflated != InflatedBytes)
         state.SkipWithError("the blocks did not inflate");
 }
 BENCHMARK(BM_SceneFileReadAndInflate)->Unit(benchmark::kMillisecond);
@@ -184,7 +186,7 @@ void BM_SceneLoadOverReadAndInflate(benchmark::State& state) {
         load += std::chrono::duration<double>(middle - start).count();
         read += std::chrono::duration<double>(end - middle).count();
     }
-    if (Scene::StaticObjectCount != PlacedCount || inflated != 16 * LayerSize + 4 * (uint64)LayerSize * LayerSize)
+    if (Scene::StaticObjectCount != PlacedCount || inflated != InflatedBytes)
         state.SkipWithError("the scene did not load whole");
     double runs = (double)state.iterations();
     state.counters["load_ms"] = load / runs * 1e3;

@@ -360,8 +360,8 @@ namespace {
 std::vector<HashMapElement<VMValue>> LinkedLayoutSlots;
 HashMap<VMValue>* LinkedLayout = NULL;
 uint32 LinkedLayoutSlot[LinkedFieldCount];
-// Each linked member's byte offset in an entity, the same in all; found at
-// the first LinkFields.
+// Each linked member's byte offset in an entity, the same in all; found
+// from the first entity linked.
 ptrdiff_t LinkedOffset[LinkedFieldCount];
 bool LinkedOffsetsFound = false;
 
@@ -378,11 +378,14 @@ const HashMap<VMValue>* MakeLinkedLayout() {
     return layout;
 }
 
-VMValue LinkedValue(ScriptEntity* entity, int i) {
-    const LinkedField& field = LinkedFields[i];
-    void* address = field.Address(entity);
-    return field.Type == VAL_LINKED_DECIMAL ? LINKED_DECIMAL_VAL((float32*)address)
-                                            : LINKED_INTEGER_VAL((int32*)address);
+// The value of linked field i, pointing at its member of the entity.
+VMValue LinkedValue(Entity* entity, int i) {
+    if (!LinkedOffsetsFound) {
+        for (int field = 0; field < LinkedFieldCount; field++)
+            LinkedOffset[field] = (uint8*)LinkedFields[field].Address(entity) - (uint8*)entity;
+        LinkedOffsetsFound = true;
+    }
+    return MakeValue(LinkedFields[i].Type, (uint64)(uintptr_t)((uint8*)entity + LinkedOffset[i]));
 }
 
 bool IsLinkedFieldName(uint32 hash) {
@@ -429,18 +432,11 @@ void ScriptEntity::LinkFields() {
     HashMap<VMValue>* fields = Instance->Fields;
     if (fields->Count == 0) {
         const HashMap<VMValue>* layout = MakeLinkedLayout();
-        if (!LinkedOffsetsFound) {
-            for (int i = 0; i < LinkedFieldCount; i++)
-                LinkedOffset[i] = (uint8*)LinkedFields[i].Address(this) - (uint8*)(Entity*)this;
-            LinkedOffsetsFound = true;
-        }
         if (!LinkedTable)
             LinkedTable = LinkedTables().Take();
         fields->CopyFrom(*layout, LinkedTable);
-        uint8* base = (uint8*)(Entity*)this;
         for (int i = 0; i < LinkedFieldCount; i++)
-            fields->Data[LinkedLayoutSlot[i]].Data =
-                MakeValue(LinkedFields[i].Type, (uint64)(uintptr_t)(base + LinkedOffset[i]));
+            fields->Data[LinkedLayoutSlot[i]].Data = LinkedValue(this, i);
         Instance->LinkedVersion = fields->Version;
         return;
     }

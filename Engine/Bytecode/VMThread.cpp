@@ -255,6 +255,10 @@ struct FieldNumber {
     float32 Decimal;
 };
 
+static inline float32 FieldDecimal(const FieldNumber& number) {
+    return number.IsDecimal ? number.Decimal : (float32)number.Integer;
+}
+
 // The member a linked name reaches in the instance's entity when the cache
 // knows the name as linked and the instance's links are whole; else null.
 // (EntityFieldAt, without sorting a name not seen yet: the forms that use
@@ -265,25 +269,40 @@ static inline uint8* LinkedMemberAt(InlineCache* cache, ObjInstance* instance) {
     return (uint8*)instance->BoundEntity + cache->LinkedOffset;
 }
 
-static inline void ReadMember(InlineCache* cache, uint8* member, FieldNumber* number) {
-    number->IsDecimal = cache->LinkedType == VAL_LINKED_DECIMAL;
+static inline void ReadMember(uint32 linkedType, const void* member, FieldNumber* number) {
+    number->IsDecimal = linkedType == VAL_LINKED_DECIMAL;
     if (number->IsDecimal)
-        number->Decimal = *(float32*)member;
+        number->Decimal = *(const float32*)member;
     else
-        number->Integer = *(int32*)member;
+        number->Integer = *(const int32*)member;
+}
+
+// A number into a member of that linked type, as SetProperty converts it
+// (an integer into a decimal member becomes a decimal); false, with nothing
+// written, for a decimal into an integer member, which the slow path takes.
+static inline bool StoreMember(uint32 linkedType, void* member, const FieldNumber& number) {
+    if (linkedType == VAL_LINKED_DECIMAL) {
+        *(float32*)member = FieldDecimal(number);
+        return true;
+    }
+    if (number.IsDecimal)
+        return false;
+    *(int32*)member = number.Integer;
+    return true;
 }
 
 // The plain number a cached field read finds in the instance, where the
 // cached read forms find it (its entity, or its own table); false when the
-// field is elsewhere or holds no number.
+// field is elsewhere or holds no number. `member` is the entity's member
+// it was read from, or null for a table entry.
 static __attribute__((always_inline)) inline bool ReadNumberField(
-    InlineCache* cache, ObjInstance* instance, FieldNumber* number) {
-    if (uint8* at = EntityFieldAt(cache, instance)) {
-        number->IsDecimal = cache->LinkedType == VAL_LINKED_DECIMAL;
-        if (number->IsDecimal)
-            number->Decimal = *(float32*)at;
-        else
-            number->Integer = *(int32*)at;
+    InlineCache* cache, ObjInstance* instance, FieldNumber* number, uint8** member) {
+    uint8* at = LinkedMemberAt(cache, instance);
+    if (!at)
+        at = EntityFieldAt(cache, instance);
+    *member = at;
+    if (at) {
+        ReadMember(cache->LinkedType, at, number);
         return true;
     }
     HashMap<VMValue>* fields = instance->Fields;
@@ -300,12 +319,10 @@ static __attribute__((always_inline)) inline bool ReadNumberField(
         number->Decimal = value.as.Decimal;
         return true;
     case VAL_LINKED_INTEGER:
-        number->IsDecimal = false;
-        number->Integer = *value.as.LinkedInteger;
-        return true;
     case VAL_LINKED_DECIMAL:
-        number->IsDecimal = true;
-        number->Decimal = *value.as.LinkedDecimal;
+        ReadMember(value.Type, value.Type == VAL_LINKED_DECIMAL ? (const void*)value.as.LinkedDecimal
+                                                                : (const void*)value.as.LinkedInteger,
+            number);
         return true;
     default:
         return false;
@@ -322,50 +339,36 @@ static inline bool ConstantNumber(const VMValue& value, FieldNumber* number) {
     return value.Type == VAL_INTEGER || value.Type == VAL_DECIMAL;
 }
 
-static inline float32 FieldDecimal(const FieldNumber& number) {
-    return number.IsDecimal ? number.Decimal : (float32)number.Integer;
-}
-
-// A number stored as the cached field write stores it (SetProperty's
-// conversions: an integer into a decimal field becomes a decimal; a
-// decimal into an integer field is left to the slow path); false, with
-// nothing written, when that write would take its slow path.
+// A number stored as the cached field write stores it into a table entry:
+// a plain value is replaced, a linked one written through (StoreMember);
+// false, with nothing written, when that write would take its slow path.
 static __attribute__((always_inline)) inline bool WriteNumberField(
     InlineCache* cache, ObjInstance* instance, const FieldNumber& number) {
-    uint32 linked;
-    void* at = EntityFieldAt(cache, instance);
-    if (at)
-        linked = cache->LinkedType;
-    else {
-        HashMap<VMValue>* fields = instance->Fields;
-        if (!FieldSlotHolds(fields, cache->Slot, cache->Hash))
-            return false;
-        VMValue* slot = &fields->Data[cache->Slot].Data;
-        linked = slot->Type;
-        if (linked == VAL_LINKED_INTEGER || linked == VAL_LINKED_DECIMAL)
-            at = linked == VAL_LINKED_DECIMAL ? (void*)slot->as.LinkedDecimal : (void*)slot->as.LinkedInteger;
-        else if (linked >= VAL_LINKED_INTEGER)
-            return false;
-        else if (number.IsDecimal) {
-            uint32 bits;
-            memcpy(&bits, &number.Decimal, sizeof bits);
-            uint64 payload = bits;
-            slot->Type = VAL_DECIMAL;
-            memcpy((void*)&slot->as, &payload, sizeof payload);
-            return true;
-        }
-        else {
-            PutInteger(slot, number.Integer);
-            return true;
-        }
-    }
-    if (linked == VAL_LINKED_DECIMAL) {
-        *(float32*)at = FieldDecimal(number);
-        return true;
-    }
-    if (number.IsDecimal)
+    if (uint8* at = EntityFieldAt(cache, instance))
+        return StoreMember(cache->LinkedType, at, number);
+    HashMap<VMValue>* fields = instance->Fields;
+    if (!FieldSlotHolds(fields, cache->Slot, cache->Hash))
         return false;
-    *(int32*)at = number.Integer;
+    VMValue* slot = &fields->Data[cache->Slot].Data;
+    switch (slot->Type) {
+    case VAL_LINKED_INTEGER:
+        return StoreMember(VAL_LINKED_INTEGER, slot->as.LinkedInteger, number);
+    case VAL_LINKED_DECIMAL:
+        return StoreMember(VAL_LINKED_DECIMAL, slot->as.LinkedDecimal, number);
+    default:
+        if (slot->Type > VAL_LINKED_DECIMAL)
+            return false;
+        break;
+    }
+    if (number.IsDecimal) {
+        uint32 bits;
+        memcpy(&bits, &number.Decimal, sizeof bits);
+        uint64 payload = bits;
+        slot->Type = VAL_DECIMAL;
+        memcpy((void*)&slot->as, &payload, sizeof payload);
+    }
+    else
+        PutInteger(slot, number.Integer);
     return true;
 }
 
@@ -1845,31 +1848,22 @@ opq_OPQ_SET_PROPERTY_POP: {
     do {                                                                                           \
         VMValue receiver = slots[ip[0]];                                                           \
         if (UNLIKELY(receiver.Type != VAL_OBJECT || receiver.as.Object->Type != OBJ_INSTANCE))     \
-            goto field_update_unfused;                                                  \
+            goto field_update_unfused;                                                             \
         ObjInstance* instance = (ObjInstance*)receiver.as.Object;                                  \
         InlineCache* fieldCache = &caches[CodeReadUInt32(ip + 4)];                                 \
         FieldNumber a = {}, b = {}, result = {};                                                   \
-        uint8* member = LinkedMemberAt(fieldCache, instance);                                      \
-        if (member)                                                                                \
-            ReadMember(fieldCache, member, &a);                                                    \
-        else if (UNLIKELY(!ReadNumberField(fieldCache, instance, &a)))                             \
-            goto field_update_unfused;                                                  \
+        uint8* member;                                                                             \
+        if (UNLIKELY(!ReadNumberField(fieldCache, instance, &a, &member)))                         \
+            goto field_update_unfused;                                                             \
         readOperand;                                                                               \
         result.IsDecimal = a.IsDecimal || b.IsDecimal;                                             \
         if (result.IsDecimal)                                                                      \
             result.Decimal = FieldDecimal(a) decimal FieldDecimal(b);                              \
         else                                                                                       \
             result.Integer = integer(a.Integer, b.Integer);                                        \
-        if (member) {                                                                              \
-            if (fieldCache->LinkedType == VAL_LINKED_DECIMAL)                                      \
-                *(float32*)member = FieldDecimal(result);                                          \
-            else if (UNLIKELY(result.IsDecimal))                                                   \
-                goto field_update_unfused;                                              \
-            else                                                                                   \
-                *(int32*)member = result.Integer;                                                  \
-        }                                                                                          \
-        else if (UNLIKELY(!WriteNumberField(&caches[CodeReadUInt32(ip + 8 + (size) + 2)], instance, result))) \
-            goto field_update_unfused;                                                  \
+        if (UNLIKELY(member ? !StoreMember(fieldCache->LinkedType, member, result)                 \
+                            : !WriteNumberField(&caches[CodeReadUInt32(ip + 8 + (size) + 2)], instance, result))) \
+            goto field_update_unfused;                                                             \
         ip += 8 + (size) + 7;                                                                      \
         DISPATCH();                                                                                \
     } while (0)
@@ -1877,12 +1871,10 @@ opq_OPQ_SET_PROPERTY_POP: {
 // GET_LOCAL t; GET_PROPERTY g: a number in a field of another local.
 #define FIELD_OPERAND_LOCAL_FIELD                                                                  \
     VMValue other = slots[ip[9]];                                                                  \
-    if (UNLIKELY(other.Type != VAL_OBJECT || other.as.Object->Type != OBJ_INSTANCE))               \
-        goto field_update_unfused;                                                      \
-    InlineCache* operandCache = &caches[CodeReadUInt32(ip + 11)];                                  \
-    if (uint8* at = LinkedMemberAt(operandCache, (ObjInstance*)other.as.Object))                   \
-        ReadMember(operandCache, at, &b);                                                          \
-    else if (UNLIKELY(!ReadNumberField(operandCache, (ObjInstance*)other.as.Object, &b)))          \
+    uint8* operandMember;                                                                          \
+    if (UNLIKELY(other.Type != VAL_OBJECT || other.as.Object->Type != OBJ_INSTANCE ||              \
+                 !ReadNumberField(&caches[CodeReadUInt32(ip + 11)], (ObjInstance*)other.as.Object, &b, \
+                     &operandMember)))                                                             \
         goto field_update_unfused
 #define FIELD_OPERAND_CONST                                                                        \
     if (UNLIKELY(!ConstantNumber(constants[CodeReadUInt32(ip + 9)], &b)))                          \

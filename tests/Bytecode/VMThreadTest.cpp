@@ -126,11 +126,21 @@ protected:
         return found;
     }
     void ExpectSameBothWays(ObjFunction* function, const char* what) {
+        ExpectSameBothWays(function, function, what, 1);
+    }
+    // The fast run of one function against the locked run of another (the
+    // same code over objects of its own), each run `runs` times: a run
+    // before the last fills the caches that rewritten forms then take.
+    void ExpectSameBothWays(ObjFunction* fastFunction, ObjFunction* lockedFunction, const char* what, int runs) {
         size_t before = Reports.size();
-        Outcome fast = RunOn(function, false);
+        Outcome fast;
+        for (int run = 0; run < runs; run++)
+            fast = RunOn(fastFunction, false);
         std::vector<std::string> fastReports(Reports.begin() + (long)before, Reports.end());
         size_t middle = Reports.size();
-        Outcome locked = RunOn(function, true);
+        Outcome locked;
+        for (int run = 0; run < runs; run++)
+            locked = RunOn(lockedFunction, true);
         std::vector<std::string> lockedReports(Reports.begin() + (long)middle, Reports.end());
         EXPECT_EQ(fastReports, lockedReports) << what;
         EXPECT_EQ(Text(fast.Result), Text(locked.Result)) << what;
@@ -1079,20 +1089,7 @@ TEST_F(FusedFormTest, FieldUpdateStatementsAsTheirInstructions) {
                     ObjFunction* fast = build(make(field, "f"), make(operand, "g"), op.Op, form, constant, copy);
                     ObjFunction* locked = build(make(field, "f"), make(operand, "g"), op.Op, form, constant, copy);
                     EXPECT_TRUE(Rewritten(fast, op.Forms[form])) << what;
-                    // Each runs twice: the first run fills the caches the
-                    // fused form then takes.
-                    size_t before = Reports.size();
-                    RunOn(fast, false);
-                    Outcome fastOutcome = RunOn(fast, false);
-                    std::vector<std::string> fastReports(Reports.begin() + (long)before, Reports.end());
-                    size_t middle = Reports.size();
-                    RunOn(locked, true);
-                    Outcome lockedOutcome = RunOn(locked, true);
-                    std::vector<std::string> lockedReports(Reports.begin() + (long)middle, Reports.end());
-                    EXPECT_EQ(fastReports, lockedReports) << what;
-                    EXPECT_EQ(Text(fastOutcome.Result), Text(lockedOutcome.Result)) << what;
-                    EXPECT_EQ(fastOutcome.StackSize, lockedOutcome.StackSize) << what;
-                    EXPECT_EQ(Thread->FrameCount, 0u) << what;
+                    ExpectSameBothWays(fast, locked, what.c_str(), 2);
                 }
             }
         }
