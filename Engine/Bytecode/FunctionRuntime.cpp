@@ -65,7 +65,7 @@ private:
         InlineCache cache;
         memset((void*)&cache, 0, sizeof cache);
         cache.Hash = CodeReadUInt32(Source + ins.Offset + hashAt);
-        cache.FieldsCapacity = -1;
+        InitFieldCache(&cache.Field, cache.Hash);
         Runtime->Caches.push_back(cache);
         Code[ins.Offset] = op;
         CodeWriteUInt32(Code + ins.Offset + hashAt, (uint32)(Runtime->Caches.size() - 1));
