@@ -63,6 +63,7 @@ InstanceLayout* NewLayout() {
     layout->SlotCount = 0;
     layout->EntityLinked = false;
     layout->IndexMask = 0;
+    layout->LastChild.store(NULL, std::memory_order_relaxed);
     AllLayouts().push_back(layout);
     return layout;
 }
@@ -118,10 +119,17 @@ const InstanceLayout* MakeRoot(const LayoutEntry* entries, uint32 count, bool en
 const InstanceLayout* Extend(const InstanceLayout* from, LayoutEntry entry) {
     if (entry.Kind == FIELD_SLOT)
         entry.Where = from->SlotCount;
+    // Instances of a class are mostly given their names alike, one after
+    // another: the child found last is most often the one asked for.
+    const InstanceLayout* last = from->LastChild.load(std::memory_order_acquire);
+    if (last && SameEntry(last->Entries.back(), entry))
+        return last;
     std::lock_guard<std::mutex> hold(TreeLock());
     for (const auto& transition : from->Transitions) {
-        if (SameEntry(transition.first, entry))
+        if (SameEntry(transition.first, entry)) {
+            from->LastChild.store(transition.second, std::memory_order_release);
             return transition.second;
+        }
     }
     InstanceLayout* layout = NewLayout();
     layout->Parent = from;
@@ -135,6 +143,7 @@ const InstanceLayout* Extend(const InstanceLayout* from, LayoutEntry entry) {
     BuildIndex(layout);
     NoteWatched(layout);
     from->Transitions.emplace_back(entry, layout);
+    from->LastChild.store(layout, std::memory_order_release);
     return layout;
 }
 

@@ -41,6 +41,7 @@
 
 #include <Engine/Bytecode/Types.h>
 
+#include <atomic>
 #include <vector>
 
 enum FieldKind : uint32 {
@@ -66,8 +67,11 @@ struct InstanceLayout {
     // many cells as entries, or more, so a probe always ends.
     std::vector<uint32> Index;
     uint32 IndexMask;
-    // Children by the entry they add.
+    // Children by the entry they add (under the tree's lock), and the one
+    // found last, which Extend reads without the lock: a layout never
+    // changes once published, so its last entry says what it adds.
     mutable std::vector<std::pair<LayoutEntry, InstanceLayout*>> Transitions;
+    mutable std::atomic<const InstanceLayout*> LastChild;
 
     // The entry of a name, or -1.
     int32 Find(uint32 hash) const {

@@ -471,7 +471,9 @@ ObjFunction* ScriptEntity::GetCallableFunction(uint32 hash) {
 // restore. A script function, what nearly every event is, enters the
 // interpreter directly: InvokeForEntity would only sort the callable by
 // kind and take the script lock around making the frame.
-static void InvokeEvent(ObjInstance* instance, VMValue callable) {
+// Out of line: the events a class lacks, most of every step's, then cost
+// their lookup alone.
+static __attribute__((noinline)) void InvokeEvent(ObjInstance* instance, VMValue callable) {
     VMThread& thread = MainThread();
     if (IS_FUNCTION(callable)) {
         thread.RunEntityEvent(AS_FUNCTION(callable), instance);
@@ -609,23 +611,22 @@ __attribute__((noinline)) void ScriptEntity::FindEventFields() {
     EventLayout = layout;
 }
 
+// The event's callable where the instance has a field under its name.
+__attribute__((noinline)) VMValue ScriptEntity::EventCallable(Event event) {
+    if (Instance->Layout != EventLayout)
+        FindEventFields();
+    int32 slot = EventFieldSlots[event];
+    return slot >= 0 ? Instance->Slots[slot] : GetClassEvent(InstanceClass, event);
+}
+
 bool ScriptEntity::RunEvent(Event event) {
     if (!Instance)
         return false;
     // Until some instance has a field under an event name, an event the
     // class lacks reads nothing of the instance: an update step runs three
     // events on thousands of entities, and most classes define one.
-    int32 slot = -1;
-    if (__builtin_expect(InstanceFields::WatchedNameUsed, 0)) {
-        if (Instance->Layout != EventLayout)
-            FindEventFields();
-        slot = EventFieldSlots[event];
-    }
-    VMValue callable;
-    if (slot >= 0)
-        callable = Instance->Slots[slot];
-    else
-        callable = GetClassEvent(InstanceClass, event);
+    VMValue callable = __builtin_expect(InstanceFields::WatchedNameUsed, 0) ? EventCallable(event)
+                                                                           : GetClassEvent(InstanceClass, event);
     if (!IS_NULL(callable))
         InvokeEvent(Instance, callable);
     return true;
@@ -723,6 +724,11 @@ void ScriptEntity::UpdateEarly() {
 }
 
 void ScriptEntity::Update() {
+    // The next entity's instance is on its way while this one runs: the
+    // update pass reads each instance once, scattered among the records.
+    // (Every entity of the scene's lists is a script entity.)
+    if (NextEntity)
+        __builtin_prefetch(((ScriptEntity*)NextEntity)->Instance);
     if (Active)
         RunEvent(EVENT_UPDATE);
 }

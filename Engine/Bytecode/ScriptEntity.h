@@ -130,6 +130,7 @@ private:
 
     // RunFunction for one of the events.
     bool RunEvent(Event event);
+    VMValue EventCallable(Event event);
     // EventFieldSlots and EventLayout anew from the instance's layout.
     void FindEventFields();
     // Drops the linked entries from the instance's fields.
