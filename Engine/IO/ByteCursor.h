@@ -99,9 +99,9 @@ public:
     // ---- checks before allocating
     // Whether count records of unit bytes remain (unit 0 counts as 1).
     bool Fits(uint64 count, uint64 unit) const { return count <= Remaining() / (unit ? unit : 1); }
-    // Fits, failing the cursor when not.
+    // Fits on a cursor that has not failed, failing it when not.
     bool Need(uint64 count, uint64 unit, const char* reason = CutShort) {
-        return Fits(count, unit) ? true : Fail(reason);
+        return !Why && Fits(count, unit) ? true : Fail(reason);
     }
 
     // ---- bytes

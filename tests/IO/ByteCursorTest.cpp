@@ -101,6 +101,7 @@ TEST(ByteCursorTest, FitsChecksCountsWithoutOverflow) {
     EXPECT_FALSE(c.Failed()) << "Fits only asks";
     EXPECT_FALSE(c.Need(1ull << 62, 4));
     EXPECT_TRUE(c.Failed());
+    EXPECT_FALSE(c.Need(0, 4)) << "nothing is needed of a failed cursor";
 }
 
 TEST(ByteCursorTest, MovingStaysWithinTheBytes) {
