@@ -59,14 +59,20 @@ public:
     uint64 FailedAt() const { return Where; }
 
     // Fails at the position with a reason (a text that outlives the
-    // cursor); a later failure keeps the first. False, for `return`.
+    // cursor). A later failure keeps the first, but may name what a bare
+    // cut-short read was reading: its reason replaces CutShort, the offset
+    // stays. False, for `return`.
     bool Fail(const char* reason) { return FailAt(Position(), reason); }
     bool FailAt(uint64 offset, const char* reason) {
+        if (!reason)
+            reason = CutShort;
         if (!Why) {
-            Why = reason ? reason : CutShort;
+            Why = reason;
             Where = Base + offset;
             End = At; // every later read fails without a test of its own
         }
+        else if (Why == CutShort && !Reported)
+            Why = reason;
         return false;
     }
     // Logs the failure once, naming the file, the reason and the offset.

@@ -63,8 +63,11 @@ TEST(ByteCursorTest, TheFirstFailureIsKeptAndEveryLaterReadFails) {
     ByteCursor c(Sample, sizeof Sample, "Data/level.bin");
     c.Skip(6);
     EXPECT_EQ(c.U32(), 0u);
-    EXPECT_FALSE(c.Fail("a later reason"));
     EXPECT_STREQ(c.Reason(), ByteCursor::CutShort);
+    EXPECT_FALSE(c.Fail("the frame table runs past the end"));
+    EXPECT_STREQ(c.Reason(), "the frame table runs past the end") << "what the bare read was reading";
+    EXPECT_FALSE(c.Fail("a later reason"));
+    EXPECT_STREQ(c.Reason(), "the frame table runs past the end");
     EXPECT_EQ(c.FailedAt(), 6u);
     // Bytes remain, but a failed cursor reads none of them.
     EXPECT_EQ(c.U8(), 0u);
