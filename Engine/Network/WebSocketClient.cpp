@@ -6,6 +6,7 @@
 
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/SHA1.h>
+#include <Engine/IO/ByteCursor.h>
 
 #include <chrono>
 #include <cerrno>
@@ -423,27 +424,23 @@ size_t WebSocketClient::BytesToRead() {
     size_t at = ReceiveStart, completed = 0;
     const size_t held = ReceiveBuffer.size();
     while (held - at >= 2) {
-        uint8* frame = ReceiveBuffer.data() + at;
-        bool fin = (frame[0] & 0x80) != 0;
-        int opcode = frame[0] & 0x0F;
-        bool masked = (frame[1] & 0x80) != 0;
-        int code = frame[1] & 0x7F;
-        size_t header = 2 + (code == 126 ? 2 : code == 127 ? 8 : 0) + (masked ? 4 : 0);
-        if (held - at < header)
+        // A frame that has not all come is parsed again once it has.
+        ByteCursor in(ReceiveBuffer.data() + at, held - at);
+        uint8 first = in.U8(), second = in.U8();
+        bool fin = (first & 0x80) != 0;
+        int opcode = first & 0x0F;
+        bool masked = (second & 0x80) != 0;
+        int code = second & 0x7F;
+        uint64 length = code == 126 ? in.U16BE() : code == 127 ? in.U64BE() : (uint64)code;
+        const uint8* key = masked ? in.Take(4) : NULL;
+        if (in.Failed())
             break;
-        uint64 length = (uint64)code;
-        if (code == 126)
-            length = (uint64)frame[2] << 8 | frame[3];
-        else if (code == 127) {
-            if (frame[2] & 0x80) {
-                Break("ERROR: Frame has invalid frame length. Closing.\n");
-                at = held;
-                break;
-            }
-            length = 0;
-            for (int i = 0; i < 8; i++)
-                length = length << 8 | frame[2 + i];
+        if (length >> 63) {
+            Break("ERROR: Frame has invalid frame length. Closing.\n");
+            at = held;
+            break;
         }
+        size_t header = (size_t)in.Position();
         bool data = opcode == OPCODE_CONTINUATION || opcode == OPCODE_TEXT || opcode == OPCODE_BINARY;
         if (length > MaxMessageSize ||
             (data && BytesHeld() + PartialMessage.size() + length > MaxMessageSize)) {
@@ -454,9 +451,8 @@ size_t WebSocketClient::BytesToRead() {
         if (held - at - header < length)
             break;
 
-        uint8* payload = frame + header;
+        uint8* payload = ReceiveBuffer.data() + at + header;
         if (masked) {
-            const uint8* key = payload - 4;
             for (uint64 i = 0; i < length; i++)
                 payload[i] ^= key[i % 4];
         }
