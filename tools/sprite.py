@@ -3,7 +3,7 @@
 and a small text description, or from the JSON sheet data that common sprite
 editors export (frames with rectangles and durations, tags as animations).
 
-    python3 tools/sprite.py DESCRIPTION -o Sprites/Player.bin
+    python3 tools/sprite.py DESCRIPTION -o Sprites/Player.bin [--sheets FOLDER]
     python3 tools/sprite.py Player.json -o Sprites/Player.bin [--pivot=X,Y] [--hitbox=L,T,R,B]
     python3 tools/sprite.py --show Sprites/Player.bin
 
@@ -11,10 +11,11 @@ The description is a text file of lines; "#" starts a comment. Numbers are
 pixels; positions of a frame are counted from its rectangle's top-left
 corner, hitboxes from its pivot (the point drawn at the entity's position).
 
-    sheet Player.png            a sheet image, looked up beside the description;
-                                the file names it "./Player.png", so put the
-                                image beside the sprite file (a name that starts
-                                with "Sprites/" is written as it stands)
+    sheet Player.png            a sheet image, looked up beside the description
+                                (or in --sheets); the file names it
+                                "./Player.png", so put the image beside the
+                                sprite file (a name that starts with "Sprites/"
+                                is written as it stands)
     grid 16 24                  the size of a grid cell, for "frame COLUMN ROW"
     pivot 8 24                  the pivot of the frames that follow
     duration 6                  the duration of the frames that follow, in update
@@ -24,7 +25,8 @@ corner, hitboxes from its pivot (the point drawn at the entity's position).
     animation Walk [speed 1] [loop 0] [rotation none|full|45|90|180|N]
         frame 0 0               the grid cell at column 0, row 0
         frame 1 0 duration 8 pivot 7 24 hitbox Body -4 -22 4 0 id 3 sheet 0
-        frame rect 32 0 16 24   a rectangle: x y width height
+        frame rect 32 0 16 24   a rectangle: x y width height (0 x 0: a frame
+                                that draws nothing, as a font's missing glyphs)
         frames 0-3 0            cells 0 to 3 of row 0, one frame each
 
 Each frame's ID is its place among all the sprite's frames unless "id" sets
@@ -128,9 +130,9 @@ def rotation_style(text, where):
     return value
 
 
-def read_description(path):
+def read_description(path, sheets=None):
     sprite = Sprite()
-    folder = os.path.dirname(os.path.abspath(path))
+    folder = sheets or os.path.dirname(os.path.abspath(path))
     grid = None
     pivot = (0, 0)
     duration = 1
@@ -330,13 +332,18 @@ def check(sprite, sizes):
             raise Refused("%s: animation %r has no frames" % (where, animation.name))
         fits(len(animation.frames), 1, 65535, "the frame count", where)
         fits(animation.speed, 0, 65535, "the speed", where)
-        fits(animation.loop, 0, min(255, len(animation.frames) - 1), "the loop frame", where)
+        fits(animation.loop, 0, 255, "the loop frame", where)
+        if animation.loop >= len(animation.frames):
+            # A sprite font keeps its line height there; an animation would
+            # loop to a frame it does not have.
+            print("sprite.py: warning: %s: the loop frame %d of %r is past its last frame, %d"
+                  % (where, animation.loop, animation.name, len(animation.frames) - 1), file=sys.stderr)
         for frame in animation.frames:
             where = frame.where
             fits(frame.sheet, 0, len(sprite.sheets) - 1, "the sheet number", where)
             sheet_w, sheet_h = sizes[frame.sheet]
-            if frame.width <= 0 or frame.height <= 0:
-                raise Refused("%s: a frame of %d x %d pixels draws nothing" % (where, frame.width, frame.height))
+            if frame.width < 0 or frame.height < 0:
+                raise Refused("%s: a frame of %d x %d pixels has no size" % (where, frame.width, frame.height))
             if frame.x < 0 or frame.y < 0 or frame.x + frame.width > sheet_w or frame.y + frame.height > sheet_h:
                 raise Refused("%s: the rectangle %d,%d %dx%d lies outside the sheet (%d x %d)"
                               % (where, frame.x, frame.y, frame.width, frame.height, sheet_w, sheet_h))
@@ -424,6 +431,7 @@ def main():
     parser.add_argument("input", help="a description file, a sprite editor's .json, or with --show a sprite file")
     parser.add_argument("-o", "--output", help="the sprite file to write")
     parser.add_argument("--show", action="store_true", help="print what a sprite file holds")
+    parser.add_argument("--sheets", metavar="FOLDER", help="where a description's sheet images are (beside it)")
     parser.add_argument("--pivot", help="JSON only: the pivot X,Y of every frame (the middle of its bottom edge)")
     parser.add_argument("--hitbox", help="JSON only: a hitbox L,T,R,B from the pivot for every frame")
     args = parser.parse_args()
@@ -440,7 +448,7 @@ def main():
                 parser.error("--pivot takes X,Y and --hitbox L,T,R,B, whole numbers")
             sprite = read_editor_json(args.input, pivot, hitbox)
         else:
-            sprite = read_description(args.input)
+            sprite = read_description(args.input, args.sheets)
         check(sprite, sheet_sizes(sprite))
         data = sprite_bytes(sprite)
         with open(args.output, "wb") as f:
