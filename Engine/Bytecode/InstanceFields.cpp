@@ -5,7 +5,6 @@
 #include <Engine/Bytecode/InstanceFields.h>
 
 #include <Engine/Bytecode/ObjectPool.h>
-#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/Murmur.h>
 
@@ -170,7 +169,7 @@ void Reserve(ObjInstance* instance, uint32 count) {
     if (!slots)
         slots = (VMValue*)Memory::TrackedMalloc("InstanceSlots", bytes);
     if (!slots)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for an instance's fields!");
     uint32 used = instance->Layout->SlotCount;
     memcpy((void*)slots, (const void*)instance->Slots, (size_t)used * sizeof(VMValue));
     memset((void*)(slots + used), 0, (size_t)(capacity - used) * sizeof(VMValue));
