@@ -164,12 +164,9 @@ void Reserve(ObjInstance* instance, uint32 count) {
     if (capacity < count)
         capacity = count;
     size_t bytes = (size_t)capacity * sizeof(VMValue);
-    uint8 poolClass = 0;
-    VMValue* slots = Memory::IsTracking ? NULL : (VMValue*)ObjectPool::Allocate(bytes, &poolClass);
-    if (!slots)
-        slots = (VMValue*)Memory::TrackedMalloc("InstanceSlots", bytes);
-    if (!slots)
-        Memory::OutOfMemory("Out of memory for an instance's fields!");
+    uint8 poolClass;
+    VMValue* slots =
+        (VMValue*)ObjectPool::Take(bytes, "InstanceSlots", "Out of memory for an instance's fields!", &poolClass);
     uint32 used = instance->Layout->SlotCount;
     memcpy((void*)slots, (const void*)instance->Slots, (size_t)used * sizeof(VMValue));
     memset((void*)(slots + used), 0, (size_t)(capacity - used) * sizeof(VMValue));
@@ -183,10 +180,7 @@ void Reserve(ObjInstance* instance, uint32 count) {
 void FreeSlots(ObjInstance* instance) {
     if (!instance->Slots || instance->Slots == InlineSlots(instance))
         return;
-    if (instance->SlotsPoolClass)
-        ObjectPool::Free(instance->Slots, instance->SlotsPoolClass);
-    else
-        Memory::Free(instance->Slots);
+    ObjectPool::TakeBack(instance->Slots, instance->SlotsPoolClass);
     instance->Slots = InlineSlots(instance);
     instance->Capacity = instance->InlineCapacity;
     instance->SlotsPoolClass = 0;
