@@ -218,12 +218,12 @@ static bool ReadSceneFile(const char* path, const char* folder) {
     uint32 magic = stream->ReadUInt32();
     if (magic == ZavelSceneReader::Magic) {
         stream->Seek(0);
-        ZavelSceneReader::Read(stream, folder);
+        ZavelSceneReader::Read(stream, folder, path);
         return true;
     }
     if (magic == RSDKSceneReader::Magic) {
         stream->Seek(0);
-        RSDKSceneReader::Read(stream, folder);
+        RSDKSceneReader::Read(stream, folder, path);
         return true;
     }
     stream->Close();
