@@ -1,6 +1,5 @@
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ObjectPool.h>
-#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/FunctionImpl.h>
@@ -27,7 +26,7 @@ static Obj* AllocateObjectBlock(size_t size, size_t counted, ObjType type) {
     if (!object)
         object = (Obj*)Memory::TrackedMalloc("AllocateObject", size);
     if (!object)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for a script object!");
     // Records are filled field by field by their allocators; zeroing first
     // keeps any field an allocator forgets (and the padding) deterministic.
     memset((void*)object, 0, counted);
@@ -96,7 +95,7 @@ ObjClosure* NewClosure(ObjFunction* function) {
     ObjUpvalue** upvalues =
         (ObjUpvalue**)Memory::TrackedMalloc("ObjUpvalue*", sizeof(ObjUpvalue*) * (count ? count : 1));
     if (!upvalues)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for a closure's upvalues!");
     for (int32 i = 0; i < count; i++)
         upvalues[i] = NULL;
 
@@ -271,11 +270,9 @@ ObjString* TakeString(char* chars) {
 }
 
 static char* CopyChars(const char* text, size_t length) {
-    if (length == SIZE_MAX)
-        ScriptHost::OutOfMemory();
-    char* chars = (char*)Memory::TrackedMalloc("char", length + 1);
+    char* chars = length == SIZE_MAX ? NULL : (char*)Memory::TrackedMalloc("char", length + 1);
     if (!chars)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for a script string!");
     if (length)
         memcpy(chars, text, length);
     chars[length] = '\0';
@@ -300,7 +297,7 @@ ObjString* CopyString(ObjString* source) {
 // a run that never collects.
 ObjString* AllocString(size_t length) {
     if (length > SIZE_MAX - sizeof(ObjString) - 1)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for a script string!");
     ObjString* string = (ObjString*)Rename(
         AllocateObjectBlock(sizeof(ObjString) + length + 1, sizeof(ObjString), OBJ_STRING), "NewString");
     string->Object.Class = StringImpl::Class;
@@ -428,8 +425,8 @@ void Chunk::Init() {
 
 void Chunk::Write(uint8 byte, int line) {
     if (Capacity < Count + 1) {
-        if (Capacity >= (1 << 30))
-            ScriptHost::OutOfMemory(); // 2 GiB of code: doubling again would overflow
+        if (Capacity >= (1 << 30)) // 2 GiB of code: doubling again would overflow
+            Memory::OutOfMemory("Out of memory for a function's code!");
         Capacity = Capacity < 8 ? 8 : Capacity * 2;
         Alloc();
     }
@@ -442,12 +439,12 @@ void Chunk::Alloc() {
     uint8* code = Code ? (uint8*)Memory::Realloc(Code, (size_t)Capacity)
                        : (uint8*)Memory::TrackedMalloc("Chunk::Code", (size_t)Capacity);
     if (!code)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for a function's code!");
     Code = code;
     int32* lines = Lines ? (int32*)Memory::Realloc(Lines, (size_t)Capacity * sizeof(int32))
                          : (int32*)Memory::TrackedMalloc("Chunk::Lines", (size_t)Capacity * sizeof(int32));
     if (!lines)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for a function's code!");
     Lines = lines;
     OwnsMemory = true;
 }

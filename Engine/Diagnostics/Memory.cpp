@@ -162,3 +162,7 @@ void Memory::Memset4(void* destination, uint32 value, size_t count) {
     for (size_t i = 0; i < count; i++)
         memcpy(bytes + i * 4, &value, 4);
 }
+
+void Memory::OutOfMemory(const char* message) {
+    Log::Fatal("%s", message);
+}

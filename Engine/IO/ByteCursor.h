@@ -59,14 +59,20 @@ public:
     uint64 FailedAt() const { return Where; }
 
     // Fails at the position with a reason (a text that outlives the
-    // cursor); a later failure keeps the first. False, for `return`.
+    // cursor). A later failure keeps the first, but may name what a bare
+    // cut-short read was reading: its reason replaces CutShort, the offset
+    // stays. False, for `return`.
     bool Fail(const char* reason) { return FailAt(Position(), reason); }
     bool FailAt(uint64 offset, const char* reason) {
+        if (!reason)
+            reason = CutShort;
         if (!Why) {
-            Why = reason ? reason : CutShort;
+            Why = reason;
             Where = Base + offset;
             End = At; // every later read fails without a test of its own
         }
+        else if (Why == CutShort && !Reported)
+            Why = reason;
         return false;
     }
     // Logs the failure once, naming the file, the reason and the offset.
@@ -99,9 +105,9 @@ public:
     // ---- checks before allocating
     // Whether count records of unit bytes remain (unit 0 counts as 1).
     bool Fits(uint64 count, uint64 unit) const { return count <= Remaining() / (unit ? unit : 1); }
-    // Fits, failing the cursor when not.
+    // Fits on a cursor that has not failed, failing it when not.
     bool Need(uint64 count, uint64 unit, const char* reason = CutShort) {
-        return Fits(count, unit) ? true : Fail(reason);
+        return !Why && Fits(count, unit) ? true : Fail(reason);
     }
 
     // ---- bytes

@@ -7,6 +7,7 @@
 #include <Engine/Graphics.h>
 #include <Engine/IO/ByteCursor.h>
 #include <Engine/IO/ResourceStream.h>
+#include <Engine/ResourceTypes/Image.h>
 #include <Engine/ResourceTypes/ImageFormats/GIF.h>
 #include <Engine/ResourceTypes/ImageFormats/PNG.h>
 #include <Engine/Utilities/StringUtils.h>
@@ -106,17 +107,15 @@ void PutRSDKBanks(std::vector<uint8>& out, const PaletteFile::Palette* palettes,
     out.push_back(0); // no sound effects
 }
 
-// Loads with paletted image loading switched as the format needs it. An
-// empty file is no image; the decoders are not handed one.
+// Loads with indices kept or not as the format needs it. An empty file is
+// no image; the decoders are not handed one.
 template <typename Format>
-Format* LoadImage(const uint8* bytes, size_t size, const char* name, bool usePalettes) {
+Format* LoadImage(const uint8* bytes, size_t size, const char* name, bool keepIndices) {
     if (!bytes || !size)
         return NULL;
-    bool saved = Graphics::UsePalettes;
-    Graphics::UsePalettes = usePalettes;
-    Format* image = Format::Load(bytes, size, name);
-    Graphics::UsePalettes = saved;
-    return image;
+    ImageOptions options = Image::DecodeOptions();
+    options.KeepIndices = keepIndices;
+    return Format::Load(bytes, size, name, options);
 }
 
 } // namespace

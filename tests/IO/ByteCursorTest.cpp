@@ -63,8 +63,11 @@ TEST(ByteCursorTest, TheFirstFailureIsKeptAndEveryLaterReadFails) {
     ByteCursor c(Sample, sizeof Sample, "Data/level.bin");
     c.Skip(6);
     EXPECT_EQ(c.U32(), 0u);
-    EXPECT_FALSE(c.Fail("a later reason"));
     EXPECT_STREQ(c.Reason(), ByteCursor::CutShort);
+    EXPECT_FALSE(c.Fail("the frame table runs past the end"));
+    EXPECT_STREQ(c.Reason(), "the frame table runs past the end") << "what the bare read was reading";
+    EXPECT_FALSE(c.Fail("a later reason"));
+    EXPECT_STREQ(c.Reason(), "the frame table runs past the end");
     EXPECT_EQ(c.FailedAt(), 6u);
     // Bytes remain, but a failed cursor reads none of them.
     EXPECT_EQ(c.U8(), 0u);
@@ -101,6 +104,7 @@ TEST(ByteCursorTest, FitsChecksCountsWithoutOverflow) {
     EXPECT_FALSE(c.Failed()) << "Fits only asks";
     EXPECT_FALSE(c.Need(1ull << 62, 4));
     EXPECT_TRUE(c.Failed());
+    EXPECT_FALSE(c.Need(0, 4)) << "nothing is needed of a failed cursor";
 }
 
 TEST(ByteCursorTest, MovingStaysWithinTheBytes) {

@@ -1,9 +1,9 @@
 #ifndef ENGINE_RENDERING_GL_GLRENDERER_H
 #define ENGINE_RENDERING_GL_GLRENDERER_H
 
-// The OpenGL 2.1 back end. Each static function whose name is a slot of the
-// back-end table fills that slot (SetGraphicsFunctions); the GL_ functions
-// are its own, public so that tests reach them.
+// The OpenGL 2.1 back end. Each GRAPHICS_OPERATION fills its slot of the
+// back-end table (SetGraphicsFunctions); the GL_ functions are its own,
+// public so that tests reach them.
 //
 // 2D draws are batched: each one appends its vertices, already moved by the
 // model-view matrix, to one CPU-side buffer, and GL_Flush draws the buffer
@@ -19,6 +19,7 @@
 
 #include <Engine/Includes/Standard.h>
 #include <Engine/Rendering/GL/GLApi.h>
+#include <Engine/Rendering/GraphicsFunctions.h>
 
 #include <vector>
 
@@ -87,50 +88,49 @@ public:
 
     // ---- context, frames, state
 
-    static void Init();
-    static uint32 GetWindowFlags();
-    static void SetVSync(bool enabled);
-    static void SetDepthTesting(bool enabled);
-    static void Dispose();
+    GRAPHICS_OPERATION(Init);
+    GRAPHICS_OPERATION(GetWindowFlags);
+    GRAPHICS_OPERATION(SetVSync);
+    GRAPHICS_OPERATION(SetDepthTesting);
+    GRAPHICS_OPERATION(Dispose);
 
-    static Texture* CreateTexture(uint32 format, uint32 access, uint32 width, uint32 height);
-    static int LockTexture(Texture* texture, void** pixels, int* pitch);
-    static int UpdateTexture(Texture* texture, SDL_Rect* area, void* pixels, int pitch);
-    static int UpdateTextureYUV(Texture* texture, SDL_Rect* area, uint8* planeY, int pitchY, uint8* planeU,
-        int pitchU, uint8* planeV, int pitchV);
-    static void UnlockTexture(Texture* texture);
-    static void DisposeTexture(Texture* texture);
+    GRAPHICS_OPERATION(CreateTexture);
+    GRAPHICS_OPERATION(LockTexture);
+    GRAPHICS_OPERATION(UpdateTexture);
+    GRAPHICS_OPERATION(UpdateTextureYUV);
+    GRAPHICS_OPERATION(UnlockTexture);
+    GRAPHICS_OPERATION(DisposeTexture);
 
     // Only programs of this back end are used; anything else is ignored.
-    static void UseShader(void* shader);
-    static void SetUniformTexture(Texture* texture, int location, int unit);
-    static void SetUniformF(int location, int count, float* values);
-    static void SetUniformI(int location, int count, int* values);
-    static void UpdateGlobalPalette();
+    GRAPHICS_OPERATION(UseShader);
+    GRAPHICS_OPERATION(SetUniformTexture);
+    GRAPHICS_OPERATION(SetUniformF);
+    GRAPHICS_OPERATION(SetUniformI);
+    GRAPHICS_OPERATION(UpdateGlobalPalette);
 
-    static void UpdateViewport();
-    static void UpdateClipRect();
-    static void UpdateOrtho(float left, float top, float right, float bottom);
-    static void UpdatePerspective(float fov, float aspect, float nearPlane, float farPlane);
-    static void UpdateProjectionMatrix();
-    static void MakePerspectiveMatrix(Matrix4x4* out, float fov, float nearPlane, float farPlane, float aspect);
+    GRAPHICS_OPERATION(UpdateViewport);
+    GRAPHICS_OPERATION(UpdateClipRect);
+    GRAPHICS_OPERATION(UpdateOrtho);
+    GRAPHICS_OPERATION(UpdatePerspective);
+    GRAPHICS_OPERATION(UpdateProjectionMatrix);
+    GRAPHICS_OPERATION(MakePerspectiveMatrix);
 
     // Clears the colour, and the depth unless nothing has written it since
     // it was last cleared whole.
-    static void Clear();
-    static void Present();
-    static void SetRenderTarget(Texture* target);
+    GRAPHICS_OPERATION(Clear);
+    GRAPHICS_OPERATION(Present);
+    GRAPHICS_OPERATION(SetRenderTarget);
     // Window: the top-left width x height pixels, top row first. Draw
     // target: its rows in GL's order, bottom row first.
-    static void ReadFramebuffer(void* pixels, int width, int height);
-    static void UpdateWindowSize(int width, int height);
+    GRAPHICS_OPERATION(ReadFramebuffer);
+    GRAPHICS_OPERATION(UpdateWindowSize);
 
-    static void SetBlendColor(float r, float g, float b, float a);
-    static void SetBlendMode(int srcColor, int dstColor, int srcAlpha, int dstAlpha);
-    static void SetTintColor(float r, float g, float b, float a);
-    static void SetTintMode(int mode);
-    static void SetTintEnabled(bool enabled);
-    static void SetLineWidth(float width);
+    GRAPHICS_OPERATION(SetBlendColor);
+    GRAPHICS_OPERATION(SetBlendMode);
+    GRAPHICS_OPERATION(SetTintColor);
+    GRAPHICS_OPERATION(SetTintMode);
+    GRAPHICS_OPERATION(SetTintEnabled);
+    GRAPHICS_OPERATION(SetLineWidth);
 
     static GLenum GL_GetBlendFactorFromZavelEnum(int factor);
     // The blend functions of a 3D face's blend mode.
@@ -161,25 +161,22 @@ public:
 
     // ---- 2D drawing
 
-    static void StrokeLine(float x1, float y1, float x2, float y2);
-    static void StrokeCircle(float x, float y, float radius, float thickness);
-    static void StrokeEllipse(float x, float y, float width, float height);
-    static void StrokeRectangle(float x, float y, float width, float height);
-    static void FillCircle(float x, float y, float radius);
-    static void FillEllipse(float x, float y, float width, float height);
-    static void FillTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
-    static void FillRectangle(float x, float y, float width, float height);
+    GRAPHICS_OPERATION(StrokeLine);
+    GRAPHICS_OPERATION(StrokeCircle);
+    GRAPHICS_OPERATION(StrokeEllipse);
+    GRAPHICS_OPERATION(StrokeRectangle);
+    GRAPHICS_OPERATION(FillCircle);
+    GRAPHICS_OPERATION(FillEllipse);
+    GRAPHICS_OPERATION(FillTriangle);
+    GRAPHICS_OPERATION(FillRectangle);
     // A negative destination width or height mirrors the texture.
-    static void DrawTexture(Texture* texture, float sx, float sy, float sw, float sh, float x, float y, float w,
-        float h);
-    static void DrawSprite(ISprite* sprite, int animation, int frame, int x, int y, bool flipX, bool flipY,
-        float scaleW, float scaleH, float rotation, uint32 paletteID);
+    GRAPHICS_OPERATION(DrawTexture);
+    GRAPHICS_OPERATION(DrawSprite);
     // A part that starts outside the frame, or has no width or height
     // left inside it, draws nothing.
-    static void DrawSpritePart(ISprite* sprite, int animation, int frame, int sx, int sy, int sw, int sh, int x,
-        int y, bool flipX, bool flipY, float scaleW, float scaleH, float rotation, uint32 paletteID);
-    static void MakeFrameBufferID(ISprite* sprite);
-    static void DeleteFrameBufferID(ISprite* sprite);
+    GRAPHICS_OPERATION(DrawSpritePart);
+    GRAPHICS_OPERATION(MakeFrameBufferID);
+    GRAPHICS_OPERATION(DeleteFrameBufferID);
 
     static void GL_MakeShapeBuffers();
     static void GL_SetProjectionMatrix(Matrix4x4* matrix);
@@ -206,18 +203,17 @@ public:
 
     // ---- 3D drawing
 
-    static void DrawPolygon3D(void* vertices, int count, int vertexFlags, Texture* texture, Matrix4x4* model,
-        Matrix4x4* normal);
-    static void DrawSceneLayer3D(void* layer, int sx, int sy, int ex, int ey, Matrix4x4* model, Matrix4x4* normal);
-    static void DrawModel(void* model, uint16 animation, uint32 frame, Matrix4x4* modelMatrix, Matrix4x4* normal);
-    static void DrawModelSkinned(void* model, uint16 armature, Matrix4x4* modelMatrix, Matrix4x4* normal);
-    static void DrawVertexBuffer(uint32 index, Matrix4x4* model, Matrix4x4* normal);
-    static void BindVertexBuffer(uint32 index);
-    static void UnbindVertexBuffer();
-    static void ClearScene3D(uint32 index);
-    static void DrawScene3D(uint32 index, uint32 drawMode);
-    static void* CreateVertexBuffer(uint32 capacity);
-    static void DeleteVertexBuffer(void* buffer);
+    GRAPHICS_OPERATION(DrawPolygon3D);
+    GRAPHICS_OPERATION(DrawSceneLayer3D);
+    GRAPHICS_OPERATION(DrawModel);
+    GRAPHICS_OPERATION(DrawModelSkinned);
+    GRAPHICS_OPERATION(DrawVertexBuffer);
+    GRAPHICS_OPERATION(BindVertexBuffer);
+    GRAPHICS_OPERATION(UnbindVertexBuffer);
+    GRAPHICS_OPERATION(ClearScene3D);
+    GRAPHICS_OPERATION(DrawScene3D);
+    GRAPHICS_OPERATION(CreateVertexBuffer);
+    GRAPHICS_OPERATION(DeleteVertexBuffer);
 
     static GLenum GL_GetPrimitiveType(uint32 drawMode);
     static float GL_ProjectPointDepth(const struct VertexAttribute* vertex, Matrix4x4* m);

@@ -110,56 +110,56 @@ public:
 
     // ---- table slots that draw nothing
 
-    static void Init();
-    static uint32 GetWindowFlags();
-    static void SetVSync(bool enabled);
-    static void Dispose();
+    GRAPHICS_OPERATION(Init);
+    GRAPHICS_OPERATION(GetWindowFlags);
+    GRAPHICS_OPERATION(SetVSync);
+    GRAPHICS_OPERATION(Dispose);
 
     // During a software pass the front end makes CPU-only textures itself.
-    static Texture* CreateTexture(uint32 format, uint32 access, uint32 width, uint32 height);
-    static int LockTexture(Texture* texture, void** pixels, int* pitch);
-    static int UpdateTexture(Texture* texture, SDL_Rect* area, void* pixels, int pitch);
-    static void UnlockTexture(Texture* texture);
-    static void DisposeTexture(Texture* texture);
+    GRAPHICS_OPERATION(CreateTexture);
+    GRAPHICS_OPERATION(LockTexture);
+    GRAPHICS_OPERATION(UpdateTexture);
+    GRAPHICS_OPERATION(UnlockTexture);
+    GRAPHICS_OPERATION(DisposeTexture);
     // A script array of colours becomes the current filter (null removes
     // the filter); an element that is no integer is black.
-    static void UseShader(void* shader);
-    static void SetUniformTexture(Texture* texture, int location, int unit);
-    static void SetUniformF(int location, int count, float* values);
-    static void SetUniformI(int location, int count, int* values);
+    GRAPHICS_OPERATION(UseShader);
+    GRAPHICS_OPERATION(SetUniformTexture);
+    GRAPHICS_OPERATION(SetUniformF);
+    GRAPHICS_OPERATION(SetUniformI);
 
-    static void UpdateViewport();
-    static void UpdateClipRect();
-    static void UpdateOrtho(float left, float top, float right, float bottom);
-    static void UpdatePerspective(float fov, float aspect, float nearPlane, float farPlane);
-    static void UpdateProjectionMatrix();
-    static void MakePerspectiveMatrix(Matrix4x4* out, float fov, float nearPlane, float farPlane, float aspect);
+    GRAPHICS_OPERATION(UpdateViewport);
+    GRAPHICS_OPERATION(UpdateClipRect);
+    GRAPHICS_OPERATION(UpdateOrtho);
+    GRAPHICS_OPERATION(UpdatePerspective);
+    GRAPHICS_OPERATION(UpdateProjectionMatrix);
+    GRAPHICS_OPERATION(MakePerspectiveMatrix);
     // The pass's own target, not the hardware back end's copy of it.
-    static void ReadFramebuffer(void* pixels, int width, int height);
-    static void UpdateWindowSize(int width, int height);
+    GRAPHICS_OPERATION(ReadFramebuffer);
+    GRAPHICS_OPERATION(UpdateWindowSize);
 
     // Zeroes every pixel of the draw target, alpha included.
-    static void Clear();
-    static void Present();
-    static void SetRenderTarget(Texture* texture);
+    GRAPHICS_OPERATION(Clear);
+    GRAPHICS_OPERATION(Present);
+    GRAPHICS_OPERATION(SetRenderTarget);
 
-    static void SetBlendColor(float r, float g, float b, float a);
-    static void SetBlendMode(int srcColor, int dstColor, int srcAlpha, int dstAlpha);
-    static void SetTintColor(float r, float g, float b, float a);
-    static void SetTintMode(int mode);
-    static void SetTintEnabled(bool enabled);
-    static void SetLineWidth(float width);
+    GRAPHICS_OPERATION(SetBlendColor);
+    GRAPHICS_OPERATION(SetBlendMode);
+    GRAPHICS_OPERATION(SetTintColor);
+    GRAPHICS_OPERATION(SetTintMode);
+    GRAPHICS_OPERATION(SetTintEnabled);
+    GRAPHICS_OPERATION(SetLineWidth);
 
     // ---- shapes (SoftwareShapes.cpp)
 
-    static void StrokeLine(float x1, float y1, float x2, float y2);
-    static void StrokeCircle(float x, float y, float radius, float thickness);
-    static void StrokeEllipse(float x, float y, float width, float height);
-    static void StrokeRectangle(float x, float y, float width, float height);
-    static void FillCircle(float x, float y, float radius);
-    static void FillEllipse(float x, float y, float width, float height);
-    static void FillTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
-    static void FillRectangle(float x, float y, float width, float height);
+    GRAPHICS_OPERATION(StrokeLine);
+    GRAPHICS_OPERATION(StrokeCircle);
+    GRAPHICS_OPERATION(StrokeEllipse);
+    GRAPHICS_OPERATION(StrokeRectangle);
+    GRAPHICS_OPERATION(FillCircle);
+    GRAPHICS_OPERATION(FillEllipse);
+    GRAPHICS_OPERATION(FillTriangle);
+    GRAPHICS_OPERATION(FillRectangle);
     // Called by the drawing natives: colours are ARGB, multiplied by the
     // blend colour; texture coordinates are in texels.
     static void FillTriangleBlend(float x1, float y1, float x2, float y2, float x3, float y3, int c1, int c2, int c3);
@@ -181,12 +181,9 @@ public:
 
     // ---- sprites and textures (SoftwareSprites.cpp)
 
-    static void DrawTexture(Texture* texture, float sx, float sy, float sw, float sh, float x, float y, float w,
-        float h);
-    static void DrawSprite(ISprite* sprite, int animation, int frame, int x, int y, bool flipX, bool flipY,
-        float scaleW, float scaleH, float rotation, uint32 paletteID);
-    static void DrawSpritePart(ISprite* sprite, int animation, int frame, int sx, int sy, int sw, int sh, int x,
-        int y, bool flipX, bool flipY, float scaleW, float scaleH, float rotation, uint32 paletteID);
+    GRAPHICS_OPERATION(DrawTexture);
+    GRAPHICS_OPERATION(DrawSprite);
+    GRAPHICS_OPERATION(DrawSpritePart);
 
     // ---- tile layers (SoftwareTileLayers.cpp)
 
@@ -202,38 +199,37 @@ public:
     // Points the software path's polygon renderer at the bound vertex
     // buffer or 3D scene for one adding call; false when neither is bound.
     static bool SetupPolygonRenderer(Matrix4x4* modelMatrix, Matrix4x4* normalMatrix);
-    static void DrawPolygon3D(void* data, int vertexCount, int vertexFlags, Texture* texture, Matrix4x4* model,
-        Matrix4x4* normal);
-    static void DrawSceneLayer3D(void* layer, int sx, int sy, int ex, int ey, Matrix4x4* model, Matrix4x4* normal);
-    static void DrawModel(void* model, uint16 animation, uint32 frame, Matrix4x4* modelMatrix, Matrix4x4* normal);
-    static void DrawModelSkinned(void* model, uint16 armature, Matrix4x4* modelMatrix, Matrix4x4* normal);
+    GRAPHICS_OPERATION(DrawPolygon3D);
+    GRAPHICS_OPERATION(DrawSceneLayer3D);
+    GRAPHICS_OPERATION(DrawModel);
+    GRAPHICS_OPERATION(DrawModelSkinned);
     // Appends the buffer's faces, projected, to the bound scene.
-    static void DrawVertexBuffer(uint32 index, Matrix4x4* model, Matrix4x4* normal);
-    static void BindVertexBuffer(uint32 index);
-    static void UnbindVertexBuffer();
+    GRAPHICS_OPERATION(DrawVertexBuffer);
+    GRAPHICS_OPERATION(BindVertexBuffer);
+    GRAPHICS_OPERATION(UnbindVertexBuffer);
     // The scene's clipping planes and setting go to the polygon renderer.
-    static void BindScene3D(uint32 index);
-    static void ClearScene3D(uint32 index);
+    GRAPHICS_OPERATION(BindScene3D);
+    GRAPHICS_OPERATION(ClearScene3D);
     // The scene's faces into the current target, in the current view's
     // screen space, without changing the scene. drawMode's depth-test and
     // orthographic bits decide those for the whole scene; its other bits
     // join each face's own.
-    static void DrawScene3D(uint32 index, uint32 drawMode);
+    GRAPHICS_OPERATION(DrawScene3D);
 
-    static void MakeFrameBufferID(ISprite* sprite);
-    static void DeleteFrameBufferID(ISprite* sprite);
+    GRAPHICS_OPERATION(MakeFrameBufferID);
+    GRAPHICS_OPERATION(DeleteFrameBufferID);
 
     // ---- stencil (the buffer is the current view's)
 
-    static void SetStencilEnabled(bool enabled);
-    static bool IsStencilEnabled();
-    static void SetStencilTestFunc(int test);
-    static void SetStencilPassFunc(int op);
-    static void SetStencilFailFunc(int op);
-    static void SetStencilValue(int value);
-    static void SetStencilMask(int mask);
-    static void ClearStencil();
-    static void SetDepthTesting(bool enabled);
+    GRAPHICS_OPERATION(SetStencilEnabled);
+    GRAPHICS_OPERATION(IsStencilEnabled);
+    GRAPHICS_OPERATION(SetStencilTestFunc);
+    GRAPHICS_OPERATION(SetStencilPassFunc);
+    GRAPHICS_OPERATION(SetStencilFailFunc);
+    GRAPHICS_OPERATION(SetStencilValue);
+    GRAPHICS_OPERATION(SetStencilMask);
+    GRAPHICS_OPERATION(ClearStencil);
+    GRAPHICS_OPERATION(SetDepthTesting);
 
     // ---- called by the drawing natives
 

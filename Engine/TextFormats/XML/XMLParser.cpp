@@ -623,10 +623,8 @@ float XMLParser::TokenToNumber(Token token) {
 
 char* XMLParser::TokenToString(Token token) {
     char* text = StringUtils::Create(token);
-    if (!text) {
-        Log::Print(Log::LOG_ERROR, "Out of memory converting XML token to string!");
-        exit(-1);
-    }
+    if (!text)
+        Memory::OutOfMemory("Out of memory converting XML token to string!");
     return text;
 }
 
