@@ -69,6 +69,13 @@ uint32 Graphics::CurrentFrame = 0;
 // ---------------------------------------------------------------------------
 // Start-up
 
+bool Graphics::ForceSoftwareTextures() {
+    bool force = false;
+    if (Application::Settings)
+        Application::Settings->GetBool("display", "forceSoftwareTextures", &force);
+    return force;
+}
+
 void Graphics::ChooseBackend() {
     // Built whatever the hardware back end: any view may be drawn by it.
     SoftwareRenderer::SetGraphicsFunctions();

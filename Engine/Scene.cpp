@@ -28,6 +28,8 @@
 #include <Engine/TextFormats/INI/INI.h>
 #include <Engine/Utilities/StringUtils.h>
 
+#include <unordered_set>
+
 int Scene::ActiveCategory = 0;
 int Scene::CurrentSceneInList = 0;
 char Scene::CurrentScene[256];
@@ -258,6 +260,20 @@ static void ClearSceneForLoad() {
     ScriptManager::ForceGarbageCollection();
 }
 
+// A Tiled map's tiles are solid on both planes but have no shape until a
+// tile collision file gives them one, which Tiled itself does not write:
+// the map maker is told once which file was looked for and what makes it.
+static void NoteTiledMapWithoutShapes(const std::string& tileConfig) {
+    static std::unordered_set<std::string> told;
+    if (Scene::Tilesets.empty() || Scene::Tilesets[0].FirstGID == 0 || ResourceManager::ResourceExists(tileConfig.c_str()))
+        return;
+    if (told.insert(Scene::CurrentScene).second)
+        Log::Print(Log::LOG_WARN,
+            "Tiled map \"%s\" has no tile collision file, so its tiles have no shapes: make \"%s\" for its "
+            "tileset with tools/tile-collision.py.",
+            Scene::CurrentScene, tileConfig.c_str());
+}
+
 bool Scene::LoadScene(const char* path) {
     char* normal = path ? StringUtils::NormalizePath(path) : NULL;
     if (!normal || !normal[0]) {
@@ -310,7 +326,8 @@ bool Scene::LoadScene(const char* path) {
         SetInfoFromCurrentID();
         if (SceneInfo::IsEntryValid(ActiveCategory, CurrentSceneInList)) {
             std::string tileConfig = SceneInfo::GetTileConfigFilename(ActiveCategory, CurrentSceneInList);
-            LoadTileCollisions(tileConfig.c_str(), 0);
+            if (!LoadTileCollisions(tileConfig.c_str(), 0))
+                NoteTiledMapWithoutShapes(tileConfig);
         }
         Log::Print(Log::LOG_VERBOSE, "Loaded scene \"%s\"", CurrentScene);
         Log::Print(Log::LOG_INFO, "The scene holds %zu layers, %zu tiles in %zu tilesets and %d entities",

@@ -396,7 +396,9 @@ BytecodeContainer ScriptManager::GetBytecodeFromFilenameHash(uint32 hash) {
 
 bool ScriptManager::RunBytecode(BytecodeContainer bytecode, uint32 hash) {
     Bytecode* reader = new Bytecode();
-    if (!reader->Read(bytecode, Tokens)) {
+    char path[32];
+    snprintf(path, sizeof path, "Objects/%08X.ibc", hash);
+    if (!reader->Read(bytecode, Tokens, path)) {
         delete reader;
         return false;
     }

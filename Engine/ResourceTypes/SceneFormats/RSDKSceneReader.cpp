@@ -12,6 +12,7 @@
 #include <Engine/Hashing/CRC32.h>
 #include <Engine/Hashing/CombinedHash.h>
 #include <Engine/IO/ResourceStream.h>
+#include <Engine/ResourceTypes/Image.h>
 #include <Engine/ResourceTypes/ImageFormats/GIF.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 #include <Engine/ResourceTypes/SceneFormats/SceneCursor.h>
@@ -472,8 +473,9 @@ bool RSDKSceneReader::LoadTileset(const char* folder) {
     std::string path = std::string(folder ? folder : "") + "16x16Tiles.gif";
     // The palette comes from the image as it is, so the image is read
     // without palettes once; its sheet then keeps the indices.
-    Graphics::UsePalettes = false;
-    GIF* gif = GIF::Load(path.c_str());
+    ImageOptions colours = Image::DecodeOptions();
+    colours.KeepIndices = false;
+    GIF* gif = GIF::Load(path.c_str(), colours);
     Graphics::UsePalettes = true;
     if (gif && gif->Colors) {
         memcpy(Graphics::PaletteColors[0], gif->Colors, sizeof Graphics::PaletteColors[0]);

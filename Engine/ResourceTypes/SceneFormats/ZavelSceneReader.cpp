@@ -16,6 +16,7 @@
 #include <Engine/Scene.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 uint64 ZavelSceneReader::MaxLayerCells = (uint64)1 << 24;
@@ -29,6 +30,16 @@ struct SceneHash {
     bool operator==(const SceneHash& other) const { return !memcmp(Bytes, other.Bytes, sizeof Bytes); }
 };
 
+// A digest is already evenly spread: its first eight bytes serve as the key.
+struct SceneHashKey {
+    size_t operator()(const SceneHash& hash) const {
+        size_t key;
+        memcpy(&key, hash.Bytes, sizeof key);
+        return key;
+    }
+};
+typedef std::unordered_map<SceneHash, size_t, SceneHashKey> SceneHashIndex;
+
 struct SceneClassProperty {
     std::string Name;
     SceneHash Hash;
@@ -39,11 +50,15 @@ struct SceneClass {
     std::string Name;
     SceneHash Hash;
     std::vector<SceneClassProperty> Properties;
+    SceneHashIndex PropertyIndex; // the first property of each digest
     ObjectList* List = NULL; // the class's static list, once an entity needs it
 };
 
 // The class table of the file being read; it lives for one Read only.
 std::vector<SceneClass> SceneClasses;
+// The first class of each digest: a file may hold 65,535 classes and as
+// many entities, each looked up by its class.
+SceneHashIndex SceneClassIndex;
 
 // Entity records of this class make no entity.
 const SceneHash BlankClass = {{0x19, 0x19, 0x19, 0x19, 0x29, 0x29, 0x29, 0x29, 0x39, 0x39, 0x39, 0x39, 0x49, 0x49,
@@ -132,6 +147,7 @@ bool ReadLayers(SceneCursor& in) {
 
 bool ReadClasses(SceneCursor& in) {
     SceneClasses.clear();
+    SceneClassIndex.clear();
     uint16 count = in.U16();
     for (int i = 0; i < count && !in.Failed; i++) {
         SceneClass klass;
@@ -143,31 +159,28 @@ bool ReadClasses(SceneCursor& in) {
             property.Name = in.Text();
             property.Hash = HashString(property.Name);
             property.Type = in.Byte();
+            klass.PropertyIndex.emplace(property.Hash, klass.Properties.size());
             klass.Properties.push_back(property);
         }
-        SceneClasses.push_back(klass);
+        SceneClassIndex.emplace(klass.Hash, SceneClasses.size());
+        SceneClasses.push_back(std::move(klass));
     }
     return !in.Failed;
 }
 
 void FreeClasses() {
     std::vector<SceneClass>().swap(SceneClasses);
+    SceneHashIndex().swap(SceneClassIndex);
 }
 
 SceneClass* FindClass(const SceneHash& hash) {
-    for (SceneClass& klass : SceneClasses) {
-        if (klass.Hash == hash)
-            return &klass;
-    }
-    return NULL;
+    auto found = SceneClassIndex.find(hash);
+    return found == SceneClassIndex.end() ? NULL : &SceneClasses[found->second];
 }
 
 const SceneClassProperty* FindProperty(const SceneClass* klass, const SceneHash& hash) {
-    for (const SceneClassProperty& property : klass->Properties) {
-        if (property.Hash == hash)
-            return &property;
-    }
-    return NULL;
+    auto found = klass->PropertyIndex.find(hash);
+    return found == klass->PropertyIndex.end() ? NULL : &klass->Properties[found->second];
 }
 
 // Bytes of a value of a fixed-size type.

@@ -3,16 +3,17 @@
 
 #include <Engine/ResourceTypes/SoundFormats/SoundFormat.h>
 
-struct stb_vorbis;
+struct VorbisDecoder;
 
-// Ogg Vorbis through stb_vorbis, decoded to signed 16-bit samples. The
-// whole file is kept in memory (FileData) and decoded from there: music
-// period by period straight into the playback buffer, sound effects once,
-// whole, into the table. Only the first logical stream of a chained file
-// plays.
+// Ogg Vorbis through libvorbisfile, decoded to signed 16-bit samples. The
+// whole file is kept in memory (FileData) and decoded from there through
+// read and seek callbacks: music period by period straight into the
+// playback buffer, sound effects once, whole, into the table. Only the
+// first logical stream of a chained file plays.
 class OGG : public SoundFormat {
 public:
-    stb_vorbis* Vorbis = NULL;
+    // The decoder a music entry streams from and seeks in.
+    VorbisDecoder* Vorbis = NULL;
     uint8* FileData = NULL;
     size_t FileSize = 0;
 
@@ -30,9 +31,6 @@ public:
     // Decodes with a second decoder over FileData, so the one a music
     // entry streams from keeps its position.
     uint8* DecodeAllSamples(size_t* count) override;
-
-    // The text stb_vorbis gives its error code; null for codes without one.
-    static const char* ErrorName(int code);
 
 private:
     bool SeekFailed = false;
