@@ -218,12 +218,12 @@ static bool ReadSceneFile(const char* path, const char* folder) {
     uint32 magic = stream->ReadUInt32();
     if (magic == ZavelSceneReader::Magic) {
         stream->Seek(0);
-        ZavelSceneReader::Read(stream, folder);
+        ZavelSceneReader::Read(stream, folder, path);
         return true;
     }
     if (magic == RSDKSceneReader::Magic) {
         stream->Seek(0);
-        RSDKSceneReader::Read(stream, folder);
+        RSDKSceneReader::Read(stream, folder, path);
         return true;
     }
     stream->Close();
@@ -258,6 +258,22 @@ static void ClearSceneForLoad() {
     // and go with them.
     ScriptManager::ResetStack();
     ScriptManager::ForceGarbageCollection();
+}
+
+// The list entry whose tile collision file serves the scene just read: the
+// current entry's, unless the scene was loaded by a path (the command line,
+// Scene.Load) that another entry of the category names, whose folder then
+// holds the file made for it. The current entry itself stays as it is.
+static int TileConfigEntry() {
+    int current = Scene::CurrentSceneInList;
+    if (SceneInfo::GetFilename(Scene::ActiveCategory, current) == Scene::CurrentScene)
+        return current;
+    int entries = (int)SceneInfo::Categories[Scene::ActiveCategory].Entries.size();
+    for (int entry = 0; entry < entries; entry++) {
+        if (SceneInfo::GetFilename(Scene::ActiveCategory, entry) == Scene::CurrentScene)
+            return entry;
+    }
+    return current;
 }
 
 // A Tiled map's tiles are solid on both planes but have no shape until a
@@ -325,7 +341,7 @@ bool Scene::LoadScene(const char* path) {
         InitTileCollisions();
         SetInfoFromCurrentID();
         if (SceneInfo::IsEntryValid(ActiveCategory, CurrentSceneInList)) {
-            std::string tileConfig = SceneInfo::GetTileConfigFilename(ActiveCategory, CurrentSceneInList);
+            std::string tileConfig = SceneInfo::GetTileConfigFilename(ActiveCategory, TileConfigEntry());
             if (!LoadTileCollisions(tileConfig.c_str(), 0))
                 NoteTiledMapWithoutShapes(tileConfig);
         }

@@ -1,3 +1,6 @@
+// The fast interpreter's per-function copy of the code, with its rewritten
+// instructions and inline caches.
+
 #include <Engine/Bytecode/FunctionRuntime.h>
 
 #include <Engine/Diagnostics/Memory.h>

@@ -1,3 +1,7 @@
+// Script heap objects: the allocators of every kind, the strings' texts, what
+// each kind owns and frees, and the code chunks of functions; value equality
+// and type names.
+
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Bytecode/ObjectPool.h>

@@ -1,7 +1,6 @@
 #include "Models/ModelTestUtils.h"
 #include "ResourceTypes/PackWriter.h"
 
-#include <Engine/Application.h>
 #include <Engine/ResourceTypes/ModelFormats/ModelImporter.h>
 
 #include <assimp/Importer.hpp>
@@ -21,7 +20,9 @@ protected:
         ModelImporter::TimeLimit = SavedLimit;
         ModelResources::TearDown();
     }
-    std::unique_ptr<IModel> Load(const char* path, bool* loaded) { return LoadResource(path, loaded); }
+    std::unique_ptr<IModel> Load(const char* path, bool* loaded, bool saveEngineCopy = false) {
+        return LoadResource(path, loaded, saveEngineCopy);
+    }
     // Copies a file of the shared test data into the resources (for the
     // run only).
     void CopyTestData(const std::string& from, const std::string& to) {
@@ -337,10 +338,8 @@ TEST_F(Import, ConvertedModelsAreSavedInTheEnginesFormat) {
                                   "usemtl Wood\nf 1/1 2/2 3/3\n");
     Put("Models/Crate/crate.mtl", "newmtl Wood\nmap_Kd wood.png\n");
     Put("Models/Crate/wood.png", "an image");
-    Application::DevConvertModels = true;
     bool loaded;
-    std::unique_ptr<IModel> model = Load("Models/Crate/crate.obj", &loaded);
-    Application::DevConvertModels = false;
+    std::unique_ptr<IModel> model = Load("Models/Crate/crate.obj", &loaded, true);
     ASSERT_TRUE(loaded);
     std::unique_ptr<IModel> saved = Load("Models/Crate/crate.zmdl", &loaded);
     ASSERT_TRUE(loaded);
@@ -423,10 +422,8 @@ TEST_F(Import, TheDemosCubeIsItsOBJConvertedToTheEnginesFormat) {
     std::string models = std::string(ZAVEL_SOURCE_DIR) + "/Demo/Resources/Models/";
     Put("Models/Cube.obj", ReadTextFile(models + "Cube.obj"));
     Put("Models/Cube.mtl", ReadTextFile(models + "Cube.mtl"));
-    Application::DevConvertModels = true;
     bool loaded;
-    std::unique_ptr<IModel> model = Load("Models/Cube.obj", &loaded);
-    Application::DevConvertModels = false;
+    std::unique_ptr<IModel> model = Load("Models/Cube.obj", &loaded, true);
     ASSERT_TRUE(loaded);
     std::string converted = ReadTextFile("Resources/Models/Cube.zmdl");
     ASSERT_FALSE(converted.empty());

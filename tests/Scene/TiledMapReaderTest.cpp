@@ -512,8 +512,10 @@ TEST_F(TiledMaps, ATileCollisionFileReachesEveryTileOfItsTiledTileset) {
 }
 
 // Each scene-list entry finds "TileConfig.bin" in its own folder, so two
-// maps of one list each have a file of their own; a map without one is
-// told of once, with the file looked for and the tool that makes it.
+// maps of one list each have a file of their own, also when a map is
+// loaded by its path while another entry is current (the command line); a
+// map without one is told of once, with the file looked for and the tool
+// that makes it.
 TEST_F(TiledMaps, EachMapOfTheListHasItsOwnTileCollisionFileOrIsToldOfIt) {
     StartWith("");
     for (const char* folder : {"Own", "Bare"}) {
@@ -539,13 +541,15 @@ TEST_F(TiledMaps, EachMapOfTheListHasItsOwnTileCollisionFileOrIsToldOfIt) {
     const char* note = "WARNING: Tiled map \"Scenes/Bare/Map.tmx\" has no tile collision file, so its tiles have no "
                        "shapes: make \"Scenes/Bare/TileConfig.bin\" for its tileset with tools/tile-collision.py.";
     struct {
-        int Entry;
+        int Current, Entry; // the current entry, the entry whose map loads
         bool Shaped, Told;
-    } loads[] = {{0, true, false}, {1, false, true}, {1, false, false}, {0, true, false}};
+    } loads[] = {{0, 0, true, false}, {1, 1, false, true}, {1, 1, false, false}, {0, 0, true, false},
+        {1, 0, true, false}, {0, 1, false, false}};
     for (const auto& load : loads) {
         Scene::ActiveCategory = 1;
-        Scene::CurrentSceneInList = load.Entry;
+        Scene::CurrentSceneInList = load.Current;
         std::string log = LoadAndStart(SceneInfo::GetFilename(1, load.Entry).c_str());
+        EXPECT_EQ(Scene::CurrentSceneInList, load.Current) << "the current entry stays";
         EXPECT_EQ(Scene::TileCfgLoaded, load.Shaped) << load.Entry;
         EXPECT_EQ(Scene::TileCfg[0][2].CollisionTop[0], load.Shaped ? 9 : 16) << "the last tile too";
         EXPECT_EQ(log.find(note) != std::string::npos, load.Told) << log;

@@ -426,7 +426,7 @@ bool TiledMapReader::ParseLayer(XMLNode* layerNode) {
         uint32* row = layer.Tiles + ((size_t)y << layer.WidthInBits);
         const uint8* stored = data.data() + (size_t)y * (size_t)width * 4;
         for (int x = 0; x < width; x++)
-            row[x] = TileWord(SceneLE32(stored + 4 * (size_t)x), tiles);
+            row[x] = TileWord(ByteCursor::LE32(stored + 4 * (size_t)x), tiles);
     }
     if (layer.Tiles)
         memcpy(layer.TilesBackup, layer.Tiles, layer.DataSize);

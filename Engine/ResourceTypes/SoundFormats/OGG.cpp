@@ -8,9 +8,12 @@
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/IO/Stream.h>
 
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 // One libvorbisfile decoder with its own read position over the file's
 // bytes, so the whole decode and the music stream never move each other.
@@ -65,6 +68,53 @@ static const char* ErrorName(int code) {
     case OV_EINVAL: return "VORBIS_file_open_failure";
     default: return NULL;
     }
+}
+
+// Bytes from the start to where the first logical stream ends: the first
+// page that begins a stream once the first stream's own pages have begun
+// (the next link of a chained file), or a page of a stream that did not
+// begin with it. Only that stream plays, and given no more, libvorbisfile
+// never searches the file for the links after it, a search that leaks
+// memory on a damaged chain. Pages are found as the decoder finds them
+// (libogg's sync, checksums included), so both see the same pages.
+static size_t FirstStreamLength(const uint8* data, size_t size) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    std::vector<long> serials; // of the streams that begin the file
+    bool begun = false;        // a page of those streams' data was seen
+    size_t at = 0, fed = 0, end = size;
+    for (;;) {
+        ogg_page page;
+        long step = ogg_sync_pageseek(&sync, &page);
+        if (step == 0) {
+            // Fed in pieces, so the copy libogg keeps stays small.
+            size_t piece = size - fed < 65536 ? size - fed : 65536;
+            char* buffer = piece ? ogg_sync_buffer(&sync, (long)piece) : NULL;
+            if (!buffer)
+                break;
+            memcpy(buffer, data + fed, piece);
+            ogg_sync_wrote(&sync, (long)piece);
+            fed += piece;
+            continue;
+        }
+        if (step < 0) {
+            at += (size_t)-step; // bytes that are no page
+            continue;
+        }
+        long serial = ogg_page_serialno(&page);
+        bool known = std::find(serials.begin(), serials.end(), serial) != serials.end();
+        if (ogg_page_bos(&page) && !begun)
+            serials.push_back(serial);
+        else if (ogg_page_bos(&page) || !known) {
+            end = at;
+            break;
+        }
+        else
+            begun = true;
+        at += (size_t)step;
+    }
+    ogg_sync_clear(&sync);
+    return end;
 }
 
 static void CloseDecoder(VorbisDecoder* decoder) {
@@ -150,8 +200,10 @@ SoundFormat* OGG::Load(Stream* stream, const char* path) {
         ogg->FileSize = (size_t)length;
         ogg->FileData = (uint8*)Memory::Malloc(ogg->FileSize);
         stream->Seek(0);
-        if (ogg->FileData && stream->ReadBytes(ogg->FileData, ogg->FileSize) == ogg->FileSize)
-            ogg->Vorbis = OpenDecoder(ogg->FileData, ogg->FileSize, true, &error);
+        if (ogg->FileData && stream->ReadBytes(ogg->FileData, ogg->FileSize) == ogg->FileSize) {
+            ogg->StreamBytes = FirstStreamLength(ogg->FileData, ogg->FileSize);
+            ogg->Vorbis = OpenDecoder(ogg->FileData, ogg->StreamBytes, true, &error);
+        }
     }
     stream->Close();
     if (!ogg->Vorbis) {
@@ -249,7 +301,7 @@ uint8* OGG::DecodeAllSamples(size_t* count) {
     if (!FileData || !SampleSize)
         return NULL;
     int error = 0;
-    VorbisDecoder* decoder = OpenDecoder(FileData, FileSize, false, &error);
+    VorbisDecoder* decoder = OpenDecoder(FileData, StreamBytes, false, &error);
     if (!decoder)
         return NULL;
     // The length comes from the file's last page, which a damaged file may
@@ -265,5 +317,6 @@ void OGG::Dispose() {
     Memory::Free(FileData);
     FileData = NULL;
     FileSize = 0;
+    StreamBytes = 0;
     SoundFormat::Dispose();
 }

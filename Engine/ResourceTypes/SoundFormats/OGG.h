@@ -33,6 +33,9 @@ public:
     uint8* DecodeAllSamples(size_t* count) override;
 
 private:
+    // Bytes of FileData up to the end of the first logical stream, which
+    // is all the decoders are given.
+    size_t StreamBytes = 0;
     bool SeekFailed = false;
 };
 
