@@ -307,6 +307,9 @@ struct WalkerGame {
         }
         else
             First = Scene::DynamicObjectCount == EntityCount ? Scene::DynamicObjectFirst : NULL;
+        // The scene's first step files every entity in its draw group;
+        // what is timed is the step of every frame after it.
+        Scene::Update();
     }
 };
 
@@ -323,6 +326,9 @@ void UpdateShapeOverLua(benchmark::State& state, bool placed) {
         lua_close(lua);
         return;
     }
+    // The tables take the step the walkers took untimed (WalkerGame).
+    lua_getglobal(lua, "frame");
+    lua_call(lua, 0, 0);
     TimePassesInTurn(state, lua);
     lua_getglobal(lua, "first");
     lua_call(lua, 0, 2);
