@@ -1,6 +1,6 @@
 // The natives of the JSON class: JSON text turned into script maps, arrays,
 // strings and numbers (JSONReader), and script values written back as JSON
-// text (JSONWriter); and its table of those that are built.
+// text (JSONWriter).
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -34,9 +34,3 @@ VMValue JSON_ToString(int argCount, VMValue* args, uint32 threadID) {
     ScriptManager::Unlock();
     return text ? OBJECT_VAL(text) : NULL_VAL;
 }
-
-const NativeImpl JSONNatives[] = {
-    NATIVE_IMPL(JSON, Parse),
-    NATIVE_IMPL(JSON, ToString),
-    NATIVE_TABLE_END,
-};

@@ -3,7 +3,6 @@
 
 #include <Engine/Bytecode/StandardLibrary/JSONReader.h>
 
-#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -65,12 +64,12 @@ private:
             size_t capacity = Capacity ? Capacity : 256;
             while (capacity - Length < count) {
                 if (capacity > SIZE_MAX / 2)
-                    ScriptHost::OutOfMemory();
+                    Memory::OutOfMemory("Out of memory for the text of a JSON string!");
                 capacity *= 2;
             }
             char* grown = (char*)realloc(Data, capacity);
             if (!grown)
-                ScriptHost::OutOfMemory();
+                Memory::OutOfMemory("Out of memory for the text of a JSON string!");
             Data = grown;
             Capacity = capacity;
         }
@@ -411,7 +410,7 @@ private:
     static char* CopyKey(const Entry& entry, const char* keyBytes) {
         char* copy = StringUtils::Create((void*)(keyBytes + entry.KeyAt), entry.KeyLength);
         if (!copy)
-            ScriptHost::OutOfMemory();
+            Memory::OutOfMemory("Out of memory for the key of a JSON object!");
         return copy;
     }
 

@@ -5,9 +5,9 @@
 #include <Engine/Bytecode/StandardLibrary/JSONWriter.h>
 
 #include <Engine/Bytecode/PrintBuffer.h>
-#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Bytecode/Values.h>
 #include <Engine/Diagnostics/Log.h>
+#include <Engine/Diagnostics/Memory.h>
 
 namespace {
 
@@ -162,7 +162,7 @@ private:
             capacity *= 2;
         char* grown = (char*)realloc(Data, capacity);
         if (!grown)
-            ScriptHost::OutOfMemory();
+            Memory::OutOfMemory("Out of memory for JSON text!");
         Data = grown;
         Capacity = capacity;
         return true;
@@ -216,7 +216,7 @@ private:
         size_t capacity = 64;
         char* text = (char*)malloc(capacity);
         if (!text)
-            ScriptHost::OutOfMemory();
+            Memory::OutOfMemory("Out of memory for JSON text!");
         text[0] = '\0';
         PrintBuffer buffer = {&text, 0, (int32)capacity};
         if (value.Type == VAL_OBJECT)
