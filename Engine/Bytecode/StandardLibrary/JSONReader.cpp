@@ -3,6 +3,7 @@
 
 #include <Engine/Bytecode/StandardLibrary/JSONReader.h>
 
+#include <Engine/Bytecode/StandardLibrary/JSONBytes.h>
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -134,14 +135,8 @@ struct EscapeBytes {
     constexpr EscapeBytes() : Byte() {
         for (int c = 0; c < 256; c++)
             Byte[c] = -1;
-        Byte['"'] = '"';
-        Byte['/'] = '/';
-        Byte['\\'] = '\\';
-        Byte['b'] = '\b';
-        Byte['f'] = '\f';
-        Byte['n'] = '\n';
-        Byte['r'] = '\r';
-        Byte['t'] = '\t';
+        for (const JSONBytes::Escape& escape : JSONBytes::Escapes)
+            Byte[(unsigned char)escape.Letter] = escape.Byte;
     }
 };
 constexpr EscapeBytes SimpleEscapes;
@@ -441,16 +436,12 @@ struct PlainBytes {
 };
 constexpr PlainBytes StringBytes;
 
-// The bytes among the eight at `at` that StringBytes does not pass, as the
-// high bit of each: exact up to the first such byte (the lowest set bit),
-// which is all the reader uses; 0 when there is none.
+// The bytes among the eight at `at` that StringBytes does not pass (see
+// JSONBytes for what the bits say).
 inline uint64 SpecialBytes(const char* at) {
-    uint64 word;
-    memcpy(&word, at, sizeof word);
-    const uint64 ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    uint64 quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
-    uint64 zero = ((word - ones) & ~word) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
-    return (zero | word) & highs;
+    uint64 word = JSONBytes::Load(at);
+    return JSONBytes::Equal(word, '"') | JSONBytes::Equal(word, '\\') | JSONBytes::Below(word, 1) |
+        (word & JSONBytes::Highs);
 }
 
 inline bool IsBlank(char c) {
@@ -496,6 +487,33 @@ private:
     void SkipBlanks() {
         while (At < End && IsBlank(*At))
             At++;
+    }
+
+    // What follows an element of a container: a comma and another element,
+    // the closer, or something else, which ends the reading.
+    enum Next { More, Closed, Wrong };
+    Next After(char closer) {
+        SkipBlanks();
+        if (At < End && *At == ',') {
+            At++;
+            SkipBlanks();
+            return More;
+        }
+        if (At < End && *At == closer) {
+            At++;
+            return Closed;
+        }
+        return Wrong;
+    }
+    // Past the opening bracket: More, or Closed for an empty container.
+    Next First(char closer) {
+        At++;
+        SkipBlanks();
+        if (At < End && *At == closer) {
+            At++;
+            return Closed;
+        }
+        return More;
     }
 
     bool Value(VMValue* value, int depth) {
@@ -558,8 +576,7 @@ private:
         const char* run = start; // not yet copied to `decoded`
         *escaped = false;
         for (;;) {
-            // To the next byte that is not plain, eight at a time (the
-            // lowest flagged byte of a word, byte order little-endian).
+            // To the next byte that is not plain, eight at a time.
             if (end - at >= 8) {
                 uint64 special = SpecialBytes(at);
                 if (!special) {
@@ -637,52 +654,39 @@ private:
     bool Object(VMValue* value, int depth) {
         if (depth > JSONReader::MaxNesting)
             return false;
-        At++;
         size_t firstKey = Keys.Length, first = Entries.size();
-        SkipBlanks();
-        if (At < End && *At == '}')
-            At++;
-        else {
-            for (;;) {
-                if (At >= End || *At != '"')
-                    return false;
-                Entry entry;
-                entry.KeyAt = Keys.Length;
-                const char* raw;
-                size_t length;
-                bool escaped;
-                if (!ReadString(Keys, &raw, &length, &escaped))
-                    return false;
-                if (!escaped)
-                    Keys.Append(raw, length);
-                Keys.Push('\0');
-                const char* key = Keys.Data + entry.KeyAt;
-                size_t keyLength = strlen(key);
-                if (keyLength > UINT32_MAX)
-                    return false;
-                entry.KeyLength = (uint32)keyLength;
-                entry.Hash = Murmur::EncryptData(key, keyLength);
-                SkipBlanks();
-                if (At >= End || *At != ':')
-                    return false;
-                At++;
-                SkipBlanks();
-                if (!Value(&entry.Value, depth))
-                    return false;
-                Entries.push_back(entry);
-                SkipBlanks();
-                if (At < End && *At == ',') {
-                    At++;
-                    SkipBlanks();
-                    continue;
-                }
-                if (At < End && *At == '}') {
-                    At++;
-                    break;
-                }
+        Next next = First('}');
+        while (next == More) {
+            if (At >= End || *At != '"')
                 return false;
-            }
+            Entry entry;
+            entry.KeyAt = Keys.Length;
+            const char* raw;
+            size_t length;
+            bool escaped;
+            if (!ReadString(Keys, &raw, &length, &escaped))
+                return false;
+            if (!escaped)
+                Keys.Append(raw, length);
+            Keys.Push('\0');
+            const char* key = Keys.Data + entry.KeyAt;
+            size_t keyLength = strlen(key);
+            if (keyLength > UINT32_MAX)
+                return false;
+            entry.KeyLength = (uint32)keyLength;
+            entry.Hash = Murmur::EncryptData(key, keyLength);
+            SkipBlanks();
+            if (At >= End || *At != ':')
+                return false;
+            At++;
+            SkipBlanks();
+            if (!Value(&entry.Value, depth))
+                return false;
+            Entries.push_back(entry);
+            next = After('}');
         }
+        if (next == Wrong)
+            return false;
         *value = OBJECT_VAL(Maps.Make(Entries.data() + first, Entries.size() - first, Keys.Data));
         Entries.resize(first);
         Keys.Length = firstKey;
@@ -692,30 +696,17 @@ private:
     bool Array(VMValue* value, int depth) {
         if (depth > JSONReader::MaxNesting)
             return false;
-        At++;
         size_t first = Elements.size();
-        SkipBlanks();
-        if (At < End && *At == ']')
-            At++;
-        else {
-            for (;;) {
-                VMValue element;
-                if (!Value(&element, depth))
-                    return false;
-                Elements.push_back(element);
-                SkipBlanks();
-                if (At < End && *At == ',') {
-                    At++;
-                    SkipBlanks();
-                    continue;
-                }
-                if (At < End && *At == ']') {
-                    At++;
-                    break;
-                }
+        Next next = First(']');
+        while (next == More) {
+            VMValue element;
+            if (!Value(&element, depth))
                 return false;
-            }
+            Elements.push_back(element);
+            next = After(']');
         }
+        if (next == Wrong)
+            return false;
         ObjArray* array = NewArray();
         array->Values->assign(Elements.begin() + (std::ptrdiff_t)first, Elements.end());
         Elements.resize(first);

@@ -5,6 +5,7 @@
 #include <Engine/Bytecode/StandardLibrary/JSONWriter.h>
 
 #include <Engine/Bytecode/PrintBuffer.h>
+#include <Engine/Bytecode/StandardLibrary/JSONBytes.h>
 #include <Engine/Bytecode/Values.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -18,26 +19,16 @@ struct EscapeTable {
     constexpr EscapeTable() : Kind() {
         for (int c = 0; c < 0x20; c++)
             Kind[c] = 'u';
-        Kind['\b'] = 'b';
-        Kind['\f'] = 'f';
-        Kind['\n'] = 'n';
-        Kind['\r'] = 'r';
-        Kind['\t'] = 't';
-        Kind['"'] = '"';
-        Kind['\\'] = '\\';
+        for (size_t i = 0; i < JSONBytes::WrittenEscapes; i++)
+            Kind[(unsigned char)JSONBytes::Escapes[i].Byte] = JSONBytes::Escapes[i].Letter;
     }
 };
 constexpr EscapeTable Escapes;
 
 // Whether any of the eight bytes at `at` needs an escape.
 inline bool NeedsEscape(const char* at) {
-    uint64 word;
-    memcpy(&word, at, sizeof word);
-    const uint64 ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    uint64 quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
-    uint64 control = (word - ones * 0x20) & ~word; // a byte below 0x20
-    uint64 special = control | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
-    return (special & highs) != 0;
+    uint64 word = JSONBytes::Load(at);
+    return (JSONBytes::Equal(word, '"') | JSONBytes::Equal(word, '\\') | JSONBytes::Below(word, 0x20)) != 0;
 }
 
 class Writer {
