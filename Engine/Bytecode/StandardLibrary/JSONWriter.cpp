@@ -10,6 +10,8 @@
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 
+#include <cmath>
+
 namespace {
 
 // The escape of each byte in a JSON string: 0 for a byte written as it is,
