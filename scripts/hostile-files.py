@@ -502,7 +502,7 @@ def run_startup(engine, base, name, rel, label, files, timeout):
             # The class map is the one file of its kind, and the engine's
             # own errors about it call it the ClassMap; a map whose records
             # are sound but wrong shows as the class missing at run time.
-            elif errors and not any(label in l or "Extra" in l or "ClassMap" in l for l in errors):
+            elif errors and not any(label in l or "Extra" in l or "ClassMap" in l for l in seen):
                 faults.append((name, what, "errors that do not name the file: " + " | ".join(errors[:3])))
             if faults and faults[-1][1] == what:
                 keep = os.path.join(work, "fault-%s-%d" % (name, i))
