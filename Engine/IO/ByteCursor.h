@@ -151,7 +151,7 @@ public:
 
     // ---- numbers
     uint8 U8() {
-        if (At == End)
+        if (__builtin_expect(At == End, 0))
             return (uint8)Short();
         return *At++;
     }
@@ -258,13 +258,13 @@ private:
     uint64 Where = 0;
     bool Reported = false;
 
-    __attribute__((noinline, cold)) uint64 Short() {
+    uint64 Short() {
         Fail(CutShort);
         return 0;
     }
     template <typename T>
     T Fixed(T (*decode)(const uint8*)) {
-        if (Remaining() < sizeof(T))
+        if (__builtin_expect(Remaining() < sizeof(T), 0))
             return (T)Short();
         T value = decode(At);
         At += sizeof(T);
