@@ -1,7 +1,8 @@
+// Reading and writing compiled script files ("ZLVM").
+
 #include <Engine/Bytecode/Bytecode.h>
 #include <Engine/Bytecode/BytecodeVerifier.h>
 #include <Engine/Bytecode/Opcodes.h>
-#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/Murmur.h>
@@ -74,7 +75,7 @@ bool ReadText(ByteCursor& cursor, const char** text, size_t* length) {
 char* CopyText(const char* text, size_t length) {
     char* copy = (char*)Memory::Malloc(length + 1);
     if (!copy)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory reading bytecode!");
     memcpy(copy, text, length);
     copy[length] = '\0';
     return copy;
