@@ -1,3 +1,6 @@
+// The application shell: start-up and shutdown, the frame loop and its pacing, window
+// and event handling, the user settings and the game configuration, and the key binds.
+
 #include <Engine/Application.h>
 
 #include <Engine/Audio/AudioManager.h>

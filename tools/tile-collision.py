@@ -154,11 +154,19 @@ def read_shapes(objectgroup, folder, where):
     return shapes
 
 
+# Where a pixel is sampled: its centre, nudged down and right, so that a
+# centre on a shape's edge (a 45-degree slope from corner to corner runs
+# through every centre of its diagonal) counts as solid, as the pixel
+# drawn under that edge is.
+SAMPLE_X, SAMPLE_Y = 0.51, 0.52
+
+
 def shape_mask(shapes, width, height):
     mask = []
     for row in range(MASK):
-        py = (row + 0.5) * height / MASK
-        mask.append([any(s.covers((column + 0.5) * width / MASK, py) for s in shapes) for column in range(MASK)])
+        py = (row + SAMPLE_Y) * height / MASK
+        mask.append([any(s.covers((column + SAMPLE_X) * width / MASK, py) for s in shapes)
+                     for column in range(MASK)])
     return mask
 
 

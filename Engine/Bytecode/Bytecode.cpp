@@ -1,3 +1,5 @@
+// Reading and writing compiled script files ("ZLVM").
+
 #include <Engine/Bytecode/Bytecode.h>
 #include <Engine/Bytecode/BytecodeVerifier.h>
 #include <Engine/Bytecode/Opcodes.h>

@@ -1,3 +1,6 @@
+// The script runtime's registry and entry point: its tables, modules, VM threads
+// and global lock, the registration of natives and constants, and the value operations.
+
 #include <cassert>
 
 #include <Engine/Bytecode/Bytecode.h>

@@ -1,3 +1,6 @@
+// Incremental recompilation of the game's scripts at start-up, and the class map
+// of which compiled files declare each class.
+
 #include <Engine/Bytecode/Compiler.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/SourceFileMap.h>

@@ -1,3 +1,6 @@
+// The log: leveled messages to standard output and the log file, and the fatal
+// exit that logs its message once.
+
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Filesystem/Directory.h>
 #include <Engine/Platforms/Platform.h>

@@ -1,3 +1,6 @@
+// The engine's allocation calls, their tracking, and the one way out when an
+// allocation the engine cannot go on without fails.
+
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 

@@ -8,17 +8,16 @@
 // functions with, the installers of every back end and the tests'
 // recording back end are all stamped out of it.
 //
-// A back end is a class of static functions. It declares the slots it
-// fills by name alone, GRAPHICS_OPERATION(Clear); in its class, which gives
-// the function the slot's type, so a definition that drifts from the table
-// does not compile. Its installer fills a slot exactly when the class has
-// a static function of the slot's name and type (FillGraphicsFunctions
-// below), so adding an operation to a back end is that one line and the
-// function.
+// A back end is a class of static functions. GRAPHICS_OPERATIONS in its
+// class declares one for every slot, of the slot's name and type, so a
+// definition that drifts from the table does not compile; the class's
+// EmptySlots names the slots it leaves empty, whose functions it does not
+// define. Its installer (FillGraphicsFunctions below) fills every other
+// slot, so adding an operation to a back end is writing its function and
+// taking the slot off that list.
 
 #include <Engine/Includes/Standard.h>
 
-#include <type_traits>
 
 struct SDL_Rect;
 struct Texture;
@@ -140,9 +139,12 @@ ZAVEL_GRAPHICS_FUNCTIONS(ZAVEL_GFX_TYPE, ZAVEL_GFX_NO_TYPE)
 #undef ZAVEL_GFX_TYPE
 #undef ZAVEL_GFX_NO_TYPE
 
-// In a back end's class: its static function for the slot of that name,
-// with the slot's type.
-#define GRAPHICS_OPERATION(name) static GraphicsOperation_##name name
+// In a back end's class: a static function for every slot, with the slot's
+// name and type. Those the class names in EmptySlots stay undefined, so a
+// call of one is a link error that names it.
+#define ZAVEL_GFX_DECLARE(index, kind, result, name, params) static GraphicsOperation_##name name;
+#define ZAVEL_GFX_NO_DECLARE(index)
+#define GRAPHICS_OPERATIONS ZAVEL_GRAPHICS_FUNCTIONS(ZAVEL_GFX_DECLARE, ZAVEL_GFX_NO_DECLARE)
 
 // GraphicsSlot_<Name>: each slot's number.
 #define ZAVEL_GFX_INDEX(index, kind, result, name, params) GraphicsSlot_##name = index,
@@ -182,27 +184,24 @@ ZAVEL_GRAPHICS_FUNCTIONS(ZAVEL_GFX_CHECK_OFFSET, ZAVEL_GFX_CHECK_RESERVED_OFFSET
 #undef ZAVEL_GFX_CHECK_OFFSET
 #undef ZAVEL_GFX_CHECK_RESERVED_OFFSET
 
-// For each slot, GraphicsFunctionProvided_<Name><B>::value is true when the
-// class B has a static function of that name whose type is the slot's.
-#define ZAVEL_GFX_DETECTOR(index, kind, result, name, params)                                     \
-    template <typename B, typename = void>                                                        \
-    struct GraphicsFunctionProvided_##name : std::false_type {};                                  \
-    template <typename B>                                                                         \
-    struct GraphicsFunctionProvided_##name<B,                                                     \
-        std::void_t<decltype(static_cast<GraphicsOperation_##name*>(&B::name))>> : std::true_type {};
-#define ZAVEL_GFX_NO_DETECTOR(index)
-ZAVEL_GRAPHICS_FUNCTIONS(ZAVEL_GFX_DETECTOR, ZAVEL_GFX_NO_DETECTOR)
-#undef ZAVEL_GFX_DETECTOR
-#undef ZAVEL_GFX_NO_DETECTOR
+// Whether the back end B names the slot among those it leaves empty.
+template <typename B>
+constexpr bool LeavesSlotEmpty(int slot) {
+    for (int empty : B::EmptySlots) {
+        if (empty == slot)
+            return true;
+    }
+    return false;
+}
 
-// Empties the table, then stores every static function of B that bears a
-// slot's name and type into that slot.
+// Empties the table, then fills every slot that B does not leave empty
+// with B's function of the slot's name.
 template <typename B>
 void FillGraphicsFunctions(GraphicsFunctions* table) {
     *table = GraphicsFunctions();
-#define ZAVEL_GFX_FILL(index, kind, result, name, params)         \
-    if constexpr (GraphicsFunctionProvided_##name<B>::value)      \
-        table->name = static_cast<GraphicsOperation_##name*>(&B::name);
+#define ZAVEL_GFX_FILL(index, kind, result, name, params) \
+    if constexpr (!LeavesSlotEmpty<B>(index))             \
+        table->name = &B::name;
 #define ZAVEL_GFX_NO_FILL(index)
     ZAVEL_GRAPHICS_FUNCTIONS(ZAVEL_GFX_FILL, ZAVEL_GFX_NO_FILL)
 #undef ZAVEL_GFX_FILL

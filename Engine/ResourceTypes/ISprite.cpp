@@ -261,7 +261,11 @@ static bool ReadFrame(ISprite* sprite, ByteCursor& file, const char* path, int a
     if (frame->SheetNumber >= sheets) {
         Log::Print(Log::LOG_ERROR, "Sheet number %d outside of range of sheet count %d! (Animation %d, Frame %d)",
             frame->SheetNumber, sheets, animation, index);
-        return false;
+        // Refused, where the format keeps the frame: a back end would index
+        // past the sheets with it.
+        file.FailAt(file.Position() - (FRAME_RECORD_SIZE + HITBOX_RECORD_SIZE * (uint64)frame->BoxCount),
+            "a frame names a sheet the file does not list");
+        return file.Report();
     }
     Texture* sheet = sprite->Spritesheets[frame->SheetNumber];
     if (sheet && CutToSheet(frame, sheet))

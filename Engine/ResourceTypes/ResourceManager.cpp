@@ -1,3 +1,6 @@
+// Resource names turned into bytes: the resource pack, the mod pack and the
+// Resources folder.
+
 #include <Engine/ResourceTypes/ResourceManager.h>
 
 #include <Engine/Diagnostics/Log.h>

@@ -323,6 +323,10 @@ TEST_F(GIFLoad, BrokenFilesFailWithAnError) {
     GIFBuilder hugeImage(1, 1, {RED, GREEN});
     hugeImage.Descriptor(0, 0, 65535, 65535, {}, false);
     hugeImage.Codes(2, {{4, 3}, {0, 3}, {5, 3}});
+    // A screen of a gigabyte from a file of a few bytes: no code of it could
+    // fill the screen it would allocate.
+    GIFBuilder vast(16384, 16384, {RED, GREEN});
+    vast.Trailer();
     GIFBuilder endsInExtension(1, 1, {RED, GREEN});
     endsInExtension.Append({0x21, 0xFE, 10, 'a', 'b'});
 
@@ -350,6 +354,7 @@ TEST_F(GIFLoad, BrokenFilesFailWithAnError) {
         {"no colour table, no image", noTableNoImage.Bytes, "GIF missing palette table!"},
         {"zero width", zeroSize.Bytes, "GIF of size 0 x 4 cannot be loaded"},
         {"too many pixels", huge.Bytes, "GIF of size 65535 x 65535 cannot be loaded"},
+        {"a screen the file cannot fill", vast.Bytes, "GIF of size 16384 x 16384 cannot come from 20 bytes!"},
         {"image with too many pixels", hugeImage.Bytes, "GIF image of size 65535 x 65535 cannot be loaded"},
     };
     for (const Case& c : cases) {

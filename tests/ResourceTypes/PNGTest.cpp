@@ -223,6 +223,19 @@ TEST_F(PNGLoad, ShortAndOversizedFilesFailWithAnError) {
         EXPECT_FALSE(png) << c.name;
         EXPECT_TRUE(log.Contains(c.message)) << c.name << ": " << log.Text();
     }
+
+    // A header that claims more rows than deflate could make of the whole
+    // file is a bomb: refused before a gigabyte of pixels is allocated.
+    std::vector<uint8> bomb = valid;
+    const uint8 side[4] = {0, 0, 0x40, 0}; // 16384, big-endian
+    memcpy(&bomb[16], side, 4);
+    memcpy(&bomb[20], side, 4);
+    WriteBinaryFile(path, bomb);
+    LogCapture log;
+    LoadedPNG png(PNG::Load(("file://" + path).c_str(), Options));
+    EXPECT_FALSE(png);
+    EXPECT_TRUE(log.Contains("PNG of size 16384 x 16384 cannot come from " + std::to_string(bomb.size()) + " bytes!"))
+        << log.Text();
 }
 
 // Neither format can be written: saving says so and leaves an existing file

@@ -362,6 +362,7 @@ TEST_F(SpriteFiles, HostileFilesFailCleanly) {
         std::string text = log.Text();
         ExpectEmpty(sprite);
         EXPECT_NE(text.find(std::string("    ERROR: ") + c.message), std::string::npos) << text;
+        EXPECT_NE(text.find("Sprites/Bad.bin"), std::string::npos) << "the file is named: " << text;
     }
 
     LogCapture log;

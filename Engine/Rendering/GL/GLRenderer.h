@@ -1,9 +1,9 @@
 #ifndef ENGINE_RENDERING_GL_GLRENDERER_H
 #define ENGINE_RENDERING_GL_GLRENDERER_H
 
-// The OpenGL 2.1 back end. Each GRAPHICS_OPERATION fills its slot of the
-// back-end table (SetGraphicsFunctions); the GL_ functions are its own,
-// public so that tests reach them.
+// The OpenGL 2.1 back end. SetGraphicsFunctions fills the back-end table
+// with its operations; the GL_ functions are its own, public so that tests
+// reach them.
 //
 // 2D draws are batched: each one appends its vertices, already moved by the
 // model-view matrix, to one CPU-side buffer, and GL_Flush draws the buffer
@@ -86,51 +86,27 @@ public:
 
     static void SetGraphicsFunctions();
 
+    // The operations of the back-end table. Beyond what the table says:
+    //  - UseShader takes programs of this back end only, and ignores
+    //    anything else;
+    //  - Clear clears the colour, and the depth unless nothing has written
+    //    it since it was last cleared whole;
+    //  - ReadFramebuffer reads the window's top-left width x height pixels,
+    //    top row first, and a draw target's rows in GL's order, bottom row
+    //    first;
+    //  - DrawTexture with a negative destination width or height mirrors
+    //    the texture;
+    //  - DrawSpritePart of a part that starts outside the frame, or has no
+    //    width or height left inside it, draws nothing.
+    GRAPHICS_OPERATIONS
+    // The slots it leaves empty: texture palettes, the 3D scene bind (the
+    // front end records the bound scene) and the stencil.
+    static constexpr GraphicsSlotIndex EmptySlots[] = {GraphicsSlot_SetTexturePalette, GraphicsSlot_BindScene3D,
+        GraphicsSlot_SetStencilEnabled, GraphicsSlot_IsStencilEnabled, GraphicsSlot_SetStencilTestFunc,
+        GraphicsSlot_SetStencilPassFunc, GraphicsSlot_SetStencilFailFunc, GraphicsSlot_SetStencilValue,
+        GraphicsSlot_SetStencilMask, GraphicsSlot_ClearStencil};
+
     // ---- context, frames, state
-
-    GRAPHICS_OPERATION(Init);
-    GRAPHICS_OPERATION(GetWindowFlags);
-    GRAPHICS_OPERATION(SetVSync);
-    GRAPHICS_OPERATION(SetDepthTesting);
-    GRAPHICS_OPERATION(Dispose);
-
-    GRAPHICS_OPERATION(CreateTexture);
-    GRAPHICS_OPERATION(LockTexture);
-    GRAPHICS_OPERATION(UpdateTexture);
-    GRAPHICS_OPERATION(UpdateTextureYUV);
-    GRAPHICS_OPERATION(UnlockTexture);
-    GRAPHICS_OPERATION(DisposeTexture);
-
-    // Only programs of this back end are used; anything else is ignored.
-    GRAPHICS_OPERATION(UseShader);
-    GRAPHICS_OPERATION(SetUniformTexture);
-    GRAPHICS_OPERATION(SetUniformF);
-    GRAPHICS_OPERATION(SetUniformI);
-    GRAPHICS_OPERATION(UpdateGlobalPalette);
-
-    GRAPHICS_OPERATION(UpdateViewport);
-    GRAPHICS_OPERATION(UpdateClipRect);
-    GRAPHICS_OPERATION(UpdateOrtho);
-    GRAPHICS_OPERATION(UpdatePerspective);
-    GRAPHICS_OPERATION(UpdateProjectionMatrix);
-    GRAPHICS_OPERATION(MakePerspectiveMatrix);
-
-    // Clears the colour, and the depth unless nothing has written it since
-    // it was last cleared whole.
-    GRAPHICS_OPERATION(Clear);
-    GRAPHICS_OPERATION(Present);
-    GRAPHICS_OPERATION(SetRenderTarget);
-    // Window: the top-left width x height pixels, top row first. Draw
-    // target: its rows in GL's order, bottom row first.
-    GRAPHICS_OPERATION(ReadFramebuffer);
-    GRAPHICS_OPERATION(UpdateWindowSize);
-
-    GRAPHICS_OPERATION(SetBlendColor);
-    GRAPHICS_OPERATION(SetBlendMode);
-    GRAPHICS_OPERATION(SetTintColor);
-    GRAPHICS_OPERATION(SetTintMode);
-    GRAPHICS_OPERATION(SetTintEnabled);
-    GRAPHICS_OPERATION(SetLineWidth);
 
     static GLenum GL_GetBlendFactorFromZavelEnum(int factor);
     // The blend functions of a 3D face's blend mode.
@@ -161,23 +137,6 @@ public:
 
     // ---- 2D drawing
 
-    GRAPHICS_OPERATION(StrokeLine);
-    GRAPHICS_OPERATION(StrokeCircle);
-    GRAPHICS_OPERATION(StrokeEllipse);
-    GRAPHICS_OPERATION(StrokeRectangle);
-    GRAPHICS_OPERATION(FillCircle);
-    GRAPHICS_OPERATION(FillEllipse);
-    GRAPHICS_OPERATION(FillTriangle);
-    GRAPHICS_OPERATION(FillRectangle);
-    // A negative destination width or height mirrors the texture.
-    GRAPHICS_OPERATION(DrawTexture);
-    GRAPHICS_OPERATION(DrawSprite);
-    // A part that starts outside the frame, or has no width or height
-    // left inside it, draws nothing.
-    GRAPHICS_OPERATION(DrawSpritePart);
-    GRAPHICS_OPERATION(MakeFrameBufferID);
-    GRAPHICS_OPERATION(DeleteFrameBufferID);
-
     static void GL_MakeShapeBuffers();
     static void GL_SetProjectionMatrix(Matrix4x4* matrix);
     static void GL_SetModelViewMatrix(Matrix4x4* matrix);
@@ -202,18 +161,6 @@ public:
     static void GL_NoteDraw();
 
     // ---- 3D drawing
-
-    GRAPHICS_OPERATION(DrawPolygon3D);
-    GRAPHICS_OPERATION(DrawSceneLayer3D);
-    GRAPHICS_OPERATION(DrawModel);
-    GRAPHICS_OPERATION(DrawModelSkinned);
-    GRAPHICS_OPERATION(DrawVertexBuffer);
-    GRAPHICS_OPERATION(BindVertexBuffer);
-    GRAPHICS_OPERATION(UnbindVertexBuffer);
-    GRAPHICS_OPERATION(ClearScene3D);
-    GRAPHICS_OPERATION(DrawScene3D);
-    GRAPHICS_OPERATION(CreateVertexBuffer);
-    GRAPHICS_OPERATION(DeleteVertexBuffer);
 
     static GLenum GL_GetPrimitiveType(uint32 drawMode);
     static float GL_ProjectPointDepth(const struct VertexAttribute* vertex, Matrix4x4* m);

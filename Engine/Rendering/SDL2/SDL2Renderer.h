@@ -7,8 +7,7 @@
 // clear colour stays transparent black. Positions are viewport pixels
 // times RenderScale; the model-view matrix and projections do not apply.
 //
-// Each GRAPHICS_OPERATION fills its slot of the back-end table
-// (SetGraphicsFunctions).
+// SetGraphicsFunctions fills the back-end table with its operations.
 
 #include <Engine/Includes/Standard.h>
 #include <Engine/Rendering/GraphicsFunctions.h>
@@ -25,59 +24,25 @@ public:
 
     static void SetGraphicsFunctions();
 
-    GRAPHICS_OPERATION(Init);
-    GRAPHICS_OPERATION(GetWindowFlags);
-    GRAPHICS_OPERATION(SetVSync);
-    GRAPHICS_OPERATION(Dispose);
+    // The operations of the back-end table. DrawTexture with a negative
+    // destination width or height mirrors the texture and covers the same
+    // pixels as the positive size from x + w (or y + h).
+    GRAPHICS_OPERATIONS
+    // The slots it leaves empty: texture palettes, the global palette,
+    // reading the frame back, 3D, freeing a sprite's frame data, the
+    // stencil and depth testing.
+    static constexpr GraphicsSlotIndex EmptySlots[] = {GraphicsSlot_SetTexturePalette,
+        GraphicsSlot_UpdateGlobalPalette, GraphicsSlot_ReadFramebuffer, GraphicsSlot_DrawPolygon3D,
+        GraphicsSlot_DrawSceneLayer3D, GraphicsSlot_DrawModel, GraphicsSlot_DrawModelSkinned,
+        GraphicsSlot_DrawVertexBuffer, GraphicsSlot_BindVertexBuffer, GraphicsSlot_UnbindVertexBuffer,
+        GraphicsSlot_BindScene3D, GraphicsSlot_ClearScene3D, GraphicsSlot_DrawScene3D,
+        GraphicsSlot_CreateVertexBuffer, GraphicsSlot_DeleteVertexBuffer, GraphicsSlot_DeleteFrameBufferID,
+        GraphicsSlot_SetStencilEnabled, GraphicsSlot_IsStencilEnabled, GraphicsSlot_SetStencilTestFunc,
+        GraphicsSlot_SetStencilPassFunc, GraphicsSlot_SetStencilFailFunc, GraphicsSlot_SetStencilValue,
+        GraphicsSlot_SetStencilMask, GraphicsSlot_ClearStencil, GraphicsSlot_SetDepthTesting};
 
-    GRAPHICS_OPERATION(CreateTexture);
-    GRAPHICS_OPERATION(LockTexture);
-    GRAPHICS_OPERATION(UpdateTexture);
-    GRAPHICS_OPERATION(UpdateTextureYUV);
-    GRAPHICS_OPERATION(UnlockTexture);
-    GRAPHICS_OPERATION(DisposeTexture);
-
-    GRAPHICS_OPERATION(UseShader);
-    GRAPHICS_OPERATION(SetUniformTexture);
-    GRAPHICS_OPERATION(SetUniformF);
-    GRAPHICS_OPERATION(SetUniformI);
-
-    GRAPHICS_OPERATION(UpdateViewport);
-    GRAPHICS_OPERATION(UpdateClipRect);
-    GRAPHICS_OPERATION(UpdateOrtho);
-    GRAPHICS_OPERATION(UpdatePerspective);
-    GRAPHICS_OPERATION(UpdateProjectionMatrix);
-    GRAPHICS_OPERATION(MakePerspectiveMatrix);
-
-    GRAPHICS_OPERATION(Clear);
-    GRAPHICS_OPERATION(Present);
-    GRAPHICS_OPERATION(SetRenderTarget);
-    GRAPHICS_OPERATION(UpdateWindowSize);
-
-    GRAPHICS_OPERATION(SetBlendColor);
-    GRAPHICS_OPERATION(SetBlendMode);
     // Factor numbers outside 0..9 count as ZERO.
     static SDL_BlendMode GetCustomBlendMode(int srcColor, int dstColor, int srcAlpha, int dstAlpha);
-    GRAPHICS_OPERATION(SetTintColor);
-    GRAPHICS_OPERATION(SetTintMode);
-    GRAPHICS_OPERATION(SetTintEnabled);
-    GRAPHICS_OPERATION(SetLineWidth);
-
-    GRAPHICS_OPERATION(StrokeLine);
-    GRAPHICS_OPERATION(StrokeCircle);
-    GRAPHICS_OPERATION(StrokeEllipse);
-    GRAPHICS_OPERATION(StrokeRectangle);
-    GRAPHICS_OPERATION(FillCircle);
-    GRAPHICS_OPERATION(FillEllipse);
-    GRAPHICS_OPERATION(FillTriangle);
-    GRAPHICS_OPERATION(FillRectangle);
-
-    // A negative destination width or height mirrors the texture and
-    // covers the same pixels as the positive size from x + w (or y + h).
-    GRAPHICS_OPERATION(DrawTexture);
-    GRAPHICS_OPERATION(DrawSprite);
-    GRAPHICS_OPERATION(DrawSpritePart);
-    GRAPHICS_OPERATION(MakeFrameBufferID);
 
     // Not slots. CopyScreen reads width x height pixels of the current
     // target from its top-left corner in Graphics::PreferredPixelFormat;

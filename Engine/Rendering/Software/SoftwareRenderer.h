@@ -108,58 +108,36 @@ public:
     static void RenderStart();
     static void RenderEnd();
 
-    // ---- table slots that draw nothing
+    // ---- the back-end table
 
-    GRAPHICS_OPERATION(Init);
-    GRAPHICS_OPERATION(GetWindowFlags);
-    GRAPHICS_OPERATION(SetVSync);
-    GRAPHICS_OPERATION(Dispose);
-
-    // During a software pass the front end makes CPU-only textures itself.
-    GRAPHICS_OPERATION(CreateTexture);
-    GRAPHICS_OPERATION(LockTexture);
-    GRAPHICS_OPERATION(UpdateTexture);
-    GRAPHICS_OPERATION(UnlockTexture);
-    GRAPHICS_OPERATION(DisposeTexture);
-    // A script array of colours becomes the current filter (null removes
-    // the filter); an element that is no integer is black.
-    GRAPHICS_OPERATION(UseShader);
-    GRAPHICS_OPERATION(SetUniformTexture);
-    GRAPHICS_OPERATION(SetUniformF);
-    GRAPHICS_OPERATION(SetUniformI);
-
-    GRAPHICS_OPERATION(UpdateViewport);
-    GRAPHICS_OPERATION(UpdateClipRect);
-    GRAPHICS_OPERATION(UpdateOrtho);
-    GRAPHICS_OPERATION(UpdatePerspective);
-    GRAPHICS_OPERATION(UpdateProjectionMatrix);
-    GRAPHICS_OPERATION(MakePerspectiveMatrix);
-    // The pass's own target, not the hardware back end's copy of it.
-    GRAPHICS_OPERATION(ReadFramebuffer);
-    GRAPHICS_OPERATION(UpdateWindowSize);
-
-    // Zeroes every pixel of the draw target, alpha included.
-    GRAPHICS_OPERATION(Clear);
-    GRAPHICS_OPERATION(Present);
-    GRAPHICS_OPERATION(SetRenderTarget);
-
-    GRAPHICS_OPERATION(SetBlendColor);
-    GRAPHICS_OPERATION(SetBlendMode);
-    GRAPHICS_OPERATION(SetTintColor);
-    GRAPHICS_OPERATION(SetTintMode);
-    GRAPHICS_OPERATION(SetTintEnabled);
-    GRAPHICS_OPERATION(SetLineWidth);
+    // The operations of the back-end table: shapes in SoftwareShapes.cpp,
+    // sprites and textures in SoftwareSprites.cpp, 3D in Software3D.cpp, the
+    // rest in SoftwareRenderer.cpp. Beyond what the table says:
+    //  - the texture slots do nothing: during a software pass the front end
+    //    makes CPU-only textures itself;
+    //  - UseShader makes a script array of colours the current filter (null
+    //    removes the filter); an element that is no integer is black;
+    //  - ReadFramebuffer reads the pass's own target, not the hardware back
+    //    end's copy of it;
+    //  - Clear zeroes every pixel of the draw target, alpha included;
+    //  - DrawVertexBuffer appends the buffer's faces, projected, to the bound
+    //    scene;
+    //  - BindScene3D hands the scene's clipping planes and setting to the
+    //    polygon renderer;
+    //  - DrawScene3D draws the scene's faces into the current target, in the
+    //    current view's screen space, without changing the scene; drawMode's
+    //    depth-test and orthographic bits decide those for the whole scene,
+    //    its other bits join each face's own;
+    //  - the stencil buffer is the current view's.
+    GRAPHICS_OPERATIONS
+    // The slots it leaves empty: YUV uploads, texture palettes, the global
+    // palette, and the hardware back end's own vertex buffers.
+    static constexpr GraphicsSlotIndex EmptySlots[] = {GraphicsSlot_UpdateTextureYUV,
+        GraphicsSlot_SetTexturePalette, GraphicsSlot_UpdateGlobalPalette, GraphicsSlot_CreateVertexBuffer,
+        GraphicsSlot_DeleteVertexBuffer};
 
     // ---- shapes (SoftwareShapes.cpp)
 
-    GRAPHICS_OPERATION(StrokeLine);
-    GRAPHICS_OPERATION(StrokeCircle);
-    GRAPHICS_OPERATION(StrokeEllipse);
-    GRAPHICS_OPERATION(StrokeRectangle);
-    GRAPHICS_OPERATION(FillCircle);
-    GRAPHICS_OPERATION(FillEllipse);
-    GRAPHICS_OPERATION(FillTriangle);
-    GRAPHICS_OPERATION(FillRectangle);
     // Called by the drawing natives: colours are ARGB, multiplied by the
     // blend colour; texture coordinates are in texels.
     static void FillTriangleBlend(float x1, float y1, float x2, float y2, float x3, float y3, int c1, int c2, int c3);
@@ -179,12 +157,6 @@ public:
     static void InitContour(Contour* buffer, int firstRow, int count);
     static void RasterizeCircle(int cx, int cy, int x1, int y1, int x2, int y2, float radius, Contour* buffer);
 
-    // ---- sprites and textures (SoftwareSprites.cpp)
-
-    GRAPHICS_OPERATION(DrawTexture);
-    GRAPHICS_OPERATION(DrawSprite);
-    GRAPHICS_OPERATION(DrawSpritePart);
-
     // ---- tile layers (SoftwareTileLayers.cpp)
 
     static void DrawTile(int tile, int x, int y, bool flipX, bool flipY);
@@ -199,37 +171,6 @@ public:
     // Points the software path's polygon renderer at the bound vertex
     // buffer or 3D scene for one adding call; false when neither is bound.
     static bool SetupPolygonRenderer(Matrix4x4* modelMatrix, Matrix4x4* normalMatrix);
-    GRAPHICS_OPERATION(DrawPolygon3D);
-    GRAPHICS_OPERATION(DrawSceneLayer3D);
-    GRAPHICS_OPERATION(DrawModel);
-    GRAPHICS_OPERATION(DrawModelSkinned);
-    // Appends the buffer's faces, projected, to the bound scene.
-    GRAPHICS_OPERATION(DrawVertexBuffer);
-    GRAPHICS_OPERATION(BindVertexBuffer);
-    GRAPHICS_OPERATION(UnbindVertexBuffer);
-    // The scene's clipping planes and setting go to the polygon renderer.
-    GRAPHICS_OPERATION(BindScene3D);
-    GRAPHICS_OPERATION(ClearScene3D);
-    // The scene's faces into the current target, in the current view's
-    // screen space, without changing the scene. drawMode's depth-test and
-    // orthographic bits decide those for the whole scene; its other bits
-    // join each face's own.
-    GRAPHICS_OPERATION(DrawScene3D);
-
-    GRAPHICS_OPERATION(MakeFrameBufferID);
-    GRAPHICS_OPERATION(DeleteFrameBufferID);
-
-    // ---- stencil (the buffer is the current view's)
-
-    GRAPHICS_OPERATION(SetStencilEnabled);
-    GRAPHICS_OPERATION(IsStencilEnabled);
-    GRAPHICS_OPERATION(SetStencilTestFunc);
-    GRAPHICS_OPERATION(SetStencilPassFunc);
-    GRAPHICS_OPERATION(SetStencilFailFunc);
-    GRAPHICS_OPERATION(SetStencilValue);
-    GRAPHICS_OPERATION(SetStencilMask);
-    GRAPHICS_OPERATION(ClearStencil);
-    GRAPHICS_OPERATION(SetDepthTesting);
 
     // ---- called by the drawing natives
 

@@ -14,6 +14,12 @@
 // LZW codes are at most 12 bits, so a dictionary holds 4096 strings.
 static const int LZW_MAX_CODES = 4096;
 static const int LZW_MAX_BITS = 12;
+// A code of 12 bits gives at most a 4096-pixel string, so a byte of a file
+// gives at most this many pixels; a screen of up to GIF_FREE_PIXELS is
+// allowed whatever the file's size (small files with a larger screen than
+// image are common).
+static const uint64 GIF_PIXELS_PER_BYTE = LZW_MAX_CODES * 8 / LZW_MAX_BITS;
+static const uint64 GIF_FREE_PIXELS = 1 << 20;
 
 // Steps over a run of sub-blocks up to and including the terminator.
 static void SkipSubBlocks(ByteCursor& cursor) {
@@ -324,6 +330,13 @@ static bool Decode(GIF* gif, const uint8* bytes, size_t size, const char* path, 
         return FileEndsEarly(&decoder);
     if (!ImageFormat::CheckSize(width, height, options.MaxPixels, "GIF", path))
         return false;
+    // The screen is allocated whole: one far larger than anything the
+    // file's codes could fill is a claim the file does not hold.
+    uint64 screen = (uint64)width * height;
+    if (screen > GIF_FREE_PIXELS && screen / GIF_PIXELS_PER_BYTE > size) {
+        Log::Print(Log::LOG_ERROR, "GIF of size %u x %u cannot come from %zu bytes! (%s)", width, height, size, path);
+        return false;
+    }
 
     gif->Width = width;
     gif->Height = height;

@@ -4,6 +4,7 @@
 
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/IO/Compression/ZLibStream.h>
 
 #include <new>
 #include <spng.h>
@@ -13,7 +14,13 @@
 static const size_t PNG_CHUNK_LIMIT = 0x4000000;
 
 // Fills the PNG from the file bytes held by ctx; false after an error.
-static bool Decode(PNG* png, spng_ctx* ctx, const char* path, const ImageOptions& options) {
+// Bits of one pixel as the file stores it.
+static uint64 StoredBitsPerPixel(const struct spng_ihdr& header) {
+    static const uint8 channels[7] = {1, 0, 3, 1, 2, 0, 4}; // by colour type
+    return (uint64)(header.color_type < 7 ? channels[header.color_type] : 0) * header.bit_depth;
+}
+
+static bool Decode(PNG* png, spng_ctx* ctx, const char* path, size_t fileSize, const ImageOptions& options) {
     spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
     spng_set_chunk_limits(ctx, PNG_CHUNK_LIMIT, PNG_CHUNK_LIMIT);
     uint64 sideLimit = options.MaxPixels < 0x7FFFFFFF ? options.MaxPixels : 0x7FFFFFFF;
@@ -27,6 +34,15 @@ static bool Decode(PNG* png, spng_ctx* ctx, const char* path, const ImageOptions
     }
     if (!ImageFormat::CheckSize(header.width, header.height, options.MaxPixels, "PNG", path))
         return false;
+    // The rows inflate from the file's data, so they cannot be more than
+    // deflate's best ratio makes of the whole file: a header that claims
+    // more is a bomb, refused before the pixels are allocated.
+    uint64 storedBytes = (uint64)header.height * ((header.width * StoredBitsPerPixel(header) + 7) / 8);
+    if (storedBytes > ZLibStream::MaxInflatedSize(fileSize)) {
+        Log::Print(Log::LOG_ERROR, "PNG of size %u x %u cannot come from %zu bytes! (%s)", header.width,
+            header.height, fileSize, path);
+        return false;
+    }
     png->Width = header.width;
     png->Height = header.height;
 
@@ -118,7 +134,7 @@ PNG* PNG::Load(const uint8* bytes, size_t size, const char* name, const ImageOpt
         Log::Print(Log::LOG_ERROR, "spng_ctx_new() failed!");
     else {
         spng_set_png_buffer(ctx, bytes, size);
-        loaded = Decode(png, ctx, name, options);
+        loaded = Decode(png, ctx, name, size, options);
         spng_ctx_free(ctx);
     }
     if (!loaded) {

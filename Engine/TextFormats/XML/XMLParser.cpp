@@ -1,3 +1,5 @@
+// The XML scanner and parser, and the helpers that read tokens as text and numbers.
+
 #include <Engine/TextFormats/XML/XMLParser.h>
 
 #include <Engine/Diagnostics/Log.h>
