@@ -82,13 +82,20 @@ bool Scene::LoadTileCollisions(const char* path, size_t tilesetIndex) {
         return false;
 
     bool loaded = false;
+    // An engine-format file for a tileset the scene lacks reads nothing,
+    // and says nothing of it.
+    bool reported = true;
     uint32 magic = stream->ReadUInt32();
     if (magic == RSDKTileConfigMagic)
         loaded = LoadRSDKTileConfig((int)tilesetIndex, stream);
-    else if (magic == ZCOLTileConfigMagic)
+    else if (magic == ZCOLTileConfigMagic) {
         loaded = LoadZCOLTileConfig(tilesetIndex, stream);
+        reported = tilesetIndex < Tilesets.size();
+    }
     else
         Log::Print(Log::LOG_ERROR, "Invalid magic for TileCollisions! %X", magic);
+    if (!loaded && reported)
+        Log::Print(Log::LOG_ERROR, "Tile collision file \"%s\" is left unread.", path);
     stream->Close();
     return loaded;
 }
