@@ -1,6 +1,9 @@
 #include <Engine/Application.h>
+#include <Engine/Platforms/MessageBoxProcess.h>
 
 int main(int argc, char* argv[]) {
+    MessageBoxProcess::ServeIfHelper();
+    MessageBoxProcess::Enable();
     Application::Run(argc, argv);
     return 0;
 }

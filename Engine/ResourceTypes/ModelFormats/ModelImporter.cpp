@@ -690,11 +690,13 @@ bool ModelImporter::Convert(IModel* model, Stream* stream, const char* path) {
         bool sent = false;
         double deadline = Clock::GetTicks() + TimeLimit * 1000.0;
         bool spoke = Serve(child, folder, deadline, &transfer, &sent);
-        bool timedOut = child->TimedOut;
+        bool timedOut = child->TimedOut, stopped = child->Stopped;
         int status = child->Finish(!spoke);
         delete child;
         if (timedOut)
             LogError("Couldn't import %s: the import took longer than %d seconds", path, TimeLimit);
+        else if (stopped)
+            LogError("Couldn't import %s: the program is stopping", path);
         else if (spoke && sent) {
             loaded = ModelTransfer::Read(transfer.data(), transfer.size(), model, path);
             if (loaded)
