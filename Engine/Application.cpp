@@ -657,6 +657,7 @@ void Application::PollEvents() {
         Running = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        InputManager::HandleEvent(event);
         switch (event.type) {
         case SDL_QUIT:
             Running = false;
