@@ -1,3 +1,5 @@
+// The program's entry point.
+
 #include <Engine/Application.h>
 #include <Engine/Platforms/MessageBoxProcess.h>
 
