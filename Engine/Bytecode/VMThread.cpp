@@ -539,13 +539,7 @@ op_OP_SUPER:
     // every frame it opened had returned null.
     SYNC();
     RaiseMissingHandler(ipl - base < frame->Function->Chunk.Count ? origStart[ipl - base] : (uint8)OP_ERROR);
-    if (FrameCount > ReturnFrame) {
-        StackTop = Frames[ReturnFrame].Slots;
-        if (StackTop < Stack)
-            StackTop = Stack;
-        FrameCount = ReturnFrame;
-    }
-    ReturnValue = NULL_VAL;
+    EndRunWithNull();
     return -1;
 
     // ------------------------------------------------------------ literals and stack

@@ -1035,6 +1035,17 @@ protected:
         MakeDrawGroups(2);
         Scene::TileWidth = Scene::TileHeight = 8;
     }
+    // An entity over the ground that draws a texture with texture blending
+    // at half opacity.
+    void AtHalf(std::function<void()> draw) {
+        AddEntity(1)->OnRender = [draw](DrawingEntity*, int, int) {
+            Graphics::TextureBlend = true;
+            Graphics::SetBlendColor(1, 1, 1, 0.5f);
+            draw();
+            Graphics::TextureBlend = false;
+            Graphics::SetBlendColor(1, 1, 1, 1);
+        };
+    }
     ARGBImage Draw(bool software) {
         Scene::Views[0].Software = software;
         Graphics::Clear();
@@ -1100,26 +1111,12 @@ TEST_F(GLSceneLayers, TranslucentDrawsLookAsTheSoftwareRendererDrawsThem) {
             {20, 12}, {36, 20}},
         {"a sprite at half",
             [this]() {
-                AddEntity(1)->OnRender = [this](DrawingEntity*, int, int) {
-                    Graphics::TextureBlend = true;
-                    Graphics::SetBlendColor(1, 1, 1, 0.5f);
-                    Graphics::DrawSprite(&Sprite->Sprite, 0, 0, 28, 20, false, false, 1, 1, 0);
-                    Graphics::TextureBlend = false;
-                    Graphics::SetBlendColor(1, 1, 1, 1);
-                };
+                AtHalf([this]() { Graphics::DrawSprite(&Sprite->Sprite, 0, 0, 28, 20, false, false, 1, 1, 0); });
             },
             {30, 21}, {34, 26}},
         {"an image at half, stretched",
-            [this]() {
-                AddEntity(1)->OnRender = [this](DrawingEntity*, int, int) {
-                    Graphics::TextureBlend = true;
-                    Graphics::SetBlendColor(1, 1, 1, 0.5f);
-                    Graphics::DrawTexture(Image, 0, 0, 8, 8, 20, 4, 24, 32);
-                    Graphics::TextureBlend = false;
-                    Graphics::SetBlendColor(1, 1, 1, 1);
-                };
-            },
-            {24, 10}, {40, 30}},
+            [this]() { AtHalf([this]() { Graphics::DrawTexture(Image, 0, 0, 8, 8, 20, 4, 24, 32); }); }, {24, 10},
+            {40, 30}},
         {"a rectangle at half",
             [this]() {
                 AddEntity(1)->OnRender = [](DrawingEntity*, int, int) {
