@@ -13,6 +13,9 @@
                  makes from the tileset's opaque pixels (only the ground's
                  grass, earth and stone are solid in the tile words, so the
                  shapes of the sky and the flower are never asked for)
+  Title/TileConfig.bin  the shapes of the Tiled map Title.tmx's tiles, in the
+                 folder its scene-list entry names, so that each scene of
+                 the folder has a file of its own
 
 Scene file layout: "ZSCN", version 0.0.1, two ignored u32, two ignored bytes,
 the layer count, the layers (name, draw behaviour, draw group, width, height,
@@ -216,6 +219,11 @@ def main():
         print("wrote %s (%d bytes)" % (os.path.join(out, name), len(data)))
     subprocess.run([sys.executable, TILE_COLLISION_TOOL, os.path.join(out, "Tileset.png"), "--tile-size", "16",
                     "-o", os.path.join(out, "TileConfig.bin")], check=True)
+    title = os.path.join(out, "Title.tmx")
+    if os.path.exists(title):
+        os.makedirs(os.path.join(out, "Title"), exist_ok=True)
+        subprocess.run([sys.executable, TILE_COLLISION_TOOL, title, "-o", os.path.join(out, "Title", "TileConfig.bin")],
+                       check=True)
 
 
 if __name__ == "__main__":

@@ -1,3 +1,6 @@
+// The fast interpreter's per-function copy of the code, with its rewritten
+// instructions and inline caches.
+
 #include <Engine/Bytecode/FunctionRuntime.h>
 
 #include <Engine/Diagnostics/Memory.h>
@@ -65,7 +68,7 @@ private:
         InlineCache cache;
         memset((void*)&cache, 0, sizeof cache);
         cache.Hash = CodeReadUInt32(Source + ins.Offset + hashAt);
-        cache.FieldsCapacity = -1;
+        InitFieldCache(&cache.Field, cache.Hash);
         Runtime->Caches.push_back(cache);
         Code[ins.Offset] = op;
         CodeWriteUInt32(Code + ins.Offset + hashAt, (uint32)(Runtime->Caches.size() - 1));

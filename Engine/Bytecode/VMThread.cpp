@@ -185,67 +185,6 @@ static inline VMValue Delinked(VMValue value) {
     return value;
 }
 
-// A write of a plain number into a field linked to engine memory (the
-// fields of script entities), as SetProperty makes it, without its
-// conversion call; false for any other pair, which takes the slow path.
-static inline bool StoreLinkedNumber(VMValue field, VMValue value) {
-    if (field.Type == VAL_LINKED_DECIMAL) {
-        if (value.Type == VAL_DECIMAL)
-            *field.as.LinkedDecimal = value.as.Decimal;
-        else if (value.Type == VAL_INTEGER)
-            *field.as.LinkedDecimal = (float32)value.as.Integer;
-        else
-            return false;
-        return true;
-    }
-    if (field.Type == VAL_LINKED_INTEGER && value.Type == VAL_INTEGER) {
-        *field.as.LinkedInteger = value.as.Integer;
-        return true;
-    }
-    return false;
-}
-
-// Linked fields of script entities, read and written in the bound entity
-// itself (FunctionRuntime.h says when that is sound). The name is sorted
-// once per cache, at its first bound receiver.
-static __attribute__((noinline)) void SortLinkedName(InlineCache* cache, ObjInstance* instance) {
-    int32 offset = 0;
-    uint32 type = ScriptEntity::FindLinkedField(instance->BoundEntity, cache->Hash, &offset);
-    cache->LinkedOffset = offset;
-    cache->LinkedType = type ? type : LINKED_NONE;
-}
-
-// Past a change of a bound instance's field layout: whether its linked
-// entries are still whole (asked once a version).
-__attribute__((noinline)) static bool StampEntityLinks(ObjInstance* instance) {
-    ScriptEntity* entity = GetScriptEntity((Obj*)instance);
-    return entity && entity->StampLinks();
-}
-
-// The member the cached name reaches in the instance's entity, or null
-// when the instance's own table is to be asked. A LinkedVersion that
-// matches is never 0, so the instance is bound.
-static inline uint8* EntityFieldAt(InlineCache* cache, ObjInstance* instance) {
-    if (UNLIKELY(cache->LinkedType == LINKED_UNKNOWN)) {
-        if (!instance->BoundEntity)
-            return NULL;
-        SortLinkedName(cache, instance);
-    }
-    if (cache->LinkedType == LINKED_NONE)
-        return NULL;
-    if (UNLIKELY(instance->LinkedVersion != instance->Fields->Version) && !StampEntityLinks(instance))
-        return NULL;
-    return (uint8*)instance->BoundEntity + cache->LinkedOffset;
-}
-
-static inline VMValue EntityFieldValue(InlineCache* cache, uint8* at) {
-    return cache->LinkedType == VAL_LINKED_DECIMAL ? DECIMAL_VAL(*(float32*)at) : INTEGER_VAL(*(int32*)at);
-}
-
-static inline VMValue EntityFieldLink(InlineCache* cache, uint8* at) {
-    return cache->LinkedType == VAL_LINKED_DECIMAL ? LINKED_DECIMAL_VAL((float32*)at) : LINKED_INTEGER_VAL((int32*)at);
-}
-
 // A number read from a field, kept in registers: a VMValue made and taken
 // apart again would go through memory, whose 16-byte store the 8-byte
 // reads of its halves then wait for.
@@ -259,29 +198,19 @@ static inline float32 FieldDecimal(const FieldNumber& number) {
     return number.IsDecimal ? number.Decimal : (float32)number.Integer;
 }
 
-// The member a linked name reaches in the instance's entity when the cache
-// knows the name as linked and the instance's links are whole; else null.
-// (EntityFieldAt, without sorting a name not seen yet: the forms that use
-// this fall back on it.)
-static inline uint8* LinkedMemberAt(InlineCache* cache, ObjInstance* instance) {
-    if (cache->LinkedType < VAL_LINKED_INTEGER || instance->LinkedVersion != instance->Fields->Version)
-        return NULL;
-    return (uint8*)instance->BoundEntity + cache->LinkedOffset;
-}
-
-static inline void ReadMember(uint32 linkedType, const void* member, FieldNumber* number) {
-    number->IsDecimal = linkedType == VAL_LINKED_DECIMAL;
+static inline void ReadMember(uint32 kind, const void* member, FieldNumber* number) {
+    number->IsDecimal = kind == FIELD_ENTITY_DECIMAL;
     if (number->IsDecimal)
         number->Decimal = *(const float32*)member;
     else
         number->Integer = *(const int32*)member;
 }
 
-// A number into a member of that linked type, as SetProperty converts it
-// (an integer into a decimal member becomes a decimal); false, with nothing
+// A number into a member of that kind, as SetProperty converts it (an
+// integer into a decimal member becomes a decimal); false, with nothing
 // written, for a decimal into an integer member, which the slow path takes.
-static inline bool StoreMember(uint32 linkedType, void* member, const FieldNumber& number) {
-    if (linkedType == VAL_LINKED_DECIMAL) {
+static inline bool StoreMember(uint32 kind, void* member, const FieldNumber& number) {
+    if (kind == FIELD_ENTITY_DECIMAL) {
         *(float32*)member = FieldDecimal(number);
         return true;
     }
@@ -289,44 +218,6 @@ static inline bool StoreMember(uint32 linkedType, void* member, const FieldNumbe
         return false;
     *(int32*)member = number.Integer;
     return true;
-}
-
-// The plain number a cached field read finds in the instance, where the
-// cached read forms find it (its entity, or its own table); false when the
-// field is elsewhere or holds no number. `member` is the entity's member
-// it was read from, or null for a table entry.
-static __attribute__((always_inline)) inline bool ReadNumberField(
-    InlineCache* cache, ObjInstance* instance, FieldNumber* number, uint8** member) {
-    uint8* at = LinkedMemberAt(cache, instance);
-    if (!at)
-        at = EntityFieldAt(cache, instance);
-    *member = at;
-    if (at) {
-        ReadMember(cache->LinkedType, at, number);
-        return true;
-    }
-    HashMap<VMValue>* fields = instance->Fields;
-    if (!FieldSlotHolds(fields, cache->Slot, cache->Hash))
-        return false;
-    const VMValue& value = fields->Data[cache->Slot].Data;
-    switch (value.Type) {
-    case VAL_INTEGER:
-        number->IsDecimal = false;
-        number->Integer = value.as.Integer;
-        return true;
-    case VAL_DECIMAL:
-        number->IsDecimal = true;
-        number->Decimal = value.as.Decimal;
-        return true;
-    case VAL_LINKED_INTEGER:
-    case VAL_LINKED_DECIMAL:
-        ReadMember(value.Type, value.Type == VAL_LINKED_DECIMAL ? (const void*)value.as.LinkedDecimal
-                                                                : (const void*)value.as.LinkedInteger,
-            number);
-        return true;
-    default:
-        return false;
-    }
 }
 
 // A constant operand as a FieldNumber; false for anything but a number.
@@ -339,27 +230,57 @@ static inline bool ConstantNumber(const VMValue& value, FieldNumber* number) {
     return value.Type == VAL_INTEGER || value.Type == VAL_DECIMAL;
 }
 
-// A number stored as the cached field write stores it into a table entry:
-// a plain value is replaced, a linked one written through (StoreMember);
-// false, with nothing written, when that write would take its slow path.
-static __attribute__((always_inline)) inline bool WriteNumberField(
-    InlineCache* cache, ObjInstance* instance, const FieldNumber& number) {
-    if (uint8* at = EntityFieldAt(cache, instance))
-        return StoreMember(cache->LinkedType, at, number);
-    HashMap<VMValue>* fields = instance->Fields;
-    if (!FieldSlotHolds(fields, cache->Slot, cache->Hash))
-        return false;
-    VMValue* slot = &fields->Data[cache->Slot].Data;
-    switch (slot->Type) {
-    case VAL_LINKED_INTEGER:
-        return StoreMember(VAL_LINKED_INTEGER, slot->as.LinkedInteger, number);
-    case VAL_LINKED_DECIMAL:
-        return StoreMember(VAL_LINKED_DECIMAL, slot->as.LinkedDecimal, number);
-    default:
-        if (slot->Type > VAL_LINKED_DECIMAL)
-            return false;
-        break;
+// A slot's linked value as the member it points at.
+static inline bool LinkedSlotPlace(FieldPlace* place) {
+    const VMValue* slot = (const VMValue*)place->At;
+    if (slot->Type == VAL_LINKED_INTEGER) {
+        place->Kind = FIELD_ENTITY_INTEGER;
+        place->At = slot->as.LinkedInteger;
+        return true;
     }
+    if (slot->Type == VAL_LINKED_DECIMAL) {
+        place->Kind = FIELD_ENTITY_DECIMAL;
+        place->At = slot->as.LinkedDecimal;
+        return true;
+    }
+    return false;
+}
+
+// The plain number a cached field read finds in the instance; false when
+// the instance lacks the field or it holds no number. `place` is where it
+// was read, for the write back.
+static __attribute__((always_inline)) inline bool ReadNumberField(
+    FieldCache* cache, ObjInstance* instance, FieldNumber* number, FieldPlace* place) {
+    if (!InstanceFields::LocateField(cache, instance, place))
+        return false;
+    if (place->Kind == FIELD_SLOT) {
+        const VMValue& value = *(const VMValue*)place->At;
+        switch (value.Type) {
+        case VAL_INTEGER:
+            number->IsDecimal = false;
+            number->Integer = value.as.Integer;
+            return true;
+        case VAL_DECIMAL:
+            number->IsDecimal = true;
+            number->Decimal = value.as.Decimal;
+            return true;
+        default:
+            if (!LinkedSlotPlace(place))
+                return false;
+            break;
+        }
+    }
+    ReadMember(place->Kind, place->At, number);
+    return true;
+}
+
+// A number stored where ReadNumberField found the field: a plain slot is
+// replaced, a member written (StoreMember); false, with nothing written,
+// when that write would take its slow path.
+static __attribute__((always_inline)) inline bool WriteNumberField(const FieldPlace& place, const FieldNumber& number) {
+    if (place.Kind != FIELD_SLOT)
+        return StoreMember(place.Kind, place.At, number);
+    VMValue* slot = (VMValue*)place.At;
     if (number.IsDecimal) {
         uint32 bits;
         memcpy(&bits, &number.Decimal, sizeof bits);
@@ -1195,23 +1116,9 @@ opq_OPQ_GET_PROPERTY: {
     ip += 4;
     NEED(1);
     VMValue receiver = sp[-1];
-    if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE)) {
-        if (uint8* at = EntityFieldAt(cache, (ObjInstance*)receiver.as.Object)) {
-            sp[-1] = EntityFieldValue(cache, at);
-            DISPATCH();
-        }
-        HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
-        if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash))) {
-            sp[-1] = Delinked(fields->Data[cache->Slot].Data);
-            DISPATCH();
-        }
-        uint32 slot = fields->FindKey(cache->Hash);
-        if (slot != HashMap<VMValue>::NotFound) {
-            cache->Slot = slot;
-            sp[-1] = Delinked(fields->Data[slot].Data);
-            DISPATCH();
-        }
-    }
+    if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE) &&
+        LIKELY(InstanceFields::ReadField(&cache->Field, (ObjInstance*)receiver.as.Object, &sp[-1])))
+        DISPATCH();
     SLOW(OpGetProperty(cache->Hash));
 }
 
@@ -1220,39 +1127,11 @@ opq_OPQ_SET_PROPERTY: {
     ip += 4;
     NEED(2);
     VMValue receiver = sp[-2];
-    if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE)) {
-        uint8* at = EntityFieldAt(cache, (ObjInstance*)receiver.as.Object);
-        if (at && StoreLinkedNumber(EntityFieldLink(cache, at), sp[-1])) {
-            sp[-2] = sp[-1];
-            sp--;
-            DISPATCH();
-        }
-        HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
-        uint32 slot = cache->Slot;
-        if (!FieldSlotHolds(fields, slot, cache->Hash)) {
-            slot = fields->FindKey(cache->Hash);
-            if (slot != HashMap<VMValue>::NotFound)
-                cache->Slot = slot;
-        }
-        if (slot != HashMap<VMValue>::NotFound && fields->Data[slot].Data.Type < VAL_LINKED_INTEGER) {
-            fields->Data[slot].Data = sp[-1];
-            sp[-2] = sp[-1];
-            sp--;
-            DISPATCH();
-        }
-        if (slot != HashMap<VMValue>::NotFound && StoreLinkedNumber(fields->Data[slot].Data, sp[-1])) {
-            sp[-2] = sp[-1];
-            sp--;
-            DISPATCH();
-        }
-        // A new field of an instance without a write hook, as
-        // OpSetProperty adds it.
-        if (slot == HashMap<VMValue>::NotFound && !((ObjInstance*)receiver.as.Object)->PropertySet) {
-            fields->Put(cache->Hash, sp[-1]);
-            sp[-2] = sp[-1];
-            sp--;
-            DISPATCH();
-        }
+    if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE) &&
+        LIKELY(InstanceFields::WriteField(&cache->Field, (ObjInstance*)receiver.as.Object, sp[-1]))) {
+        sp[-2] = sp[-1];
+        sp--;
+        DISPATCH();
     }
     SLOW(OpSetProperty(cache->Hash));
 }
@@ -1285,7 +1164,7 @@ opq_OPQ_INVOKE: {
                     goto invoke_slow;
             }
             else {
-                if (UNLIKELY(!FieldsLack(cache, ((ObjInstance*)object)->Fields)))
+                if (UNLIKELY(!InstanceFields::Lacks(&cache->Field, (ObjInstance*)object)))
                     goto invoke_slow;
                 klass = object->Class;
             }
@@ -1765,14 +1644,8 @@ opq_OPQ_LOCAL_GET_PROPERTY: {
     VMValue receiver = slots[ip[0]];
     if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE && ROOM(1))) {
         InlineCache* cache = &caches[CodeReadUInt32(ip + 2)];
-        if (uint8* at = EntityFieldAt(cache, (ObjInstance*)receiver.as.Object)) {
-            *sp++ = EntityFieldValue(cache, at);
-            ip += 6;
-            DISPATCH();
-        }
-        HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
-        if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash))) {
-            *sp++ = Delinked(fields->Data[cache->Slot].Data);
+        if (LIKELY(InstanceFields::ReadField(&cache->Field, (ObjInstance*)receiver.as.Object, sp))) {
+            sp++;
             ip += 6;
             DISPATCH();
         }
@@ -1785,19 +1658,12 @@ opq_OPQ_LOCAL_COPY_GET_PROPERTY: {
     VMValue receiver = slots[ip[0]];
     if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE && ROOM(2))) {
         InlineCache* cache = &caches[CodeReadUInt32(ip + 4)];
-        ObjInstance* instance = (ObjInstance*)receiver.as.Object;
-        VMValue field;
-        if (uint8* at = EntityFieldAt(cache, instance))
-            field = EntityFieldValue(cache, at);
-        else if (LIKELY(FieldSlotHolds(instance->Fields, cache->Slot, cache->Hash)))
-            field = Delinked(instance->Fields->Data[cache->Slot].Data);
-        else
-            goto op_OP_GET_LOCAL;
-        sp[0] = receiver;
-        sp[1] = field;
-        sp += 2;
-        ip += 8;
-        DISPATCH();
+        if (LIKELY(InstanceFields::ReadField(&cache->Field, (ObjInstance*)receiver.as.Object, &sp[1]))) {
+            sp[0] = receiver;
+            sp += 2;
+            ip += 8;
+            DISPATCH();
+        }
     }
     goto op_OP_GET_LOCAL;
 }
@@ -1808,31 +1674,11 @@ opq_OPQ_SET_PROPERTY_POP: {
     if (UNLIKELY(sp - Stack < 2))
         goto opq_OPQ_SET_PROPERTY;
     VMValue receiver = sp[-2];
-    if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE)) {
-        uint8* at = EntityFieldAt(cache, (ObjInstance*)receiver.as.Object);
-        if (at && StoreLinkedNumber(EntityFieldLink(cache, at), sp[-1])) {
-            sp -= 2;
-            ip += 5;
-            DISPATCH();
-        }
-        HashMap<VMValue>* fields = ((ObjInstance*)receiver.as.Object)->Fields;
-        if (LIKELY(FieldSlotHolds(fields, cache->Slot, cache->Hash))) {
-            HashMapElement<VMValue>& slot = fields->Data[cache->Slot];
-            if (slot.Data.Type < VAL_LINKED_INTEGER)
-                MoveValue(&slot.Data, &sp[-1]);
-            else if (!StoreLinkedNumber(slot.Data, sp[-1]))
-                goto opq_OPQ_SET_PROPERTY;
-            sp -= 2;
-            ip += 5;
-            DISPATCH();
-        }
-        // An initializer's `this.x = x;` on a new instance.
-        if (!((ObjInstance*)receiver.as.Object)->PropertySet && FieldsLack(cache, fields)) {
-            fields->Put(cache->Hash, sp[-1]);
-            sp -= 2;
-            ip += 5;
-            DISPATCH();
-        }
+    if (LIKELY(receiver.Type == VAL_OBJECT && receiver.as.Object->Type == OBJ_INSTANCE) &&
+        LIKELY(InstanceFields::WriteField(&cache->Field, (ObjInstance*)receiver.as.Object, sp[-1]))) {
+        sp -= 2;
+        ip += 5;
+        DISPATCH();
     }
     goto opq_OPQ_SET_PROPERTY;
 }
@@ -1850,10 +1696,9 @@ opq_OPQ_SET_PROPERTY_POP: {
         if (UNLIKELY(receiver.Type != VAL_OBJECT || receiver.as.Object->Type != OBJ_INSTANCE))     \
             goto field_update_unfused;                                                             \
         ObjInstance* instance = (ObjInstance*)receiver.as.Object;                                  \
-        InlineCache* fieldCache = &caches[CodeReadUInt32(ip + 4)];                                 \
         FieldNumber a = {}, b = {}, result = {};                                                   \
-        uint8* member;                                                                             \
-        if (UNLIKELY(!ReadNumberField(fieldCache, instance, &a, &member)))                         \
+        FieldPlace place;                                                                          \
+        if (UNLIKELY(!ReadNumberField(&caches[CodeReadUInt32(ip + 4)].Field, instance, &a, &place))) \
             goto field_update_unfused;                                                             \
         readOperand;                                                                               \
         result.IsDecimal = a.IsDecimal || b.IsDecimal;                                             \
@@ -1861,8 +1706,7 @@ opq_OPQ_SET_PROPERTY_POP: {
             result.Decimal = FieldDecimal(a) decimal FieldDecimal(b);                              \
         else                                                                                       \
             result.Integer = integer(a.Integer, b.Integer);                                        \
-        if (UNLIKELY(member ? !StoreMember(fieldCache->LinkedType, member, result)                 \
-                            : !WriteNumberField(&caches[CodeReadUInt32(ip + 8 + (size) + 2)], instance, result))) \
+        if (UNLIKELY(!WriteNumberField(place, result)))                                            \
             goto field_update_unfused;                                                             \
         ip += 8 + (size) + 7;                                                                      \
         DISPATCH();                                                                                \
@@ -1871,10 +1715,10 @@ opq_OPQ_SET_PROPERTY_POP: {
 // GET_LOCAL t; GET_PROPERTY g: a number in a field of another local.
 #define FIELD_OPERAND_LOCAL_FIELD                                                                  \
     VMValue other = slots[ip[9]];                                                                  \
-    uint8* operandMember;                                                                          \
+    FieldPlace operandPlace;                                                                       \
     if (UNLIKELY(other.Type != VAL_OBJECT || other.as.Object->Type != OBJ_INSTANCE ||              \
-                 !ReadNumberField(&caches[CodeReadUInt32(ip + 11)], (ObjInstance*)other.as.Object, &b, \
-                     &operandMember)))                                                             \
+                 !ReadNumberField(&caches[CodeReadUInt32(ip + 11)].Field, (ObjInstance*)other.as.Object, &b, \
+                     &operandPlace)))                                                              \
         goto field_update_unfused
 #define FIELD_OPERAND_CONST                                                                        \
     if (UNLIKELY(!ConstantNumber(constants[CodeReadUInt32(ip + 9)], &b)))                          \

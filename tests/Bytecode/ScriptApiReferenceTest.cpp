@@ -222,9 +222,7 @@ std::string MakeReference() {
            "and `Matrix`. Each class has an example, which the tests run.\n\n"
            "A native checks its argument count first and its argument types as it reads them; a mismatch is\n"
            "a script error that names the argument, counted from 1, and the native then gives null. What\n"
-           "such an error does to the script is in [the language chapter](language.md#runtime-errors).\n"
-           "A native that this build does not implement yet is still there, so every script links: calling\n"
-           "it reports \"Class.Name is not implemented yet.\" and gives null.\n\n";
+           "such an error does to the script is in [the language chapter](language.md#runtime-errors).\n\n";
 
     int32 integers = 0, decimals = 0, links = 0;
     for (int32 i = 0; i < ScriptConstants::Count; i++) {
