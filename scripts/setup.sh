@@ -11,6 +11,7 @@ PACKAGES=(
   libjsmn-dev libpolyclipping-dev xvfb xauth xdotool lua5.4 liblua5.4-dev python3
   libjsmn-dev libpolyclipping-dev xvfb xauth xdotool lua5.4 liblua5.4-dev python3
   python3-pil python3-websockets imagemagick love
+  sox vorbis-tools
 )
 
 missing=()
