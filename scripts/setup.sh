@@ -11,7 +11,7 @@ PACKAGES=(
   libjsmn-dev libpolyclipping-dev xvfb xauth xdotool lua5.4 liblua5.4-dev python3
   libjsmn-dev libpolyclipping-dev xvfb xauth xdotool lua5.4 liblua5.4-dev python3
   python3-pil python3-websockets imagemagick love
-  x11-utils
+  x11-utils sox vorbis-tools
 )
 
 missing=()

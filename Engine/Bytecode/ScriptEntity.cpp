@@ -160,10 +160,10 @@ void MakeHashes() {
     for (int i = 0; i < ScriptEntity::EVENT_COUNT; i++)
         Hashes.Events[i] = Murmur::EncryptString(EventNames[i]);
     Hashes.Create = Murmur::EncryptString("Create");
-    Hashes.HitboxLeft = Murmur::EncryptString("HitboxLeft");
-    Hashes.HitboxTop = Murmur::EncryptString("HitboxTop");
-    Hashes.HitboxRight = Murmur::EncryptString("HitboxRight");
-    Hashes.HitboxBottom = Murmur::EncryptString("HitboxBottom");
+    Hashes.HitboxLeft = Murmur::EncryptString(ScriptEntity::HitboxEdgeNames[0]);
+    Hashes.HitboxTop = Murmur::EncryptString(ScriptEntity::HitboxEdgeNames[1]);
+    Hashes.HitboxRight = Murmur::EncryptString(ScriptEntity::HitboxEdgeNames[2]);
+    Hashes.HitboxBottom = Murmur::EncryptString(ScriptEntity::HitboxEdgeNames[3]);
     HashesReady = true;
 }
 
@@ -172,6 +172,24 @@ VMThread& MainThread() {
 }
 
 } // namespace
+
+const char* const ScriptEntity::HitboxEdgeNames[4] = {"HitboxLeft", "HitboxTop", "HitboxRight", "HitboxBottom"};
+
+int ScriptEntity::LinkedNameCount() {
+    return LinkedFieldCount;
+}
+
+const char* ScriptEntity::LinkedName(int index) {
+    return index >= 0 && index < LinkedFieldCount ? LinkedFields[index].Name : NULL;
+}
+
+bool ScriptEntity::LinkedNameIsDecimal(int index) {
+    return index >= 0 && index < LinkedFieldCount && LinkedFields[index].Type == VAL_LINKED_DECIMAL;
+}
+
+const char* ScriptEntity::EventName(Event event) {
+    return event >= 0 && event < EVENT_COUNT ? EventNames[event] : NULL;
+}
 
 // ---------------------------------------------------------------- records
 
