@@ -9,7 +9,6 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   libsdl2-dev libgl-dev libassimp-dev zlib1g-dev libspng-dev libvorbis-dev
   libjsmn-dev libpolyclipping-dev xvfb xauth xdotool lua5.4 liblua5.4-dev python3
-  libjsmn-dev libpolyclipping-dev xvfb xauth xdotool lua5.4 liblua5.4-dev python3
   python3-pil python3-websockets imagemagick love
   sox vorbis-tools
 )
