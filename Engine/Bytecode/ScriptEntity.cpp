@@ -394,7 +394,7 @@ void ScriptEntity::LinkFields() {
         return;
     const InstanceLayout* root = MakeLinkedRoot(this);
     // A fresh instance (every spawn) has no fields yet.
-    if (Instance->Layout->Entries.empty()) {
+    if (Instance->Layout->Count == 0) {
         Instance->Layout = root;
         return;
     }
@@ -622,9 +622,8 @@ __attribute__((noinline)) void ScriptEntity::FindEventFields() {
     const InstanceLayout* layout = Instance->Layout;
     for (int i = 0; i < EVENT_COUNT; i++) {
         int32 at = layout->Find(Hashes.Events[i]);
-        EventFieldSlots[i] = (int16)(at < 0 || layout->Entries[(size_t)at].Kind != FIELD_SLOT || layout->Entries[(size_t)at].Where > 32767
-                                         ? -1
-                                         : (int32)layout->Entries[(size_t)at].Where);
+        LayoutEntry entry = at < 0 ? LayoutEntry{0, FIELD_ABSENT, 0} : layout->Entry((uint32)at);
+        EventFieldSlots[i] = (int16)(entry.Kind == FIELD_SLOT && entry.Where <= 32767 ? (int32)entry.Where : -1);
     }
     EventLayout = layout;
 }

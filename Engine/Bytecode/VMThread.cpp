@@ -10,6 +10,7 @@
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/IntegerOps.h>
 #include <Engine/Bytecode/Opcodes.h>
+#include <Engine/Bytecode/SafePoint.h>
 #include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
@@ -417,13 +418,14 @@ int VMThread::Execute() {
         SLOW(handler(nameHash));       \
     } while (0)
 
-// A safe point (GarbageCollector.h): a collection that is due runs here,
-// on written-back state. Values are never moved, so nothing is reloaded.
+// A safe point (GarbageCollector.h, SafePoint.h): a collection that is due
+// runs here, on written-back state, and a stop ends the run here. Values are
+// never moved, so nothing is reloaded.
 #define SAFE_POINT()                                \
     do {                                            \
-        if (UNLIKELY(GarbageCollector::Pending)) {  \
+        if (UNLIKELY(SafePoint::Due())) {           \
             SYNC();                                 \
-            CollectAtSafePoint();                   \
+            AtSafePoint();                          \
         }                                           \
     } while (0)
 
@@ -499,8 +501,8 @@ load_frame:
         base = origStart;
     ip = base + (frame->IP - origStart);
     sp = StackTop;
-    if (UNLIKELY(GarbageCollector::Pending))
-        CollectAtSafePoint();
+    if (UNLIKELY(SafePoint::Due()))
+        AtSafePoint();
     if (Mode == EXECUTE_STEP) {
         stepped = true;
         ipl = ip;
@@ -537,13 +539,7 @@ op_OP_SUPER:
     // every frame it opened had returned null.
     SYNC();
     RaiseMissingHandler(ipl - base < frame->Function->Chunk.Count ? origStart[ipl - base] : (uint8)OP_ERROR);
-    if (FrameCount > ReturnFrame) {
-        StackTop = Frames[ReturnFrame].Slots;
-        if (StackTop < Stack)
-            StackTop = Stack;
-        FrameCount = ReturnFrame;
-    }
-    ReturnValue = NULL_VAL;
+    EndRunWithNull();
     return -1;
 
     // ------------------------------------------------------------ literals and stack

@@ -22,13 +22,7 @@ class Program : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(access(ZAVEL_BINARY, X_OK), 0) << ZAVEL_BINARY; }
 
-    void Write(const std::string& name, const std::string& text) {
-        std::string path = Dir.Path + "/" + name;
-        for (size_t slash = path.find('/', Dir.Path.size() + 1); slash != std::string::npos;
-             slash = path.find('/', slash + 1))
-            mkdir(path.substr(0, slash).c_str(), 0777);
-        WriteTextFile(path, text);
-    }
+    void Write(const std::string& name, const std::string& text) { WriteTextFileInFolders(Dir.File(name), text); }
     std::string Log() const { return ReadTextFile(Dir.File("Orvanta.log")); }
     // Error lines of the log, less the one every game without compiled
     // scripts logs (it has no class map).

@@ -74,11 +74,7 @@ class ScriptedGame : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(access(ZAVEL_BINARY, X_OK), 0) << ZAVEL_BINARY; }
 
-    static void Write(const std::string& path, const std::string& text) {
-        for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-            mkdir(path.substr(0, slash).c_str(), 0777);
-        WriteTextFile(path, text);
-    }
+    static void Write(const std::string& path, const std::string& text) { WriteTextFileInFolders(path, text); }
     static void WriteGame(const TempDir& dir, bool withSources) {
         Write(dir.File("Resources/GameConfig.xml"), GameConfig);
         Write(dir.File("Resources/Scenes/Start.tmx"), "<map/>");
