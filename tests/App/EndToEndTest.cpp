@@ -277,4 +277,55 @@ TEST_F(Program, DemoPlaysItsMusicAndJumpSound) {
     EXPECT_GT(loudest, 1000) << "the first half second is silent";
 }
 
+// The demo's hero moves as the getting-started game's player does, by
+// path-grip movement over the meadow's tile collision: it falls onto the
+// grass, runs left until the raised grass stops it, jumps onto that, runs
+// off its far end and falls back. A script added to the demo steers it by
+// extending its class, in place of the keyboard.
+TEST_F(Program, DemoHeroRunsAndJumpsOverTheMeadowsTiles) {
+    std::string demo = std::string(ZAVEL_SOURCE_DIR) + "/Demo";
+    ASSERT_EQ(std::system(("cp -r '" + demo + "/Resources' '" + demo + "/Scripts' '" + Dir.Path + "'").c_str()), 0);
+    std::system(("rm -rf '" + Dir.Path + "/Resources/Objects'").c_str());
+    Write("config.ini", "[dev]\nrenderer = sdl2\n");
+    Write("Scripts/Autopilot.zsl", R"(class Hero+ {
+    Steering() { return Scene_Frame >= 30 ? -1 : 0; }
+    WantsJump() { return Scene_Frame == 100; }
+    UpdateLate() {
+        if (Scene_Frame % 10 == 0)
+            print String.Format("frame %d x %.0f y %.0f ground %d", Scene_Frame, this.X, this.Y, this.OnGround);
+        if (Scene_Frame == 200)
+            Application.Quit();
+    }
+}
+)");
+    ProgramRunner run(Dir.Path, {ZAVEL_BINARY},
+        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software"});
+    ASSERT_TRUE(run.Started());
+    ASSERT_EQ(run.WaitForExit(), 0) << run.Output();
+
+    // The grass's top is at y = 432 and the raised grass's (x 320 to 448)
+    // at 400; the hero's position is 12 pixels above its feet.
+    struct Case {
+        int Frame;
+        const char* What;
+        int X, Y, OnGround;
+    } cases[] = {
+        {0, "placed in the air", 600, 380, 0},
+        {20, "landed on the grass", 600, 420, 1},
+        {50, "running left", 537, 420, 1},
+        {90, "stopped by the raised grass's side", 453, 420, 1},
+        {120, "in the air over it", 402, 357, 0},
+        {140, "landed on the raised grass", 342, 388, 1},
+        {200, "back on the grass after running off its end", 162, 420, 1},
+    };
+    std::string output = run.Output();
+    for (const Case& c : cases) {
+        std::string line = "\"frame " + std::to_string(c.Frame) + " x " + std::to_string(c.X) + " y " +
+                           std::to_string(c.Y) + " ground " + std::to_string(c.OnGround) + "\"";
+        EXPECT_NE(output.find(line), std::string::npos) << c.What << ": no " << line << "\n" << output;
+    }
+    EXPECT_NE(output.find("\"Hero jumps at x = 453.000000\""), std::string::npos) << output;
+    EXPECT_EQ(UnexpectedErrors(), "") << Log();
+}
+
 } // namespace
