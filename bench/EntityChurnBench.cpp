@@ -69,10 +69,10 @@ void PutRatio(benchmark::State& state, double engine, double lua) {
 
 // ---------------------------------------------------------------- the first step after a load
 
-const char* const PlacedScript =
-    "class Thing {\n"
-    "    Update() { this.X += 1; }\n"
-    "}\n";
+// Thing k of the placed things' classes.
+std::string PlacedScript(int k) {
+    return "class Thing" + std::to_string(k) + " {\n    Update() { this.X += 1; }\n}\n";
+}
 
 // Lua's objects made afresh, then one frame over them: a Lua game's first
 // frame after it made its level's objects.
@@ -92,20 +92,24 @@ const char* const PlacedLua =
     "    collectgarbage()\n"
     "end\n";
 
-// A scene of 10,000 placed Things, and an empty one to load in between.
+// A scene of 10,000 placed things of `classes` classes, entity i of class
+// i % classes (a game's levels place tens of classes), and an empty one to
+// load in between.
 struct PlacedGame {
     QuietLog Quiet;
     BenchGame Game;
 
-    PlacedGame()
-        : Game("churn", [] {
-              std::ofstream("Scripts/Thing.zsl") << PlacedScript;
+    explicit PlacedGame(int classes)
+        : Game("churn", [classes] {
               mkdir("Resources/Scenes", 0777);
               SceneFile::File scene;
-              scene.Classes = {{"Thing", {}}};
+              for (int k = 0; k < classes; k++) {
+                  std::ofstream("Scripts/Thing" + std::to_string(k) + ".zsl") << PlacedScript(k);
+                  scene.Classes.push_back({"Thing" + std::to_string(k), {}});
+              }
               for (int i = 0; i < ChurnCount; i++) {
                   SceneFile::Placement thing;
-                  thing.Class = "Thing";
+                  thing.Class = "Thing" + std::to_string(i % classes);
                   thing.X = SceneFile::Fixed(i % 4096);
                   thing.Y = SceneFile::Fixed(i % 2048);
                   scene.Entities.push_back(thing);
@@ -125,7 +129,8 @@ void StartScene(const char* path) {
 // over its objects; the step after it goes into "steady_ms", so that the
 // first step's share of filing shows beside an ordinary one.
 void BM_FirstStepAfterLoadOverLua(benchmark::State& state) {
-    PlacedGame game;
+    PlacedGame game((int)state.range(0));
+    state.SetLabel(std::to_string(state.range(0)) + (state.range(0) == 1 ? " class" : " classes"));
     lua_State* lua = NewLua(PlacedLua);
     if (!lua) {
         state.SkipWithError("the Lua objects were not made");
@@ -155,13 +160,14 @@ void BM_FirstStepAfterLoadOverLua(benchmark::State& state) {
     state.counters["steady_ms"] = steady / (double)state.iterations() * 1e3;
     lua_close(lua);
 }
-BENCHMARK(BM_FirstStepAfterLoadOverLua)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstStepAfterLoadOverLua)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The change from the running scene of 10,000 placed things to an empty
 // one, the collection of their instances included, against Lua dropping
 // its objects and collecting them.
 void BM_SceneChangeAwayOverLua(benchmark::State& state) {
-    PlacedGame game;
+    PlacedGame game((int)state.range(0));
+    state.SetLabel(std::to_string(state.range(0)) + (state.range(0) == 1 ? " class" : " classes"));
     lua_State* lua = NewLua(PlacedLua);
     if (!lua) {
         state.SkipWithError("the Lua objects were not made");
@@ -190,7 +196,7 @@ void BM_SceneChangeAwayOverLua(benchmark::State& state) {
     PutRatio(state, engine, peer);
     lua_close(lua);
 }
-BENCHMARK(BM_SceneChangeAwayOverLua)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneChangeAwayOverLua)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- a burst of spawns and their removal
 
