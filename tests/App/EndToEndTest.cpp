@@ -36,14 +36,17 @@ protected:
         return errors;
     }
 
-    // Starts the program, lets it run frames once start-up is done, stops
-    // it with the signal and returns its exit status.
-    int RunUntilSignal(int signal, std::vector<std::string> environment, std::vector<std::string> args = {}) {
+    // Starts the program, lets it run frames once start-up is done (the
+    // line `reached` is out), stops it with the signal and returns its exit
+    // status. A signal during start-up ends the program there, so a run
+    // that loads a scene waits for the scene's line.
+    int RunUntilSignal(int signal, std::vector<std::string> environment, std::vector<std::string> args = {},
+        const std::string& reached = "Loaded scene \"") {
         std::vector<std::string> program = {ZAVEL_BINARY};
         program.insert(program.end(), args.begin(), args.end());
         ProgramRunner run(Dir.Path, program, environment);
         EXPECT_TRUE(run.Started());
-        EXPECT_TRUE(run.WaitForOutput("Current Platform: Linux")) << run.Output();
+        EXPECT_TRUE(run.WaitForOutput(reached)) << run.Output();
         // Start-up ends by entering the frame loop; give it a few frames.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         run.Signal(signal);
@@ -95,7 +98,7 @@ TEST_F(Program, HeadlessRunStartsUpRunsAndStopsOnSigint) {
 TEST_F(Program, SigtermStopsItTooAndTheLogStartsFresh) {
     Write("Orvanta.log", "old log\n");
     Write("config.ini", "[dev]\nrenderer = sdl2\n");
-    EXPECT_EQ(RunUntilSignal(SIGTERM, Headless()), 0);
+    EXPECT_EQ(RunUntilSignal(SIGTERM, Headless(), {}, "Current Platform: Linux"), 0);
     EXPECT_EQ(Log().rfind("     INFO: Zavel Game Engine 1.3.0-indev\n", 0), 0u) << Log();
 }
 
@@ -143,7 +146,7 @@ TEST_F(Program, WithoutAudioItRunsSilent) {
     Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
     std::vector<std::string> environment = Headless();
     environment[1] = "SDL_AUDIODRIVER=nosuchdriver";
-    EXPECT_EQ(RunUntilSignal(SIGINT, environment), 0);
+    EXPECT_EQ(RunUntilSignal(SIGINT, environment, {}, "Current Platform: Linux"), 0);
     ExpectInOrder(Log(), {
         "     INFO: SDL_Init failed with error: ",
         "  WARNING: Could not start SDL audio: ",
@@ -188,7 +191,7 @@ TEST_F(Program, CommandLineSceneOutsideResourcesIsRefused) {
         "<game><engine><allowCmdLineSceneLoad>true</allowCmdLineSceneLoad></engine>"
         "<startscene>Scenes/Configured.tmx</startscene></game>");
     Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
-    EXPECT_EQ(RunUntilSignal(SIGINT, Headless(), {"/tmp/Elsewhere/a.tmx"}), 0);
+    EXPECT_EQ(RunUntilSignal(SIGINT, Headless(), {"/tmp/Elsewhere/a.tmx"}, "not inside Resources folder!"), 0);
     EXPECT_NE(Log().find("  WARNING: Map file \"/tmp/Elsewhere/a.tmx\" not inside Resources folder!\n"),
         std::string::npos)
         << Log();
