@@ -90,18 +90,34 @@ TEST_F(VMTest, LoopMatchesOnFastLockedAndSteppedPaths) {
     EXPECT_TRUE(Reports.empty()) << AllReports();
 }
 
-// Every rewritten form must leave what the instructions it stands for
-// leave: the same result, the same saved-value register, the same stack.
-// The locked path runs the original code, so it is the reference.
-class FusedFormTest : public VMTest {
+// Register code must leave what the stack instructions it stands for
+// leave: the same result, the same saved-value register, the same stack,
+// the same reports. The reference interpreter, stepping the original code
+// one instruction at a time, is the reference; the register code runs both
+// ways, with its inline caches (one VM thread) and without them (several).
+class TranslationTest : public VMTest {
 protected:
+    enum Way { REFERENCE, REGISTERS, REGISTERS_LOCKED };
     struct Outcome {
         VMValue Result, Saved;
         int StackSize;
     };
-    Outcome RunOn(ObjFunction* function, bool locked) {
-        ScriptManager::ThreadCount = locked ? 2 : 1;
+    Outcome RunOn(ObjFunction* function, Way way) {
         Thread->SavedValue = NULL_VAL;
+        Thread->ReturnValue = NULL_VAL;
+        if (way == REFERENCE) {
+            VMValue* savedTop = Thread->StackTop;
+            uint32 savedReturn = Thread->ReturnFrame;
+            Thread->ReturnFrame = Thread->FrameCount;
+            if (Thread->Call(function, 0)) {
+                while (Thread->RunInstruction() >= 0)
+                    ;
+            }
+            Thread->ReturnFrame = savedReturn;
+            Thread->StackTop = savedTop;
+            return {Thread->ReturnValue, Thread->SavedValue, Thread->StackSize()};
+        }
+        ScriptManager::ThreadCount = way == REGISTERS_LOCKED ? 2 : 1;
         VMValue result = Run(function);
         ScriptManager::ThreadCount = 1;
         return {result, Thread->SavedValue, Thread->StackSize()};
@@ -113,46 +129,43 @@ protected:
         snprintf(text, sizeof text, "%u:%llx", value.Type, (unsigned long long)(uintptr_t)value.as.Object);
         return text;
     }
-    // Whether the rewrite put `form` at some instruction of the function.
-    static bool Rewritten(ObjFunction* function, uint8 form) {
-        FunctionRuntime* runtime = FunctionRuntime::Create(function);
-        bool found = false;
-        for (int32 at = 0; runtime && at < function->Chunk.Count;
-             at += GetTotalOpcodeSize(function->Chunk.Code + at, function->Chunk.Count - at)) {
-            if (runtime->Code[at] == form)
-                found = true;
+    static bool Translated(ObjFunction* function) {
+        std::unique_ptr<FunctionRuntime> runtime(FunctionRuntime::Create(function));
+        return runtime->Translated();
+    }
+    void ExpectSameAsReference(ObjFunction* function, const char* what) {
+        ExpectSameAsReference(function, function, what, 1);
+    }
+    // The register runs of one function against the reference run of
+    // another (the same code over objects of its own), each run `runs`
+    // times: a run before the last fills the caches the register code
+    // then takes.
+    void ExpectSameAsReference(ObjFunction* registers, ObjFunction* reference, const char* what, int runs) {
+        EXPECT_TRUE(Translated(registers)) << what;
+        for (Way way : {REGISTERS, REGISTERS_LOCKED}) {
+            size_t before = Reports.size();
+            Outcome fast;
+            for (int run = 0; run < runs; run++)
+                fast = RunOn(registers, way);
+            std::vector<std::string> fastReports(Reports.begin() + (long)before, Reports.end());
+            size_t middle = Reports.size();
+            Outcome slow;
+            for (int run = 0; run < runs; run++)
+                slow = RunOn(reference, REFERENCE);
+            std::vector<std::string> slowReports(Reports.begin() + (long)middle, Reports.end());
+            const char* how = way == REGISTERS ? " (registers)" : " (registers, locked)";
+            EXPECT_EQ(fastReports, slowReports) << what << how;
+            EXPECT_EQ(Text(fast.Result), Text(slow.Result)) << what << how;
+            EXPECT_EQ(Text(fast.Saved), Text(slow.Saved)) << what << how;
+            EXPECT_EQ(fast.StackSize, slow.StackSize) << what << how;
+            EXPECT_EQ(Thread->FrameCount, 0u) << what << how;
         }
-        delete runtime;
-        return found;
-    }
-    void ExpectSameBothWays(ObjFunction* function, const char* what) {
-        ExpectSameBothWays(function, function, what, 1);
-    }
-    // The fast run of one function against the locked run of another (the
-    // same code over objects of its own), each run `runs` times: a run
-    // before the last fills the caches that rewritten forms then take.
-    void ExpectSameBothWays(ObjFunction* fastFunction, ObjFunction* lockedFunction, const char* what, int runs) {
-        size_t before = Reports.size();
-        Outcome fast;
-        for (int run = 0; run < runs; run++)
-            fast = RunOn(fastFunction, false);
-        std::vector<std::string> fastReports(Reports.begin() + (long)before, Reports.end());
-        size_t middle = Reports.size();
-        Outcome locked;
-        for (int run = 0; run < runs; run++)
-            locked = RunOn(lockedFunction, true);
-        std::vector<std::string> lockedReports(Reports.begin() + (long)middle, Reports.end());
-        EXPECT_EQ(fastReports, lockedReports) << what;
-        EXPECT_EQ(Text(fast.Result), Text(locked.Result)) << what;
-        EXPECT_EQ(Text(fast.Saved), Text(locked.Saved)) << what;
-        EXPECT_EQ(fast.StackSize, locked.StackSize) << what;
-        EXPECT_EQ(Thread->FrameCount, 0u) << what;
     }
 };
 
 // `x == null` and `x != null` as conditions, for null, a number and an
 // object.
-TEST_F(FusedFormTest, NullTestsBranchAsTheComparisonDoes) {
+TEST_F(TranslationTest, NullTestsBranchAsTheComparisonDoes) {
     VMValue values[] = {NULL_VAL, INTEGER_VAL(0), DECIMAL_VAL(0.0f), OBJECT_VAL(CopyString(""))};
     for (uint8 op : {OP_EQUAL, OP_EQUAL_NOT}) {
         for (VMValue value : values) {
@@ -162,8 +175,7 @@ TEST_F(FusedFormTest, NullTestsBranchAsTheComparisonDoes) {
             a.Int(10).Return();
             a.Bind(no).Op(OP_POP).Int(20).Return();
             ObjFunction* function = a.Finish(Module, "main");
-            EXPECT_TRUE(Rewritten(function, op == OP_EQUAL ? OPQ_NULL_EQUAL_JIF : OPQ_NULL_EQUAL_NOT_JIF));
-            ExpectSameBothWays(function, opcodeNames[op]);
+            ExpectSameAsReference(function, opcodeNames[op]);
             bool equal = value.Type == VAL_NULL;
             EXPECT_INT(Run(function), equal != (op == OP_EQUAL_NOT) ? 10 : 20);
         }
@@ -175,7 +187,7 @@ TEST_F(FusedFormTest, NullTestsBranchAsTheComparisonDoes) {
 // `Math.Sin(a) < 0.5`) and as the left operand of `||`: integers, decimals
 // and their mixes branch as the comparison does, and a value that is no
 // number raises its error the ordinary way.
-TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
+TEST_F(TranslationTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
     const VMValue tops[] = {INTEGER_VAL(5), INTEGER_VAL(-1), INTEGER_VAL(0), DECIMAL_VAL(0.5f), DECIMAL_VAL(-0.5f),
         OBJECT_VAL(CopyString("x")), NULL_VAL};
     struct {
@@ -184,13 +196,8 @@ TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
     } literals[] = {{OP_CONSTANT, INTEGER_VAL(5)}, {OP_CONSTANT, DECIMAL_VAL(0.5f)}, {OP_TRUE, INTEGER_VAL(1)},
         {OP_FALSE, INTEGER_VAL(0)}};
     struct {
-        uint8 Op, Const, Bool, ConstOr, BoolOr;
-    } ops[] = {{OP_LESS, OPQ_CONST_LESS_JIF, OPQ_BOOL_LESS_JIF, OPQ_CONST_LESS_OR, OPQ_BOOL_LESS_OR},
-        {OP_GREATER, OPQ_CONST_GREATER_JIF, OPQ_BOOL_GREATER_JIF, OPQ_CONST_GREATER_OR, OPQ_BOOL_GREATER_OR},
-        {OP_LESS_EQUAL, OPQ_CONST_LESS_EQUAL_JIF, OPQ_BOOL_LESS_EQUAL_JIF, OPQ_CONST_LESS_EQUAL_OR,
-            OPQ_BOOL_LESS_EQUAL_OR},
-        {OP_GREATER_EQUAL, OPQ_CONST_GREATER_EQUAL_JIF, OPQ_BOOL_GREATER_EQUAL_JIF, OPQ_CONST_GREATER_EQUAL_OR,
-            OPQ_BOOL_GREATER_EQUAL_OR}};
+        uint8 Op;
+    } ops[] = {{OP_LESS}, {OP_GREATER}, {OP_LESS_EQUAL}, {OP_GREATER_EQUAL}};
     for (VMValue top : tops) {
         for (const auto& literal : literals) {
             for (const auto& op : ops) {
@@ -206,8 +213,7 @@ TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
                 a.Bind(no).Op(OP_POP).Int(20).Return();
                 ObjFunction* function = a.Finish(Module, "main");
                 std::string what = Text(top) + " " + opcodeNames[op.Op] + " " + Text(literal.Value);
-                EXPECT_TRUE(Rewritten(function, literal.Literal == OP_CONSTANT ? op.Const : op.Bool)) << what;
-                ExpectSameBothWays(function, what.c_str());
+                ExpectSameAsReference(function, what.c_str());
 
                 // if (top op literal || right) with the compiler's layout.
                 for (int right : {0, 1}) {
@@ -224,8 +230,7 @@ TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
                     o.Bind(otherwise).Op(OP_POP).Int(20).Return();
                     ObjFunction* either = o.Finish(Module, "main");
                     std::string whatOr = what + " || " + std::to_string(right);
-                    EXPECT_TRUE(Rewritten(either, literal.Literal == OP_CONSTANT ? op.ConstOr : op.BoolOr)) << whatOr;
-                    ExpectSameBothWays(either, whatOr.c_str());
+                    ExpectSameAsReference(either, whatOr.c_str());
                 }
             }
         }
@@ -235,7 +240,7 @@ TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
 // A local with the literals 0 and 1, which the compiler writes as FALSE and
 // TRUE: arithmetic, and comparisons as conditions; a decimal local takes
 // the ordinary way.
-TEST_F(FusedFormTest, LocalWithALiteralOneOrZero) {
+TEST_F(TranslationTest, LocalWithALiteralOneOrZero) {
     VMValue locals[] = {INTEGER_VAL(-1), INTEGER_VAL(0), INTEGER_VAL(1), INTEGER_VAL(2), INTEGER_VAL(INT_MIN),
         INTEGER_VAL(INT_MAX), DECIMAL_VAL(0.5f)};
     for (VMValue local : locals) {
@@ -244,8 +249,7 @@ TEST_F(FusedFormTest, LocalWithALiteralOneOrZero) {
                 Assembler a;
                 a.Constant(local).GetLocal(1).Op(literal).Op(op).Return();
                 ObjFunction* function = a.Finish(Module, "main");
-                EXPECT_TRUE(Rewritten(function, op == OP_ADD ? OPQ_LOCAL_BOOL_ADD : OPQ_LOCAL_BOOL_SUBTRACT));
-                ExpectSameBothWays(function, opcodeNames[op]);
+                ExpectSameAsReference(function, opcodeNames[op]);
             }
             for (uint8 op : {OP_EQUAL, OP_GREATER, OP_LESS}) {
                 Assembler a;
@@ -254,11 +258,7 @@ TEST_F(FusedFormTest, LocalWithALiteralOneOrZero) {
                 a.Int(10).Return();
                 a.Bind(no).Op(OP_POP).Int(20).Return();
                 ObjFunction* function = a.Finish(Module, "main");
-                uint8 form = op == OP_EQUAL     ? OPQ_LOCAL_BOOL_EQUAL_JIF
-                             : op == OP_GREATER ? OPQ_LOCAL_BOOL_GREATER_JIF
-                                                : OPQ_LOCAL_BOOL_LESS_JIF;
-                EXPECT_TRUE(Rewritten(function, form));
-                ExpectSameBothWays(function, opcodeNames[op]);
+                ExpectSameAsReference(function, opcodeNames[op]);
             }
         }
     }
@@ -267,7 +267,7 @@ TEST_F(FusedFormTest, LocalWithALiteralOneOrZero) {
 
 // A literal stored into a local as a statement (`s = 3;`, `s = "x";`,
 // `s = 1;`): the local takes it and the stack is left as it was.
-TEST_F(FusedFormTest, LiteralStoredIntoALocal) {
+TEST_F(TranslationTest, LiteralStoredIntoALocal) {
     struct {
         uint8 Literal; // OP_CONSTANT, OP_TRUE or OP_FALSE
         VMValue Value;
@@ -282,9 +282,7 @@ TEST_F(FusedFormTest, LiteralStoredIntoALocal) {
             a.Op(c.Literal);
         a.SetLocal(1).Op(OP_POP).GetLocal(1).Return();
         ObjFunction* function = a.Finish(Module, "main");
-        EXPECT_TRUE(Rewritten(function, c.Literal == OP_CONSTANT ? OPQ_CONST_SET_LOCAL_POP : OPQ_BOOL_SET_LOCAL_POP))
-            << Text(c.Value);
-        ExpectSameBothWays(function, Text(c.Value).c_str());
+        ExpectSameAsReference(function, Text(c.Value).c_str());
         EXPECT_EQ(Text(Run(function)), Text(c.Value));
     }
     EXPECT_TRUE(Reports.empty()) << AllReports();
@@ -293,7 +291,7 @@ TEST_F(FusedFormTest, LiteralStoredIntoALocal) {
 // for (var i = start; i < limit; i++) { sum = sum + i; if (i == skip)
 // continue; sum = sum + 1; } with the compiler's layout: the body's
 // closing jump goes to the step, the step's to the test.
-TEST_F(FusedFormTest, ForLoopsStepAndTestAsTheirInstructions) {
+TEST_F(TranslationTest, ForLoopsStepAndTestAsTheirInstructions) {
     struct {
         VMValue Start, Limit;
     } cases[] = {
@@ -317,8 +315,7 @@ TEST_F(FusedFormTest, ForLoopsStepAndTestAsTheirInstructions) {
         a.JumpBack(step);
         a.Bind(exit).Op(OP_POP).GetLocal(1).GetLocal(2).Op(OP_NEW_ARRAY).U32(2).Return();
         ObjFunction* function = a.Finish(Module, "main");
-        EXPECT_TRUE(Rewritten(function, OPQ_FOR_LOOP_INC_LESS));
-        Outcome fast = RunOn(function, false), locked = RunOn(function, true);
+        Outcome fast = RunOn(function, REGISTERS), locked = RunOn(function, REFERENCE);
         ASSERT_TRUE(IS_ARRAY(fast.Result) && IS_ARRAY(locked.Result));
         std::vector<VMValue>& x = *AS_ARRAY(fast.Result)->Values;
         std::vector<VMValue>& y = *AS_ARRAY(locked.Result)->Values;
@@ -332,7 +329,7 @@ TEST_F(FusedFormTest, ForLoopsStepAndTestAsTheirInstructions) {
 
 // Near the top of the stack a fused form takes the ordinary way, so the
 // overflow is raised exactly where its instructions would raise it.
-TEST_F(FusedFormTest, FullStackOverflowsWhereTheInstructionsWould) {
+TEST_F(TranslationTest, FullStackOverflowsWhereTheInstructionsWould) {
     std::vector<std::function<void(Assembler&)>> bodies = {
         [](Assembler& a) { a.GetLocal(1).Op(OP_TRUE).Op(OP_SUBTRACT).Return(); },
         [](Assembler& a) { a.GetLocal(1).Int(3).Op(OP_ADD).Return(); },
@@ -357,7 +354,7 @@ TEST_F(FusedFormTest, FullStackOverflowsWhereTheInstructionsWould) {
                 // The frame's window starts at the top; slot 1 takes one.
                 while (Thread->StackSize() < STACK_SIZE_MAX - 1 - room)
                     Thread->Push(INTEGER_VAL(0));
-                results[locked] = Text(RunOn(function, locked != 0).Result);
+                results[locked] = Text(RunOn(function, locked ? REFERENCE : REGISTERS).Result);
                 reports[locked] = Reports.size();
             }
             EXPECT_EQ(results[0], results[1]) << "body " << b << ", room " << room;
@@ -370,7 +367,7 @@ TEST_F(FusedFormTest, FullStackOverflowsWhereTheInstructionsWould) {
 // A pop from an empty stack is reported and the run goes on after the
 // instruction and its operands; an operand byte is never run as an opcode
 // (a slot or cache index of 0 would read as OP_ERROR and end the run).
-TEST_F(FusedFormTest, EmptyStackUnderflowsPastTheOperands) {
+TEST_F(TranslationTest, EmptyStackUnderflowsPastTheOperands) {
     std::vector<std::function<void(Assembler&)>> bodies = {
         [](Assembler& a) { a.SetLocal(0); },
         [](Assembler& a) { a.SetLocal(0).Op(OP_POP); },
@@ -389,7 +386,7 @@ TEST_F(FusedFormTest, EmptyStackUnderflowsPastTheOperands) {
         for (int locked = 0; locked < 2; locked++) {
             Reports.clear();
             Thread->ResetStack();
-            VMValue result = RunOn(function, locked != 0).Result;
+            VMValue result = RunOn(function, locked ? REFERENCE : REGISTERS).Result;
             EXPECT_EQ(Text(result), Text(INTEGER_VAL(5))) << "body " << b << ", locked " << locked << "\n"
                                                           << AllReports();
             EXPECT_TRUE(Reported("Stack underflow!")) << "body " << b << ", locked " << locked;
@@ -856,21 +853,14 @@ TEST_F(VMTest, NestedRunFromANativeReturnsToTheOuterScript) {
 // for the edges of each operator (shifts past 31 and negative, division
 // by zero and by -1, a negative modulus) and for operands that are not
 // two integers.
-TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
-    struct Forms {
-        uint8 Op, Const, Local, LocalConst, Bool, LocalBool, ConstSet, LocalConstSet, LocalBoolSet, LocalLocalSet;
-    };
-#define FORMS(name, expr, fast)                                                                                  \
-    {OP_##name, OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name, OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, \
-        OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name, OPQ_LOCAL_BOOL_SET_##name, OPQ_LOCAL_LOCAL_SET_##name},
-    const Forms table[] = {FUSED_ARITHMETIC_LIST(FORMS)};
-#undef FORMS
+TEST_F(TranslationTest, ArithmeticFormsAsTheirInstructions) {
+    const uint8 table[] = {OP_ADD, OP_SUBTRACT, OP_MULTIPLY, OP_DIVIDE, OP_MODULO, OP_BW_AND, OP_BW_OR, OP_BW_XOR,
+        OP_BITSHIFT_LEFT, OP_BITSHIFT_RIGHT};
     const VMValue lefts[] = {INTEGER_VAL(7), INTEGER_VAL(-9), INTEGER_VAL(INT_MIN), INTEGER_VAL(INT_MAX),
         DECIMAL_VAL(2.5f)};
     const VMValue rights[] = {INTEGER_VAL(3), INTEGER_VAL(0), INTEGER_VAL(-1), INTEGER_VAL(33), INTEGER_VAL(-3),
         DECIMAL_VAL(0.5f), OBJECT_VAL(CopyString("x"))};
-    for (const Forms& forms : table) {
-        uint8 op = forms.Op;
+    for (uint8 op : table) {
         for (VMValue left : lefts) {
             for (VMValue right : rights) {
                 std::string what = std::string(opcodeNames[op]) + " " + Text(left) + " " + Text(right);
@@ -878,45 +868,39 @@ TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
                     Assembler a;
                     a.Constant(left).Constant(right).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.Const)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // GET_LOCAL a; op
                     Assembler a;
                     a.Constant(right).Constant(left).GetLocal(1).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.Local)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // CONSTANT k; op; SET_LOCAL s; POP
                     Assembler a;
                     a.Int(0).Constant(left).Constant(right).Op(op).SetLocal(1).Op(OP_POP).GetLocal(1).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.ConstSet)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // GET_LOCAL a; CONSTANT k; op
                     Assembler a;
                     a.Constant(left).GetLocal(1).Constant(right).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.LocalConst)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // GET_LOCAL a; CONSTANT k; op; SET_LOCAL s; POP, into another local
                     Assembler a;
                     a.Int(0).Constant(left).GetLocal(2).Constant(right).Op(op).SetLocal(1).Op(OP_POP);
                     a.GetLocal(1).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.LocalConstSet)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // GET_LOCAL a; GET_LOCAL b; op; SET_LOCAL s; POP
                     Assembler a;
                     a.Int(0).Constant(left).Constant(right).GetLocal(2).GetLocal(3).Op(op).SetLocal(1).Op(OP_POP);
                     a.GetLocal(1).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.LocalLocalSet)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
             }
             for (uint8 literal : {OP_TRUE, OP_FALSE}) {
@@ -925,22 +909,19 @@ TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
                     Assembler a;
                     a.Constant(left).Op(literal).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.Bool)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // GET_LOCAL a; TRUE or FALSE; op
                     Assembler a;
                     a.Constant(left).GetLocal(1).Op(literal).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.LocalBool)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // GET_LOCAL a; TRUE or FALSE; op; SET_LOCAL a; POP: `a += 1;`
                     Assembler a;
                     a.Constant(left).GetLocal(1).Op(literal).Op(op).SetLocal(1).Op(OP_POP).GetLocal(1).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.LocalBoolSet)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
             }
         }
@@ -951,7 +932,7 @@ TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
 // constant or as the TRUE and FALSE that 1 and 0 compile to: a match
 // enters the case, a miss goes on with the value, and a value that is not
 // an integer compares as EQUAL does.
-TEST_F(FusedFormTest, SwitchCasesBranchAsTheComparisonDoes) {
+TEST_F(TranslationTest, SwitchCasesBranchAsTheComparisonDoes) {
     const VMValue values[] = {INTEGER_VAL(0), INTEGER_VAL(1), INTEGER_VAL(5), DECIMAL_VAL(1.0f), NULL_VAL,
         OBJECT_VAL(CopyString("1"))};
     const int literals[] = {0, 1, 5};
@@ -968,9 +949,8 @@ TEST_F(FusedFormTest, SwitchCasesBranchAsTheComparisonDoes) {
             a.Bind(miss).Op(OP_POP).Op(OP_POP).Int(20).Return();
             a.Bind(match).Int(10).Return();
             ObjFunction* function = a.Finish(Module, "main");
-            EXPECT_TRUE(Rewritten(function, literal == 5 ? OPQ_CASE_CONST : OPQ_CASE_BOOL));
             std::string what = Text(value) + " case " + std::to_string(literal);
-            ExpectSameBothWays(function, what.c_str());
+            ExpectSameAsReference(function, what.c_str());
         }
     }
     EXPECT_TRUE(Reports.empty()) << AllReports();
@@ -979,7 +959,7 @@ TEST_F(FusedFormTest, SwitchCasesBranchAsTheComparisonDoes) {
 // A local's field read with the local kept below it, as `local.x op= ...`
 // starts: for an instance that has the field, one that lacks it, and
 // values that hold no fields.
-TEST_F(FusedFormTest, KeptReceiverFieldReadAsItsInstructions) {
+TEST_F(TranslationTest, KeptReceiverFieldReadAsItsInstructions) {
     ObjClass* klass = NewClass(Murmur::EncryptString("Thing"));
     ObjInstance* with = NewInstance(klass);
     with->Fields->Put("x", INTEGER_VAL(2));
@@ -989,8 +969,7 @@ TEST_F(FusedFormTest, KeptReceiverFieldReadAsItsInstructions) {
         Assembler a;
         a.Constant(receiver).GetLocal(1).Op(OP_COPY).U8(1).Named(OP_GET_PROPERTY, "x").Return();
         ObjFunction* function = a.Finish(Module, "main");
-        EXPECT_TRUE(Rewritten(function, OPQ_LOCAL_COPY_GET_PROPERTY));
-        ExpectSameBothWays(function, Text(receiver).c_str());
+        ExpectSameAsReference(function, Text(receiver).c_str());
     }
 }
 
@@ -1002,7 +981,7 @@ TEST_F(FusedFormTest, KeptReceiverFieldReadAsItsInstructions) {
 // field, a constant or the literal 1 as the operand, and for receivers
 // that hold no fields. The fast and the locked run each get instances of
 // their own, made alike, and must end with the same field and reports.
-TEST_F(FusedFormTest, FieldUpdateStatementsAsTheirInstructions) {
+TEST_F(TranslationTest, FieldUpdateStatementsAsTheirInstructions) {
     struct Linked {
         int32 Integer = 40;
         float32 Decimal = 1.25f;
@@ -1044,12 +1023,7 @@ TEST_F(FusedFormTest, FieldUpdateStatementsAsTheirInstructions) {
     };
     struct Operator {
         uint8 Op;
-        uint8 Forms[3]; // local field, constant, one
-    } operators[] = {
-        {OP_ADD, {OPQ_FIELD_LOCAL_FIELD_ADD, OPQ_FIELD_CONST_ADD, OPQ_FIELD_ONE_ADD}},
-        {OP_SUBTRACT, {OPQ_FIELD_LOCAL_FIELD_SUBTRACT, OPQ_FIELD_CONST_SUBTRACT, OPQ_FIELD_ONE_SUBTRACT}},
-        {OP_MULTIPLY, {OPQ_FIELD_LOCAL_FIELD_MULTIPLY, OPQ_FIELD_CONST_MULTIPLY, OPQ_FIELD_ONE_MULTIPLY}},
-    };
+    } operators[] = {{OP_ADD}, {OP_SUBTRACT}, {OP_MULTIPLY}};
     const VMValue constants[] = {INTEGER_VAL(3), DECIMAL_VAL(0.5f), OBJECT_VAL(CopyString("more"))};
     // One run: locals 1 and 2 are the receiver and the operand's holder,
     // then the statement and a read of the field it wrote.
@@ -1088,8 +1062,7 @@ TEST_F(FusedFormTest, FieldUpdateStatementsAsTheirInstructions) {
                                        (copy ? " kept" : " read again");
                     ObjFunction* fast = build(make(field, "f"), make(operand, "g"), op.Op, form, constant, copy);
                     ObjFunction* locked = build(make(field, "f"), make(operand, "g"), op.Op, form, constant, copy);
-                    EXPECT_TRUE(Rewritten(fast, op.Forms[form])) << what;
-                    ExpectSameBothWays(fast, locked, what.c_str(), 2);
+                    ExpectSameAsReference(fast, locked, what.c_str(), 2);
                 }
             }
         }
@@ -1101,25 +1074,10 @@ TEST_F(FusedFormTest, FieldUpdateStatementsAsTheirInstructions) {
     }
 }
 
-// A statement that writes another field than it read, or follows its read
-// with anything but the operator and the write, stays as it is.
-TEST_F(FusedFormTest, FieldUpdateNeedsTheSameFieldWrittenBack) {
-    Assembler other;
-    other.Constant(NULL_VAL).GetLocal(1).Op(OP_COPY).U8(1).Named(OP_GET_PROPERTY, "f").Op(OP_TRUE).Op(OP_ADD);
-    other.Named(OP_SET_PROPERTY, "g").Op(OP_POP).Op(OP_NULL).Return();
-    ObjFunction* function = other.Finish(Module, "main");
-    EXPECT_FALSE(Rewritten(function, OPQ_FIELD_ONE_ADD));
-    EXPECT_TRUE(Rewritten(function, OPQ_LOCAL_COPY_GET_PROPERTY));
-    Assembler divided;
-    divided.Constant(NULL_VAL).GetLocal(1).Op(OP_COPY).U8(1).Named(OP_GET_PROPERTY, "f").Op(OP_TRUE).Op(OP_DIVIDE);
-    divided.Named(OP_SET_PROPERTY, "f").Op(OP_POP).Op(OP_NULL).Return();
-    EXPECT_TRUE(Rewritten(divided.Finish(Module, "main"), OPQ_LOCAL_COPY_GET_PROPERTY));
-}
-
 // c[i] of two locals and a stored element as a statement, for arrays by
 // index in and out of range and maps by present, missing and empty keys,
 // and for values that hold no elements: the same as the instructions.
-TEST_F(FusedFormTest, ElementFormsAsTheirInstructions) {
+TEST_F(TranslationTest, ElementFormsAsTheirInstructions) {
     ObjArray* array = NewArray();
     array->Values->push_back(INTEGER_VAL(4));
     array->Values->push_back(OBJECT_VAL(CopyString("second")));
@@ -1136,16 +1094,14 @@ TEST_F(FusedFormTest, ElementFormsAsTheirInstructions) {
                 Assembler a;
                 a.Constant(container).Constant(index).GetLocal(1).GetLocal(2).Op(OP_GET_ELEMENT).Return();
                 ObjFunction* function = a.Finish(Module, "main");
-                EXPECT_TRUE(Rewritten(function, OPQ_LOCAL_LOCAL_GET_ELEMENT));
-                ExpectSameBothWays(function, what.c_str());
+                ExpectSameAsReference(function, what.c_str());
             }
             {
                 Assembler a;
                 a.Constant(container).Constant(index).Int(77).Op(OP_SET_ELEMENT).Op(OP_POP);
                 a.Constant(container).Constant(index).Op(OP_GET_ELEMENT).Return();
                 ObjFunction* function = a.Finish(Module, "main");
-                EXPECT_TRUE(Rewritten(function, OPQ_SET_ELEMENT_POP));
-                ExpectSameBothWays(function, what.c_str());
+                ExpectSameAsReference(function, what.c_str());
             }
         }
     }
