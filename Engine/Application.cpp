@@ -1,3 +1,6 @@
+// The application shell: start-up and shutdown, the frame loop and its pacing, window
+// and event handling, the user settings and the game configuration, and the key binds.
+
 #include <Engine/Application.h>
 
 #include <Engine/Audio/AudioManager.h>
@@ -1145,6 +1148,13 @@ void Application::LoadSceneInfo() {
                 int id = SceneInfo::GetEntryID(category, startName);
                 if (id >= 0)
                     entry = id;
+                else if (SceneInfo::CategoryHasEntries(category)) {
+                    int fallback = SceneInfo::IsEntryValid(category, entry) ? entry : 0;
+                    Log::Print(Log::LOG_WARN,
+                        "Start scene \"%s\" is not in category \"%s\" of \"%s\"; starting with \"%s\" instead.",
+                        startName, SceneInfo::Categories[category].Name, listName,
+                        SceneInfo::GetName(category, fallback).c_str());
+                }
                 Memory::Free(startName);
             }
         }

@@ -69,6 +69,13 @@ uint32 Graphics::CurrentFrame = 0;
 // ---------------------------------------------------------------------------
 // Start-up
 
+bool Graphics::ForceSoftwareTextures() {
+    bool force = false;
+    if (Application::Settings)
+        Application::Settings->GetBool("display", "forceSoftwareTextures", &force);
+    return force;
+}
+
 void Graphics::ChooseBackend() {
     // Built whatever the hardware back end: any view may be drawn by it.
     SoftwareRenderer::SetGraphicsFunctions();
@@ -182,10 +189,8 @@ void Graphics::UpdateGlobalPalette() {
         return;
     if (!PaletteTexture)
         PaletteTexture = CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, PALETTE_SIZE, PALETTE_COUNT);
-    if (!PaletteTexture) {
-        Log::Print(Log::LOG_ERROR, "Couldn't create palette texture!");
-        exit(-1);
-    }
+    if (!PaletteTexture)
+        Log::Fatal("Couldn't create palette texture!");
     UpdateTexture(PaletteTexture, NULL, PaletteColors, PALETTE_SIZE * sizeof(uint32));
     GfxFunctions->UpdateGlobalPalette();
 }

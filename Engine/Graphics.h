@@ -86,6 +86,10 @@ public:
     static bool UsePaletteIndexLines;
     static bool UseSoftwareRenderer; // views are drawn by the software renderer
     static bool NoInternalTextures;  // while set, textures are made in memory only
+    // The [display] setting "forceSoftwareTextures", as it stands now: the
+    // image and sprite-sheet loaders set NoInternalTextures around their
+    // textures while it is true.
+    static bool ForceSoftwareTextures();
     static bool TextureInterpolate;  // linear filtering for textures made afterwards
     static bool TextureBlend;        // textures and tiles drawn with the blend mode and opacity
 

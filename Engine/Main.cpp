@@ -1,3 +1,5 @@
+// The program's entry point.
+
 #include <Engine/Application.h>
 
 int main(int argc, char* argv[]) {

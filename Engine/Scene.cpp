@@ -28,6 +28,8 @@
 #include <Engine/TextFormats/INI/INI.h>
 #include <Engine/Utilities/StringUtils.h>
 
+#include <unordered_set>
+
 int Scene::ActiveCategory = 0;
 int Scene::CurrentSceneInList = 0;
 char Scene::CurrentScene[256];
@@ -216,12 +218,12 @@ static bool ReadSceneFile(const char* path, const char* folder) {
     uint32 magic = stream->ReadUInt32();
     if (magic == ZavelSceneReader::Magic) {
         stream->Seek(0);
-        ZavelSceneReader::Read(stream, folder);
+        ZavelSceneReader::Read(stream, folder, path);
         return true;
     }
     if (magic == RSDKSceneReader::Magic) {
         stream->Seek(0);
-        RSDKSceneReader::Read(stream, folder);
+        RSDKSceneReader::Read(stream, folder, path);
         return true;
     }
     stream->Close();
@@ -256,6 +258,36 @@ static void ClearSceneForLoad() {
     // and go with them.
     ScriptManager::ResetStack();
     ScriptManager::ForceGarbageCollection();
+}
+
+// The list entry whose tile collision file serves the scene just read: the
+// current entry's, unless the scene was loaded by a path (the command line,
+// Scene.Load) that another entry of the category names, whose folder then
+// holds the file made for it. The current entry itself stays as it is.
+static int TileConfigEntry() {
+    int current = Scene::CurrentSceneInList;
+    if (SceneInfo::GetFilename(Scene::ActiveCategory, current) == Scene::CurrentScene)
+        return current;
+    int entries = (int)SceneInfo::Categories[Scene::ActiveCategory].Entries.size();
+    for (int entry = 0; entry < entries; entry++) {
+        if (SceneInfo::GetFilename(Scene::ActiveCategory, entry) == Scene::CurrentScene)
+            return entry;
+    }
+    return current;
+}
+
+// A Tiled map's tiles are solid on both planes but have no shape until a
+// tile collision file gives them one, which Tiled itself does not write:
+// the map maker is told once which file was looked for and what makes it.
+static void NoteTiledMapWithoutShapes(const std::string& tileConfig) {
+    static std::unordered_set<std::string> told;
+    if (Scene::Tilesets.empty() || Scene::Tilesets[0].FirstGID == 0 || ResourceManager::ResourceExists(tileConfig.c_str()))
+        return;
+    if (told.insert(Scene::CurrentScene).second)
+        Log::Print(Log::LOG_WARN,
+            "Tiled map \"%s\" has no tile collision file, so its tiles have no shapes: make \"%s\" for its "
+            "tileset with tools/tile-collision.py.",
+            Scene::CurrentScene, tileConfig.c_str());
 }
 
 bool Scene::LoadScene(const char* path) {
@@ -309,8 +341,9 @@ bool Scene::LoadScene(const char* path) {
         InitTileCollisions();
         SetInfoFromCurrentID();
         if (SceneInfo::IsEntryValid(ActiveCategory, CurrentSceneInList)) {
-            std::string tileConfig = SceneInfo::GetTileConfigFilename(ActiveCategory, CurrentSceneInList);
-            LoadTileCollisions(tileConfig.c_str(), 0);
+            std::string tileConfig = SceneInfo::GetTileConfigFilename(ActiveCategory, TileConfigEntry());
+            if (!LoadTileCollisions(tileConfig.c_str(), 0))
+                NoteTiledMapWithoutShapes(tileConfig);
         }
         Log::Print(Log::LOG_VERBOSE, "Loaded scene \"%s\"", CurrentScene);
         Log::Print(Log::LOG_INFO, "The scene holds %zu layers, %zu tiles in %zu tilesets and %d entities",

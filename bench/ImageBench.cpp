@@ -75,10 +75,11 @@ static const std::string& GIFFile() {
 }
 
 static void BM_PNGLoad(benchmark::State& state) {
-    Graphics::PreferredPixelFormat = state.range(0) ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+    ImageOptions options;
+    options.PixelFormat = state.range(0) ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
     std::string path = "file://" + PNGFile();
     for (auto _ : state) {
-        PNG* png = PNG::Load(path.c_str());
+        PNG* png = PNG::Load(path.c_str(), options);
         if (!png) {
             state.SkipWithError("PNG did not load");
             break;
@@ -87,7 +88,6 @@ static void BM_PNGLoad(benchmark::State& state) {
         Memory::Free(png->Data);
         delete png;
     }
-    Graphics::PreferredPixelFormat = SDL_PIXELFORMAT_ARGB8888;
 }
 // ARGB needs a reorder after decoding; ABGR (OpenGL) takes the bytes as they are.
 BENCHMARK(BM_PNGLoad)->ArgName("abgr")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -121,10 +121,11 @@ static void BM_SpngDecode(benchmark::State& state) {
 BENCHMARK(BM_SpngDecode)->ArgName("crc_unchecked")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 static void BM_GIFLoad(benchmark::State& state) {
-    Graphics::UsePalettes = state.range(0) != 0;
+    ImageOptions options;
+    options.KeepIndices = state.range(0) != 0;
     std::string path = "file://" + GIFFile();
     for (auto _ : state) {
-        GIF* gif = GIF::Load(path.c_str());
+        GIF* gif = GIF::Load(path.c_str(), options);
         if (!gif) {
             state.SkipWithError("GIF did not load");
             break;
@@ -133,7 +134,6 @@ static void BM_GIFLoad(benchmark::State& state) {
         Memory::Free(gif->Data);
         delete gif;
     }
-    Graphics::UsePalettes = false;
 }
 // Colour words, then palette indices.
 BENCHMARK(BM_GIFLoad)->ArgName("paletted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

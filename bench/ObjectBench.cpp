@@ -4,6 +4,7 @@
 // so memory stays bounded however long the benchmark runs.
 
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Bytecode/ObjectPool.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Hashing/Murmur.h>
@@ -36,8 +37,8 @@ void BM_InstanceWithTwoFields(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < Batch; i++) {
             ObjInstance* node = NewInstance(klass);
-            node->Fields->Put(left, NULL_VAL);
-            node->Fields->Put(right, NULL_VAL);
+            InstanceFields::Put(node, left, NULL_VAL);
+            InstanceFields::Put(node, right, NULL_VAL);
             benchmark::DoNotOptimize(node);
         }
         state.PauseTiming();

@@ -4,7 +4,10 @@
 // compressed blocks with zlib. The scene load includes everything the
 // engine does with those bytes (tileset, layer buffers, tile conversion,
 // class table, spawning each entity as its script class and filling its
-// properties); the previous scene's teardown is not timed.
+// properties); the previous scene's teardown is not timed. The last pair
+// times a scene's start as the frame loop makes it, the load and then every
+// entity initialised and created, against Python 3 reading the file and
+// inflating its blocks with zlib, as a game maker's tool would.
 
 #include "../tests/Scene/SceneFileWriter.h"
 #include "BenchGame.h"
@@ -18,6 +21,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -194,5 +199,72 @@ void BM_SceneLoadOverReadAndInflate(benchmark::State& state) {
     state.counters["ratio"] = read > 0.0 ? load / read : 0.0;
 }
 BENCHMARK(BM_SceneLoadOverReadAndInflate)->Unit(benchmark::kMillisecond);
+
+// The peer in Python: the file read and its blocks inflated, timed inside
+// the interpreter (its start-up is not the peer's work); seconds and bytes
+// inflated on one line.
+const char* const PythonReadAndInflate =
+    "import sys, time, zlib\n"
+    "start = time.perf_counter()\n"
+    "with open(sys.argv[1], 'rb') as f: data = f.read()\n"
+    "inflated = 0\n"
+    "for at in map(int, sys.argv[2:]):\n"
+    "    packed = int.from_bytes(data[at:at + 4], 'little') - 4\n"
+    "    inflated += len(zlib.decompress(data[at + 8:at + 8 + packed]))\n"
+    "print(time.perf_counter() - start, inflated)\n";
+
+// Python's seconds for one read and inflate, or a negative number when it
+// did not run or did not inflate the blocks whole.
+double PythonSeconds(const std::string& script, const std::string& path, const std::vector<size_t>& blockOffsets) {
+    std::string command = "python3 '" + script + "' '" + path + "'";
+    for (size_t at : blockOffsets)
+        command += " " + std::to_string(at);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1.0;
+    double seconds = -1.0;
+    unsigned long long inflated = 0;
+    if (fscanf(pipe, "%lf %llu", &seconds, &inflated) != 2 || inflated != InflatedBytes)
+        seconds = -1.0;
+    pclose(pipe);
+    return seconds;
+}
+
+// A scene's start (load, then every placed entity initialised and created,
+// as Scene::Restart runs them when the frame loop starts the scene) and
+// Python's read and inflate in turn; "ratio" is the start's time over
+// Python's.
+void BM_SceneStartOverPython(benchmark::State& state) {
+    SceneGame game;
+    std::string path = game.Game.Folder + "/Resources/Scenes/Big.zcsn";
+    std::string script = game.Game.Folder + "/inflate.py";
+    std::ofstream(script) << PythonReadAndInflate;
+    typedef std::chrono::steady_clock Clock;
+    double start = 0.0, peer = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene::LoadScene("Scenes/Empty/Empty.zcsn");
+        Scene::Restart();
+        state.ResumeTiming();
+        Clock::time_point begin = Clock::now();
+        Scene::LoadScene("Scenes/Big.zcsn");
+        Scene::Restart();
+        Clock::time_point end = Clock::now();
+        start += std::chrono::duration<double>(end - begin).count();
+        double seconds = PythonSeconds(script, path, game.BlockOffsets);
+        if (seconds < 0.0) {
+            state.SkipWithError("Python did not read and inflate the scene");
+            return;
+        }
+        peer += seconds;
+    }
+    if (Scene::StaticObjectCount != PlacedCount)
+        state.SkipWithError("the scene did not load whole");
+    double runs = (double)state.iterations();
+    state.counters["start_ms"] = start / runs * 1e3;
+    state.counters["python_ms"] = peer / runs * 1e3;
+    state.counters["ratio"] = peer > 0.0 ? start / peer : 0.0;
+}
+BENCHMARK(BM_SceneStartOverPython)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -260,6 +260,11 @@ static inline ObjFunction* EmptyFunction() {
     return function;
 }
 
+// A native that a script holds as a value: it reads nothing and gives null.
+static inline VMValue InertNative(int argCount, VMValue* args, uint32 threadID) {
+    return NULL_VAL;
+}
+
 // The values, made for a script manager that is running (after Init and
 // the standard library's Link). They are kept in a global, so that a
 // collection a native starts does not take them.
@@ -314,7 +319,7 @@ static inline std::vector<Value> MakeValues() {
     add("class", OBJECT_VAL(klass));
     add("function", OBJECT_VAL(function));
     add("bound method", OBJECT_VAL(NewBoundMethod(OBJECT_VAL(instance), function)));
-    add("native", OBJECT_VAL(NewNative(NativeIndex::Stub(0))));
+    add("native", OBJECT_VAL(NewNative(InertNative)));
     ObjStream* closed = NewStream(NULL, false);
     closed->Closed = true;
     add("closed stream", OBJECT_VAL(closed));

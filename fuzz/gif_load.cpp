@@ -5,21 +5,21 @@
 
 #include "FuzzCheck.h"
 
-#include <Engine/Graphics.h>
 #include <Engine/ResourceTypes/ImageFormats/GIF.h>
 
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Enough for every real case; a hostile header must not take gigabytes.
-    ImageFormat::MaxPixels = 1 << 16;
     for (bool palettes : {false, true}) {
-        Graphics::UsePalettes = palettes;
-        GIF* gif = GIF::Load(data, size, "fuzz.gif");
+        ImageOptions options;
+        options.KeepIndices = palettes;
+        // Enough for every real case; a hostile header must not take gigabytes.
+        options.MaxPixels = 1 << 16;
+        GIF* gif = GIF::Load(data, size, "fuzz.gif", options);
         if (!gif)
             continue;
         size_t pixels = (size_t)gif->Width * gif->Height;
-        FUZZ_CHECK(pixels > 0 && pixels <= ImageFormat::MaxPixels);
+        FUZZ_CHECK(pixels > 0 && pixels <= options.MaxPixels);
         FUZZ_CHECK(gif->Data && gif->Colors && gif->NumPaletteColors == 256);
         FUZZ_CHECK(gif->Paletted == palettes);
         uint32 sum = 0;
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (palettes && gif->Width <= 0xFFFF && gif->Height <= 0xFFFF) {
             std::vector<uint8> saved;
             FUZZ_CHECK(gif->Encode(&saved, "fuzz.gif"));
-            GIF* again = GIF::Load(saved.data(), saved.size(), "saved.gif");
+            GIF* again = GIF::Load(saved.data(), saved.size(), "saved.gif", options);
             FUZZ_CHECK(again != NULL);
             FUZZ_CHECK(again->Width == gif->Width && again->Height == gif->Height);
             // Saved palettes are opaque, so only the colours need agree.

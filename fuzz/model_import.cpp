@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     QuietLog();
-    ModelImporter::TimeLimit = 2;
     Path = paths[data[0] % (sizeof paths / sizeof paths[0])];
     CheckReader(data + 1, size - 1, Read);
     return 0;

@@ -70,7 +70,7 @@ static Outcome Receive(const uint8_t* data, size_t size, size_t piece) {
         for (int messages = 0; messages < 1000; messages++) {
             bool stopped = client.ReceiveBroken || client.CloseQueued;
             size_t completed = client.BytesToRead();
-            FUZZ_CHECK(client.MessageBuffer.size() + client.PartialMessage.size() <= WebSocketClient::MaxMessageSize);
+            FUZZ_CHECK(client.BytesHeld() + client.PartialMessage.size() <= WebSocketClient::MaxMessageSize);
             if (stopped)
                 FUZZ_CHECK(completed == 0);
             if (!completed)
@@ -82,7 +82,7 @@ static Outcome Receive(const uint8_t* data, size_t size, size_t piece) {
         }
         // What is left unparsed is at most one frame that has not all come.
         if (!client.ReceiveBroken && !client.CloseQueued)
-            FUZZ_CHECK(client.ReceiveBuffer.size() < WebSocketClient::MaxMessageSize + 14);
+            FUZZ_CHECK(client.BytesReceived() < WebSocketClient::MaxMessageSize + 14);
     }
     outcome.Answers = ReadAnswers(client.SendBuffer);
     outcome.Broken = client.ReceiveBroken;

@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
 """Writes the demo game's meadow scene in the engine's own scene format.
 
-Run from the repository root: python3 scripts/make-demo-scene.py
-It (re)writes, in Demo/Resources/Scenes/:
+    python3 scripts/make-demo-scene.py Demo/Resources/Scenes
+
+(re)writes, in that folder:
   Meadow.zcsn    the scene: a background layer of sky, clouds and hills
                  that scrolls at half speed, a ground layer of grass, earth
                  and stone, and the entities placed in it (two balls and a
                  sign)
   Tileset.png    the scene's tiles, 16 x 16 pixels each, 4 across and 2 down
-  TileConfig.bin the tiles' collision shapes ("TCOL")
+  TileConfig.bin the tiles' collision shapes, which tools/tile-collision.py
+                 makes from the tileset's opaque pixels (only the ground's
+                 grass, earth and stone are solid in the tile words, so the
+                 shapes of the sky and the flower are never asked for)
+  Title/TileConfig.bin  the shapes of the Tiled map Title.tmx's tiles, in the
+                 folder its scene-list entry names, so that each scene of
+                 the folder has a file of its own
 
 Scene file layout: "ZSCN", version 0.0.1, two ignored u32, two ignored bytes,
 the layer count, the layers (name, draw behaviour, draw group, width, height,
@@ -23,9 +30,11 @@ the zlib data.
 import hashlib
 import os
 import struct
+import subprocess
+import sys
 import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Demo", "Resources", "Scenes")
+TILE_COLLISION_TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "tile-collision.py")
 
 TILE = 16
 COLUMNS, ROWS = 4, 2
@@ -199,22 +208,22 @@ def tileset_png():
             + chunk(b"IEND", b""))
 
 
-def tile_config():
-    """One record per tile of the tileset (the empty tile after them takes
-    none): ceiling flag, angle, has-collision flag, 16 column heights."""
-    solid = {GRASS, EARTH, STONE}
-    out = b"TCOL" + struct.pack("<I", COLUMNS * ROWS) + bytes([16, 0, 0, 0]) + struct.pack("<I", 0)
-    for tile in range(COLUMNS * ROWS):
-        out += bytes([0, 0, 1 if tile in solid else 0]) + bytes(16)
-    return out
-
-
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, data in (("Meadow.zcsn", scene()), ("Tileset.png", tileset_png()), ("TileConfig.bin", tile_config())):
-        with open(os.path.join(OUT, name), "wb") as f:
+    if len(sys.argv) != 2:
+        sys.exit("usage: make-demo-scene.py FOLDER (the game's Resources/Scenes)")
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    for name, data in (("Meadow.zcsn", scene()), ("Tileset.png", tileset_png())):
+        with open(os.path.join(out, name), "wb") as f:
             f.write(data)
-        print("wrote %s (%d bytes)" % (os.path.join("Demo/Resources/Scenes", name), len(data)))
+        print("wrote %s (%d bytes)" % (os.path.join(out, name), len(data)))
+    subprocess.run([sys.executable, TILE_COLLISION_TOOL, os.path.join(out, "Tileset.png"), "--tile-size", "16",
+                    "-o", os.path.join(out, "TileConfig.bin")], check=True)
+    title = os.path.join(out, "Title.tmx")
+    if os.path.exists(title):
+        os.makedirs(os.path.join(out, "Title"), exist_ok=True)
+        subprocess.run([sys.executable, TILE_COLLISION_TOOL, title, "-o", os.path.join(out, "Title", "TileConfig.bin")],
+                       check=True)
 
 
 if __name__ == "__main__":

@@ -2,12 +2,12 @@
 """Runs the engine program itself on the feature scripts of tests/scripts.
 
 Each tests/scripts/NAME.zsl becomes the init script of a throw-away game
-(bench/run.py makes it), with a last line that prints a marker. The engine
-runs headless until the marker shows; what the script printed must appear,
-in order, among the engine's output lines, as NAME.expected lists it (its
-"!error:" lines aside: the engine logs errors its own way). A sanitizer
-build that finds a fault aborts before the marker, and the run fails with
-its report.
+(bench/run.py makes it, with lines that print a marker before and after the
+script). The engine runs headless until the closing marker shows; what the
+script printed must appear, in order, among the engine's output lines, as
+NAME.expected lists it (its "!error:" lines aside: the engine logs errors its
+own way). A sanitizer build that finds a fault aborts before the marker, and
+the run fails with its report.
 
 Usage: scripts/run-engine-scripts.py --engine build-sanitize/zavel [NAME ...]
 """
@@ -21,15 +21,14 @@ sys.path.insert(0, os.path.join(ROOT, "bench"))
 import run  # noqa: E402  (bench/run.py: the game folder and the engine run)
 
 SCRIPTS = os.path.join(ROOT, "tests", "scripts")
-MARKER = "end of the script 5C81"
 
 
 def check(engine, name):
     with open(os.path.join(SCRIPTS, name + ".zsl")) as f:
-        program = f.read() + '\nprint "%s";\n' % MARKER
+        program = f.read()
     with open(os.path.join(SCRIPTS, name + ".expected")) as f:
         expected = [l for l in f.read().splitlines() if not l.startswith("!error:")]
-    elapsed, seen = run.run_engine(engine, program, '"%s"' % MARKER)
+    elapsed, _, seen = run.run_engine(engine, program)
     if elapsed is None:
         return "never printed the marker; its last lines:\n  " + "\n  ".join(seen[-30:])
     at = 0

@@ -1,23 +1,24 @@
 #!/usr/bin/env python3
-"""Draws the demo ball's sprite sheet and writes its sprite animation file.
+"""Draws the demo ball's sprite sheet and makes its sprite animation file.
 
-    /usr/bin/python3 Demo/Tools/make_ball_sprite.py
+    /usr/bin/python3 Demo/Tools/make_ball_sprite.py Demo/Resources/Sprites
 
-writes Demo/Resources/Sprites/Ball.png (a 64 x 16 sheet: four 16 x 16 frames
-of a ball whose stripe turns by an eighth of a turn each) and
-Demo/Resources/Sprites/Ball.bin, whose one animation "Roll" plays them. The
-pivot is the ball's centre. Needs Pillow (Debian's python3-pil).
+writes FOLDER/Ball.png (a 64 x 16 sheet: four 16 x 16 frames of a ball whose
+stripe turns by an eighth of a turn each) and FOLDER/Ball.bin, which
+tools/sprite.py makes from Ball.sprite beside this script: one animation
+"Roll" pivoted on the ball's centre. Needs Pillow (Debian's python3-pil).
 """
 import math
 import os
-import struct
+import subprocess
+import sys
 
 from PIL import Image, ImageDraw
 
 SIZE = 16
 FRAMES = 4
 HERE = os.path.dirname(os.path.abspath(__file__))
-SPRITES = os.path.join(HERE, "..", "Resources", "Sprites")
+SPRITE_TOOL = os.path.join(HERE, "..", "..", "tools", "sprite.py")
 
 OUTLINE = (30, 20, 40, 255)
 BALL = (230, 70, 60, 255)
@@ -43,31 +44,16 @@ def ball(turn):
     return frame
 
 
-def text(value):
-    data = value.encode("ascii") + b"\0"
-    return bytes([len(data)]) + data
-
-
-def sprite_file():
-    out = b"SPR\0" + struct.pack("<I", FRAMES)
-    out += bytes([1]) + text("./Ball.png")
-    out += bytes([0])  # no hitboxes
-    out += struct.pack("<H", 1)
-    # name, frame count, speed, loop frame, rotation style (0: the frames
-    # show the roll, the sprite itself never rotates)
-    out += text("Roll") + struct.pack("<HHBB", FRAMES, 1, 0, 0)
-    for i in range(FRAMES):
-        out += struct.pack("<BhHHHHHhh", 0, 5, i, i * SIZE, 0, SIZE, SIZE, -SIZE // 2, -SIZE // 2)
-    return out
-
-
 def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: make_ball_sprite.py FOLDER (the game's Resources/Sprites)")
+    folder = sys.argv[1]
     sheet = Image.new("RGBA", (SIZE * FRAMES, SIZE), (0, 0, 0, 0))
     for i in range(FRAMES):
         sheet.paste(ball(i * math.pi / FRAMES), (i * SIZE, 0))
-    sheet.save(os.path.join(SPRITES, "Ball.png"), optimize=True)
-    with open(os.path.join(SPRITES, "Ball.bin"), "wb") as f:
-        f.write(sprite_file())
+    sheet.save(os.path.join(folder, "Ball.png"), optimize=True)
+    subprocess.run([sys.executable, SPRITE_TOOL, os.path.join(HERE, "Ball.sprite"), "--sheets", folder,
+                    "-o", os.path.join(folder, "Ball.bin")], check=True)
 
 
 if __name__ == "__main__":

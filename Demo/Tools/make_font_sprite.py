@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the demo's bitmap font and writes it as a sprite animation file.
+"""Draws the demo's bitmap font and makes it a sprite animation file.
 
-    /usr/bin/python3 Demo/Tools/make_font_sprite.py
+    /usr/bin/python3 Demo/Tools/make_font_sprite.py Demo/Resources/Sprites
 
-writes Demo/Resources/Sprites/Font.png and Demo/Resources/Sprites/Font.bin.
+writes FOLDER/Font.png and FOLDER/Font.bin, which tools/sprite.py makes from
+the description this script writes beside it (FOLDER/Font.sprite, removed
+again).
+
 The engine's text natives read a font as a sprite whose animation 0 holds
 one frame per character code: the frame's ID is the glyph's advance, its
 offset X the pivot, its height and offset Y the glyph's extent; the
@@ -17,7 +20,8 @@ Pillow: Debian's python3-pil, which scripts/setup.sh installs for
 /usr/bin/python3.
 """
 import os
-import struct
+import subprocess
+import sys
 
 from PIL import Image
 
@@ -28,7 +32,7 @@ LINE_HEIGHT = 10 * SCALE
 ASCENT = 7 * SCALE  # top of a line to its baseline
 COLUMNS = 16
 HERE = os.path.dirname(os.path.abspath(__file__))
-SPRITES = os.path.join(HERE, "..", "Resources", "Sprites")
+SPRITE_TOOL = os.path.join(HERE, "..", "..", "tools", "sprite.py")
 
 INK = (255, 255, 255, 255)
 SHADOW = (20, 24, 48, 255)
@@ -121,34 +125,34 @@ def draw_sheet():
     return sheet
 
 
-def text(value):
-    data = value.encode("ascii") + b"\0"
-    return bytes([len(data)]) + data
-
-
-def sprite_file():
-    frames = b""
+def description():
+    """The sprite description: one frame per character code 0-127."""
+    lines = ["sheet Font.png", "pivot 0 0", "duration 0",
+             "animation Glyphs speed %d loop %d  # the ascent and the line height" % (ASCENT, LINE_HEIGHT)]
     for code in range(128):
         char = chr(code)
         if char.upper() in GLYPHS or char in GLYPHS:
             cell = cell_of(char)
             x, y = (cell % COLUMNS) * CELL_W, (cell // COLUMNS) * CELL_H
             # Pivot at the glyph's top left: the pen position is its corner.
-            frames += struct.pack("<BhHHHHHhh", 0, 0, ADVANCE, x, y, CELL_W, CELL_H, 0, 0)
+            lines.append("  frame rect %d %d %d %d id %d  # %r" % (x, y, CELL_W, CELL_H, ADVANCE, char))
         else:
-            frames += struct.pack("<BhHHHHHhh", 0, 0, 0, 0, 0, 0, 0, 0, 0)
-    out = b"SPR\0" + struct.pack("<I", 128)
-    out += bytes([1]) + text("./Font.png")
-    out += bytes([0])  # no hitboxes
-    out += struct.pack("<H", 1)
-    out += text("Glyphs") + struct.pack("<HHBB", 128, ASCENT, LINE_HEIGHT, 0)
-    return out + frames
+            lines.append("  frame rect 0 0 0 0 id 0")
+    return "\n".join(lines) + "\n"
 
 
 def main():
-    draw_sheet().save(os.path.join(SPRITES, "Font.png"), optimize=True)
-    with open(os.path.join(SPRITES, "Font.bin"), "wb") as f:
-        f.write(sprite_file())
+    if len(sys.argv) != 2:
+        sys.exit("usage: make_font_sprite.py FOLDER (the game's Resources/Sprites)")
+    folder = sys.argv[1]
+    draw_sheet().save(os.path.join(folder, "Font.png"), optimize=True)
+    path = os.path.join(folder, "Font.sprite")
+    with open(path, "w") as f:
+        f.write(description())
+    try:
+        subprocess.run([sys.executable, SPRITE_TOOL, path, "-o", os.path.join(folder, "Font.bin")], check=True)
+    finally:
+        os.remove(path)
 
 
 if __name__ == "__main__":

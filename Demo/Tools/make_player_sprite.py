@@ -1,23 +1,24 @@
 #!/usr/bin/env python3
-"""Draws the demo player's sprite sheet and writes its sprite animation file.
+"""Draws the demo player's sprite sheet and makes its sprite animation file.
 
-    /usr/bin/python3 Demo/Tools/make_player_sprite.py
+    /usr/bin/python3 Demo/Tools/make_player_sprite.py Demo/Resources/Sprites
 
-writes Demo/Resources/Sprites/Player.png (a 64 x 48 sheet of 16 x 24 frames:
-four walking frames on the top row, two idle frames and a jump frame below)
-and Demo/Resources/Sprites/Player.bin, whose animations "Idle", "Walk" and
-"Jump" cut it up. Each frame's pivot is between the feet and carries one
-hitbox around the body. Needs Pillow: Debian's python3-pil, which
-scripts/setup.sh installs for /usr/bin/python3.
+writes FOLDER/Player.png (a 64 x 48 sheet of 16 x 24 frames: four walking
+frames on the top row, two idle frames and a jump frame below) and
+FOLDER/Player.bin, which tools/sprite.py makes from Player.sprite beside
+this script: the animations "Idle", "Walk" and "Jump", each frame pivoted
+between the feet with one hitbox around the body. Needs Pillow: Debian's
+python3-pil, which scripts/setup.sh installs for /usr/bin/python3.
 """
 import os
-import struct
+import subprocess
+import sys
 
 from PIL import Image, ImageDraw
 
 FRAME_W, FRAME_H = 16, 24
 HERE = os.path.dirname(os.path.abspath(__file__))
-SPRITES = os.path.join(HERE, "..", "Resources", "Sprites")
+SPRITE_TOOL = os.path.join(HERE, "..", "..", "tools", "sprite.py")
 
 OUTLINE = (24, 20, 37, 255)
 SKIN = (240, 190, 140, 255)
@@ -97,42 +98,13 @@ def draw_sheet():
     return sheet
 
 
-def text(value):
-    data = value.encode("ascii") + b"\0"
-    return bytes([len(data)]) + data
-
-
-def frame(sheet_x, sheet_y, duration, frame_id):
-    # Pivot between the feet; the hitbox covers the body above it.
-    record = struct.pack("<BhHHHHHhh", 0, duration, frame_id, sheet_x, sheet_y, FRAME_W, FRAME_H,
-                         -FRAME_W // 2, -FRAME_H)
-    return record + struct.pack("<hhhh", -5, -22, 5, 0)
-
-
-def sprite_file():
-    animations = [
-        # name, speed, loop frame, frames as (column, row, duration)
-        ("Idle", 1, 0, [(0, 1, 40), (1, 1, 8)]),
-        ("Walk", 1, 0, [(0, 0, 6), (1, 0, 6), (2, 0, 6), (3, 0, 6)]),
-        ("Jump", 1, 0, [(2, 1, 0)]),
-    ]
-    out = b"SPR\0" + struct.pack("<I", sum(len(a[3]) for a in animations))
-    out += bytes([1]) + text("./Player.png")
-    out += bytes([1]) + text("Body")
-    out += struct.pack("<H", len(animations))
-    frame_id = 0
-    for name, speed, loop, frames in animations:
-        out += text(name) + struct.pack("<HHBB", len(frames), speed, loop, 0)
-        for column, row, duration in frames:
-            out += frame(column * FRAME_W, row * FRAME_H, duration, frame_id)
-            frame_id += 1
-    return out
-
-
 def main():
-    draw_sheet().save(os.path.join(SPRITES, "Player.png"), optimize=True)
-    with open(os.path.join(SPRITES, "Player.bin"), "wb") as f:
-        f.write(sprite_file())
+    if len(sys.argv) != 2:
+        sys.exit("usage: make_player_sprite.py FOLDER (the game's Resources/Sprites)")
+    folder = sys.argv[1]
+    draw_sheet().save(os.path.join(folder, "Player.png"), optimize=True)
+    subprocess.run([sys.executable, SPRITE_TOOL, os.path.join(HERE, "Player.sprite"), "--sheets", folder,
+                    "-o", os.path.join(folder, "Player.bin")], check=True)
 
 
 if __name__ == "__main__":

@@ -190,7 +190,7 @@ ConvertedSound* AudioManager::ConvertSound(ISound* sound) {
     double start = Clock::GetTicks();
     if (!SoundFormat::SameFormat(sound->Format, DeviceFormat) &&
         AudioPlayback::DeviceLength(data->Samples.size(), sound->Format.freq) * BytesPerSample <= ConvertedSoundLimit)
-        made = data->ConvertToDevice(ConvertedSoundLimit);
+        made = data->ConvertToDevice(DeviceFormat, ConvertedSoundLimit);
     if (made)
         Log::Print(Log::LOG_VERBOSE, "Conversion to the device format took %.3f ms", Clock::GetTicks() - start);
     ConvertedSound* dropped;
@@ -440,7 +440,7 @@ void AudioManager::PushMusicAt(ISound* sound, double startTime, bool loop, uint3
     ClampParams(pan, speed, volume);
     AudioChannel* entry = new AudioChannel;
     entry->Sound = sound;
-    entry->Player = sound->CreatePlayer();
+    entry->Player = sound->CreatePlayer(DeviceFormat);
     entry->Loop = loop;
     entry->LoopPoint = (int32)loopPoint;
     entry->Pan = pan;

@@ -1,10 +1,12 @@
+// Reading and writing compiled script files ("ZLVM").
+
 #include <Engine/Bytecode/Bytecode.h>
 #include <Engine/Bytecode/BytecodeVerifier.h>
 #include <Engine/Bytecode/Opcodes.h>
-#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/Murmur.h>
+#include <Engine/IO/ByteCursor.h>
 #include <Engine/IO/Stream.h>
 
 std::vector<const char*> Bytecode::FunctionNames = {"<anonymous-fn>", "main"};
@@ -32,48 +34,6 @@ enum {
     CONSTANT_STRING = 3,
 };
 
-// A bounded cursor over the file. Every read says whether the bytes were
-// there; nothing is read or pointed at past the end.
-struct Cursor {
-    const uint8* Data;
-    size_t Size;
-    size_t Offset;
-
-    size_t Remaining() const { return Size - Offset; }
-
-    bool U8(uint8* out) {
-        if (Remaining() < 1)
-            return false;
-        *out = Data[Offset++];
-        return true;
-    }
-    bool U32(uint32* out) {
-        if (Remaining() < 4)
-            return false;
-        *out = CodeReadUInt32(Data + Offset);
-        Offset += 4;
-        return true;
-    }
-    // `count` blocks of `unit` bytes; hands out where they start.
-    bool Span(uint64 count, size_t unit, const uint8** start) {
-        if (count > Remaining() / unit)
-            return false;
-        *start = Data + Offset;
-        Offset += (size_t)count * unit;
-        return true;
-    }
-    // A NUL-terminated text; `length` excludes the NUL.
-    bool Text(const char** text, size_t* length) {
-        const void* nul = memchr(Data + Offset, 0, Remaining());
-        if (!nul)
-            return false;
-        *text = (const char*)(Data + Offset);
-        *length = (size_t)((const uint8*)nul - (Data + Offset));
-        Offset += *length + 1;
-        return true;
-    }
-};
-
 struct ConstantRecord {
     uint8 Type;
     uint32 Bits;      // integer or float bits
@@ -97,16 +57,25 @@ struct TextRecord {
     size_t Length;
 };
 
-bool Truncated(const char* what, const Cursor& cursor) {
-    Log::Print(Log::LOG_ERROR, "Could not read bytecode: %s runs past the end of the data (offset %zu of %zu)!",
-        what, cursor.Offset, cursor.Size);
-    return false;
+// Names what ran past the end (a bare cut short read takes it as its
+// reason) and reports it.
+bool Truncated(ByteCursor& cursor, const char* what) {
+    cursor.Fail(what);
+    return cursor.Report();
+}
+
+// A NUL-terminated text, viewed in the file.
+bool ReadText(ByteCursor& cursor, const char** text, size_t* length) {
+    std::string_view view = cursor.Text();
+    *text = view.data();
+    *length = view.size();
+    return !cursor.Failed();
 }
 
 char* CopyText(const char* text, size_t length) {
     char* copy = (char*)Memory::Malloc(length + 1);
     if (!copy)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory reading bytecode!");
     memcpy(copy, text, length);
     copy[length] = '\0';
     return copy;
@@ -114,7 +83,7 @@ char* CopyText(const char* text, size_t length) {
 
 } // namespace
 
-bool Bytecode::Read(BytecodeContainer bytecode, HashMap<char*>* names) {
+bool Bytecode::Read(BytecodeContainer bytecode, HashMap<char*>* names, const char* name) {
     Functions.clear();
     if (!bytecode.Data)
         return false;
@@ -122,46 +91,43 @@ bool Bytecode::Read(BytecodeContainer bytecode, HashMap<char*>* names) {
     // First every count, length and text is checked against the bytes and
     // every function's code is verified; only a sound file makes objects, so
     // a refused file leaves nothing behind.
-    Cursor cursor = {bytecode.Data, bytecode.Size, 0};
-    if (cursor.Size < 4 || memcmp(cursor.Data, Magic, 4) != 0) {
+    ByteCursor cursor(bytecode.Data, bytecode.Size, name);
+    if (!cursor.Match(Magic, 4)) {
         Log::Print(Log::LOG_ERROR, "Incorrect magic!");
         return false;
     }
-    cursor.Offset = 4;
 
-    uint8 version, flags, reserved;
-    if (!cursor.U8(&version))
-        return Truncated("the version", cursor);
+    uint8 version = cursor.U8();
+    if (cursor.Failed())
+        return Truncated(cursor, "the version runs past the end");
     if (version > LatestVersion) {
         Log::Print(Log::LOG_ERROR, "Unsupported bytecode version 0x%02X!", version);
         return false;
     }
-    if (!cursor.U8(&flags) || !cursor.U8(&reserved) || !cursor.U8(&reserved))
-        return Truncated("the header", cursor);
+    uint8 flags = cursor.U8();
+    cursor.Skip(2); // reserved
     bool hasDebugInfo = (flags & FLAG_DEBUG_INFO) != 0;
 
-    uint32 functionCount;
-    if (!cursor.U32(&functionCount))
-        return Truncated("the function count", cursor);
+    uint32 functionCount = cursor.U32();
+    if (cursor.Failed())
+        return Truncated(cursor, "the header runs past the end");
     if (functionCount == 0)
         return false;
     // A record is at least 14 bytes, so a count beyond that is a lie that
     // must not size any allocation.
-    if (functionCount > cursor.Remaining() / 14)
-        return Truncated("the function list", cursor);
+    if (!cursor.Need(functionCount, 14))
+        return Truncated(cursor, "the function list runs past the end");
 
     std::vector<FunctionRecord> records;
     std::vector<ConstantRecord> constants;
     records.reserve(functionCount);
     for (uint32 f = 0; f < functionCount; f++) {
         FunctionRecord record;
-        uint32 codeLength;
-        if (!cursor.U32(&codeLength))
-            return Truncated("a code length", cursor);
+        uint32 codeLength = cursor.U32();
         if (version == 0) {
-            uint32 arity;
-            if (!cursor.U32(&arity))
-                return Truncated("an arity", cursor);
+            uint32 arity = cursor.U32();
+            if (cursor.Failed())
+                return Truncated(cursor, "an arity runs past the end");
             if (arity > 255) {
                 Log::Print(Log::LOG_ERROR, "Could not read bytecode: function %u has %u parameters!", f, arity);
                 return false;
@@ -169,9 +135,9 @@ bool Bytecode::Read(BytecodeContainer bytecode, HashMap<char*>* names) {
             record.Arity = record.MinArity = (int32)arity;
         }
         else {
-            uint8 arity, minArity;
-            if (!cursor.U8(&arity) || !cursor.U8(&minArity))
-                return Truncated("an arity", cursor);
+            uint8 arity = cursor.U8(), minArity = cursor.U8();
+            if (cursor.Failed())
+                return Truncated(cursor, "an arity runs past the end");
             record.Arity = arity;
             record.MinArity = minArity;
             if (minArity > arity) {
@@ -180,34 +146,34 @@ bool Bytecode::Read(BytecodeContainer bytecode, HashMap<char*>* names) {
                 return false;
             }
         }
-        if (!cursor.U32(&record.NameHash))
-            return Truncated("a function name hash", cursor);
-        if (codeLength > (uint32)INT32_MAX || !cursor.Span(codeLength, 1, &record.Code))
-            return Truncated("the code of a function", cursor);
+        record.NameHash = cursor.U32();
+        if (cursor.Failed())
+            return Truncated(cursor, "a function header runs past the end");
+        if (codeLength > (uint32)INT32_MAX || !(record.Code = cursor.Take(codeLength)))
+            return Truncated(cursor, "the code of a function runs past the end");
         record.CodeLength = (int32)codeLength;
         record.Lines = NULL;
-        if (hasDebugInfo && !cursor.Span(codeLength, 4, &record.Lines))
-            return Truncated("the line table of a function", cursor);
+        if (hasDebugInfo && (!cursor.Need(codeLength, 4) || !(record.Lines = cursor.Take((uint64)codeLength * 4))))
+            return Truncated(cursor, "the line table of a function runs past the end");
 
-        uint32 constantCount;
-        if (!cursor.U32(&constantCount))
-            return Truncated("a constant count", cursor);
-        if (constantCount > cursor.Remaining())
-            return Truncated("the constants of a function", cursor); // each takes a byte at least
+        uint32 constantCount = cursor.U32();
+        // Each constant takes a byte at least.
+        if (!cursor.Need(constantCount, 1))
+            return Truncated(cursor, "the constant list of a function runs past the end");
         record.FirstConstant = constants.size();
         for (uint32 c = 0; c < constantCount; c++) {
             ConstantRecord constant = {0, 0, NULL, 0};
-            if (!cursor.U8(&constant.Type))
-                return Truncated("a constant", cursor);
+            constant.Type = cursor.U8();
             switch (constant.Type) {
             case CONSTANT_INTEGER:
             case CONSTANT_DECIMAL:
-                if (!cursor.U32(&constant.Bits))
-                    return Truncated("a constant", cursor);
+                constant.Bits = cursor.U32();
+                if (cursor.Failed())
+                    return Truncated(cursor, "a constant runs past the end");
                 break;
             case CONSTANT_STRING:
-                if (!cursor.Text(&constant.Text, &constant.Length))
-                    return Truncated("a string constant", cursor);
+                if (!ReadText(cursor, &constant.Text, &constant.Length))
+                    return Truncated(cursor, "a string constant runs past the end");
                 break;
             default:
                 continue; // no payload, and no constant
@@ -220,23 +186,21 @@ bool Bytecode::Read(BytecodeContainer bytecode, HashMap<char*>* names) {
 
     std::vector<TextRecord> nameList;
     if (hasDebugInfo) {
-        uint32 nameCount;
-        if (!cursor.U32(&nameCount))
-            return Truncated("the name count", cursor);
-        if (nameCount > cursor.Remaining())
-            return Truncated("the name list", cursor);
+        uint32 nameCount = cursor.U32();
+        if (!cursor.Need(nameCount, 1))
+            return Truncated(cursor, "the name list runs past the end");
         nameList.reserve(nameCount);
         for (uint32 i = 0; i < nameCount; i++) {
-            TextRecord name;
-            if (!cursor.Text(&name.Text, &name.Length))
-                return Truncated("a name", cursor);
-            nameList.push_back(name);
+            TextRecord entry;
+            if (!ReadText(cursor, &entry.Text, &entry.Length))
+                return Truncated(cursor, "a name runs past the end");
+            nameList.push_back(entry);
         }
     }
 
     TextRecord sourceName = {NULL, 0};
-    if ((flags & FLAG_SOURCE_NAME) && !cursor.Text(&sourceName.Text, &sourceName.Length))
-        return Truncated("the source file name", cursor);
+    if ((flags & FLAG_SOURCE_NAME) && !ReadText(cursor, &sourceName.Text, &sourceName.Length))
+        return Truncated(cursor, "the source file name runs past the end");
 
     std::vector<uint8> strings;
     for (uint32 f = 0; f < functionCount; f++) {
@@ -285,10 +249,10 @@ bool Bytecode::Read(BytecodeContainer bytecode, HashMap<char*>* names) {
     }
 
     if (names) {
-        for (const TextRecord& name : nameList) {
-            uint32 hash = Murmur::EncryptData(name.Text, name.Length);
+        for (const TextRecord& entry : nameList) {
+            uint32 hash = Murmur::EncryptData(entry.Text, entry.Length);
             if (!names->Exists(hash))
-                names->Put(hash, CopyText(name.Text, name.Length));
+                names->Put(hash, CopyText(entry.Text, entry.Length));
         }
         if (hasDebugInfo) {
             for (ObjFunction* function : Functions) {

@@ -55,8 +55,9 @@ public:
     // hash (a name already there keeps its text; the map owns what it is
     // given), and functions whose name hash it then holds get their Name.
     // False when the file is unreadable or fails verification; then no
-    // object has been made and `names` is untouched.
-    bool Read(BytecodeContainer bytecode, HashMap<char*>* names);
+    // object has been made and `names` is untouched. `name` is the file's,
+    // for messages.
+    bool Read(BytecodeContainer bytecode, HashMap<char*>* names, const char* name = NULL);
 
     // Writes Functions in Version's layout. `sourceName` may be null;
     // `tokens` supplies the identifier texts of the debug name list. True

@@ -1,3 +1,6 @@
+// The check of compiled code before it runs, so that the interpreter can read
+// operands without bounds tests.
+
 #include <Engine/Bytecode/BytecodeVerifier.h>
 #include <Engine/Bytecode/Opcodes.h>
 #include <Engine/Diagnostics/Log.h>

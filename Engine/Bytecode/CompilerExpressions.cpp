@@ -3,7 +3,6 @@
 // exactly one value on the stack.
 
 #include <Engine/Bytecode/Compiler.h>
-#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
 
@@ -44,7 +43,7 @@ void Compiler::MakeRules() {
     if (!Rules)
         Rules = (RuleEntry*)Memory::TrackedCalloc("Compiler::Rules", TOKEN_TYPE_COUNT, sizeof(RuleEntry));
     if (!Rules)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for the compiler's rule table!");
     for (int i = 0; i < TOKEN_TYPE_COUNT; i++)
         Rules[i] = RuleEntry{NULL, NULL, Precedence::None};
 

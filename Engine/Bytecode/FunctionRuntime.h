@@ -34,10 +34,10 @@
 //   later that shadows a constant, or a removed global, is seen at once;
 //   assigning a global replaces the value in its slot, which the cache
 //   reads afresh on every use.
-// - An instance field remembers a slot index only; a hit is a slot that
-//   holds the name's key in the receiver's own field table, which is proof
-//   in any table, so the cache needs no version and serves every instance
-//   of a class (they lay out their fields alike).
+// - An instance field remembers the receiver's layout and where the name
+//   is in it (InstanceFields.h): a hit is the receiver having that layout,
+//   which never changes once made. Linked entity names also keep their
+//   member offset, which serves every layout that holds the linked names.
 // - A method call remembers, for each of a few receiver classes, the class
 //   in its parent chain that holds the method, the slot there, and the
 //   Methods versions of every class from the receiver's up to the holder.
@@ -46,21 +46,17 @@
 //   replacing a method in place keeps the slot, whose value is read afresh.
 //   Parents are bound once and never rebound. The receiver's own fields are
 //   still tested first (a field holding a function wins over a method),
-//   through a remembered home slot that answers most misses with one read.
+//   through the field cache.
 // - A call through super remembers the class that defines the running
 //   method, found as GetMethodClass finds it (the global named by the
 //   function's class name), with that global's slot and the Globals
 //   version; a hit is the slot still holding that class. The walk from its
 //   parent is then cached like any method call.
-// - A linked field of a script entity (X, Visible, ...) is read and written
-//   in the receiver's bound entity, at the byte offset the cache found for
-//   its name, while the instance's LinkedVersion matches its Fields
-//   version: the entries then hold exactly those members, and a table
-//   probe would only find them there.
 // - A function points at its runtime (ObjFunction::Runtime) once it is
 //   made; a runtime is used only while it was made from the code the
 //   function holds now, so code put in its place is translated afresh.
 
+#include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Bytecode/Opcodes.h>
 #include <Engine/Bytecode/Types.h>
 
@@ -263,29 +259,17 @@ struct InlineCache {
     HashMap<VMValue>* Map;
     uint64 GlobalsVersion;
     uint64 ConstantsVersion;
-    // Fields: slot of the name in the receiver's table.
+    // Globals and super: slot of the name in Map.
     uint32 Slot;
     // Methods: an entry per receiver class seen, refilled in turn.
     MethodCacheEntry Methods[METHOD_CACHE_WAYS];
     uint32 NextWay;
-    // Home slot of Hash in a field table of FieldsCapacity slots.
-    int32 FieldsCapacity;
-    uint32 FieldsHome;
     // Calls through super: the class that defines the running method, as
     // the global at Slot of Map (Globals, at GlobalsVersion) names it.
     ObjClass* MethodClass;
-    // Fields: whether Hash names a linked field of script entities, found
-    // at the first receiver bound to one: LINKED_UNKNOWN, LINKED_NONE, or
-    // the field's VAL_LINKED_INTEGER or VAL_LINKED_DECIMAL with its byte
-    // offset in the entity.
-    uint32 LinkedType;
-    int32 LinkedOffset;
+    // Instance fields (reads, writes, and the field test of method calls).
+    FieldCache Field;
 };
-
-constexpr uint32 LINKED_UNKNOWN = 0;
-constexpr uint32 LINKED_NONE = 1;
-static_assert((uint32)VAL_LINKED_INTEGER > LINKED_NONE && (uint32)VAL_LINKED_DECIMAL > LINKED_NONE,
-    "linked types are not states");
 
 // ---------------------------------------------------------------- the runtime
 

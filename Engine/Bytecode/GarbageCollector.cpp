@@ -2,6 +2,8 @@
 // the thresholds that decide when a collection runs.
 
 #include <Engine/Bytecode/GarbageCollector.h>
+
+#include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Bytecode/ObjectPool.h>
 #include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/ScriptManager.h>
@@ -162,7 +164,8 @@ void GarbageCollector::BlackenObject(Obj* object) {
     }
     case OBJ_INSTANCE: {
         ObjInstance* instance = (ObjInstance*)object;
-        GrayHashMap(instance->Fields);
+        for (uint32 i = 0; i < instance->Layout->SlotCount; i++)
+            GrayValue(instance->Slots[i]);
         // The entity's properties are read through its instance, in or out
         // of the scene's lists (a spawned entity not yet listed).
         if (instance->BoundEntity)

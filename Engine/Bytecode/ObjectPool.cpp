@@ -1,3 +1,6 @@
+// The block pool of small script objects: chunks mapped in one go, a free list
+// per size class.
+
 #include <Engine/Bytecode/ObjectPool.h>
 
 #include <Engine/Diagnostics/Log.h>

@@ -1,3 +1,5 @@
+// The growable text buffer that formatted pieces are appended to.
+
 #include <Engine/Bytecode/PrintBuffer.h>
 #include <Engine/Diagnostics/Log.h>
 

@@ -247,19 +247,10 @@ void ScriptEntity::operator delete(void* record, size_t size) {
 
 namespace {
 
-// Slots of a map that holds every linked name below half full.
-constexpr int LinkedLayoutCapacity = [] {
-    int capacity = 2;
-    while (capacity / 2 <= LinkedFieldCount)
-        capacity <<= 1;
-    return capacity;
-}();
-
 // ---- slot blocks
 
-// Slot blocks of one size for the tables entities keep (the field tables of
-// the linked layout, the property maps): taken at binding, given back at
-// unbinding and kept for the next entity, as the records are, so that a
+// Slot blocks of one size for the property maps entities keep: taken at
+// binding, given back at unbinding and kept for the next entity, as the records are, so that a
 // scene of thousands makes no allocation for them after the first. Under
 // AddressSanitizer each block is its own allocation, so that one used after
 // it went back is still caught.
@@ -295,10 +286,6 @@ private:
 };
 
 // Never destroyed, as the records.
-SlotStock& LinkedTables() {
-    static SlotStock* stock = new SlotStock(LinkedLayoutCapacity);
-    return *stock;
-}
 SlotStock& PropertyTables() {
     static SlotStock* stock = new SlotStock(ScriptEntity::PropertySlotCount);
     return *stock;
@@ -340,7 +327,7 @@ void ScriptEntity::Link(ObjInstance* instance) {
         UnlinkFields();
     Instance = instance;
     InstanceClass = instance->Object.Class;
-    InstanceFields = instance->Fields;
+    EventLayout = NULL;
     Instance->BoundEntity = this;
     MakeProperties();
     MakeHashes();
@@ -351,77 +338,35 @@ void ScriptEntity::Link(ObjInstance* instance) {
 
 namespace {
 
-// The field map of a fresh instance once its linked fields are in, with
-// null values, and the slot of each field there. A scene places entities
-// by the thousand: a copy of these slots, then a store per field, costs a
-// fraction of putting the fields one by one into a map that grows as they
-// come. The slots are plain memory (the map never frees them), so nothing
-// is left to free at exit.
-std::vector<HashMapElement<VMValue>> LinkedLayoutSlots;
-HashMap<VMValue>* LinkedLayout = NULL;
-uint32 LinkedLayoutSlot[LinkedFieldCount];
-// Each linked member's byte offset in an entity, the same in all; found
-// from the first entity linked.
-ptrdiff_t LinkedOffset[LinkedFieldCount];
-bool LinkedOffsetsFound = false;
-
-const HashMap<VMValue>* MakeLinkedLayout() {
-    if (LinkedLayout)
-        return LinkedLayout;
-    LinkedLayoutSlots.assign((size_t)LinkedLayoutCapacity, HashMapElement<VMValue>());
-    HashMap<VMValue>* layout = new HashMap<VMValue>(NULL, LinkedLayoutCapacity, LinkedLayoutSlots.data());
-    for (int i = 0; i < LinkedFieldCount; i++)
-        layout->Put(Hashes.Fields[i], NULL_VAL);
-    for (int i = 0; i < LinkedFieldCount; i++)
-        LinkedLayoutSlot[i] = layout->FindKey(Hashes.Fields[i]);
-    LinkedLayout = layout;
-    return layout;
+bool IsHitboxName(uint32 hash) {
+    return hash == Hashes.HitboxLeft || hash == Hashes.HitboxTop || hash == Hashes.HitboxRight ||
+           hash == Hashes.HitboxBottom;
 }
 
-// The value of linked field i, pointing at its member of the entity.
-VMValue LinkedValue(Entity* entity, int i) {
-    if (!LinkedOffsetsFound) {
-        for (int field = 0; field < LinkedFieldCount; field++)
-            LinkedOffset[field] = (uint8*)LinkedFields[field].Address(entity) - (uint8*)entity;
-        LinkedOffsetsFound = true;
+// The layout every bound instance starts from: the linked names, each as
+// its member's kind and byte offset, the same in every entity. Made at the
+// first binding, from that entity's members.
+const InstanceLayout* LinkedRoot = NULL;
+
+const InstanceLayout* MakeLinkedRoot(Entity* entity) {
+    if (LinkedRoot)
+        return LinkedRoot;
+    LayoutEntry entries[LinkedFieldCount];
+    for (int i = 0; i < LinkedFieldCount; i++) {
+        entries[i].Hash = Hashes.Fields[i];
+        entries[i].Kind = LinkedFields[i].Type == VAL_LINKED_DECIMAL ? FIELD_ENTITY_DECIMAL : FIELD_ENTITY_INTEGER;
+        entries[i].Where = (uint32)((uint8*)LinkedFields[i].Address(entity) - (uint8*)entity);
     }
-    return MakeValue(LinkedFields[i].Type, (uint64)(uintptr_t)((uint8*)entity + LinkedOffset[i]));
+    LinkedRoot = InstanceFields::MakeRoot(entries, LinkedFieldCount, true);
+    InstanceFields::WatchNames(Hashes.Events, ScriptEntity::EVENT_COUNT);
+    // The hitbox hook takes four names only: a first assignment of any
+    // other on a bound instance may be cached.
+    InstanceFields::SetSelectiveHook(ScriptEntity::VM_Setter, IsHitboxName);
+    return LinkedRoot;
 }
 
-bool IsLinkedFieldName(uint32 hash) {
-    return MakeLinkedLayout()->FindKey(hash) != HashMap<VMValue>::NotFound;
-}
-
-// Takes the linked values of the field names out of the map. Taken out one
-// by one, each would leave a removed slot that every later lookup of the
-// map walks past, so that the last removals scan long runs of them (and
-// a scene change unbinds thousands of entities): the entries that stay are
-// put back into the emptied map instead, in their order. Fields kept in
-// `table`, the entity's block from the stock, move to a table of the
-// instance's own, since the block goes back to the stock.
-void DropLinkedFields(ObjInstance* instance, const HashMapElement<VMValue>* table) {
-    HashMap<VMValue>* fields = instance->Fields;
-    std::vector<std::pair<uint32, VMValue>> kept;
-    kept.reserve((size_t)fields->Count);
-    bool linked = false;
-    fields->WithAllOrdered([&](uint32 key, VMValue value) {
-        if (IS_LINKED(value) && IsLinkedFieldName(key))
-            linked = true;
-        else
-            kept.emplace_back(key, value);
-    });
-    bool inTable = table && fields->Data == table;
-    if (!linked && !inTable)
-        return;
-    if (inTable) {
-        ResetInstanceFields(instance);
-        fields = instance->Fields;
-        fields->Reserve((int32)kept.size());
-    }
-    else
-        fields->Clear();
-    for (const auto& entry : kept)
-        fields->Put(entry.first, entry.second);
+bool IsMember(const LayoutEntry& entry) {
+    return entry.Kind != FIELD_SLOT;
 }
 
 } // namespace
@@ -429,79 +374,31 @@ void DropLinkedFields(ObjInstance* instance, const HashMapElement<VMValue>* tabl
 void ScriptEntity::LinkFields() {
     if (!Instance)
         return;
-    HashMap<VMValue>* fields = Instance->Fields;
-    if (fields->Count == 0) {
-        const HashMap<VMValue>* layout = MakeLinkedLayout();
-        if (!LinkedTable)
-            LinkedTable = LinkedTables().Take();
-        fields->CopyFrom(*layout, LinkedTable);
-        for (int i = 0; i < LinkedFieldCount; i++)
-            fields->Data[LinkedLayoutSlot[i]].Data = LinkedValue(this, i);
-        Instance->LinkedVersion = fields->Version;
+    const InstanceLayout* root = MakeLinkedRoot(this);
+    // A fresh instance (every spawn) has no fields yet.
+    if (Instance->Layout->Entries.empty()) {
+        Instance->Layout = root;
         return;
     }
-    // The map grows to hold every linked field before they go in, not at
-    // each doubling as they arrive.
-    fields->Reserve(fields->Count + LinkedFieldCount);
-    for (int i = 0; i < LinkedFieldCount; i++)
-        fields->Put(Hashes.Fields[i], LinkedValue(this, i));
-    Instance->LinkedVersion = fields->Version;
-}
-
-bool ScriptEntity::LinksIntact() {
-    const HashMap<VMValue>* fields = Instance->Fields;
-    for (int i = 0; i < LinkedFieldCount; i++) {
-        uint32 slot = fields->FindKey(Hashes.Fields[i]);
-        if (slot == HashMap<VMValue>::NotFound)
-            return false;
-        VMValue value = fields->Data[slot].Data;
-        if (value.Type != LinkedFields[i].Type)
-            return false;
-        void* at = IS_LINKED_DECIMAL(value) ? (void*)value.as.LinkedDecimal : (void*)value.as.LinkedInteger;
-        if (at != LinkedFields[i].Address(this))
-            return false;
-    }
-    return true;
-}
-
-uint32 ScriptEntity::FindLinkedField(Entity* entity, uint32 hash, int32* offset) {
-    MakeHashes();
-    for (int i = 0; i < LinkedFieldCount; i++) {
-        if (Hashes.Fields[i] == hash) {
-            *offset = (int32)((uint8*)LinkedFields[i].Address(entity) - (uint8*)entity);
-            return LinkedFields[i].Type;
-        }
-    }
-    return 0;
-}
-
-
-void ScriptEntity::GiveBackLinkedTable() {
-    if (LinkedTable) {
-        LinkedTables().GiveBack(LinkedTable);
-        LinkedTable = NULL;
-    }
+    // Members of another entity are not kept: the names are this one's now.
+    InstanceFields::Relayout(Instance, root, [](const LayoutEntry& entry, VMValue) { return !IsMember(entry); });
 }
 
 void ScriptEntity::UnlinkFields() {
-    if (!Instance) {
-        // The collector's hook lets go of an instance it is about to free
-        // without unbinding it: whatever its table holds goes with it.
-        GiveBackLinkedTable();
+    if (!Instance)
         return;
-    }
     if (Instance->BoundEntity == this) {
+        // The instance keeps its own fields, in their order; the members
+        // stay with the entity.
+        InstanceFields::Relayout(Instance, InstanceFields::Empty(),
+            [](const LayoutEntry& entry, VMValue) { return !IsMember(entry); });
         Instance->BoundEntity = NULL;
-        Instance->LinkedVersion = 0;
         Instance->PropertyGet = NULL;
         Instance->PropertySet = NULL;
     }
-    if (HashesReady && Instance->Fields)
-        DropLinkedFields(Instance, LinkedTable);
-    GiveBackLinkedTable();
     Instance = NULL;
     InstanceClass = NULL;
-    InstanceFields = NULL;
+    EventLayout = NULL;
 }
 
 bool ScriptEntity::VM_Getter(Obj* object, uint32 hash, VMValue* result, uint32 threadID) {
@@ -533,6 +430,8 @@ bool ScriptEntity::VM_Setter(Obj* object, uint32 hash, VMValue value, uint32 thr
     if (!entity)
         return false;
     void (EntityHitbox::*set)(float32);
+    if (!IsHitboxName(hash))
+        return false;
     if (hash == Hashes.HitboxLeft)
         set = &EntityHitbox::SetLeft;
     else if (hash == Hashes.HitboxTop)
@@ -553,7 +452,7 @@ bool ScriptEntity::VM_Setter(Obj* object, uint32 hash, VMValue value, uint32 thr
 // ---------------------------------------------------------------- events
 
 bool ScriptEntity::GetCallableValue(uint32 hash, VMValue& out) {
-    if (Instance->Fields->GetIfExists(hash, &out))
+    if (InstanceFields::Get(Instance, hash, &out))
         return true;
     out = ScriptManager::GetClassMethod(Instance->Object.Class, hash);
     return !IS_NULL(out);
@@ -572,7 +471,9 @@ ObjFunction* ScriptEntity::GetCallableFunction(uint32 hash) {
 // restore. A script function, what nearly every event is, enters the
 // interpreter directly: InvokeForEntity would only sort the callable by
 // kind and take the script lock around making the frame.
-static void InvokeEvent(ObjInstance* instance, VMValue callable) {
+// Out of line: the events a class lacks, most of every step's, then cost
+// their lookup alone.
+static __attribute__((noinline)) void InvokeEvent(ObjInstance* instance, VMValue callable) {
     VMThread& thread = MainThread();
     if (IS_FUNCTION(callable)) {
         thread.RunEntityEvent(AS_FUNCTION(callable), instance);
@@ -699,36 +600,33 @@ inline VMValue GetClassEvent(ObjClass* klass, ScriptEntity::Event event) {
 
 } // namespace
 
-__attribute__((noinline)) void ScriptEntity::FindEventFields(HashMap<VMValue>* fields) {
-    for (int i = 0; i < EVENT_COUNT; i++)
-        EventFieldSlots[i] = fields->FindKey(Hashes.Events[i]);
-    EventFieldsVersion = fields->Version;
+__attribute__((noinline)) void ScriptEntity::FindEventFields() {
+    const InstanceLayout* layout = Instance->Layout;
+    for (int i = 0; i < EVENT_COUNT; i++) {
+        int32 at = layout->Find(Hashes.Events[i]);
+        EventFieldSlots[i] = (int16)(at < 0 || layout->Entries[(size_t)at].Kind != FIELD_SLOT || layout->Entries[(size_t)at].Where > 32767
+                                         ? -1
+                                         : (int32)layout->Entries[(size_t)at].Where);
+    }
+    EventLayout = layout;
 }
 
-// A changed layout may also have lost or moved linked entries: the
-// interpreter's direct reads of them wait until they are known whole again.
-bool ScriptEntity::StampLinks() {
-    if (!Instance || Instance->BoundEntity != this || LinksCheckedVersion == InstanceFields->Version)
-        return false;
-    LinksCheckedVersion = InstanceFields->Version;
-    if (!LinksIntact())
-        return false;
-    Instance->LinkedVersion = InstanceFields->Version;
-    return true;
+// The event's callable where the instance has a field under its name.
+__attribute__((noinline)) VMValue ScriptEntity::EventCallable(Event event) {
+    if (Instance->Layout != EventLayout)
+        FindEventFields();
+    int32 slot = EventFieldSlots[event];
+    return slot >= 0 ? Instance->Slots[slot] : GetClassEvent(InstanceClass, event);
 }
 
 bool ScriptEntity::RunEvent(Event event) {
     if (!Instance)
         return false;
-    HashMap<VMValue>* fields = InstanceFields;
-    if (fields->Version != EventFieldsVersion)
-        FindEventFields(fields);
-    VMValue callable;
-    uint32 slot = EventFieldSlots[event];
-    if (slot != HashMap<VMValue>::NotFound)
-        callable = fields->Data[slot].Data;
-    else
-        callable = GetClassEvent(InstanceClass, event);
+    // Until some instance has a field under an event name, an event the
+    // class lacks reads nothing of the instance: an update step runs three
+    // events on thousands of entities, and most classes define one.
+    VMValue callable = __builtin_expect(InstanceFields::WatchedNameUsed, 0) ? EventCallable(event)
+                                                                           : GetClassEvent(InstanceClass, event);
     if (!IS_NULL(callable))
         InvokeEvent(Instance, callable);
     return true;
@@ -826,6 +724,11 @@ void ScriptEntity::UpdateEarly() {
 }
 
 void ScriptEntity::Update() {
+    // The next entity's instance is on its way while this one runs: the
+    // update pass reads each instance once, scattered among the records.
+    // (Every entity of the scene's lists is a script entity.)
+    if (NextEntity)
+        __builtin_prefetch(((ScriptEntity*)NextEntity)->Instance);
     if (Active)
         RunEvent(EVENT_UPDATE);
 }
@@ -918,13 +821,13 @@ void ScriptEntity::CopyFields(ScriptEntity* destination) {
 void ScriptEntity::CopyVMFields(ScriptEntity* destination) {
     if (!destination || destination == this || !Instance || !destination->Instance)
         return;
-    HashMap<VMValue>* target = destination->Instance->Fields;
-    target->Clear();
-    // The linked entries point at this entity's members; the destination
-    // gets its own through LinkFields.
-    Instance->Fields->WithAllOrdered([target](uint32 key, VMValue value) {
+    ObjInstance* target = destination->Instance;
+    InstanceFields::Clear(target);
+    // The linked entries are this entity's members; the destination binds
+    // its own through LinkFields.
+    InstanceFields::ForEach(Instance, [target](uint32 key, VMValue value) {
         if (!IS_LINKED(value))
-            target->Put(key, value);
+            InstanceFields::Add(target, key, value);
     });
     destination->LinkFields();
 }

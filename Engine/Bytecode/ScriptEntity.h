@@ -4,9 +4,10 @@
 // A scene entity whose behaviour is a script class: an Entity joined to one
 // script instance. Each of the fifteen operations runs the class's event
 // method of the same name on VM thread 0; in the other direction 74 script
-// field names are bound to the entity's members as linked values, so that
-// scripts read and write X, Y, Visible, Priority and the rest directly in
-// the entity, and four computed properties give the hitbox edges.
+// field names are bound to the entity's members (entries of the instance's
+// layout that name a member, InstanceFields.h), so that scripts read and
+// write X, Y, Visible, Priority and the rest directly in the entity, and
+// four computed properties give the hitbox edges.
 //
 // The instance points back at its entity (BoundEntity). The scene owns the
 // entity; the collector keeps the instance and Properties alive while the
@@ -15,6 +16,7 @@
 // instance completely (entity pointer, hooks, linked fields), so an
 // instance that outlives its entity never reaches freed memory.
 
+#include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Types/Entity.h>
 #include <Engine/Utilities/HashMap.h>
@@ -27,35 +29,22 @@ public:
     alignas(64) ObjInstance* Instance = NULL; // null before Link and after Dispose
 
 private:
-    // The instance's Object.Class and Fields while Instance is set, kept
-    // here so that an event the class lacks reads nothing of the instance:
-    // Link binds only fresh instances, ChangeClass is the one place their
-    // class changes, and the field table lives as long as its instance.
+    // The instance's Object.Class while Instance is set, kept here so that
+    // an event the class lacks reads nothing of the instance: Link binds
+    // only fresh instances, and ChangeClass is the one place their class
+    // changes.
     ObjClass* InstanceClass = NULL;
-    HashMap<VMValue>* InstanceFields = NULL;
-    // Where the instance's own fields hold each event name, as of the
-    // fields' Version: while the map keeps its layout a slot stays its
-    // key's slot and a miss stays a miss, so the events of every update
-    // step are found without probing the field table (74 linked entries
-    // and the script's own, one table per entity) each time.
-    uint64 EventFieldsVersion = 0;
-    uint32 EventFieldSlots[12];
-    // The fields' Version at which StampLinks last looked at them.
-    uint64 LinksCheckedVersion = 0;
+    // The slot of each event name among the instance's own fields, -1 for
+    // none, as of the layout EventLayout: a layout never changes, so the
+    // events of every update step are found with one compare.
+    const InstanceLayout* EventLayout = NULL;
+    int16 EventFieldSlots[12];
 
 public:
     // Records come from blocks of their own, one after another, so that
-    // the update pass walks them through memory in order instead of one
-    // record among each instance's field tables.
+    // the update pass walks them through memory in order.
     static void* operator new(size_t size);
     static void operator delete(void* record, size_t size);
-
-    // After a change of the fields' layout: stamps the instance's
-    // LinkedVersion when its fields still hold every linked entry, so that
-    // the interpreter reads them in the entity again. Looks at most once a
-    // version, and only when a linked field is read: a load that fills
-    // properties of thousands of entities pays nothing for it.
-    bool StampLinks();
 
     // Set by the script API: entities initialised afterwards start with
     // AutoAnimate 0.
@@ -70,14 +59,10 @@ public:
     // Binds entity and instance: the instance's BoundEntity, a fresh
     // Properties map, the hitbox hooks and the linked fields.
     void Link(ObjInstance* instance);
-    // Puts the 74 linked values into the instance's fields, replacing
-    // entries of the same names.
+    // Binds the 74 linked names to the entity's members in the instance's
+    // fields, replacing fields of the same names: the instance's layout
+    // becomes the linked root's, with its own fields after it.
     void LinkFields();
-
-    // The linked field a name gives in `entity`: VAL_LINKED_INTEGER or
-    // VAL_LINKED_DECIMAL with the member's byte offset from the entity's
-    // start, the same for every script entity; 0 for any other name.
-    static uint32 FindLinkedField(Entity* entity, uint32 hash, int32* offset);
 
     // The instance's property hooks: the four hitbox edges. False for every
     // other name and for an instance without an entity.
@@ -145,13 +130,11 @@ private:
 
     // RunFunction for one of the events.
     bool RunEvent(Event event);
-    // EventFieldSlots and EventFieldsVersion anew from the fields.
-    void FindEventFields(HashMap<VMValue>* fields);
+    VMValue EventCallable(Event event);
+    // EventFieldSlots and EventLayout anew from the instance's layout.
+    void FindEventFields();
     // Drops the linked entries from the instance's fields.
     void UnlinkFields();
-    // Whether the instance's fields hold every linked entry, each naming
-    // its member of this entity.
-    bool LinksIntact();
 
     // A fresh Properties map, in the record, and its end. A placed entity
     // has a few properties: sixteen slots from a stock that outlives
@@ -164,11 +147,6 @@ private:
     void FreeProperties();
     alignas(HashMap<VMValue>) unsigned char PropertyMap[sizeof(HashMap<VMValue>)];
     HashMapElement<VMValue>* PropertySlots = NULL; // from the stock; null when the entity holds none
-    // The slots of the instance's field table while it keeps the layout
-    // LinkFields gave it, from a stock as the property slots are; given
-    // back when the instance is unbound. Null when the entity holds none.
-    HashMapElement<VMValue>* LinkedTable = NULL;
-    void GiveBackLinkedTable();
 
 public:
     static constexpr int PropertySlotCount = 16;

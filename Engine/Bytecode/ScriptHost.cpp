@@ -1,5 +1,4 @@
-// The script runtime's hooks into the program that runs it, and the one
-// out-of-memory path of the runtime.
+// The script runtime's hooks into the program that runs it.
 
 #include <Engine/Bytecode/ScriptHost.h>
 
@@ -24,9 +23,4 @@ void ScriptHost::Terminate(int exitCode) {
     if (Cleanup)
         Cleanup();
     exit(exitCode);
-}
-
-void ScriptHost::OutOfMemory() {
-    Log::Print(Log::LOG_ERROR, "Out of memory!");
-    exit(-1);
 }

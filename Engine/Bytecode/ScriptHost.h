@@ -32,11 +32,6 @@ public:
     static bool ReadSetting(const char* section, const char* key, bool* value);
     // Cleanup, when installed, then the end of the process with the code.
     [[noreturn]] static void Terminate(int exitCode);
-    // The one way out when a structure the runtime cannot go on without
-    // cannot be allocated (callers never test for null): logs "Out of
-    // memory!" and ends the process with -1, without the clean-up, which
-    // would need memory of its own.
-    [[noreturn]] static void OutOfMemory();
 };
 
 #endif /* ENGINE_BYTECODE_SCRIPTHOST_H */

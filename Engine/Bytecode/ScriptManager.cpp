@@ -1,3 +1,6 @@
+// The script runtime's registry and entry point: its tables, modules, VM threads
+// and global lock, the registration of natives and constants, and the value operations.
+
 #include <cassert>
 
 #include <Engine/Bytecode/Bytecode.h>
@@ -393,7 +396,9 @@ BytecodeContainer ScriptManager::GetBytecodeFromFilenameHash(uint32 hash) {
 
 bool ScriptManager::RunBytecode(BytecodeContainer bytecode, uint32 hash) {
     Bytecode* reader = new Bytecode();
-    if (!reader->Read(bytecode, Tokens)) {
+    char path[32];
+    snprintf(path, sizeof path, "Objects/%08X.ibc", hash);
+    if (!reader->Read(bytecode, Tokens, path)) {
         delete reader;
         return false;
     }

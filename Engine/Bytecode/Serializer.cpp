@@ -1,3 +1,6 @@
+// The binary serializer of script values: a value and everything it reaches
+// written to a stream, and read back.
+
 #include <Engine/Bytecode/Serializer.h>
 
 #include <Engine/Diagnostics/Log.h>

@@ -1,3 +1,6 @@
+// Incremental recompilation of the game's scripts at start-up, and the class map
+// of which compiled files declare each class.
+
 #include <Engine/Bytecode/Compiler.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/SourceFileMap.h>
@@ -8,6 +11,7 @@
 #include <Engine/Hashing/CombinedHash.h>
 #include <Engine/Hashing/FNV1A.h>
 #include <Engine/Hashing/Murmur.h>
+#include <Engine/IO/ByteCursor.h>
 #include <Engine/IO/FileStream.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 
@@ -29,10 +33,6 @@ static const char* const ClassMapFile = "Resources/Objects/Objects.zcm";
 static const char* const SourceMapFile = "SourceFileMap.bin";
 // File lists up to this long are searched directly for repeats.
 static const uint32 ShortFileList = 16;
-
-static uint32 ReadU32(const uint8* p) {
-    return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24);
-}
 
 static void PutU32(std::vector<uint8>& out, uint32 v) {
     for (int i = 0; i < 4; i++)
@@ -83,42 +83,25 @@ void SourceFileMap::RemoveFile(uint32 fileHash) {
 
 bool SourceFileMap::ReadClassMap(const uint8* data, size_t size) {
     ClearClassMap();
-    if (!data || size < 4) {
-        Log::Print(Log::LOG_ERROR, "Invalid ClassMap! (Expected %08X, was %08X)", Magic, 0u);
-        return false;
-    }
-    uint32 magic = ReadU32(data);
+    ByteCursor in(data, size, ClassMapResource);
+    uint32 magic = in.U32();
     if (magic != Magic) {
         Log::Print(Log::LOG_ERROR, "Invalid ClassMap! (Expected %08X, was %08X)", Magic, magic);
         return false;
     }
+    in.Skip(4);
     // Every count is held against the bytes that remain before anything is
     // reserved: a record is at least 8 bytes, a file hash 4.
-    size_t at = 8;
-    if (size < at + 4) {
-        Log::Print(Log::LOG_ERROR, "ClassMap is cut short!");
-        return false;
-    }
-    uint32 count = ReadU32(data + at);
-    at += 4;
-    if (count > (size - at) / 8) {
-        Log::Print(Log::LOG_ERROR, "ClassMap claims %u classes in %u bytes!", count, (uint32)(size - at));
-        return false;
-    }
+    uint32 count = in.U32();
+    if (!in.Need(count, 8, "the class list runs past the end"))
+        return in.Report();
     for (uint32 i = 0; i < count; i++) {
-        if (size - at < 8) {
-            Log::Print(Log::LOG_ERROR, "ClassMap is cut short!");
+        uint32 classHash = in.U32();
+        uint32 files = in.U32();
+        const uint8* hashes = in.Need(files, 4, "a class's file list runs past the end") ? in.Take(files * 4) : NULL;
+        if (!hashes) {
             ClearClassMap();
-            return false;
-        }
-        uint32 classHash = ReadU32(data + at);
-        uint32 files = ReadU32(data + at + 4);
-        at += 8;
-        if (files > (size - at) / 4) {
-            Log::Print(Log::LOG_ERROR, "ClassMap claims %u files for class %08X in %u bytes!", files, classHash,
-                (uint32)(size - at));
-            ClearClassMap();
-            return false;
+            return in.Report();
         }
         std::vector<uint32>* list = new std::vector<uint32>();
         list->reserve(files);
@@ -128,8 +111,8 @@ bool SourceFileMap::ReadClassMap(const uint8* data, size_t size) {
         std::unordered_set<uint32> seen;
         if (files > ShortFileList)
             seen.reserve(files);
-        for (uint32 f = 0; f < files; f++, at += 4) {
-            uint32 fileHash = ReadU32(data + at);
+        for (uint32 f = 0; f < files; f++) {
+            uint32 fileHash = ByteCursor::LE32(hashes + f * 4);
             bool repeated = files > ShortFileList ? !seen.insert(fileHash).second
                                                   : std::find(list->begin(), list->end(), fileHash) != list->end();
             if (!repeated)
@@ -144,17 +127,23 @@ bool SourceFileMap::ReadClassMap(const uint8* data, size_t size) {
     return true;
 }
 
+// Records of 8 bytes, then the directory checksum; a partial record before
+// it is passed over. A file without the checksum is reported, and every
+// source compiles again.
 bool SourceFileMap::ReadChecksums(const uint8* data, size_t size) {
     Checksums->Clear();
     DirectoryChecksum = 0;
-    if (!data || size < 4)
-        return false;
+    if (!data || size < 4) {
+        ByteCursor in(data, size, SourceMapFile);
+        in.FailAt(0, "no directory checksum");
+        return in.Report();
+    }
     size_t records = (size - 4) / 8;
     if (records > 0x7FFFFFFF || !Checksums->FromBytes(data, records * 8, (int)records)) {
         Checksums->Clear();
         return false;
     }
-    DirectoryChecksum = ReadU32(data + size - 4);
+    DirectoryChecksum = ByteCursor::LE32(data + size - 4);
     return true;
 }
 

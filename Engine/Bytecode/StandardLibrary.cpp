@@ -80,7 +80,7 @@ void StandardLibrary::Link() {
         else
             ScriptManager::Constants->Put(klass->Hash, OBJECT_VAL(klass));
         for (int32 id = info.FirstNative; id < info.FirstNative + info.NativeCount; id++)
-            ScriptManager::DefineNative(klass, NativeIndex::Natives[id].Name, NativeIndex::Function(id));
+            ScriptManager::DefineNative(klass, NativeIndex::Natives[id].Name, NativeIndex::Natives[id].Function);
 
         // The constants that follow this class, up to the next anchor.
         const ScriptConstantInfo* entries = ScriptConstants::Entries;

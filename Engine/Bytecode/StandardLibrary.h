@@ -33,8 +33,8 @@ public:
     // Registers the whole script API into the script manager's tables, in
     // the order of the registration index (StandardLibrary/NativeIndex.def,
     // ScriptConstants.def): the namespace RSDK; each class, among the
-    // constants or in RSDK's fields, with its natives (a native not built
-    // yet as its stub) and the constants that follow it; then the linked
+    // constants or in RSDK's fields, with its natives and the constants
+    // that follow it; then the linked
     // globals and the last constants. Call once per start of the script
     // runtime, after ScriptManager::Init; it reports nothing.
     static void Link();

@@ -563,7 +563,7 @@ private:
         InlineCache cache;
         memset((void*)&cache, 0, sizeof cache);
         cache.Hash = hash;
-        cache.FieldsCapacity = -1;
+        InitFieldCache(&cache.Field, hash);
         Runtime->Caches.push_back(cache);
         return (uint32)Runtime->Caches.size() - 1;
     }

@@ -1,6 +1,10 @@
+// Script heap objects: the allocators of every kind, the strings' texts, what
+// each kind owns and frees, and the code chunks of functions; value equality
+// and type names.
+
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Bytecode/ObjectPool.h>
-#include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/FunctionImpl.h>
@@ -27,7 +31,7 @@ static Obj* AllocateObjectBlock(size_t size, size_t counted, ObjType type) {
     if (!object)
         object = (Obj*)Memory::TrackedMalloc("AllocateObject", size);
     if (!object)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for a script object!");
     // Records are filled field by field by their allocators; zeroing first
     // keeps any field an allocator forgets (and the padding) deterministic.
     memset((void*)object, 0, counted);
@@ -96,7 +100,7 @@ ObjClosure* NewClosure(ObjFunction* function) {
     ObjUpvalue** upvalues =
         (ObjUpvalue**)Memory::TrackedMalloc("ObjUpvalue*", sizeof(ObjUpvalue*) * (count ? count : 1));
     if (!upvalues)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for a closure's upvalues!");
     for (int32 i = 0; i < count; i++)
         upvalues[i] = NULL;
 
@@ -125,59 +129,28 @@ ObjFunction* NewFunction() {
     return function;
 }
 
-// An instance, its field table and the table's first slots in one block:
-// one allocation per instance, and a field read touches memory beside the
-// instance instead of two blocks elsewhere. Scripts make instances by the
-// million in a run that never collects, so the block is kept small; only
-// the record counts in GarbageSize, as before the table moved in.
-//
-// The slots start on a 32-byte boundary of the block (a few bytes of
-// padding), so that no slot straddles two cache lines: a field read then
-// touches one line, where a slot across a boundary costs two misses.
-namespace InstanceBlock {
-constexpr size_t RoundUp(size_t size, size_t to) {
-    return (size + to - 1) / to * to;
-}
-constexpr size_t FieldsAt = RoundUp(sizeof(ObjInstance), alignof(HashMap<VMValue>));
-constexpr size_t SlotsAt = RoundUp(FieldsAt + sizeof(HashMap<VMValue>), 32);
-constexpr size_t Size = SlotsAt + sizeof(HashMapElement<VMValue>) * INSTANCE_FIELD_SLOTS;
-static_assert(sizeof(HashMapElement<VMValue>) == 32, "a slot is 32 bytes, so slots pair up in cache lines");
-} // namespace InstanceBlock
-
-static HashMap<VMValue>* InlineFields(ObjInstance* instance) {
-    return (HashMap<VMValue>*)((uint8*)instance + InstanceBlock::FieldsAt);
-}
-
-static HashMap<VMValue>* MakeInlineFields(ObjInstance* instance) {
-    HashMapElement<VMValue>* slots = (HashMapElement<VMValue>*)((uint8*)instance + InstanceBlock::SlotsAt);
-    memset((void*)slots, 0, sizeof(HashMapElement<VMValue>) * INSTANCE_FIELD_SLOTS); // the map takes zero-filled slots
-    return new (InlineFields(instance)) HashMap<VMValue>(NULL, INSTANCE_FIELD_SLOTS, slots);
-}
-
+// An instance and its first slots in one block, as many as the class's
+// instances came to need (ObjClass::InstanceSlots): one allocation per
+// instance, from the object pool's class of that size, and a field read
+// touches the line of the instance's header. Only the record counts in
+// GarbageSize; the slots count as the instance's own memory.
 ObjInstance* NewInstance(ObjClass* klass) {
-    uint8* block = (uint8*)Rename(
-        AllocateObjectBlock(InstanceBlock::Size, sizeof(ObjInstance), OBJ_INSTANCE), "NewInstance");
+    uint32 inlineSlots = klass ? klass->InstanceSlots : 0;
+    size_t size = INSTANCE_SLOTS_AT + (size_t)inlineSlots * sizeof(VMValue);
+    uint8* block = (uint8*)Rename(AllocateObjectBlock(size, sizeof(ObjInstance), OBJ_INSTANCE), "NewInstance");
     ObjInstance* instance = (ObjInstance*)block;
     instance->Object.Class = klass;
-    instance->Fields = MakeInlineFields(instance);
+    instance->Layout = InstanceFields::Empty();
+    instance->Slots = InstanceFields::InlineSlots(instance);
+    instance->Capacity = inlineSlots;
+    instance->InlineCapacity = inlineSlots;
+    instance->SlotsPoolClass = 0;
+    // Slots past the layout's count are never read; null keeps them plain.
+    memset((void*)instance->Slots, 0, (size_t)inlineSlots * sizeof(VMValue));
     instance->BoundEntity = NULL;
     instance->PropertyGet = NULL;
     instance->PropertySet = NULL;
-    instance->LinkedVersion = 0;
     return instance;
-}
-
-void ResetInstanceFields(ObjInstance* instance) {
-    FreeInstanceFields(instance);
-    instance->Fields = MakeInlineFields(instance);
-}
-
-void FreeInstanceFields(ObjInstance* instance) {
-    if (instance->Fields == InlineFields(instance))
-        instance->Fields->~HashMap();
-    else
-        delete instance->Fields;
-    instance->Fields = NULL;
 }
 
 ObjNative* NewNative(NativeFn function) {
@@ -271,11 +244,9 @@ ObjString* TakeString(char* chars) {
 }
 
 static char* CopyChars(const char* text, size_t length) {
-    if (length == SIZE_MAX)
-        ScriptHost::OutOfMemory();
-    char* chars = (char*)Memory::TrackedMalloc("char", length + 1);
+    char* chars = length == SIZE_MAX ? NULL : (char*)Memory::TrackedMalloc("char", length + 1);
     if (!chars)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for a script string!");
     if (length)
         memcpy(chars, text, length);
     chars[length] = '\0';
@@ -300,7 +271,7 @@ ObjString* CopyString(ObjString* source) {
 // a run that never collects.
 ObjString* AllocString(size_t length) {
     if (length > SIZE_MAX - sizeof(ObjString) - 1)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for a script string!");
     ObjString* string = (ObjString*)Rename(
         AllocateObjectBlock(sizeof(ObjString) + length + 1, sizeof(ObjString), OBJ_STRING), "NewString");
     string->Object.Class = StringImpl::Class;
@@ -347,8 +318,7 @@ size_t ObjectBlockSize(Obj* object) {
         return ((ObjString*)object)->Length + 1;
     case OBJ_INSTANCE: {
         ObjInstance* instance = (ObjInstance*)object;
-        size_t inline_ = InstanceBlock::Size - sizeof(ObjInstance);
-        return instance->Fields == InlineFields(instance) ? inline_ : inline_ + TableSize(instance->Fields);
+        return (size_t)instance->InlineCapacity * sizeof(VMValue) + InstanceFields::OutsideBytes(instance);
     }
     case OBJ_ARRAY: {
         std::vector<VMValue>* values = ((ObjArray*)object)->Values;
@@ -378,7 +348,7 @@ void FreeObjectParts(Obj* object) {
         ((ObjFunction*)object)->Chunk.Free();
         break;
     case OBJ_INSTANCE:
-        FreeInstanceFields((ObjInstance*)object);
+        InstanceFields::FreeSlots((ObjInstance*)object);
         break;
     case OBJ_STRING:
         FreeStringChars((ObjString*)object);
@@ -428,8 +398,8 @@ void Chunk::Init() {
 
 void Chunk::Write(uint8 byte, int line) {
     if (Capacity < Count + 1) {
-        if (Capacity >= (1 << 30))
-            ScriptHost::OutOfMemory(); // 2 GiB of code: doubling again would overflow
+        if (Capacity >= (1 << 30)) // 2 GiB of code: doubling again would overflow
+            Memory::OutOfMemory("Out of memory for a function's code!");
         Capacity = Capacity < 8 ? 8 : Capacity * 2;
         Alloc();
     }
@@ -442,12 +412,12 @@ void Chunk::Alloc() {
     uint8* code = Code ? (uint8*)Memory::Realloc(Code, (size_t)Capacity)
                        : (uint8*)Memory::TrackedMalloc("Chunk::Code", (size_t)Capacity);
     if (!code)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for a function's code!");
     Code = code;
     int32* lines = Lines ? (int32*)Memory::Realloc(Lines, (size_t)Capacity * sizeof(int32))
                          : (int32*)Memory::TrackedMalloc("Chunk::Lines", (size_t)Capacity * sizeof(int32));
     if (!lines)
-        ScriptHost::OutOfMemory();
+        Memory::OutOfMemory("Out of memory for a function's code!");
     Lines = lines;
     OwnsMemory = true;
 }

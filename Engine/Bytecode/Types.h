@@ -244,6 +244,10 @@ struct ObjClass {
     uint8 Type;                    // 1 for a class that extends an existing one
     uint32 ParentHash;             // 0 for none
     ObjClass* Parent;              // bound lazily from ParentHash
+    // The slots the class's instances came to need (at most what fits a
+    // pool block), so that NewInstance makes each with that many in its
+    // own block.
+    uint32 InstanceSlots;
 };
 
 // Owns the Upvalues array. Nothing makes closures yet; the kind is kept so
@@ -272,25 +276,26 @@ struct ObjFunction {
     std::atomic<FunctionRuntime*> Runtime;
 };
 
-// Slots of an instance's field table that come inside the instance's own
-// block (NewInstance): room for three fields before the table grows.
-#define INSTANCE_FIELD_SLOTS 8
+struct InstanceLayout;
 
-// Owns Fields, which FreeInstanceFields releases.
+// Owns its slots outside its block, which FreeObjectParts releases. Which
+// name is in which slot, or in which member of the bound entity, is the
+// layout's (InstanceFields.h); the layout and the slots change together.
 struct ObjInstance {
     Obj Object;           // Object.Class is the instance's class
-    HashMap<VMValue>* Fields;
+    const InstanceLayout* Layout;
+    VMValue* Slots;       // Layout->SlotCount values in use, Capacity allocated
+    uint32 Capacity;
+    uint32 InlineCapacity; // slots in the instance's own block, after the record
+    uint8 SlotsPoolClass;  // ObjectPool class of slots outside the block; 0 = the engine allocator's
     Entity* BoundEntity;  // the scene entity bound to the instance, or null
     PropertyGetFn PropertyGet;
     PropertySetFn PropertySet;
-    // The Fields version at which every linked field of BoundEntity was
-    // last known to sit in Fields under its name; 0 (never a version): not
-    // known. While it matches, the interpreter reads and writes those
-    // fields in the entity without probing the table: linked entries are
-    // put in and taken out only by binding and unbinding, each a change of
-    // the version or followed by a new stamp here.
-    uint64 LinkedVersion;
 };
+
+// Where an instance's own slots start in its block: on a 16-byte boundary,
+// so that no 16-byte value straddles two cache lines.
+#define INSTANCE_SLOTS_AT ((sizeof(ObjInstance) + 15) / 16 * 16)
 
 struct ObjNative {
     Obj Object;
@@ -440,12 +445,6 @@ ObjClass* NewClass(uint32 hash);
 ObjClosure* NewClosure(ObjFunction* function);
 ObjFunction* NewFunction();
 ObjInstance* NewInstance(ObjClass* klass);
-// Releases an instance's field table (not the values in it), wherever its
-// slots are; the instance record itself stays for the caller to free.
-void FreeInstanceFields(ObjInstance* instance);
-// Gives the instance an empty field table in its own record's slots again
-// (a table in storage of another owner is let go, not freed).
-void ResetInstanceFields(ObjInstance* instance);
 ObjNative* NewNative(NativeFn function);
 ObjUpvalue* NewUpvalue(VMValue* slot);
 ObjArray* NewArray();

@@ -9,9 +9,9 @@
 
 #include <Engine/Bytecode/FunctionRuntime.h>
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Bytecode/IntegerOps.h>
 #include <Engine/Bytecode/Opcodes.h>
-#include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
@@ -177,113 +177,6 @@ static inline bool WriteElement(VMValue container, VMValue index, VMValue value)
         return true;
     }
     return false;
-}
-
-// ---------------------------------------------------------------- fields
-
-// A write of a plain number into a field linked to engine memory (the
-// fields of script entities), as SetProperty makes it, without its
-// conversion call; false for any other pair, which takes the slow path.
-static inline bool StoreLinkedNumber(VMValue field, VMValue value) {
-    if (field.Type == VAL_LINKED_DECIMAL) {
-        if (value.Type == VAL_DECIMAL)
-            *field.as.LinkedDecimal = value.as.Decimal;
-        else if (value.Type == VAL_INTEGER)
-            *field.as.LinkedDecimal = (float32)value.as.Integer;
-        else
-            return false;
-        return true;
-    }
-    if (field.Type == VAL_LINKED_INTEGER && value.Type == VAL_INTEGER) {
-        *field.as.LinkedInteger = value.as.Integer;
-        return true;
-    }
-    return false;
-}
-
-// Linked fields of script entities, read and written in the bound entity
-// itself (FunctionRuntime.h says when that is sound). The name is sorted
-// once per cache, at its first bound receiver.
-static __attribute__((noinline)) void SortLinkedName(InlineCache* cache, ObjInstance* instance) {
-    int32 offset = 0;
-    uint32 type = ScriptEntity::FindLinkedField(instance->BoundEntity, cache->Hash, &offset);
-    cache->LinkedOffset = offset;
-    cache->LinkedType = type ? type : LINKED_NONE;
-}
-
-// Past a change of a bound instance's field layout: whether its linked
-// entries are still whole (asked once a version).
-__attribute__((noinline)) static bool StampEntityLinks(ObjInstance* instance) {
-    ScriptEntity* entity = GetScriptEntity((Obj*)instance);
-    return entity && entity->StampLinks();
-}
-
-// The member the cached name reaches in the instance's entity, or null
-// when the instance's own table is to be asked. A LinkedVersion that
-// matches is never 0, so the instance is bound.
-static inline uint8* EntityFieldAt(InlineCache* cache, ObjInstance* instance) {
-    if (UNLIKELY(cache->LinkedType == LINKED_UNKNOWN)) {
-        if (!instance->BoundEntity)
-            return NULL;
-        SortLinkedName(cache, instance);
-    }
-    if (cache->LinkedType == LINKED_NONE)
-        return NULL;
-    if (UNLIKELY(instance->LinkedVersion != instance->Fields->Version) && !StampEntityLinks(instance))
-        return NULL;
-    return (uint8*)instance->BoundEntity + cache->LinkedOffset;
-}
-
-// The instance's field of the cached name, delinked; false when the
-// instance lacks it (the chain of methods and hooks is the reference
-// interpreter's).
-static inline bool ReadField(InlineCache* cache, ObjInstance* instance, VMValue* result) {
-    if (uint8* at = EntityFieldAt(cache, instance)) {
-        *result = cache->LinkedType == VAL_LINKED_DECIMAL ? DECIMAL_VAL(*(float32*)at) : INTEGER_VAL(*(int32*)at);
-        return true;
-    }
-    HashMap<VMValue>* fields = instance->Fields;
-    uint32 slot = cache->Slot;
-    if (UNLIKELY(!FieldSlotHolds(fields, slot, cache->Hash))) {
-        slot = fields->FindKey(cache->Hash);
-        if (slot == HashMap<VMValue>::NotFound)
-            return false;
-        cache->Slot = slot;
-    }
-    *result = Delinked(fields->Data[slot].Data);
-    return true;
-}
-
-// The value stored into the instance's field of the cached name, as
-// OP_SET_PROPERTY stores it; false, with nothing written, when the write
-// converts (a linked field and another kind), or goes to a hook.
-static inline bool WriteField(InlineCache* cache, ObjInstance* instance, VMValue value) {
-    if (uint8* at = EntityFieldAt(cache, instance)) {
-        VMValue link = cache->LinkedType == VAL_LINKED_DECIMAL ? LINKED_DECIMAL_VAL((float32*)at)
-                                                                : LINKED_INTEGER_VAL((int32*)at);
-        if (StoreLinkedNumber(link, value))
-            return true;
-    }
-    HashMap<VMValue>* fields = instance->Fields;
-    uint32 slot = cache->Slot;
-    if (!FieldSlotHolds(fields, slot, cache->Hash)) {
-        slot = fields->FindKey(cache->Hash);
-        if (slot == HashMap<VMValue>::NotFound) {
-            // A new field of an instance without a write hook, as
-            // OpSetProperty adds it.
-            if (instance->PropertySet)
-                return false;
-            fields->Put(cache->Hash, value);
-            return true;
-        }
-        cache->Slot = slot;
-    }
-    VMValue& field = fields->Data[slot].Data;
-    if (LIKELY(field.Type < VAL_LINKED_INTEGER)) {
-        field = value;
-        return true;
-    }
-    return StoreLinkedNumber(field, value);
 }
 
 // ---------------------------------------------------------------- frames
@@ -594,7 +487,7 @@ op_RC_SET_MODULE:
 op_RC_GET_PROPERTY:
     if (Mode == EXECUTE_FAST && LIKELY(RB.Type == VAL_OBJECT && RB.as.Object->Type == OBJ_INSTANCE)) {
         VMValue value;
-        if (LIKELY(ReadField(&runtime->Caches[ins.C], (ObjInstance*)RB.as.Object, &value))) {
+        if (LIKELY(InstanceFields::ReadField(&runtime->Caches[ins.C].Field, (ObjInstance*)RB.as.Object, &value))) {
             RA = value;
             NEXT();
         }
@@ -604,7 +497,7 @@ op_RC_GET_PROPERTY:
 op_RC_SET_PROPERTY:
     if (Mode == EXECUTE_FAST && LIKELY(RA.Type == VAL_OBJECT && RA.as.Object->Type == OBJ_INSTANCE)) {
         VMValue value = RK_B;
-        if (LIKELY(WriteField(&runtime->Caches[ins.C], (ObjInstance*)RA.as.Object, value))) {
+        if (LIKELY(InstanceFields::WriteField(&runtime->Caches[ins.C].Field, (ObjInstance*)RA.as.Object, value))) {
             if (ins.K & RK_RESULT_KEPT)
                 R[runtime->Depth[AT()] - 2] = value;
             NEXT();
@@ -668,7 +561,7 @@ op_RC_INVOKE: {
         if (ins.K)
             klass = SuperStart(cache, frame->Function);
         else
-            klass = FieldsLack(cache, ((ObjInstance*)object)->Fields) ? object->Class : NULL;
+            klass = InstanceFields::Lacks(&cache->Field, (ObjInstance*)object) ? object->Class : NULL;
         ownMethodsOnly = false;
     }
     else if (ins.K)

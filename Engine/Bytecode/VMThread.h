@@ -202,6 +202,10 @@ public:
     bool HasProperty(Obj* object, ObjClass* klass, uint32 hash, bool checkFields);
     bool HasProperty(Obj* object, ObjClass* klass, uint32 hash);
     bool SetProperty(HashMap<VMValue>* fields, uint32 hash, VMValue existing, VMValue value);
+    // A value written through a linked entry, converted to the engine
+    // variable's type; false after the conversion's error.
+    bool StoreLinked(VMValue existing, VMValue value);
+    void SetInstanceProperty(ObjInstance* instance, uint32 hash, VMValue value);
 
     // Classes.
     static bool DoClassExtension(VMValue added, VMValue existing, bool clear);

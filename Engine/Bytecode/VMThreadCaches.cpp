@@ -28,8 +28,10 @@ FunctionRuntime* VMThread::GetRuntime(ObjFunction* function) {
     if (known && known->Source == function->Chunk.Code && known->Count == function->Chunk.Count)
         return known;
     RuntimeSlot& slot = RuntimeCache[((uintptr_t)function >> 4) & 255];
-    if (slot.Function == function && slot.Runtime && slot.Runtime->Source == function->Chunk.Code &&
-        RuntimeCacheGeneration == RuntimeGeneration.load(std::memory_order_relaxed))
+    // The generation first: past ForgetFunctionRuntimes the slot's copy is
+    // freed, and a new function may have the old one's address.
+    if (RuntimeCacheGeneration == RuntimeGeneration.load(std::memory_order_relaxed) && slot.Function == function &&
+        slot.Runtime && slot.Runtime->Source == function->Chunk.Code)
         return slot.Runtime;
     uint32 generation = RuntimeGeneration.load(std::memory_order_relaxed);
     if (RuntimeCacheGeneration != generation) {

@@ -17,36 +17,6 @@ inline FunctionRuntime* KnownRuntime(ObjFunction* function) {
     return NULL;
 }
 
-inline bool FieldSlotHolds(HashMap<VMValue>* fields, uint32 slot, uint32 hash) {
-    return slot < (uint32)fields->Capacity && fields->Data[slot].Used && fields->Data[slot].Key == hash;
-}
-
-// Whether the instance's own fields lack the name, answered from the
-// cache's remembered home slot when the table size matches: an unused slot
-// that was never used ends every probe there.
-inline bool FieldsLack(InlineCache* cache, HashMap<VMValue>* fields) {
-    if (fields->Count == 0)
-        return true;
-    if (cache->FieldsCapacity != fields->Capacity) {
-        cache->FieldsCapacity = fields->Capacity;
-        cache->FieldsHome = fields->TranslateIndex(cache->Hash);
-    }
-    // FindKey's probe, here so that it stays inline on the call path.
-    uint32 index = cache->FieldsHome;
-    int32 window = fields->ChainLength < fields->Capacity ? fields->ChainLength : fields->Capacity;
-    for (int32 i = 0; i < window; i++) {
-        const HashMapElement<VMValue>& slot = fields->Data[index];
-        if (slot.Used) {
-            if (slot.Key == cache->Hash)
-                return false;
-        }
-        else if (!slot.Removed)
-            return true;
-        index = (index + 1) & (uint32)fields->CapacityMask;
-    }
-    return true;
-}
-
 // The method cached for `klass` while its path is unchanged, or null.
 inline const MethodCacheEntry* CachedMethod(InlineCache* cache, ObjClass* klass) {
     for (int32 way = 0; way < METHOD_CACHE_WAYS; way++) {

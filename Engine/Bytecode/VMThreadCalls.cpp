@@ -6,6 +6,7 @@
 #include <Engine/Bytecode/VMThread.h>
 
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Diagnostics/Log.h>
 
@@ -279,7 +280,7 @@ bool VMThread::InvokeForInstance(uint32 hash, int argCount, bool fromSuper) {
         return InvokeFromClass(parent, hash, argCount);
     }
     VMValue field;
-    if (instance->Fields->GetIfExists(hash, &field))
+    if (InstanceFields::Get(instance, hash, &field))
         return CallValue(field, argCount);
     return InvokeFromClass(instance->Object.Class, hash, argCount);
 }

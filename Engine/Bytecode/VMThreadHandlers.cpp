@@ -6,6 +6,7 @@
 #include <Engine/Bytecode/VMThread.h>
 
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Bytecode/PrintBuffer.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
@@ -84,6 +85,13 @@ bool VMThread::HasProperty(Obj* object, ObjClass* klass, uint32 hash) {
 }
 
 bool VMThread::SetProperty(HashMap<VMValue>* fields, uint32 hash, VMValue existing, VMValue value) {
+    if (IS_LINKED(existing))
+        return StoreLinked(existing, value);
+    fields->Put(hash, value);
+    return true;
+}
+
+bool VMThread::StoreLinked(VMValue existing, VMValue value) {
     if (IS_LINKED_INTEGER(existing)) {
         VMValue converted = value;
         if (!ScriptManager::DoIntegerConversion(converted, ID))
@@ -98,8 +106,7 @@ bool VMThread::SetProperty(HashMap<VMValue>* fields, uint32 hash, VMValue existi
         *existing.as.LinkedDecimal = AS_DECIMAL(converted);
         return true;
     }
-    fields->Put(hash, value);
-    return true;
+    return false;
 }
 
 // ---------------------------------------------------------------- classes
@@ -285,7 +292,7 @@ void VMThread::OpGetProperty(uint32 hash) {
         VMValue value;
         if (!ScriptManager::Lock())
             return;
-        bool own = instance->Fields->GetIfExists(hash, &value);
+        bool own = InstanceFields::Get(instance, hash, &value);
         ScriptManager::Unlock();
         if (own) {
             StackTop[-1] = ScriptManager::DelinkValue(value);
@@ -336,6 +343,10 @@ void VMThread::OpGetProperty(uint32 hash) {
 void VMThread::OpSetProperty(uint32 hash) {
     VMValue value = Peek(0);
     VMValue receiver = Peek(1);
+    if (IS_INSTANCE(receiver)) {
+        SetInstanceProperty(AS_INSTANCE(receiver), hash, value);
+        return;
+    }
     HashMap<VMValue>* fields = NULL;
     PropertySetFn setter = NULL;
     const char* refusal = NULL;
@@ -346,10 +357,6 @@ void VMThread::OpSetProperty(uint32 hash) {
     if (IS_OBJECT(receiver)) {
         Obj* object = AS_OBJECT(receiver);
         switch (object->Type) {
-        case OBJ_INSTANCE:
-            fields = ((ObjInstance*)object)->Fields;
-            setter = ((ObjInstance*)object)->PropertySet;
-            break;
         case OBJ_CLASS:
             fields = ((ObjClass*)object)->Fields;
             setter = ((ObjClass*)object)->PropertySet;
@@ -399,6 +406,29 @@ void VMThread::OpSetProperty(uint32 hash) {
     StackTop[-1] = stored ? value : NULL_VAL;
 }
 
+// OP_SET_PROPERTY on an instance: its own field, an existing one written
+// as SetProperty writes a table entry (a linked one converts and writes
+// through), else the instance's hook, else a new field.
+void VMThread::SetInstanceProperty(ObjInstance* instance, uint32 hash, VMValue value) {
+    if (!ScriptManager::Lock())
+        return;
+    StackTop--; // the value
+    bool stored = true;
+    const LayoutEntry* entry = InstanceFields::Find(instance, hash);
+    if (entry) {
+        VMValue existing = InstanceFields::EntryValue(instance, *entry);
+        if (IS_LINKED(existing))
+            stored = StoreLinked(existing, value);
+        else
+            instance->Slots[entry->Where] = value;
+    }
+    else if (!(instance->PropertySet && instance->PropertySet((Obj*)instance, hash, value, ID)))
+        InstanceFields::Put(instance, hash, value); // Put: the hook may have made the field
+
+    ScriptManager::Unlock();
+    StackTop[-1] = stored ? value : NULL_VAL;
+}
+
 void VMThread::OpHasProperty(uint32 hash) {
     VMValue receiver = Peek(0);
     bool result = false;
@@ -409,7 +439,7 @@ void VMThread::OpHasProperty(uint32 hash) {
             ObjInstance* instance = (ObjInstance*)object;
             if (!ScriptManager::Lock())
                 return;
-            result = instance->Fields->Exists(hash);
+            result = InstanceFields::Has(instance, hash);
             ScriptManager::Unlock();
             if (!result)
                 result = HasProperty(object, object->Class, hash, false, instance->PropertyGet);

@@ -1,3 +1,6 @@
+// The text form of script values, for print, concatenation, casts, error dumps and
+// the disassembler.
+
 #include <Engine/Bytecode/Values.h>
 #include <Engine/Rendering/Material.h>
 

@@ -1,3 +1,5 @@
+// The engine's clock over the platform's steady clock, in milliseconds.
+
 #include <Engine/Diagnostics/Clock.h>
 
 #include <chrono>

@@ -1,8 +1,13 @@
+// The log: leveled messages to standard output and the log file, and the fatal
+// exit that logs its message once.
+
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Filesystem/Directory.h>
 #include <Engine/Platforms/Platform.h>
 
+#include <atomic>
 #include <cstdarg>
+#include <cstdlib>
 #include <mutex>
 #include <unistd.h>
 
@@ -106,6 +111,21 @@ static int FormatMessage(const char* format, va_list args) {
     return length;
 }
 
+// The formatted message in Buffer, as one line of both outputs. Caller
+// holds LogMutex.
+static void WriteLine(int level, int length) {
+    const char* prefix = LevelPrefix(level);
+    fputs(prefix, stdout);
+    fwrite(Log::Buffer, 1, (size_t)length, stdout);
+    fputc('\n', stdout);
+    fflush(stdout);
+    if (Log::File) {
+        fputs(prefix, Log::File);
+        fwrite(Log::Buffer, 1, (size_t)length, Log::File);
+        fputc('\n', Log::File);
+    }
+}
+
 void Log::Print(int level, const char* format, ...) {
     if (!Initialized || level < LogLevel)
         return;
@@ -118,16 +138,7 @@ void Log::Print(int level, const char* format, ...) {
     if (length <= 0)
         return;
 
-    const char* prefix = LevelPrefix(level);
-    fputs(prefix, stdout);
-    fwrite(Buffer, 1, (size_t)length, stdout);
-    fputc('\n', stdout);
-    fflush(stdout);
-    if (File) {
-        fputs(prefix, File);
-        fwrite(Buffer, 1, (size_t)length, File);
-        fputc('\n', File);
-    }
+    WriteLine(level, length);
 }
 
 void Log::PrintSimple(const char* format, ...) {
@@ -143,6 +154,36 @@ void Log::PrintSimple(const char* format, ...) {
     fflush(stdout);
     if (File)
         fwrite(Buffer, 1, (size_t)length, File);
+}
+
+void Log::Fatal(const char* format, ...) {
+    static std::atomic<bool> Ending(false);
+    static thread_local bool EndingOnThisThread = false;
+    // exit runs destructors and atexit handlers on this thread; one that
+    // fails again must not call exit a second time.
+    if (EndingOnThisThread)
+        _Exit(-1);
+    EndingOnThisThread = true;
+    // Another thread is ending the program: its exit ends this one too.
+    if (Ending.exchange(true)) {
+        for (;;)
+            pause();
+    }
+
+    if (Initialized && LOG_ERROR >= LogLevel) {
+        std::lock_guard<std::recursive_mutex> lock(LogMutex);
+        va_list args;
+        va_start(args, format);
+        int length = FormatMessage(format, args);
+        va_end(args);
+        if (length > 0)
+            WriteLine(LOG_ERROR, length);
+        // Flushed now: exit flushes files only after its handlers, and a
+        // handler that fails again ends the program without that.
+        if (File)
+            fflush(File);
+    }
+    exit(-1);
 }
 
 void Log::Close() {

@@ -29,6 +29,14 @@ public:
         __attribute__((format(printf, 2, 3)));
     static void PrintSimple(const char* format, ...)
         __attribute__((format(printf, 1, 2)));
+    // How the engine ends itself on an error it cannot go on from, where
+    // the application's clean-up cannot run (Application::Terminate is the
+    // way with it): the message at error level, then exit code -1.
+    // Memory::OutOfMemory is its form for allocations. Logged once: a fatal
+    // error met while the first ends the program (in a destructor that exit
+    // runs, or on another thread) only hastens, or waits for, that end.
+    [[noreturn]] static void Fatal(const char* format, ...)
+        __attribute__((format(printf, 1, 2)));
     static bool ResizeBuffer(int length);
     static void Close();
 };

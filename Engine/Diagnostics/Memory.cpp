@@ -1,3 +1,6 @@
+// The engine's allocation calls, their tracking, and the one way out when an
+// allocation the engine cannot go on without fails.
+
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 
@@ -161,4 +164,8 @@ void Memory::Memset4(void* destination, uint32 value, size_t count) {
     uint8* bytes = (uint8*)destination;
     for (size_t i = 0; i < count; i++)
         memcpy(bytes + i * 4, &value, 4);
+}
+
+void Memory::OutOfMemory(const char* message) {
+    Log::Fatal("%s", message);
 }

@@ -27,6 +27,13 @@ public:
     static void Free(void* block);
     static void PrintLeak();
     static void Memset4(void* destination, uint32 value, size_t count);
+
+    // The one way out when memory the engine cannot go on without, and
+    // cannot hand back to a caller as a failure, is not to be had: logs the
+    // message, which says what was being allocated, and ends the program
+    // with exit code -1 (Log::Fatal). Callers test for null once, and call
+    // this, so that nothing past the test ever sees the null.
+    [[noreturn]] static void OutOfMemory(const char* message);
 };
 
 #endif /* ENGINE_DIAGNOSTICS_MEMORY_H */

@@ -1,3 +1,5 @@
+// The memory pools reserved once at start-up.
+
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/MemoryPools.h>
 

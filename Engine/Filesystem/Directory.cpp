@@ -1,3 +1,5 @@
+// Host folders: existence, creation, the working folder and listings by wildcard.
+
 #include <Engine/Filesystem/Directory.h>
 
 #include <Engine/Utilities/StringUtils.h>

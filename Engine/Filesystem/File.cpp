@@ -1,3 +1,5 @@
+// Host files read and written whole, outside the resource system.
+
 #include <Engine/Filesystem/File.h>
 
 #include <Engine/Diagnostics/Memory.h>

@@ -1,3 +1,5 @@
+// The CRC-32 that keys resource-pack entries and scene resource lists.
+
 #include <Engine/Hashing/CRC32.h>
 
 uint32 CRC32::EncryptString(char* text) {

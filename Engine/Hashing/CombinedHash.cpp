@@ -1,3 +1,5 @@
+// The CRC-32 of an MD5 digest, which keys script file names and class lists.
+
 #include <Engine/Hashing/CRC32.h>
 #include <Engine/Hashing/CombinedHash.h>
 #include <Engine/Hashing/MD5.h>

@@ -1,3 +1,5 @@
+// The engine's FNV-1a over sign-extended bytes, the hash of script strings.
+
 #include <Engine/Hashing/FNV1A.h>
 
 static const uint32 FNV1A_OFFSET_BASIS = 0x811C9DC5u;

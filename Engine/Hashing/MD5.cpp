@@ -1,3 +1,5 @@
+// One-shot MD5 digests, used as 16-byte name hashes.
+
 #include <Engine/Hashing/MD5.h>
 
 // The four rounds' mixing functions; G and I as in RFC 1321, F and H in the

@@ -1,3 +1,5 @@
+// MurmurHash2 with the engine's seed, the hash of identifiers and text keys.
+
 #include <Engine/Hashing/Murmur.h>
 
 static const uint32 MURMUR_SEED = 0xDEADBEEFu;

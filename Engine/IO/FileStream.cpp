@@ -1,10 +1,11 @@
+// Streams over C library files, and the paths of the user's save folder.
+
 #include <Engine/IO/FileStream.h>
 
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Filesystem/Directory.h>
 #include <Engine/Platforms/Platform.h>
 
-#include <new>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -84,17 +85,7 @@ FileStream* FileStream::New(const char* path, uint32 mode) {
         file = OpenInSaveFolder(path, modes[access], &size);
     if (!file)
         file = OpenMeasured(path, modes[access], &size);
-    if (!file)
-        return NULL;
-
-    FileStream* stream = new (std::nothrow) FileStream;
-    if (!stream) {
-        fclose(file);
-        return NULL;
-    }
-    stream->File = file;
-    stream->Size = size;
-    return stream;
+    return file ? Over<FileStream>(file, size) : NULL;
 }
 
 FileStream* FileStream::NewFromScriptPath(const char* path, uint32 mode) {

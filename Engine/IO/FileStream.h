@@ -3,6 +3,8 @@
 
 #include <Engine/IO/Stream.h>
 
+#include <new>
+
 // A stream over a C library file.
 class FileStream : public Stream {
 public:
@@ -55,8 +57,23 @@ public:
     bool WriteAll(const void* data, size_t n);
 
     // Opens path with the C library mode and measures its length; null for
-    // a folder. Shared with NetworkStream.
+    // a folder.
     static FILE* OpenMeasured(const char* path, const char* access, uint64* size);
+
+protected:
+    // A new stream of the class over the file, which it then owns; null,
+    // with the file closed, when the stream cannot be made.
+    template <class S>
+    static S* Over(FILE* file, uint64 size) {
+        S* stream = new (std::nothrow) S;
+        if (!stream) {
+            fclose(file);
+            return NULL;
+        }
+        stream->File = file;
+        stream->Size = size;
+        return stream;
+    }
 };
 
 #endif /* ENGINE_IO_FILESTREAM_H */

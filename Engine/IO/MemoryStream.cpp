@@ -1,3 +1,5 @@
+// Streams over a block of memory, owned or borrowed, that grow as they are written.
+
 #include <Engine/IO/MemoryStream.h>
 
 #include <Engine/Diagnostics/Memory.h>

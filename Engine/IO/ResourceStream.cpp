@@ -1,3 +1,5 @@
+// Read-only streams over game resources loaded whole.
+
 #include <Engine/IO/ResourceStream.h>
 
 #include <Engine/Diagnostics/Memory.h>

@@ -1,3 +1,5 @@
+// Streams over SDL read/write objects.
+
 #include <Engine/IO/SDLStream.h>
 
 #include <SDL.h>

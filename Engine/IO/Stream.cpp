@@ -1,3 +1,6 @@
+// The abstract byte stream: its default operations and every typed read and write,
+// built on the raw reads and writes.
+
 #include <Engine/IO/Stream.h>
 
 #include <Engine/Diagnostics/Log.h>

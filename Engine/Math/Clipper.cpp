@@ -1,3 +1,5 @@
+// Clipping of 3D polygons against the planes of the view frustum.
+
 #include <Engine/Math/Clipper.h>
 
 #include <Engine/Math/Vector.h>

@@ -1,3 +1,5 @@
+// Constrained Delaunay triangulation of polygons with holes.
+
 #include <Engine/Math/DelaunayTriangulator.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The easing curves of scripted tweens.
+
 #include <Engine/Math/Ease.h>
 
 #include <Engine/Math/Math.h>

@@ -1,3 +1,5 @@
+// The intersection of two float line segments.
+
 #include <Engine/Math/FLineSegment.h>
 
 bool FLineSegment::DoIntersection(FVector2 p1, FVector2 p2, FVector2 p3, FVector2 p4,

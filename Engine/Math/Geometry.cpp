@@ -1,3 +1,6 @@
+// Whole-polygon operations for the geometry natives: triangulation and boolean
+// operations.
+
 #include <Engine/Math/Geometry.h>
 
 #include <Engine/Diagnostics/Log.h>

@@ -1,3 +1,6 @@
+// Scalar maths: float wrappers of the C library, the float random generator, and
+// RSDK-style integer trigonometry with its integer random generator.
+
 #include <Engine/Math/Math.h>
 
 #include <ctime>

@@ -1,3 +1,5 @@
+// Operations on 4 x 4 float matrices.
+
 #include <Engine/Math/Matrix4x4.h>
 
 #include <Engine/Diagnostics/Log.h>

@@ -1,3 +1,5 @@
+// Closed float polygons with their bounds: hit tests and segment intersection.
+
 #include <Engine/Math/Polygon2D.h>
 
 #include <cfloat>

@@ -1,3 +1,5 @@
+// The seeded float generator that scripts drive.
+
 #include <Engine/Math/Random.h>
 
 int32 Random::Seed = Random::DefaultSeed;

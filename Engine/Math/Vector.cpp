@@ -1,3 +1,5 @@
+// Operations on the 16.16 fixed-point vectors.
+
 #include <Engine/Math/FixedPoint.h>
 #include <Engine/Math/Vector.h>
 

@@ -6,6 +6,7 @@
 
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/SHA1.h>
+#include <Engine/IO/ByteCursor.h>
 
 #include <chrono>
 #include <cerrno>
@@ -371,7 +372,7 @@ void WebSocketClient::Poll(int timeout) {
     // A frame of the largest allowed size always fits, and no more is
     // taken from the socket until the frames held have been parsed.
     uint8 chunk[1500];
-    while (ReceiveBuffer.size() < MaxMessageSize + MaxHeaderSize) {
+    while (BytesReceived() < MaxMessageSize + MaxHeaderSize) {
         ssize_t got = recv(Socket, chunk, sizeof chunk, 0);
         if (got > 0) {
             ReceiveBuffer.insert(ReceiveBuffer.end(), chunk, chunk + got);
@@ -420,33 +421,29 @@ size_t WebSocketClient::BytesToRead() {
     // message held here; it is still parsed once the socket is closed.
     if (CloseQueued || ReceiveBroken)
         return 0;
-    size_t at = 0, completed = 0;
+    size_t at = ReceiveStart, completed = 0;
     const size_t held = ReceiveBuffer.size();
     while (held - at >= 2) {
-        uint8* frame = ReceiveBuffer.data() + at;
-        bool fin = (frame[0] & 0x80) != 0;
-        int opcode = frame[0] & 0x0F;
-        bool masked = (frame[1] & 0x80) != 0;
-        int code = frame[1] & 0x7F;
-        size_t header = 2 + (code == 126 ? 2 : code == 127 ? 8 : 0) + (masked ? 4 : 0);
-        if (held - at < header)
+        // A frame that has not all come is parsed again once it has.
+        ByteCursor in(ReceiveBuffer.data() + at, held - at);
+        uint8 first = in.U8(), second = in.U8();
+        bool fin = (first & 0x80) != 0;
+        int opcode = first & 0x0F;
+        bool masked = (second & 0x80) != 0;
+        int code = second & 0x7F;
+        uint64 length = code == 126 ? in.U16BE() : code == 127 ? in.U64BE() : (uint64)code;
+        const uint8* key = masked ? in.Take(4) : NULL;
+        if (in.Failed())
             break;
-        uint64 length = (uint64)code;
-        if (code == 126)
-            length = (uint64)frame[2] << 8 | frame[3];
-        else if (code == 127) {
-            if (frame[2] & 0x80) {
-                Break("ERROR: Frame has invalid frame length. Closing.\n");
-                at = held;
-                break;
-            }
-            length = 0;
-            for (int i = 0; i < 8; i++)
-                length = length << 8 | frame[2 + i];
+        if (length >> 63) {
+            Break("ERROR: Frame has invalid frame length. Closing.\n");
+            at = held;
+            break;
         }
+        size_t header = (size_t)in.Position();
         bool data = opcode == OPCODE_CONTINUATION || opcode == OPCODE_TEXT || opcode == OPCODE_BINARY;
         if (length > MaxMessageSize ||
-            (data && MessageBuffer.size() + PartialMessage.size() + length > MaxMessageSize)) {
+            (data && BytesHeld() + PartialMessage.size() + length > MaxMessageSize)) {
             Break("ERROR: WebSocketClient message is too large. Closing.\n");
             at = held;
             break;
@@ -454,9 +451,8 @@ size_t WebSocketClient::BytesToRead() {
         if (held - at - header < length)
             break;
 
-        uint8* payload = frame + header;
+        uint8* payload = ReceiveBuffer.data() + at + header;
         if (masked) {
-            const uint8* key = payload - 4;
             for (uint64 i = 0; i < length; i++)
                 payload[i] ^= key[i % 4];
         }
@@ -466,9 +462,10 @@ size_t WebSocketClient::BytesToRead() {
             // An empty message gives nothing to read, and a 0 would tell
             // the owner to stop asking: the frames after it are parsed now.
             if (fin) {
+                Forget(MessageBuffer, MessageStart);
                 MessageBuffer.insert(MessageBuffer.end(), PartialMessage.begin(), PartialMessage.end());
                 PartialMessage.clear();
-                completed = MessageBuffer.size();
+                completed = BytesHeld();
                 if (completed)
                     break;
             }
@@ -487,44 +484,62 @@ size_t WebSocketClient::BytesToRead() {
             break;
         }
     }
-    ReceiveBuffer.erase(ReceiveBuffer.begin(), ReceiveBuffer.begin() + (ptrdiff_t)at);
+    ReceiveStart = at;
+    Forget(ReceiveBuffer, ReceiveStart);
     return completed;
 }
 
+void WebSocketClient::Forget(std::vector<uint8>& buffer, size_t& start) {
+    if (start == buffer.size()) {
+        buffer.clear();
+        start = 0;
+    }
+    else if (start >= buffer.size() - start) {
+        buffer.erase(buffer.begin(), buffer.begin() + (ptrdiff_t)start);
+        start = 0;
+    }
+}
+
 size_t WebSocketClient::ReadBytes(uint8* destination, size_t count) {
-    size_t copied = count < MessageBuffer.size() ? count : MessageBuffer.size();
+    size_t held = BytesHeld();
+    size_t copied = count < held ? count : held;
     if (copied)
-        memcpy(destination, MessageBuffer.data(), copied);
+        memcpy(destination, MessageBuffer.data() + MessageStart, copied);
     if (count > copied)
         memset(destination + copied, 0, count - copied);
-    MessageBuffer.erase(MessageBuffer.begin(), MessageBuffer.begin() + (ptrdiff_t)copied);
+    MessageStart += copied;
+    Forget(MessageBuffer, MessageStart);
     return copied;
 }
 
 int32 WebSocketClient::ReadSint32() {
     int32 value = 0;
-    if (MessageBuffer.size() >= 4)
+    if (BytesHeld() >= 4)
         ReadBytes((uint8*)&value, 4);
     return value;
 }
 
 float WebSocketClient::ReadFloat() {
     float value = 0.0f;
-    if (MessageBuffer.size() >= 4)
+    if (BytesHeld() >= 4)
         ReadBytes((uint8*)&value, 4);
     return value;
 }
 
 char* WebSocketClient::ReadString() {
-    const uint8* nul = MessageBuffer.empty() ? NULL : (const uint8*)memchr(MessageBuffer.data(), 0, MessageBuffer.size());
-    size_t length = nul ? (size_t)(nul - MessageBuffer.data()) : MessageBuffer.size();
+    const uint8* start = MessageBuffer.data() + MessageStart;
+    size_t held = BytesHeld();
+    const uint8* nul = held ? (const uint8*)memchr(start, 0, held) : NULL;
+    size_t length = nul ? (size_t)(nul - start) : held;
     char* text = (char*)Memory::Malloc(length + 1);
     if (!text)
         return NULL;
     ReadBytes((uint8*)text, length);
     text[length] = '\0';
-    if (nul)
-        MessageBuffer.erase(MessageBuffer.begin());
+    if (nul) {
+        MessageStart++;
+        Forget(MessageBuffer, MessageStart);
+    }
     return text;
 }
 

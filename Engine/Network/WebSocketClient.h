@@ -36,9 +36,16 @@ public:
         OPCODE_PONG = 10,
     };
 
-    std::vector<uint8> ReceiveBuffer; // received, not yet parsed into frames
-    std::vector<uint8> SendBuffer;    // encoded frames not yet sent
-    std::vector<uint8> MessageBuffer; // payloads of whole messages, for the Reads
+    // Received bytes, from ReceiveStart on not yet parsed into frames, and
+    // payloads of whole messages, from MessageStart on not yet read. What
+    // was parsed or read goes once it is at least as much as what is left,
+    // so each byte is moved a bounded number of times however small the
+    // frames and the reads.
+    std::vector<uint8> ReceiveBuffer;
+    size_t ReceiveStart = 0;
+    std::vector<uint8> SendBuffer; // encoded frames not yet sent
+    std::vector<uint8> MessageBuffer;
+    size_t MessageStart = 0;
     // The fragments of a message still to be completed; they join
     // MessageBuffer with its last frame, so no Read sees half a message.
     std::vector<uint8> PartialMessage;
@@ -70,11 +77,13 @@ public:
     // for the socket, then receives and sends what it can. A closed client
     // only sleeps.
     void Poll(int timeout);
-    // Parses the frames received so far, answering pings; the size of
-    // MessageBuffer when a message has just been completed, else 0.
+    // Parses the frames received so far, answering pings; BytesHeld when a
+    // message has just been completed, else 0.
     size_t BytesToRead();
     // Bytes of MessageBuffer not yet read.
-    size_t BytesHeld() const { return MessageBuffer.size(); }
+    size_t BytesHeld() const { return MessageBuffer.size() - MessageStart; }
+    // Bytes of ReceiveBuffer not yet parsed.
+    size_t BytesReceived() const { return ReceiveBuffer.size() - ReceiveStart; }
     // Copies and removes the first count bytes, or as many as are held
     // (the rest of destination is zeroed); the number copied.
     size_t ReadBytes(uint8* destination, size_t count);
@@ -114,6 +123,9 @@ private:
     bool QueueFrame(int opcode, const uint8* data, uint64 length);
     void CloseSocket(const char* why, const char* error);
     void Break(const char* message);
+    // Drops buffer's bytes before start when that costs no more than what
+    // was dropped (all of them, or at least as many as remain).
+    static void Forget(std::vector<uint8>& buffer, size_t& start);
 };
 
 // A connected socket to host:port (non-blocking, close-on-exec), or -1.

@@ -4,18 +4,20 @@
 // The one interface between the drawing front end (Graphics) and a renderer
 // back end: a record of 71 function pointers in a fixed order. The list
 // below is the only place the operations are written down; the record, the
-// slot names, the installers of every back end and the tests' recording
-// back end are all stamped out of it.
+// slot names, the operations' types that the back ends declare their
+// functions with, the installers of every back end and the tests'
+// recording back end are all stamped out of it.
 //
-// A back end is a class of static functions. Its installer fills a slot
-// exactly when the class has a static function of the slot's name and type
-// (FillGraphicsFunctions below), so adding an operation to a back end is
-// writing the function, and a signature that drifts from the table leaves
-// the slot null, which the tests of each back end's slot set catch.
+// A back end is a class of static functions. GRAPHICS_OPERATIONS in its
+// class declares one for every slot, of the slot's name and type, so a
+// definition that drifts from the table does not compile; the class's
+// EmptySlots names the slots it leaves empty, whose functions it does not
+// define. Its installer (FillGraphicsFunctions below) fills every other
+// slot, so adding an operation to a back end is writing its function and
+// taking the slot off that list.
 
 #include <Engine/Includes/Standard.h>
 
-#include <type_traits>
 
 struct SDL_Rect;
 struct Texture;
@@ -40,86 +42,109 @@ enum GraphicsSlotKind {
     GFXSLOT_RESERVED,
 };
 
-// SLOT(index, kind, result, Name, (parameter types)); RESERVED(index).
+// SLOT(index, kind, result, Name, (parameters)); RESERVED(index).
 // The 3D slots take their records as void*: vertex data, layers and models
 // are the 3D renderers' own types, which this table does not know.
-#define ZAVEL_GRAPHICS_FUNCTIONS(SLOT, RESERVED)                                                        \
-    SLOT(0, GFXSLOT_REQUIRED, void, Init, ())                                                           \
-    SLOT(1, GFXSLOT_REQUIRED, uint32, GetWindowFlags, ())                                               \
-    SLOT(2, GFXSLOT_HARDWARE, void, SetVSync, (bool))                                                   \
-    RESERVED(3)                                                                                         \
-    SLOT(4, GFXSLOT_REQUIRED, void, Dispose, ())                                                        \
-    SLOT(5, GFXSLOT_REQUIRED, Texture*, CreateTexture, (uint32, uint32, uint32, uint32))                \
-    RESERVED(6)                                                                                         \
-    RESERVED(7)                                                                                         \
-    SLOT(8, GFXSLOT_REQUIRED, int, LockTexture, (Texture*, void**, int*))                               \
-    SLOT(9, GFXSLOT_REQUIRED, int, UpdateTexture, (Texture*, SDL_Rect*, void*, int))                    \
-    SLOT(10, GFXSLOT_OPTIONAL, int, UpdateTextureYUV,                                                   \
-        (Texture*, SDL_Rect*, uint8*, int, uint8*, int, uint8*, int))                                   \
-    SLOT(11, GFXSLOT_OPTIONAL, int, SetTexturePalette, (Texture*, void*, uint32))                       \
-    SLOT(12, GFXSLOT_REQUIRED, void, UnlockTexture, (Texture*))                                         \
-    SLOT(13, GFXSLOT_REQUIRED, void, DisposeTexture, (Texture*))                                        \
-    SLOT(14, GFXSLOT_REQUIRED, void, UseShader, (void*))                                                \
-    RESERVED(15)                                                                                        \
-    SLOT(16, GFXSLOT_UNCALLED, void, SetUniformTexture, (Texture*, int, int))                           \
-    SLOT(17, GFXSLOT_UNCALLED, void, SetUniformF, (int, int, float*))                                   \
-    SLOT(18, GFXSLOT_UNCALLED, void, SetUniformI, (int, int, int*))                                     \
-    SLOT(19, GFXSLOT_OPTIONAL, void, UpdateGlobalPalette, ())                                           \
-    SLOT(20, GFXSLOT_REQUIRED, void, UpdateViewport, ())                                                \
-    SLOT(21, GFXSLOT_REQUIRED, void, UpdateClipRect, ())                                                \
-    SLOT(22, GFXSLOT_REQUIRED, void, UpdateOrtho, (float, float, float, float))                         \
-    SLOT(23, GFXSLOT_REQUIRED, void, UpdatePerspective, (float, float, float, float))                   \
-    SLOT(24, GFXSLOT_REQUIRED, void, UpdateProjectionMatrix, ())                                        \
-    SLOT(25, GFXSLOT_REQUIRED, void, MakePerspectiveMatrix, (Matrix4x4*, float, float, float, float))   \
-    SLOT(26, GFXSLOT_REQUIRED, void, Clear, ())                                                         \
-    SLOT(27, GFXSLOT_REQUIRED, void, Present, ())                                                       \
-    SLOT(28, GFXSLOT_REQUIRED, void, SetRenderTarget, (Texture*))                                       \
-    SLOT(29, GFXSLOT_OPTIONAL, void, ReadFramebuffer, (void*, int, int))                                \
-    SLOT(30, GFXSLOT_REQUIRED, void, UpdateWindowSize, (int, int))                                      \
-    SLOT(31, GFXSLOT_REQUIRED, void, SetBlendColor, (float, float, float, float))                       \
-    SLOT(32, GFXSLOT_REQUIRED, void, SetBlendMode, (int, int, int, int))                                \
-    SLOT(33, GFXSLOT_REQUIRED, void, SetTintColor, (float, float, float, float))                        \
-    SLOT(34, GFXSLOT_REQUIRED, void, SetTintMode, (int))                                                \
-    SLOT(35, GFXSLOT_REQUIRED, void, SetTintEnabled, (bool))                                            \
-    SLOT(36, GFXSLOT_REQUIRED, void, SetLineWidth, (float))                                             \
-    SLOT(37, GFXSLOT_REQUIRED, void, StrokeLine, (float, float, float, float))                          \
-    SLOT(38, GFXSLOT_REQUIRED, void, StrokeCircle, (float, float, float, float))                        \
-    SLOT(39, GFXSLOT_REQUIRED, void, StrokeEllipse, (float, float, float, float))                       \
-    SLOT(40, GFXSLOT_REQUIRED, void, StrokeRectangle, (float, float, float, float))                     \
-    SLOT(41, GFXSLOT_REQUIRED, void, FillCircle, (float, float, float))                                 \
-    SLOT(42, GFXSLOT_REQUIRED, void, FillEllipse, (float, float, float, float))                         \
-    SLOT(43, GFXSLOT_REQUIRED, void, FillTriangle, (float, float, float, float, float, float))          \
-    SLOT(44, GFXSLOT_REQUIRED, void, FillRectangle, (float, float, float, float))                       \
-    SLOT(45, GFXSLOT_REQUIRED, void, DrawTexture,                                                       \
-        (Texture*, float, float, float, float, float, float, float, float))                             \
-    SLOT(46, GFXSLOT_REQUIRED, void, DrawSprite,                                                        \
-        (ISprite*, int, int, int, int, bool, bool, float, float, float, uint32))                        \
-    SLOT(47, GFXSLOT_REQUIRED, void, DrawSpritePart,                                                    \
-        (ISprite*, int, int, int, int, int, int, int, int, bool, bool, float, float, float, uint32))    \
-    SLOT(48, GFXSLOT_OPTIONAL, void, DrawPolygon3D, (void*, int, int, Texture*, Matrix4x4*, Matrix4x4*)) \
-    SLOT(49, GFXSLOT_OPTIONAL, void, DrawSceneLayer3D,                                                  \
-        (void*, int, int, int, int, Matrix4x4*, Matrix4x4*))                                            \
-    SLOT(50, GFXSLOT_OPTIONAL, void, DrawModel, (void*, uint16, uint32, Matrix4x4*, Matrix4x4*))        \
-    SLOT(51, GFXSLOT_OPTIONAL, void, DrawModelSkinned, (void*, uint16, Matrix4x4*, Matrix4x4*))         \
-    SLOT(52, GFXSLOT_OPTIONAL, void, DrawVertexBuffer, (uint32, Matrix4x4*, Matrix4x4*))                \
-    SLOT(53, GFXSLOT_OPTIONAL, void, BindVertexBuffer, (uint32))                                        \
-    SLOT(54, GFXSLOT_OPTIONAL, void, UnbindVertexBuffer, ())                                            \
-    SLOT(55, GFXSLOT_OPTIONAL, void, BindScene3D, (uint32))                                             \
-    SLOT(56, GFXSLOT_OPTIONAL, void, ClearScene3D, (uint32))                                            \
-    SLOT(57, GFXSLOT_OPTIONAL, void, DrawScene3D, (uint32, uint32))                                     \
-    SLOT(58, GFXSLOT_INTERNAL, void*, CreateVertexBuffer, (uint32))                                     \
-    SLOT(59, GFXSLOT_INTERNAL, void, DeleteVertexBuffer, (void*))                                       \
-    SLOT(60, GFXSLOT_OPTIONAL, void, MakeFrameBufferID, (ISprite*))                                     \
-    SLOT(61, GFXSLOT_OPTIONAL, void, DeleteFrameBufferID, (ISprite*))                                   \
-    SLOT(62, GFXSLOT_OPTIONAL, void, SetStencilEnabled, (bool))                                         \
-    SLOT(63, GFXSLOT_OPTIONAL, bool, IsStencilEnabled, ())                                              \
-    SLOT(64, GFXSLOT_OPTIONAL, void, SetStencilTestFunc, (int))                                         \
-    SLOT(65, GFXSLOT_OPTIONAL, void, SetStencilPassFunc, (int))                                         \
-    SLOT(66, GFXSLOT_OPTIONAL, void, SetStencilFailFunc, (int))                                         \
-    SLOT(67, GFXSLOT_OPTIONAL, void, SetStencilValue, (int))                                            \
-    SLOT(68, GFXSLOT_OPTIONAL, void, SetStencilMask, (int))                                             \
-    SLOT(69, GFXSLOT_OPTIONAL, void, ClearStencil, ())                                                  \
-    SLOT(70, GFXSLOT_OPTIONAL, void, SetDepthTesting, (bool))
+#define ZAVEL_GRAPHICS_FUNCTIONS(SLOT, RESERVED)                                                                 \
+    SLOT(0, GFXSLOT_REQUIRED, void, Init, ())                                                                    \
+    SLOT(1, GFXSLOT_REQUIRED, uint32, GetWindowFlags, ())                                                        \
+    SLOT(2, GFXSLOT_HARDWARE, void, SetVSync, (bool enabled))                                                    \
+    RESERVED(3)                                                                                                  \
+    SLOT(4, GFXSLOT_REQUIRED, void, Dispose, ())                                                                 \
+    SLOT(5, GFXSLOT_REQUIRED, Texture*, CreateTexture,                                                           \
+        (uint32 format, uint32 access, uint32 width, uint32 height))                                             \
+    RESERVED(6)                                                                                                  \
+    RESERVED(7)                                                                                                  \
+    SLOT(8, GFXSLOT_REQUIRED, int, LockTexture, (Texture* texture, void** pixels, int* pitch))                   \
+    SLOT(9, GFXSLOT_REQUIRED, int, UpdateTexture, (Texture* texture, SDL_Rect* area, void* pixels, int pitch))   \
+    SLOT(10, GFXSLOT_OPTIONAL, int, UpdateTextureYUV,                                                            \
+        (Texture* texture, SDL_Rect* area, uint8* planeY, int pitchY, uint8* planeU, int pitchU, uint8* planeV,  \
+         int pitchV))                                                                                            \
+    SLOT(11, GFXSLOT_OPTIONAL, int, SetTexturePalette, (Texture* texture, void* colors, uint32 count))           \
+    SLOT(12, GFXSLOT_REQUIRED, void, UnlockTexture, (Texture* texture))                                          \
+    SLOT(13, GFXSLOT_REQUIRED, void, DisposeTexture, (Texture* texture))                                         \
+    SLOT(14, GFXSLOT_REQUIRED, void, UseShader, (void* shader))                                                  \
+    RESERVED(15)                                                                                                 \
+    SLOT(16, GFXSLOT_UNCALLED, void, SetUniformTexture, (Texture* texture, int location, int unit))              \
+    SLOT(17, GFXSLOT_UNCALLED, void, SetUniformF, (int location, int count, float* values))                      \
+    SLOT(18, GFXSLOT_UNCALLED, void, SetUniformI, (int location, int count, int* values))                        \
+    SLOT(19, GFXSLOT_OPTIONAL, void, UpdateGlobalPalette, ())                                                    \
+    SLOT(20, GFXSLOT_REQUIRED, void, UpdateViewport, ())                                                         \
+    SLOT(21, GFXSLOT_REQUIRED, void, UpdateClipRect, ())                                                         \
+    SLOT(22, GFXSLOT_REQUIRED, void, UpdateOrtho, (float left, float top, float right, float bottom))            \
+    SLOT(23, GFXSLOT_REQUIRED, void, UpdatePerspective,                                                          \
+        (float fov, float aspect, float nearPlane, float farPlane))                                              \
+    SLOT(24, GFXSLOT_REQUIRED, void, UpdateProjectionMatrix, ())                                                 \
+    SLOT(25, GFXSLOT_REQUIRED, void, MakePerspectiveMatrix,                                                      \
+        (Matrix4x4* out, float fov, float nearPlane, float farPlane, float aspect))                              \
+    SLOT(26, GFXSLOT_REQUIRED, void, Clear, ())                                                                  \
+    SLOT(27, GFXSLOT_REQUIRED, void, Present, ())                                                                \
+    SLOT(28, GFXSLOT_REQUIRED, void, SetRenderTarget, (Texture* target))                                         \
+    SLOT(29, GFXSLOT_OPTIONAL, void, ReadFramebuffer, (void* pixels, int width, int height))                     \
+    SLOT(30, GFXSLOT_REQUIRED, void, UpdateWindowSize, (int width, int height))                                  \
+    SLOT(31, GFXSLOT_REQUIRED, void, SetBlendColor, (float r, float g, float b, float a))                        \
+    SLOT(32, GFXSLOT_REQUIRED, void, SetBlendMode, (int srcColor, int dstColor, int srcAlpha, int dstAlpha))     \
+    SLOT(33, GFXSLOT_REQUIRED, void, SetTintColor, (float r, float g, float b, float a))                         \
+    SLOT(34, GFXSLOT_REQUIRED, void, SetTintMode, (int mode))                                                    \
+    SLOT(35, GFXSLOT_REQUIRED, void, SetTintEnabled, (bool enabled))                                             \
+    SLOT(36, GFXSLOT_REQUIRED, void, SetLineWidth, (float width))                                                \
+    SLOT(37, GFXSLOT_REQUIRED, void, StrokeLine, (float x1, float y1, float x2, float y2))                       \
+    SLOT(38, GFXSLOT_REQUIRED, void, StrokeCircle, (float x, float y, float radius, float thickness))            \
+    SLOT(39, GFXSLOT_REQUIRED, void, StrokeEllipse, (float x, float y, float width, float height))               \
+    SLOT(40, GFXSLOT_REQUIRED, void, StrokeRectangle, (float x, float y, float width, float height))             \
+    SLOT(41, GFXSLOT_REQUIRED, void, FillCircle, (float x, float y, float radius))                               \
+    SLOT(42, GFXSLOT_REQUIRED, void, FillEllipse, (float x, float y, float width, float height))                 \
+    SLOT(43, GFXSLOT_REQUIRED, void, FillTriangle, (float x1, float y1, float x2, float y2, float x3, float y3)) \
+    SLOT(44, GFXSLOT_REQUIRED, void, FillRectangle, (float x, float y, float width, float height))               \
+    SLOT(45, GFXSLOT_REQUIRED, void, DrawTexture,                                                                \
+        (Texture* texture, float sx, float sy, float sw, float sh, float x, float y, float w, float h))          \
+    SLOT(46, GFXSLOT_REQUIRED, void, DrawSprite,                                                                 \
+        (ISprite* sprite, int animation, int frame, int x, int y, bool flipX, bool flipY, float scaleW,          \
+         float scaleH, float rotation, uint32 paletteID))                                                        \
+    SLOT(47, GFXSLOT_REQUIRED, void, DrawSpritePart,                                                             \
+        (ISprite* sprite, int animation, int frame, int sx, int sy, int sw, int sh, int x, int y, bool flipX,    \
+         bool flipY, float scaleW, float scaleH, float rotation, uint32 paletteID))                              \
+    SLOT(48, GFXSLOT_OPTIONAL, void, DrawPolygon3D,                                                              \
+        (void* vertices, int count, int vertexFlags, Texture* texture, Matrix4x4* model, Matrix4x4* normal))     \
+    SLOT(49, GFXSLOT_OPTIONAL, void, DrawSceneLayer3D,                                                           \
+        (void* layer, int sx, int sy, int ex, int ey, Matrix4x4* model, Matrix4x4* normal))                      \
+    SLOT(50, GFXSLOT_OPTIONAL, void, DrawModel,                                                                  \
+        (void* model, uint16 animation, uint32 frame, Matrix4x4* modelMatrix, Matrix4x4* normal))                \
+    SLOT(51, GFXSLOT_OPTIONAL, void, DrawModelSkinned,                                                           \
+        (void* model, uint16 armature, Matrix4x4* modelMatrix, Matrix4x4* normal))                               \
+    SLOT(52, GFXSLOT_OPTIONAL, void, DrawVertexBuffer, (uint32 index, Matrix4x4* model, Matrix4x4* normal))      \
+    SLOT(53, GFXSLOT_OPTIONAL, void, BindVertexBuffer, (uint32 index))                                           \
+    SLOT(54, GFXSLOT_OPTIONAL, void, UnbindVertexBuffer, ())                                                     \
+    SLOT(55, GFXSLOT_OPTIONAL, void, BindScene3D, (uint32 index))                                                \
+    SLOT(56, GFXSLOT_OPTIONAL, void, ClearScene3D, (uint32 index))                                               \
+    SLOT(57, GFXSLOT_OPTIONAL, void, DrawScene3D, (uint32 index, uint32 drawMode))                               \
+    SLOT(58, GFXSLOT_INTERNAL, void*, CreateVertexBuffer, (uint32 capacity))                                     \
+    SLOT(59, GFXSLOT_INTERNAL, void, DeleteVertexBuffer, (void* buffer))                                         \
+    SLOT(60, GFXSLOT_OPTIONAL, void, MakeFrameBufferID, (ISprite* sprite))                                       \
+    SLOT(61, GFXSLOT_OPTIONAL, void, DeleteFrameBufferID, (ISprite* sprite))                                     \
+    SLOT(62, GFXSLOT_OPTIONAL, void, SetStencilEnabled, (bool enabled))                                          \
+    SLOT(63, GFXSLOT_OPTIONAL, bool, IsStencilEnabled, ())                                                       \
+    SLOT(64, GFXSLOT_OPTIONAL, void, SetStencilTestFunc, (int test))                                             \
+    SLOT(65, GFXSLOT_OPTIONAL, void, SetStencilPassFunc, (int op))                                               \
+    SLOT(66, GFXSLOT_OPTIONAL, void, SetStencilFailFunc, (int op))                                               \
+    SLOT(67, GFXSLOT_OPTIONAL, void, SetStencilValue, (int value))                                               \
+    SLOT(68, GFXSLOT_OPTIONAL, void, SetStencilMask, (int mask))                                                 \
+    SLOT(69, GFXSLOT_OPTIONAL, void, ClearStencil, ())                                                           \
+    SLOT(70, GFXSLOT_OPTIONAL, void, SetDepthTesting, (bool enabled))
+
+// GraphicsOperation_<Name>: each slot's function type.
+#define ZAVEL_GFX_TYPE(index, kind, result, name, params) typedef result GraphicsOperation_##name params;
+#define ZAVEL_GFX_NO_TYPE(index)
+ZAVEL_GRAPHICS_FUNCTIONS(ZAVEL_GFX_TYPE, ZAVEL_GFX_NO_TYPE)
+#undef ZAVEL_GFX_TYPE
+#undef ZAVEL_GFX_NO_TYPE
+
+// In a back end's class: a static function for every slot, with the slot's
+// name and type. Those the class names in EmptySlots stay undefined, so a
+// call of one is a link error that names it.
+#define ZAVEL_GFX_DECLARE(index, kind, result, name, params) static GraphicsOperation_##name name;
+#define ZAVEL_GFX_NO_DECLARE(index)
+#define GRAPHICS_OPERATIONS ZAVEL_GRAPHICS_FUNCTIONS(ZAVEL_GFX_DECLARE, ZAVEL_GFX_NO_DECLARE)
 
 // GraphicsSlot_<Name>: each slot's number.
 #define ZAVEL_GFX_INDEX(index, kind, result, name, params) GraphicsSlot_##name = index,
@@ -129,7 +154,7 @@ enum GraphicsSlotIndex { ZAVEL_GRAPHICS_FUNCTIONS(ZAVEL_GFX_INDEX, ZAVEL_GFX_NO_
 #undef ZAVEL_GFX_NO_INDEX
 
 struct GraphicsFunctions {
-#define ZAVEL_GFX_MEMBER(index, kind, result, name, params) result(*name) params;
+#define ZAVEL_GFX_MEMBER(index, kind, result, name, params) GraphicsOperation_##name* name;
 #define ZAVEL_GFX_RESERVED_MEMBER(index) void (*Reserved##index)();
     ZAVEL_GRAPHICS_FUNCTIONS(ZAVEL_GFX_MEMBER, ZAVEL_GFX_RESERVED_MEMBER)
 #undef ZAVEL_GFX_MEMBER
@@ -159,27 +184,24 @@ ZAVEL_GRAPHICS_FUNCTIONS(ZAVEL_GFX_CHECK_OFFSET, ZAVEL_GFX_CHECK_RESERVED_OFFSET
 #undef ZAVEL_GFX_CHECK_OFFSET
 #undef ZAVEL_GFX_CHECK_RESERVED_OFFSET
 
-// For each slot, GraphicsFunctionProvided_<Name><B>::value is true when the
-// class B has a static function of that name whose type is the slot's.
-#define ZAVEL_GFX_DETECTOR(index, kind, result, name, params)                                     \
-    template <typename B, typename = void>                                                        \
-    struct GraphicsFunctionProvided_##name : std::false_type {};                                  \
-    template <typename B>                                                                         \
-    struct GraphicsFunctionProvided_##name<B,                                                     \
-        std::void_t<decltype(static_cast<result(*) params>(&B::name))>> : std::true_type {};
-#define ZAVEL_GFX_NO_DETECTOR(index)
-ZAVEL_GRAPHICS_FUNCTIONS(ZAVEL_GFX_DETECTOR, ZAVEL_GFX_NO_DETECTOR)
-#undef ZAVEL_GFX_DETECTOR
-#undef ZAVEL_GFX_NO_DETECTOR
+// Whether the back end B names the slot among those it leaves empty.
+template <typename B>
+constexpr bool LeavesSlotEmpty(int slot) {
+    for (int empty : B::EmptySlots) {
+        if (empty == slot)
+            return true;
+    }
+    return false;
+}
 
-// Empties the table, then stores every static function of B that bears a
-// slot's name and type into that slot.
+// Empties the table, then fills every slot that B does not leave empty
+// with B's function of the slot's name.
 template <typename B>
 void FillGraphicsFunctions(GraphicsFunctions* table) {
     *table = GraphicsFunctions();
-#define ZAVEL_GFX_FILL(index, kind, result, name, params)         \
-    if constexpr (GraphicsFunctionProvided_##name<B>::value)      \
-        table->name = static_cast<result(*) params>(&B::name);
+#define ZAVEL_GFX_FILL(index, kind, result, name, params) \
+    if constexpr (!LeavesSlotEmpty<B>(index))             \
+        table->name = &B::name;
 #define ZAVEL_GFX_NO_FILL(index)
     ZAVEL_GRAPHICS_FUNCTIONS(ZAVEL_GFX_FILL, ZAVEL_GFX_NO_FILL)
 #undef ZAVEL_GFX_FILL

@@ -11,10 +11,8 @@ void TextureReference::AddRef() {
 }
 
 bool TextureReference::TakeRef() {
-    if (References == 0) {
-        Log::Print(Log::LOG_ERROR, "Sprite sheet texture released more often than it was taken!");
-        exit(-1);
-    }
+    if (References == 0)
+        Log::Fatal("Sprite sheet texture released more often than it was taken!");
     References--;
     return References == 0;
 }

@@ -1,7 +1,6 @@
 // The in-memory model: loading through the format readers, the material
 // list, armature slots and disposal. Animation is in IModelAnimation.cpp.
 
-#include <Engine/Application.h>
 #include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -39,7 +38,7 @@ static std::string ConvertedModelPath(const char* path) {
     return "./Resources/" + base + ".zmdl";
 }
 
-bool IModel::Load(Stream* stream, const char* path) {
+bool IModel::Load(Stream* stream, const char* path, bool saveEngineCopy) {
     if (!stream || !path)
         return false;
 
@@ -64,7 +63,7 @@ bool IModel::Load(Stream* stream, const char* path) {
     }
     Log::Print(Log::LOG_VERBOSE, "Model load took %.3f ms (%s)", Clock::End(), path);
 
-    if (Application::DevConvertModels && !fromEngineFormat) {
+    if (saveEngineCopy && !fromEngineFormat) {
         Log::Print(Log::LOG_VERBOSE, "Converting model \"%s\" to ZavelModel...", path);
         std::string output = ConvertedModelPath(path);
         if (!ZavelModel::Save(this, output.c_str()))

@@ -59,8 +59,10 @@ public:
     // Fills the empty model from the stream, choosing the reader by the
     // first four bytes. The path names the file in messages and locates the
     // files it names. False (after the reader's message and "Could not load
-    // model") when the reader fails.
-    bool Load(Stream* stream, const char* path);
+    // model") when the reader fails. With saveEngineCopy, a model read from
+    // another format is also written in the engine's own beside the game's
+    // resources (a development setting the caller passes on).
+    bool Load(Stream* stream, const char* path, bool saveEngineCopy = false);
 
     // -1 for a null name or none of that name.
     int32 FindMaterial(const char* name);

@@ -3,7 +3,6 @@
 
 #include <Engine/ResourceTypes/ISound.h>
 
-#include <Engine/Audio/AudioManager.h>
 #include <Engine/Audio/AudioPlayback.h>
 #include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
@@ -64,9 +63,9 @@ void ISound::Load(const char* path, bool streamFromFile) {
     LoadFailed = false;
 }
 
-AudioPlayback* ISound::CreatePlayer() {
-    AudioPlayback* player = new (std::nothrow) AudioPlayback(Format, 4 * (size_t)AudioManager::DeviceFormat.samples,
-        (size_t)BytesPerSample, AudioManager::BytesPerSample);
+AudioPlayback* ISound::CreatePlayer(const SDL_AudioSpec& device) {
+    AudioPlayback* player = new (std::nothrow) AudioPlayback(Format, 4 * (size_t)device.samples,
+        (size_t)BytesPerSample, SoundFormat::BytesPerSample(device.format, device.channels));
     if (player)
         player->SoundData = SoundData;
     return player;

@@ -26,7 +26,7 @@ public:
     // it as they mix a sound already in that format. Its samples take the
     // sound's length at the device rate x the device's sample size (four
     // times the decoded samples of a 22050 Hz mono 16-bit effect), and it
-    // is not made for a sound longer than AudioManager::ConvertedSoundLimit
+    // is not made for a sound longer than the audio manager's ConvertedSoundLimit
     // allows, which converts on each channel as it plays. Music never uses
     // it. Null until made, and when not made.
     //
@@ -49,8 +49,9 @@ public:
 
     // Success is LoadFailed false.
     void Load(const char* path, bool streamFromFile);
-    // A playback for a music entry: it reads this sound's own decoder.
-    AudioPlayback* CreatePlayer();
+    // A playback for a music entry on a device of that format: it reads
+    // this sound's own decoder.
+    AudioPlayback* CreatePlayer(const SDL_AudioSpec& device);
     void Dispose();
 };
 

@@ -5,6 +5,7 @@
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Graphics.h>
+#include <Engine/IO/ByteCursor.h>
 #include <Engine/IO/FileStream.h>
 #include <Engine/IO/ResourceStream.h>
 #include <Engine/Rendering/Texture.h>
@@ -165,53 +166,12 @@ const AnimFrame* ISprite::FindFrame(int animation, int frame) const {
 // ---------------------------------------------------------------------------
 // Reading the sprite animation file
 
-namespace {
-
-// A bounded cursor over the file. A read past the end gives 0 and marks
-// the file cut short, which ends the load.
-struct SpriteReader {
-    const uint8* Bytes;
-    size_t Size;
-    size_t Position;
-    bool CutShort;
-
-    size_t Left() const { return Size - Position; }
-    // Whether count records of size bytes remain; marks the file cut short
-    // when they do not.
-    bool Holds(uint64 count, uint64 size) {
-        if (count > Left() / size) {
-            CutShort = true;
-            return false;
-        }
-        return true;
-    }
-    uint8 Byte() {
-        if (!Holds(1, 1))
-            return 0;
-        return Bytes[Position++];
-    }
-    uint16 UInt16() {
-        uint16 low = Byte();
-        return (uint16)(low | Byte() << 8);
-    }
-    int16 Int16() { return (int16)UInt16(); }
-    uint32 UInt32() {
-        uint32 low = UInt16();
-        return low | (uint32)UInt16() << 16;
-    }
-    // One length byte, then that many bytes; the text ends at the first
-    // zero among them. A new block, or null when the file is cut short.
-    char* Text() {
-        uint8 length = Byte();
-        if (CutShort || !Holds(length, 1))
-            return NULL;
-        const char* start = (const char*)Bytes + Position;
-        Position += length;
-        return StringUtils::Create((void*)start, strnlen(start, length));
-    }
-};
-
-} // namespace
+// One length byte, then that many bytes; the text ends at the first zero
+// among them. A new block, or null when the file is cut short.
+static char* ReadText(ByteCursor& file) {
+    std::string_view text = file.Text8();
+    return file.Failed() ? NULL : ByteCursor::NewText(text);
+}
 
 // Where a sheet name of the file at spritePath points: a name that starts
 // with "./" is beside the file, any other is taken as it is, and what does
@@ -234,19 +194,13 @@ static char* SheetPath(const char* spritePath, const char* name) {
     return StringUtils::Create(path);
 }
 
-static bool ReportCutShort(const char* path, const SpriteReader& file) {
-    Log::Print(Log::LOG_ERROR, "Sprite file '%s' ends at byte %llu, before the data it announces!", path,
-        (unsigned long long)file.Size);
-    return false;
-}
-
 // Appends the file's sheets, a null texture for each that does not load.
-static bool ReadSheets(ISprite* sprite, SpriteReader* file, const char* path) {
-    int count = file->Byte();
+static bool ReadSheets(ISprite* sprite, ByteCursor& file, const char* path) {
+    int count = file.U8();
     for (int i = 0; i < count; i++) {
-        char* name = file->Text();
+        char* name = ReadText(file);
         if (!name)
-            return ReportCutShort(path, *file);
+            return file.Report();
         char* sheetPath = SheetPath(path, name);
         Memory::Free(name);
         char* normalized = StringUtils::NormalizePath(sheetPath);
@@ -281,33 +235,37 @@ static bool CutToSheet(AnimFrame* frame, const Texture* sheet) {
     return cut;
 }
 
-static bool ReadFrame(ISprite* sprite, SpriteReader* file, const char* path, int animation, int index,
+static bool ReadFrame(ISprite* sprite, ByteCursor& file, const char* path, int animation, int index,
     AnimFrame* frame) {
-    frame->SheetNumber = file->Byte();
-    frame->Duration = file->Int16();
-    frame->ID = file->UInt16();
-    frame->X = file->UInt16();
-    frame->Y = file->UInt16();
-    frame->Width = file->UInt16();
-    frame->Height = file->UInt16();
-    frame->OffsetX = file->Int16();
-    frame->OffsetY = file->Int16();
+    frame->SheetNumber = file.U8();
+    frame->Duration = file.I16();
+    frame->ID = file.U16();
+    frame->X = file.U16();
+    frame->Y = file.U16();
+    frame->Width = file.U16();
+    frame->Height = file.U16();
+    frame->OffsetX = file.I16();
+    frame->OffsetY = file.I16();
     if (!frame->SetBoxCount(sprite->CollisionBoxCount)) {
         Log::Print(Log::LOG_ERROR, "Out of memory reading the hitboxes of sprite file '%s'!", path);
         return false;
     }
     for (int32 i = 0; i < frame->BoxCount; i++) {
-        frame->Boxes[i].Left = file->Int16();
-        frame->Boxes[i].Top = file->Int16();
-        frame->Boxes[i].Right = file->Int16();
-        frame->Boxes[i].Bottom = file->Int16();
+        frame->Boxes[i].Left = file.I16();
+        frame->Boxes[i].Top = file.I16();
+        frame->Boxes[i].Right = file.I16();
+        frame->Boxes[i].Bottom = file.I16();
     }
 
     int sheets = (int)sprite->Spritesheets.size();
     if (frame->SheetNumber >= sheets) {
         Log::Print(Log::LOG_ERROR, "Sheet number %d outside of range of sheet count %d! (Animation %d, Frame %d)",
             frame->SheetNumber, sheets, animation, index);
-        return false;
+        // Refused, where the format keeps the frame: a back end would index
+        // past the sheets with it.
+        file.FailAt(file.Position() - (FRAME_RECORD_SIZE + HITBOX_RECORD_SIZE * (uint64)frame->BoxCount),
+            "a frame names a sheet the file does not list");
+        return file.Report();
     }
     Texture* sheet = sprite->Spritesheets[frame->SheetNumber];
     if (sheet && CutToSheet(frame, sheet))
@@ -323,25 +281,25 @@ static void FreeNames(std::vector<Animation>& animations) {
 }
 
 // Reads the file's animations into read; *frames counts their frames.
-static bool ReadAnimations(ISprite* sprite, SpriteReader* file, const char* path, std::vector<Animation>* read,
+static bool ReadAnimations(ISprite* sprite, ByteCursor& file, const char* path, std::vector<Animation>* read,
     int32* frames) {
-    int count = file->UInt16();
-    if (file->CutShort || !file->Holds((uint64)count, ANIMATION_RECORD_SIZE))
-        return ReportCutShort(path, *file);
+    int count = file.U16();
+    if (!file.Need((uint64)count, ANIMATION_RECORD_SIZE, "cut short in the animation list"))
+        return file.Report();
     uint64 frameSize = FRAME_RECORD_SIZE + HITBOX_RECORD_SIZE * (uint64)sprite->CollisionBoxCount;
     read->reserve((size_t)count);
     for (int k = 0; k < count; k++) {
         read->emplace_back();
         Animation& animation = read->back();
-        animation.Name = file->Text();
-        int frameCount = file->UInt16();
+        animation.Name = ReadText(file);
+        int frameCount = file.U16();
         animation.FrameListOffset = *frames;
-        animation.AnimationSpeed = file->UInt16();
-        animation.FrameToLoop = file->Byte();
-        animation.RotationStyle = file->Byte();
+        animation.AnimationSpeed = file.U16();
+        animation.FrameToLoop = file.U8();
+        animation.RotationStyle = file.U8();
         animation.FrameCount = frameCount;
-        if (!animation.Name || file->CutShort || !file->Holds((uint64)frameCount, frameSize))
-            return ReportCutShort(path, *file);
+        if (!file.Need((uint64)frameCount, frameSize, "cut short in an animation's frames"))
+            return file.Report();
         animation.Frames.resize((size_t)frameCount);
         for (int i = 0; i < frameCount; i++) {
             if (!ReadFrame(sprite, file, path, k, i, &animation.Frames[i]))
@@ -358,29 +316,29 @@ bool ISprite::LoadAnimation(const char* path) {
         Log::Print(Log::LOG_ERROR, "Couldn't open file '%s'!", path ? path : "");
         return false;
     }
-    SpriteReader file = {stream->PointerStart, (size_t)stream->Size, 0, false};
-    if (file.UInt32() != SPRITE_MAGIC) {
+    ByteCursor file(stream->PointerStart, stream->Size, path);
+    if (file.U32() != SPRITE_MAGIC) {
+        // Said, though the format leaves it unsaid: a game maker who put
+        // another file here would otherwise see nothing at all.
+        file.FailAt(0, "not a sprite animation file (no \"SPR\" magic)");
+        file.Report();
         stream->Close();
         return false;
     }
-    file.UInt32(); // the total frame count: the animations give it again
+    file.U32(); // the total frame count: the animations give it again
 
     size_t firstSheet = Spritesheets.size();
     int32 savedBoxCount = CollisionBoxCount;
     std::vector<Animation> read;
     int32 frames = 0;
-    bool loaded = ReadSheets(this, &file, path);
+    bool loaded = ReadSheets(this, file, path);
     if (loaded) {
-        CollisionBoxCount = file.Byte();
-        for (int i = 0; i < CollisionBoxCount && loaded; i++) {
-            char* name = file.Text();
-            loaded = name != NULL;
-            Memory::Free(name);
-        }
-        if (!loaded)
-            ReportCutShort(path, file);
+        CollisionBoxCount = file.U8();
+        for (int i = 0; i < CollisionBoxCount; i++)
+            file.Text8();
+        loaded = !file.Failed() || file.Report();
     }
-    loaded = loaded && ReadAnimations(this, &file, path, &read, &frames);
+    loaded = loaded && ReadAnimations(this, file, path, &read, &frames);
     stream->Close();
 
     // A file that did not load leaves the sprite as it was.

@@ -2,7 +2,6 @@
 // bytes to its texture.
 #include <Engine/ResourceTypes/Image.h>
 
-#include <Engine/Application.h>
 #include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
@@ -11,7 +10,6 @@
 #include <Engine/ResourceTypes/ImageFormats/GIF.h>
 #include <Engine/ResourceTypes/ImageFormats/JPEG.h>
 #include <Engine/ResourceTypes/ImageFormats/PNG.h>
-#include <Engine/TextFormats/INI/INI.h>
 #include <Engine/Utilities/StringUtils.h>
 
 Image::Image(const char* filename) {
@@ -46,6 +44,14 @@ void Image::Dispose() {
     ImageTexture = NULL;
 }
 
+ImageOptions Image::DecodeOptions() {
+    ImageOptions options;
+    options.KeepIndices = Graphics::UsePalettes;
+    options.PixelFormat = Graphics::PreferredPixelFormat;
+    options.MaxPixels = ImageFormat::MaxPixels;
+    return options;
+}
+
 ImageFormat* Image::LoadFormat(const char* path) {
     Stream* stream = ImageFormat::OpenStream(path);
     if (!stream)
@@ -71,13 +77,13 @@ ImageFormat* Image::LoadFormat(const char* path, Format format) {
     ImageFormat* image = NULL;
     switch (format) {
     case FORMAT_PNG:
-        image = PNG::Load(path);
+        image = PNG::Load(path, DecodeOptions());
         break;
     case FORMAT_JPEG:
         image = JPEG::Load(path);
         break;
     case FORMAT_GIF:
-        image = GIF::Load(path);
+        image = GIF::Load(path, DecodeOptions());
         break;
     }
     if (!image || !image->Data) {
@@ -108,10 +114,7 @@ Texture* Image::CreateTexture(const char* path, ImageFormat* image) {
 
 Texture* Image::CreateTexture(const char* path, uint32 width, uint32 height, uint32* data, uint32* palette,
     uint32 paletteCount) {
-    bool forceSoftware = false;
-    if (Application::Settings)
-        Application::Settings->GetBool("display", "forceSoftwareTextures", &forceSoftware);
-    if (forceSoftware)
+    if (Graphics::ForceSoftwareTextures())
         Graphics::NoInternalTextures = true;
     else if (width > Graphics::MaxTextureWidth || height > Graphics::MaxTextureHeight)
         Log::Print(Log::LOG_WARN, "Image file \"%s\" of size %d x %d is larger than maximum size of %d x %d!", path,

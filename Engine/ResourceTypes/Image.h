@@ -4,6 +4,7 @@
 #include <Engine/Includes/Standard.h>
 
 class ImageFormat;
+struct ImageOptions;
 struct Texture;
 
 // A reference-counted image resource: an image file made into a texture.
@@ -38,6 +39,11 @@ public:
     // path that does not open (silently), a format that is not known, or a
     // file that does not decode.
     Texture* LoadTextureFromResource(const char* path);
+
+    // What the engine's decoders are told: indices kept while
+    // Graphics::UsePalettes is set, colour words in the back end's
+    // preferred order, at most ImageFormat::MaxPixels pixels.
+    static ImageOptions DecodeOptions();
 
     // Decodes an image file as LoadTextureFromResource does, logging as it
     // does, and hands over the format object (the caller deletes it and

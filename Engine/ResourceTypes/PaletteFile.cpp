@@ -5,7 +5,9 @@
 
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Graphics.h>
+#include <Engine/IO/ByteCursor.h>
 #include <Engine/IO/ResourceStream.h>
+#include <Engine/ResourceTypes/Image.h>
 #include <Engine/ResourceTypes/ImageFormats/GIF.h>
 #include <Engine/ResourceTypes/ImageFormats/PNG.h>
 #include <Engine/Utilities/StringUtils.h>
@@ -19,78 +21,24 @@ namespace {
 const uint8 RSDKMagic[4] = {'C', 'F', 'G', 0};
 const uint8 ZPALMagic[4] = {'Z', 'P', 'A', 'L'};
 
-// A read position in file bytes that never passes their end: a read that
-// would fails, and so does every one after it.
-struct Cursor {
-    const uint8* Bytes;
-    size_t Size;
-    size_t At = 0;
-    bool Failed = false;
+// Texts of a length byte and that many bytes.
+bool SkipStrings(ByteCursor& cursor, int count) {
+    for (int i = 0; i < count; i++)
+        cursor.Text8();
+    return !cursor.Failed();
+}
 
-    Cursor(const uint8* bytes, size_t size) : Bytes(bytes), Size(bytes ? size : 0) {}
-
-    bool Take(size_t count, const uint8** out) {
-        if (Failed || Size - At < count) {
-            Failed = true;
-            return false;
-        }
-        *out = Bytes + At;
-        At += count;
-        return true;
-    }
-    bool Skip(size_t count) {
-        const uint8* ignored;
-        return Take(count, &ignored);
-    }
-    bool Byte(uint8* value) {
-        const uint8* at;
-        if (!Take(1, &at))
-            return false;
-        *value = at[0];
-        return true;
-    }
-    bool UInt16(uint16* value) {
-        const uint8* at;
-        if (!Take(2, &at))
-            return false;
-        *value = (uint16)(at[0] | at[1] << 8);
-        return true;
-    }
-    bool UInt32(uint32* value) {
-        const uint8* at;
-        if (!Take(4, &at))
-            return false;
-        *value = (uint32)at[0] | (uint32)at[1] << 8 | (uint32)at[2] << 16 | (uint32)at[3] << 24;
-        return true;
-    }
-    bool Magic(const uint8 magic[4]) {
-        const uint8* at;
-        return Take(4, &at) && memcmp(at, magic, 4) == 0;
-    }
-    // A text of a length byte and that many bytes.
-    bool SkipString() {
-        uint8 length;
-        return Byte(&length) && Skip(length);
-    }
-    bool SkipStrings(int count) {
-        for (int i = 0; i < count; i++) {
-            if (!SkipString())
-                return false;
-        }
-        return true;
-    }
-    // One row of 16 triplets into the palette, in the native order; false,
-    // with the row as it was, when the file ends inside it.
-    bool Row(uint32* row) {
-        const uint8* at;
-        if (!Take(PaletteFile::ROW_BYTES, &at))
-            return false;
-        for (int i = 0; i < PaletteFile::ROW_COLORS; i++, at += 3)
-            row[i] = 0xFF000000 | (uint32)at[0] << 16 | (uint32)at[1] << 8 | at[2];
-        Graphics::ConvertFromARGBtoNative(row, PaletteFile::ROW_COLORS);
-        return true;
-    }
-};
+// One row of 16 triplets into the palette, in the native order; false,
+// with the row as it was, when the file ends inside it.
+bool ReadRow(ByteCursor& cursor, uint32* row) {
+    const uint8* at = cursor.Take(PaletteFile::ROW_BYTES);
+    if (!at)
+        return false;
+    for (int i = 0; i < PaletteFile::ROW_COLORS; i++, at += 3)
+        row[i] = 0xFF000000 | (uint32)at[0] << 16 | (uint32)at[1] << 8 | at[2];
+    Graphics::ConvertFromARGBtoNative(row, PaletteFile::ROW_COLORS);
+    return true;
+}
 
 uint32* RowOf(uint32* palette, int row) {
     return palette + row * PaletteFile::ROW_COLORS;
@@ -98,11 +46,11 @@ uint32* RowOf(uint32* palette, int row) {
 
 // The rows a row mask names, each stored; false when the file ended first.
 // *stored counts the rows that were.
-bool ReadMaskedRows(Cursor& cursor, uint32* palette, uint16 mask, int* stored) {
+bool ReadMaskedRows(ByteCursor& cursor, uint32* palette, uint16 mask, int* stored) {
     for (int row = 0; row < PaletteFile::ROWS; row++) {
         if (!(mask & (1 << row)))
             continue;
-        if (!cursor.Row(RowOf(palette, row)))
+        if (!ReadRow(cursor, RowOf(palette, row)))
             return false;
         (*stored)++;
     }
@@ -110,13 +58,15 @@ bool ReadMaskedRows(Cursor& cursor, uint32* palette, uint16 mask, int* stored) {
 }
 
 // The eight banks of an RSDK configuration, the cursor at the first.
-bool ReadRSDKBanks(Cursor& cursor, PaletteFile::Palette* palettes) {
+// A file that ends inside them keeps the rows read before and is reported.
+bool ReadRSDKBanks(ByteCursor& cursor, PaletteFile::Palette* palettes) {
     int stored = 0;
     for (int bank = 0; bank < PaletteFile::RSDK_BANKS; bank++) {
-        uint16 mask;
-        if (!cursor.UInt16(&mask) || !ReadMaskedRows(cursor, palettes[bank], mask, &stored))
+        uint16 mask = cursor.U16();
+        if (cursor.Failed() || !ReadMaskedRows(cursor, palettes[bank], mask, &stored))
             break;
     }
+    cursor.Report();
     return stored > 0;
 }
 
@@ -157,17 +107,15 @@ void PutRSDKBanks(std::vector<uint8>& out, const PaletteFile::Palette* palettes,
     out.push_back(0); // no sound effects
 }
 
-// Loads with paletted image loading switched as the format needs it. An
-// empty file is no image; the decoders are not handed one.
+// Loads with indices kept or not as the format needs it. An empty file is
+// no image; the decoders are not handed one.
 template <typename Format>
-Format* LoadImage(const uint8* bytes, size_t size, const char* name, bool usePalettes) {
+Format* LoadImage(const uint8* bytes, size_t size, const char* name, bool keepIndices) {
     if (!bytes || !size)
         return NULL;
-    bool saved = Graphics::UsePalettes;
-    Graphics::UsePalettes = usePalettes;
-    Format* image = Format::Load(bytes, size, name);
-    Graphics::UsePalettes = saved;
-    return image;
+    ImageOptions options = Image::DecodeOptions();
+    options.KeepIndices = keepIndices;
+    return Format::Load(bytes, size, name, options);
 }
 
 } // namespace
@@ -204,19 +152,19 @@ void PaletteFile::Load(int palette, const char* path, uint16 keepMask) {
     bool updated = false;
     switch (FormatOf(path)) {
     case FORMAT_RSDK_STAGE:
-        updated = ReadRSDKStageConfig(bytes, size, palettes);
+        updated = ReadRSDKStageConfig(bytes, size, palettes, path);
         break;
     case FORMAT_RSDK_GAME:
-        updated = ReadRSDKGameConfig(bytes, size, palettes);
+        updated = ReadRSDKGameConfig(bytes, size, palettes, path);
         break;
     case FORMAT_ACT:
-        updated = ReadACT(bytes, size, palettes[palette], keepMask);
+        updated = ReadACT(bytes, size, palettes[palette], keepMask, path);
         break;
     case FORMAT_COL:
-        updated = ReadCOL(bytes, size, palettes[palette], keepMask);
+        updated = ReadCOL(bytes, size, palettes[palette], keepMask, path);
         break;
     case FORMAT_ZPAL:
-        updated = ReadZPAL(bytes, size, palettes, palette);
+        updated = ReadZPAL(bytes, size, palettes, palette, path);
         break;
     case FORMAT_GIF:
         updated = ReadGIF(bytes, size, path, palettes[palette], keepMask);
@@ -235,37 +183,43 @@ void PaletteFile::Load(int palette, const char* path, uint16 keepMask) {
 
 // ---------------------------------------------------------------- readers
 
-bool PaletteFile::ReadACT(const uint8* bytes, size_t size, Palette palette, uint16 keepMask) {
-    Cursor cursor(bytes, size);
+// A file shorter than its rows keeps the rows it holds; the rest of the
+// palette stays as it was, and the shortage is reported.
+bool PaletteFile::ReadACT(const uint8* bytes, size_t size, Palette palette, uint16 keepMask, const char* name) {
+    ByteCursor cursor(bytes, size, name);
     for (int row = 0; row < ROWS; row++) {
-        bool read = keepMask & (1 << row) ? cursor.Skip(ROW_BYTES) : cursor.Row(RowOf(palette, row));
+        bool read = keepMask & (1 << row) ? cursor.Skip(ROW_BYTES) : ReadRow(cursor, RowOf(palette, row));
         if (!read)
             break;
     }
+    cursor.Report();
     return true;
 }
 
-bool PaletteFile::ReadCOL(const uint8* bytes, size_t size, Palette palette, uint16 keepMask) {
-    if (!bytes || size < COL_HEADER)
+bool PaletteFile::ReadCOL(const uint8* bytes, size_t size, Palette palette, uint16 keepMask, const char* name) {
+    if (!bytes || size < COL_HEADER) {
+        ByteCursor(bytes, size, name).Report();
         return true;
-    return ReadACT(bytes + COL_HEADER, size - COL_HEADER, palette, keepMask);
+    }
+    return ReadACT(bytes + COL_HEADER, size - COL_HEADER, palette, keepMask, name);
 }
 
-bool PaletteFile::ReadZPAL(const uint8* bytes, size_t size, Palette* palettes, int first) {
-    Cursor cursor(bytes, size);
-    uint32 count;
-    if (!cursor.Magic(ZPALMagic) || !cursor.UInt32(&count))
+bool PaletteFile::ReadZPAL(const uint8* bytes, size_t size, Palette* palettes, int first, const char* name) {
+    ByteCursor cursor(bytes, size, name);
+    if (!cursor.Match(ZPALMagic, 4))
         return false;
+    uint32 count = cursor.U32();
     if (first < 0 || first >= PALETTES)
         return true;
     if (count > (uint32)(PALETTES - first))
         count = (uint32)(PALETTES - first);
     int stored = 0;
-    for (uint32 i = 0; i < count; i++) {
-        uint16 mask;
-        if (!cursor.UInt16(&mask) || !ReadMaskedRows(cursor, palettes[first + i], mask, &stored))
+    for (uint32 i = 0; i < count && !cursor.Failed(); i++) {
+        uint16 mask = cursor.U16();
+        if (cursor.Failed() || !ReadMaskedRows(cursor, palettes[first + i], mask, &stored))
             break;
     }
+    cursor.Report();
     return true;
 }
 
@@ -298,22 +252,26 @@ bool PaletteFile::ReadPNG(const uint8* bytes, size_t size, const char* name, Pal
 }
 
 // Magic, a flag byte, the object names, the banks.
-bool PaletteFile::ReadRSDKStageConfig(const uint8* bytes, size_t size, Palette* palettes) {
-    Cursor cursor(bytes, size);
-    uint8 objects;
-    if (!cursor.Magic(RSDKMagic) || !cursor.Skip(1) || !cursor.Byte(&objects) || !cursor.SkipStrings(objects))
+bool PaletteFile::ReadRSDKStageConfig(const uint8* bytes, size_t size, Palette* palettes, const char* name) {
+    ByteCursor cursor(bytes, size, name);
+    if (!cursor.Match(RSDKMagic, 4))
         return false;
+    cursor.Skip(1);
+    if (!SkipStrings(cursor, cursor.U8()))
+        return cursor.Report();
     return ReadRSDKBanks(cursor, palettes);
 }
 
 // Magic, three texts (title, subtitle, version), a byte, a u16, the
 // object names, the banks.
-bool PaletteFile::ReadRSDKGameConfig(const uint8* bytes, size_t size, Palette* palettes) {
-    Cursor cursor(bytes, size);
-    uint8 objects;
-    if (!cursor.Magic(RSDKMagic) || !cursor.SkipStrings(3) || !cursor.Skip(3) || !cursor.Byte(&objects) ||
-        !cursor.SkipStrings(objects))
+bool PaletteFile::ReadRSDKGameConfig(const uint8* bytes, size_t size, Palette* palettes, const char* name) {
+    ByteCursor cursor(bytes, size, name);
+    if (!cursor.Match(RSDKMagic, 4))
         return false;
+    SkipStrings(cursor, 3);
+    cursor.Skip(3);
+    if (!SkipStrings(cursor, cursor.U8()))
+        return cursor.Report();
     return ReadRSDKBanks(cursor, palettes);
 }
 

@@ -72,12 +72,14 @@ public:
     // the palettes as changed.
 
     // The 16 rows in order from the first byte; rows with their bit in
-    // keepMask are read past and keep their colours. Always true.
-    static bool ReadACT(const uint8* bytes, size_t size, Palette palette, uint16 keepMask);
-    static bool ReadCOL(const uint8* bytes, size_t size, Palette palette, uint16 keepMask);
+    // keepMask are read past and keep their colours. A file that ends
+    // early stores the rows it holds and logs that it is cut short (as do
+    // the readers below). Always true.
+    static bool ReadACT(const uint8* bytes, size_t size, Palette palette, uint16 keepMask, const char* name = NULL);
+    static bool ReadCOL(const uint8* bytes, size_t size, Palette palette, uint16 keepMask, const char* name = NULL);
     // Palettes from `first` on, never past the last; false for another
     // magic (nothing changes, nothing is logged).
-    static bool ReadZPAL(const uint8* bytes, size_t size, Palette* palettes, int first);
+    static bool ReadZPAL(const uint8* bytes, size_t size, Palette* palettes, int first, const char* name = NULL);
     // Rows whose bit is clear take the image's colour table as it is, in
     // the native order (entries past the file's own table are 0). False,
     // changing nothing, when the image does not decode.
@@ -89,8 +91,8 @@ public:
     // palettes 0 to 7; a bank's row mask names the rows it holds, which
     // are stored, and the others keep their colours. False for another
     // magic, or when no row could be read.
-    static bool ReadRSDKStageConfig(const uint8* bytes, size_t size, Palette* palettes);
-    static bool ReadRSDKGameConfig(const uint8* bytes, size_t size, Palette* palettes);
+    static bool ReadRSDKStageConfig(const uint8* bytes, size_t size, Palette* palettes, const char* name = NULL);
+    static bool ReadRSDKGameConfig(const uint8* bytes, size_t size, Palette* palettes, const char* name = NULL);
 
     // ---- writers: file bytes that read back as the palettes given (in
     // the native order). GIF and PNG hold a 16 x 16 image whose pixel i

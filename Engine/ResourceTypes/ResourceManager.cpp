@@ -1,9 +1,13 @@
+// Resource names turned into bytes: the resource pack, the mod pack and the
+// Resources folder.
+
 #include <Engine/ResourceTypes/ResourceManager.h>
 
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Filesystem/File.h>
 #include <Engine/Hashing/CRC32.h>
+#include <Engine/IO/ByteCursor.h>
 #include <Engine/IO/Compression/ZLibStream.h>
 #include <Engine/IO/SDLStream.h>
 #include <Engine/Utilities/HashMap.h>
@@ -42,13 +46,6 @@ static uint32 PackKeyHash(const void* data, size_t size) {
 
 static bool PacksInUse() {
     return !ResourceManager::UsingDataFolder || ResourceManager::UsingModPack;
-}
-
-static uint64 ReadLE(const uint8* bytes, int n) {
-    uint64 value = 0;
-    for (int i = n - 1; i >= 0; i--)
-        value = value << 8 | bytes[i];
-    return value;
 }
 
 // --- Start and end ------------------------------------------------------
@@ -139,7 +136,7 @@ bool ResourceManager::Load(Stream* stream, const char* label) {
         stream->Close();
         return false;
     }
-    uint32 count = (uint32)ReadLE(header + 8, 2);
+    uint32 count = ByteCursor::LE16(header + 8);
     uint64 tableSize = (uint64)count * PackEntrySize;
     if (got < sizeof header || length < PackHeaderSize + tableSize) {
         Log::Print(Log::LOG_ERROR, "Resource table of \"%s\" (%u entries) runs past the end of the file (%llu bytes)!",
@@ -170,15 +167,17 @@ bool ResourceManager::Load(Stream* stream, const char* label) {
     node->Table = stream;
     node->Next = StreamNodeHead;
     StreamNodeHead = node;
+    // Each entry: u32 name key, u64 offset, u64 size, u32 flag, u64 stored size.
+    ByteCursor entries(table, tableSize, label);
     for (uint32 i = 0; i < count; i++) {
-        const uint8* entry = table + (size_t)i * PackEntrySize;
         ResourceRegistryItem item;
         item.Table = stream;
-        item.Offset = ReadLE(entry + 4, 8);
-        item.Size = ReadLE(entry + 12, 8);
-        item.DataFlag = (uint32)ReadLE(entry + 20, 4);
-        item.CompressedSize = ReadLE(entry + 24, 8);
-        ResourceRegistry->Put((uint32)ReadLE(entry, 4), item);
+        uint32 key = entries.U32();
+        item.Offset = entries.U64();
+        item.Size = entries.U64();
+        item.DataFlag = entries.U32();
+        item.CompressedSize = entries.U64();
+        ResourceRegistry->Put(key, item);
     }
     Memory::Free(table);
     return true;

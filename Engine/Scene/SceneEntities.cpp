@@ -48,10 +48,8 @@ int Scene::Minutes = 0;
 void Scene::Add(Entity** first, Entity** last, int* count, Entity* entity) {
     LinkEntityAtEnd<&Entity::PrevEntity, &Entity::NextEntity>(*first, *last, entity);
     (*count)++;
-    if (!entity->List) {
-        Log::Print(Log::LOG_ERROR, "Entity %p has no list!", (void*)entity);
-        exit(-1);
-    }
+    if (!entity->List)
+        Log::Fatal("Entity %p has no list!", (void*)entity);
     entity->List->Add(entity);
     AddToScene(entity);
 }
@@ -235,10 +233,8 @@ void Scene::ReservePriorityLists(int count) {
         return;
     DrawGroupList* lists =
         (DrawGroupList*)Memory::TrackedCalloc("Scene::PriorityLists", (size_t)count, sizeof(DrawGroupList));
-    if (!lists) {
-        Log::Print(Log::LOG_ERROR, "Out of memory for priority lists!");
-        exit(-1);
-    }
+    if (!lists)
+        Memory::OutOfMemory("Out of memory for priority lists!");
     for (int i = 0; i < count; i++) {
         new (&lists[i]) DrawGroupList();
         lists[i].Dispose();

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 std::vector<SceneListCategory>& SceneInfo::Categories = *new std::vector<SceneListCategory>();
+std::unordered_map<std::string, int>& SceneInfo::CategoryByName = *new std::unordered_map<std::string, int>();
 int SceneInfo::NumTotalScenes = 0;
 
 // Frees every text of a property map once (two keys may share one text)
@@ -38,6 +39,7 @@ void SceneListCategory::Dispose() {
     for (SceneListEntry& entry : Entries)
         entry.Dispose();
     Entries.clear();
+    EntryByName.clear();
     FreeProperties(Properties);
     Name = NULL;
 }
@@ -52,8 +54,17 @@ SceneListCategory* SceneInfo::NewCategory(const char* name) {
     category.Name = StringUtils::Duplicate(name ? name : "");
     category.Properties = new HashMap<char*>(NULL, 8);
     category.Properties->Put("name", category.Name);
+    CategoryByName.emplace(category.Name, (int)Categories.size());
     Categories.push_back(category);
     return &Categories.back();
+}
+
+void SceneInfo::AddEntry(int category, const SceneListEntry& entry) {
+    SceneListCategory& into = Categories[category];
+    if (entry.Name)
+        into.EntryByName.emplace(entry.Name, (int)into.Entries.size());
+    into.Entries.push_back(entry);
+    NumTotalScenes++;
 }
 
 void SceneInfo::Dispose() {
@@ -64,6 +75,7 @@ void SceneInfo::Clear() {
     for (SceneListCategory& category : Categories)
         category.Dispose();
     Categories.clear();
+    CategoryByName.clear();
     NumTotalScenes = 0;
 }
 
@@ -162,15 +174,12 @@ bool SceneInfo::Load(XMLNode* top) {
 
             for (size_t k = 0; k < element->Children.size(); k++) {
                 XMLNode* child = element->Children[k];
-                if (NameIs(child, "scene") || NameIs(child, "stage")) {
-                    Categories[id].Entries.push_back(ParseEntry(child, (int)k));
-                    NumTotalScenes++;
-                }
+                if (NameIs(child, "scene") || NameIs(child, "stage"))
+                    AddEntry(id, ParseEntry(child, (int)k));
             }
         }
         else if (NameIs(element, "scene")) {
-            Categories[0].Entries.push_back(ParseEntry(element, topLevelScenes));
-            NumTotalScenes++;
+            AddEntry(0, ParseEntry(element, topLevelScenes));
             topLevelScenes++;
         }
     }
@@ -192,22 +201,16 @@ bool SceneInfo::IsEntryValid(int category, int entry) {
 int SceneInfo::GetCategoryID(const char* name) {
     if (!name)
         return -1;
-    for (size_t i = 0; i < Categories.size(); i++) {
-        if (Categories[i].Name && strcmp(Categories[i].Name, name) == 0)
-            return (int)i;
-    }
-    return -1;
+    auto found = CategoryByName.find(name);
+    return found == CategoryByName.end() ? -1 : found->second;
 }
 
 int SceneInfo::GetEntryID(int category, const char* name) {
     if (!name || !IsCategoryValid(category))
         return -1;
-    std::vector<SceneListEntry>& entries = Categories[category].Entries;
-    for (size_t i = 0; i < entries.size(); i++) {
-        if (entries[i].Name && strcmp(entries[i].Name, name) == 0)
-            return (int)i;
-    }
-    return -1;
+    std::unordered_map<std::string, int>& index = Categories[category].EntryByName;
+    auto found = index.find(name);
+    return found == index.end() ? -1 : found->second;
 }
 
 int SceneInfo::GetEntryID(const char* categoryName, const char* name) {

@@ -5,6 +5,7 @@
 #include <Engine/Utilities/HashMap.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct XMLNode;
@@ -30,6 +31,9 @@ struct SceneListCategory {
     char* Name = NULL; // owned by Properties, as "name"
     std::vector<SceneListEntry> Entries;
     HashMap<char*>* Properties = NULL; // every attribute of the category's elements
+    // The index of the first entry of each name, so that neither reading a
+    // list of thousands nor a lookup walks the entries.
+    std::unordered_map<std::string, int> EntryByName;
 
     void Dispose();
 };
@@ -44,6 +48,8 @@ public:
     // Dispose only, never by a static destructor, which could run after
     // the allocator's own state is gone.
     static std::vector<SceneListCategory>& Categories;
+    // The index of the first category of each name.
+    static std::unordered_map<std::string, int>& CategoryByName;
     static int NumTotalScenes;
 
     // Empties the list down to the single category "global", so a list
@@ -51,6 +57,8 @@ public:
     static void Init();
     // Appends a category; the pointer lives until the list next grows.
     static SceneListCategory* NewCategory(const char* name);
+    // Appends an entry (now owned by the list) to a valid category.
+    static void AddEntry(int category, const SceneListEntry& entry);
     // Reads the categories and entries below the document's top element;
     // true when the list holds at least one category.
     static bool Load(XMLNode* top);

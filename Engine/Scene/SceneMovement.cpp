@@ -33,12 +33,8 @@ const int64 WallReach = 14;
 const float MaxLeaveSpeedY = 16.0f;
 const float MaxLandingSpeed = 24.0f;
 
-float Clamp(float value, float low, float high) {
-    return value < low ? low : value > high ? high : value;
-}
-
 float CapSpeed(float speed) {
-    return Clamp(speed, -Scene::MaxMovementSpeed, Scene::MaxMovementSpeed);
+    return Math::Clamp(speed, -Scene::MaxMovementSpeed, Scene::MaxMovementSpeed);
 }
 
 // Sensor coordinates as the tile tests take them: truncated, and never
@@ -233,7 +229,7 @@ float LandingSpeed(int angle, float velocityX, float velocityY) {
         else
             speed = fabsf(velocityX) <= fabsf(velocityY) ? -velocityY : velocityX;
     }
-    return Clamp(speed, -MaxLandingSpeed, MaxLandingSpeed);
+    return Math::Clamp(speed, -MaxLandingSpeed, MaxLandingSpeed);
 }
 
 // The same with gravity up on a roof: the floor case turned upside down.
@@ -415,7 +411,7 @@ void FinishPathGrip(Entity* entity, const CollisionSensor* s, bool forwards) {
         entity->CollisionMode = airMode;
         entity->VelocityX = Math::Cos256(entity->Angle) * entity->GroundVel / 256.0f;
         entity->VelocityY =
-            Clamp(Math::Sin256(entity->Angle) * entity->GroundVel / 256.0f, -MaxLeaveSpeedY, MaxLeaveSpeedY);
+            Math::Clamp(Math::Sin256(entity->Angle) * entity->GroundVel / 256.0f, -MaxLeaveSpeedY, MaxLeaveSpeedY);
         entity->GroundVel = entity->VelocityX;
         entity->Angle = airMode * 64;
     }

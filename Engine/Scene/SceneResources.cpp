@@ -1,6 +1,7 @@
 // The scene's resource lists: sprites, images, fonts, models, music and
 // sounds that scripts load by path and then name by index, with the
 // scopes that decide when each is freed.
+#include <Engine/Application.h>
 #include <Engine/Audio/AudioManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Diagnostics/Log.h>
@@ -164,7 +165,7 @@ int Scene::LoadModelResource(const char* path, int scope) {
         if (!stream)
             return false;
         IModel* model = new IModel();
-        bool loaded = model->Load(stream, path);
+        bool loaded = model->Load(stream, path, Application::DevConvertModels);
         stream->Close();
         if (!loaded) {
             delete model;

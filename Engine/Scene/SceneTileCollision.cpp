@@ -241,22 +241,28 @@ bool Scene::LoadZCOLTileConfig(size_t tilesetIndex, Stream* stream) {
     stream->Skip(3);
     stream->ReadUInt32();
 
+    // Record k is the tileset's tile k. An engine tileset's range holds one
+    // tile past its image (the empty tile, which takes no record). A Tiled
+    // tileset's image tiles end its range, which may begin with the tile
+    // of GID 0: records start at its first image tile, and every tile of
+    // the image gets one.
     const Tileset& tileset = Tilesets[tilesetIndex];
-    uint64 tiles = tileset.TileCount;
-    uint64 start = tileset.StartTile;
-    if ((uint64)fileTiles + 1 < tiles)
-        Log::Print(Log::LOG_WARN, "There are less tile collisions (%d) than actual tiles! (%d)", (int)fileTiles,
-            (int)tiles);
-    else if (fileTiles > tiles)
-        Log::Print(Log::LOG_WARN, "There are more tile collisions (%d) than actual tiles! (%d)", (int)fileTiles,
-            (int)tiles);
-
-    // The last tile of a tileset takes no record (for the engine's own
-    // scenes it is the empty tile), and records go only where the tables
-    // have room.
-    if (tiles == 0)
+    if (tileset.TileCount == 0)
         return false;
-    uint64 count = fileTiles < tiles - 1 ? fileTiles : tiles - 1;
+    bool tiled = tileset.FirstGID > 0;
+    uint64 sheetTiles = (uint64)(tileset.Columns > 0 ? tileset.Columns : 0) * (uint64)(tileset.Rows > 0 ? tileset.Rows : 0);
+    uint64 imageTiles = tiled ? (sheetTiles < tileset.TileCount ? sheetTiles : tileset.TileCount) : tileset.TileCount - 1;
+    uint64 start = tileset.StartTile + (tiled ? tileset.TileCount - imageTiles : 0);
+    uint64 shown = tiled ? imageTiles : tileset.TileCount; // the tile count the warnings give
+    if ((uint64)fileTiles < imageTiles)
+        Log::Print(Log::LOG_WARN, "There are less tile collisions (%d) than actual tiles! (%d)", (int)fileTiles,
+            (int)shown);
+    else if ((uint64)fileTiles > shown)
+        Log::Print(Log::LOG_WARN, "There are more tile collisions (%d) than actual tiles! (%d)", (int)fileTiles,
+            (int)shown);
+
+    // Records go only where the tables have room.
+    uint64 count = fileTiles < imageTiles ? fileTiles : imageTiles;
     if (start >= (uint64)TileCount)
         count = 0;
     else if (start + count > (uint64)TileCount)

@@ -58,7 +58,7 @@ public:
 private:
     void Place(uint32 key, const T& value);
     void AppendKey(ChainedHashMapElement<T>* head);
-    static void OutOfMemory();
+    [[noreturn]] static void OutOfMemory();
 };
 
 template <typename T>
@@ -90,8 +90,7 @@ ChainedHashMap<T>::~ChainedHashMap() {
 
 template <typename T>
 void ChainedHashMap<T>::OutOfMemory() {
-    Log::Print(Log::LOG_ERROR, "Could not allocate memory for ChainedHashMap data!");
-    exit(-1);
+    Memory::OutOfMemory("Could not allocate memory for ChainedHashMap data!");
 }
 
 template <typename T>

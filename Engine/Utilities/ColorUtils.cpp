@@ -1,3 +1,5 @@
+// Packing, splitting and mixing of 32-bit colours.
+
 #include <Engine/Utilities/ColorUtils.h>
 
 static inline uint32 ClampChannel(int value) {

@@ -256,7 +256,9 @@ private:
     // already has source.Capacity slots.
     void CopySlotsFrom(const HashMap& source);
     bool Rebuild(int32 capacity, int32 chainLength);
+    // Zeroed slots; the program ends when they cannot be had.
     static HashMapElement<T>* Allocate(const char* label, int32 capacity);
+    [[noreturn]] static void OutOfMemory();
 };
 
 template <typename T>
@@ -297,11 +299,14 @@ template <typename T>
 HashMapElement<T>* HashMap<T>::Allocate(const char* label, int32 capacity) {
     HashMapElement<T>* slots =
         (HashMapElement<T>*)Memory::TrackedCalloc(label, (size_t)capacity, sizeof(HashMapElement<T>));
-    if (!slots) {
-        Log::Print(Log::LOG_ERROR, "Could not allocate memory for HashMap data!");
-        exit(-1);
-    }
+    if (!slots)
+        OutOfMemory();
     return slots;
+}
+
+template <typename T>
+void HashMap<T>::OutOfMemory() {
+    Memory::OutOfMemory("Could not allocate memory for HashMap data!");
 }
 
 template <typename T>
@@ -575,10 +580,8 @@ bool HashMap<T>::FromBytes(const void* data, size_t size, int count) {
 
 template <typename T>
 int HashMap<T>::Resize() {
-    if (Capacity >= (1 << 30)) {
-        Log::Print(Log::LOG_ERROR, "Could not allocate memory for HashMap data!");
-        exit(-1);
-    }
+    if (Capacity >= (1 << 30))
+        OutOfMemory(); // twice 2^30 slots is past what an int32 capacity holds
     // The move uses the placement rule without a growth check; should some
     // key find its window full in the new layout, the window is lengthened
     // and the move done again. A window as long as the map always fits.
@@ -609,10 +612,8 @@ void HashMap<T>::CopyFrom(const HashMap& source) {
         // Every slot is overwritten below: no need to zero them first.
         HashMapElement<T>* fresh = (HashMapElement<T>*)Memory::TrackedMalloc(
             "HashMap::Data", sizeof(HashMapElement<T>) * (size_t)source.Capacity);
-        if (!fresh) {
-            Log::Print(Log::LOG_ERROR, "Could not allocate memory for HashMap data!");
-            exit(-1);
-        }
+        if (!fresh)
+            OutOfMemory();
         UseSlots(fresh, true, source.Capacity);
     }
     CopySlotsFrom(source);

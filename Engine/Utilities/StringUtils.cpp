@@ -1,3 +1,5 @@
+// Functions for terminated byte strings and paths.
+
 #include <Engine/Utilities/StringUtils.h>
 
 #include <Engine/Diagnostics/Memory.h>

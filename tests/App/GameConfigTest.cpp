@@ -234,6 +234,30 @@ TEST_F(SceneListChoice, ActiveCategoryAndStartEntry) {
     }
 }
 
+TEST_F(SceneListChoice, AStartSceneTheListLacksIsLoggedBeforeTheFallback) {
+    struct Case {
+        const char* entries;
+        const char* logged; // null: nothing about the start scene
+    } cases[] = {
+        {"<activeCategory>Menus</activeCategory><startscene>Options</startscene>", NULL},
+        {"<activeCategory>Menus</activeCategory><startscene>Optoins</startscene>",
+            "WARNING: Start scene \"Optoins\" is not in category \"Menus\" of \"SceneConfig.xml\"; starting with "
+            "\"Title\" instead."},
+        {"<activeCategory>Levels</activeCategory><startSceneNum>2</startSceneNum><startscene>Title</startscene>",
+            "WARNING: Start scene \"Title\" is not in category \"Levels\" of \"SceneConfig.xml\"; starting with "
+            "\"Act3\" instead."},
+    };
+    for (const Case& c : cases) {
+        ResetApplicationState();
+        LogCapture log;
+        Choose(c.entries);
+        if (c.logged)
+            EXPECT_TRUE(log.Contains(c.logged)) << c.entries << "\n" << log.Text();
+        else
+            EXPECT_FALSE(log.Contains("Start scene")) << c.entries << "\n" << log.Text();
+    }
+}
+
 TEST_F(SceneListChoice, CurrentSceneInformationComesFromTheEntry) {
     Choose("<activeCategory>Levels</activeCategory><startSceneNum>1</startSceneNum>");
     EXPECT_STREQ(Scene::CurrentCategory, "Levels");

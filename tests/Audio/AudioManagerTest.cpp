@@ -282,9 +282,9 @@ class ConvertProbe : public SoundFormat {
 public:
     std::unique_ptr<LockAttempt> Attempt;
 
-    ConvertedSound* ConvertToDevice(size_t maxBytes) override {
+    ConvertedSound* ConvertToDevice(const SDL_AudioSpec& device, size_t maxBytes) override {
         Attempt.reset(new LockAttempt);
-        return SoundFormat::ConvertToDevice(maxBytes);
+        return SoundFormat::ConvertToDevice(device, maxBytes);
     }
 };
 
@@ -334,7 +334,7 @@ public:
     bool OtherReturned = false;
     int Conversions = 0;
 
-    ConvertedSound* ConvertToDevice(size_t maxBytes) override {
+    ConvertedSound* ConvertToDevice(const SDL_AudioSpec& device, size_t maxBytes) override {
         if (Conversions++ == 0) {
             std::mutex mutex;
             std::condition_variable done;
@@ -352,7 +352,7 @@ public:
             }
             other.join();
         }
-        return SoundFormat::ConvertToDevice(maxBytes);
+        return SoundFormat::ConvertToDevice(device, maxBytes);
     }
 };
 

@@ -10,7 +10,7 @@ namespace {
 
 class Playback : public AudioTest {
 protected:
-    std::unique_ptr<AudioPlayback> Music(ISound* sound) { return std::unique_ptr<AudioPlayback>(sound->CreatePlayer()); }
+    std::unique_ptr<AudioPlayback> Music(ISound* sound) { return std::unique_ptr<AudioPlayback>(sound->CreatePlayer(AudioManager::DeviceFormat)); }
 };
 
 TEST_F(Playback, DeviceFormatSoundReadsStraightThroughUntilItsShortLastRead) {

@@ -10,6 +10,9 @@
 #include <Engine/ResourceTypes/SoundFormats/OGG.h>
 #include <Engine/ResourceTypes/SoundFormats/WAV.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 std::string AudioData(const std::string& name) {
@@ -188,21 +191,36 @@ TEST(SoundFiles, OggVorbisFilesDecodeAtTheirRateAndChannelCount) {
         {"ogg/vorbis_6ch_44100_q3.ogg", AUDIO_S16LSB, 6, 44100, 22050, 0, 0},
         // Two logical streams: the first plays.
         {"ogg/vorbis_chained_mono22k_then_stereo44k.ogg", AUDIO_S16LSB, 1, 22050, 44100, 0, 0},
-        {"derived-corrupt/ogg_bad_crc_page3.ogg", AUDIO_S16LSB, 2, 44100, 88200, 0, 0},
+        // The last page fails its checksum and is dropped: the sound ends
+        // where the page before it ends.
+        {"derived-corrupt/ogg_bad_crc_page3.ogg", AUDIO_S16LSB, 2, 44100, 40960, 0, 0},
     };
     for (const FileCase& c : cases)
         ExpectFile(c);
 }
 
-TEST(SoundFiles, OggFileWithoutItsLastPageDecodesWhatItHolds) {
-    SKIP_WITHOUT_TESTDATA("audio/derived-corrupt");
-    std::unique_ptr<SoundFormat> ogg = LoadFile(AudioData("derived-corrupt/ogg_truncated.ogg"));
-    ASSERT_NE(ogg, nullptr);
-    EXPECT_EQ(ogg->TotalSamples, 0) << "the length comes from the missing last page";
-    ogg->LoadAllSamples();
-    EXPECT_GT(ogg->Samples.size(), 10000u);
-    EXPECT_EQ((size_t)ogg->TotalSamples, ogg->Samples.size());
-    Release(ogg);
+TEST(SoundFiles, OggFileCutShortDecodesItsWholePages) {
+    SKIP_WITHOUT_TESTDATA("audio/ogg");
+    std::ifstream in(AudioData("ogg/vorbis_stereo_44100_q5.ogg"), std::ios::binary);
+    std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(whole.size(), 12575u);
+    // Its pages end at bytes 58, 4396, 8619 (sample 46656) and 12575.
+    struct Case {
+        size_t bytes;
+        size_t least, most;
+    } cases[] = {
+        {6000, 0, 0},          // inside the first page of sound
+        {8619 + 200, 30000, 46656}, // the last page is cut short
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<SoundFormat> ogg = LoadBytes(whole.substr(0, c.bytes), true);
+        ASSERT_NE(ogg, nullptr) << c.bytes;
+        ogg->LoadAllSamples();
+        EXPECT_GE(ogg->Samples.size(), c.least) << c.bytes;
+        EXPECT_LE(ogg->Samples.size(), c.most) << c.bytes;
+        EXPECT_EQ((size_t)ogg->TotalSamples, ogg->Samples.size()) << c.bytes;
+        Release(ogg);
+    }
 }
 
 TEST(SoundFiles, BrokenOggFilesAreRefusedWithTheDecodersReason) {
@@ -239,6 +257,19 @@ TEST(SoundFiles, OggSeeksForMusicAndReadsNothingPastTheEnd) {
     ogg->SeekSample(44100);
     EXPECT_EQ(ogg->GetSamples(buffer.data(), 4096, -1), 4096);
     EXPECT_DOUBLE_EQ(ogg->GetPosition(), (44100.0 + 4096) / 44100);
+    Release(ogg);
+
+    // A file whose pages disagree about where the stream starts still
+    // plays from the start and loops back to it.
+    ogg = LoadFile(AudioData("derived-corrupt/ogg_bad_crc_page3.ogg"));
+    ASSERT_NE(ogg, nullptr);
+    for (int pass = 0; pass < 2; pass++) {
+        int total = 0, got;
+        while ((got = ogg->GetSamples(buffer.data(), 4096, -1)) > 0)
+            total += got;
+        EXPECT_EQ(total, 40960) << "pass " << pass;
+        ogg->SeekSample(0);
+    }
     Release(ogg);
 }
 

@@ -1,5 +1,6 @@
 #include "Bytecode/ScriptRuntimeTestUtils.h"
 
+#include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/IO/Stream.h>
 
@@ -64,7 +65,7 @@ TEST_F(GarbageCollectorTest, ACollectionFreesEverythingUnreachable) {
     ObjClass* klass = NewClass(Murmur::EncryptString("Thing"));
     Keep("Thing", OBJECT_VAL(klass));
     ObjInstance* instance = NewInstance(klass);
-    instance->Fields->Put("name", Str("lost"));
+    InstanceFields::Put(instance, "name", Str("lost"));
     ObjArray* array = NewArray();
     array->Values->push_back(OBJECT_VAL(instance));
     array->Values->push_back(Str("element"));

@@ -372,13 +372,6 @@ protected:
     void StartGraphics() override { ASSERT_TRUE(StartSDL2Graphics(WIDTH, HEIGHT)); }
     void StopGraphics() override { StopSDL2Graphics(); }
 
-    // Resources.LoadSprite, while the resource natives are not built: the
-    // scene's own load, as the native makes it.
-    static VMValue LoadSprite(int argCount, VMValue* args, uint32 threadID) {
-        char* path = LOCAL::GetString(args, 0, threadID);
-        return INTEGER_VAL(path ? Scene::LoadSpriteResource(path, LOCAL::GetInteger(args, 1, threadID)) : -1);
-    }
-
     void CopyDemoFile(const std::string& name) {
         std::string bytes = ReadTextFile(std::string(ZAVEL_SOURCE_DIR) + "/Demo/" + name);
         ASSERT_FALSE(bytes.empty()) << name;
@@ -409,10 +402,6 @@ TEST_F(DemoDisplay, ShowsTextShapesABlendModeAndAPaletteCycle) {
     )");
     Start();
     LinkFake();
-    if (!NativeIndex::Implementation(NATIVE_Resources_LoadSprite)) {
-        ObjClass* resources = AS_CLASS(ScriptManager::Constants->Get("Resources"));
-        resources->Methods->Put("LoadSprite", OBJECT_VAL(NewNative(LoadSprite)));
-    }
     EXPECT_EQ(Load("case.zsl"), "");
     ARGBImage frame;
     frame.Width = WIDTH;

@@ -1,6 +1,5 @@
 // Registration of the script API from its index: every class and native in
-// its place, the namespace RSDK, the namespace tables, and the stubs of the
-// natives that are not built yet.
+// its place, bound to its own function, and the namespace RSDK.
 
 #include "Bytecode/ScriptRuntimeTestUtils.h"
 
@@ -41,8 +40,8 @@ protected:
 };
 
 // Each (class, name) of the index is a native in its class's method table,
-// bound to what the index binds it to; the classes hold nothing else, and
-// no function answers to two names.
+// bound to the function the index names; the classes hold nothing else,
+// and no function answers to two names.
 TEST_F(NativeRegistrationTest, EveryNativeOfTheIndexIsRegisteredUnderItsClassAndName) {
     ASSERT_EQ(NATIVE_CLASS_COUNT, 51);
     std::set<NativeFn> functions;
@@ -64,7 +63,7 @@ TEST_F(NativeRegistrationTest, EveryNativeOfTheIndexIsRegisteredUnderItsClassAnd
             VMValue value;
             ASSERT_TRUE(klass->Methods->GetIfExists(native.Name, &value)) << native.Name;
             ASSERT_TRUE(IS_NATIVE(value)) << native.Name;
-            EXPECT_EQ(AS_NATIVE(value), NativeIndex::Function(id)) << native.Name;
+            EXPECT_EQ(AS_NATIVE(value), native.Function) << native.Name;
             EXPECT_EQ(NativeIndex::Find(c, native.Name), id);
             functions.insert(AS_NATIVE(value));
             natives.insert(AS_OBJECT(value));
@@ -112,7 +111,7 @@ TEST_F(NativeRegistrationTest, UsingRSDKJoinsItsClassesToTheGlobalOnes) {
         code.Op(OP_NULL);
     });
     for (const std::string& report : Reports)
-        EXPECT_NE(report.find("is not implemented yet."), std::string::npos) << report;
+        ADD_FAILURE() << report;
 
     for (int use = 0; use < 2; use++) {
         RunCode([](Assembler& code) { code.Named(OP_USE_NAMESPACE, "RSDK").Op(OP_NULL); });
@@ -120,65 +119,16 @@ TEST_F(NativeRegistrationTest, UsingRSDKJoinsItsClassesToTheGlobalOnes) {
         EXPECT_EQ(math->Methods->Count, mathCount + 23);
         EXPECT_EQ(matrix->Methods->Count, matrixCount + 9);
         EXPECT_TRUE(IS_NATIVE(math->Methods->Get("Sin256")));
-        EXPECT_EQ(AS_NATIVE(math->Methods->Get("Sin256")), NativeIndex::Function(NATIVE_Math_Sin256));
+        EXPECT_EQ(AS_NATIVE(math->Methods->Get("Sin256")), NativeIndex::Natives[NATIVE_Math_Sin256].Function);
     }
 }
 
-// A namespace table lists built natives of its own class only, each once:
-// an entry under a name the index does not give its class would never be
-// registered.
-TEST_F(NativeRegistrationTest, NamespaceTablesNameOnlyNativesOfTheirClass) {
-    for (int32 c = 0; c < NATIVE_CLASS_COUNT; c++) {
-        const NativeClassInfo& info = NativeIndex::Classes[c];
-        SCOPED_TRACE(info.Name);
-        ASSERT_NE(info.Table, nullptr);
-        std::set<std::string> names;
-        for (const NativeImpl* entry = info.Table; entry->Name; entry++) {
-            EXPECT_GE(NativeIndex::Find(c, entry->Name), 0) << entry->Name << " is not a native of the class";
-            EXPECT_NE(entry->Function, nullptr) << entry->Name;
-            EXPECT_TRUE(names.insert(entry->Name).second) << entry->Name << " listed twice";
-            EXPECT_EQ(NativeIndex::Implementation(NativeIndex::Find(c, entry->Name)), entry->Function);
-        }
-    }
-}
-
-// A native is bound to what its class's table lists under its name, and
-// to its own stub while the table lists nothing of that name.
-TEST_F(NativeRegistrationTest, ANativeIsBoundToItsTableEntryOrElseToItsStub) {
-    NativeFn line = NativeIndex::Stub(NATIVE_Draw_Line); // stands in for a built function
-    const NativeImpl table[] = {{"Circle", NULL}, {"Line", line}, NATIVE_TABLE_END};
-    EXPECT_EQ(NativeIndex::FindIn(table, "Line"), line);
-    EXPECT_EQ(NativeIndex::FindIn(table, "Rectangle"), nullptr);
-    EXPECT_EQ(NativeIndex::FindIn(table, "line"), nullptr) << "names are case-sensitive";
-    EXPECT_EQ(NativeIndex::FindIn(NULL, "Line"), nullptr);
-    for (int32 id = 0; id < NATIVE_COUNT; id++) {
-        NativeFn built = NativeIndex::Implementation(id);
-        EXPECT_EQ(NativeIndex::Function(id), built ? built : NativeIndex::Stub(id));
-    }
-    EXPECT_NE(NativeIndex::Stub(0), NativeIndex::Stub(1));
-    EXPECT_EQ(NativeIndex::Stub(NATIVE_COUNT), nullptr);
-}
-
-// Every native not built yet names itself, on the calling thread, and
-// gives null without touching its arguments.
-TEST_F(NativeRegistrationTest, ANativeNotBuiltSaysWhichOneItIs) {
-    int stubs = 0;
-    for (int32 id = 0; id < NATIVE_COUNT; id++) {
-        if (NativeIndex::Implementation(id))
-            continue;
-        stubs++;
-        Reports.clear();
-        EXPECT_TRUE(IS_NULL(NativeIndex::Function(id)(0, NULL, 0)));
-        ASSERT_EQ(Reports.size(), 1u);
-        EXPECT_NE(Reports[0].find(NativeIndex::QualifiedName(id) + " is not implemented yet."), std::string::npos)
-            << Reports[0];
-        // An impossible thread number is no crash either.
-        EXPECT_TRUE(IS_NULL(NativeIndex::Function(id)(0, NULL, THREAD_COUNT_MAX)));
-    }
-    if (stubs == 0)
-        GTEST_SKIP() << "every native is built";
+// The name a report or the reference gives a native, with its namespace.
+TEST(NativeIndexTest, QualifiedNamesGiveTheNamespaceClassAndName) {
     EXPECT_EQ(NativeIndex::QualifiedName(NATIVE_Math_Sin256), "RSDK.Math.Sin256");
     EXPECT_EQ(NativeIndex::QualifiedName(NATIVE_Draw_Sprite), "Draw.Sprite");
+    EXPECT_EQ(NativeIndex::QualifiedName(-1), "");
+    EXPECT_EQ(NativeIndex::QualifiedName(NATIVE_COUNT), "");
 }
 
 // The first definition of a name stays: a later one under the same name
@@ -186,25 +136,9 @@ TEST_F(NativeRegistrationTest, ANativeNotBuiltSaysWhichOneItIs) {
 TEST_F(NativeRegistrationTest, ANameDefinedTwiceKeepsTheFirstNative) {
     ObjClass* draw = AS_CLASS(ScriptManager::Constants->Get("Draw"));
     NativeFn first = AS_NATIVE(draw->Methods->Get("Sprite"));
-    ScriptManager::DefineNative(draw, "Sprite", NativeIndex::Stub(NATIVE_Draw_Line));
+    ScriptManager::DefineNative(draw, "Sprite", NativeIndex::Natives[NATIVE_Draw_Line].Function);
     EXPECT_EQ(AS_NATIVE(draw->Methods->Get("Sprite")), first);
     EXPECT_EQ(draw->Methods->Count, 85);
-}
-
-// Progress of the script API: one line always, and with ZAVEL_LIST_STUBS
-// set, the natives that are still stubs, one per line, in index order:
-//   ZAVEL_LIST_STUBS=1 build/tests/engine_tests --gtest_filter=NativeProgress.*
-TEST(NativeProgress, CountsTheNativesBuilt) {
-    std::vector<std::string> stubs;
-    for (int32 id = 0; id < NATIVE_COUNT; id++) {
-        if (!NativeIndex::Implementation(id))
-            stubs.push_back(NativeIndex::QualifiedName(id));
-    }
-    printf("%d of %d natives built\n", NATIVE_COUNT - (int)stubs.size(), NATIVE_COUNT);
-    if (getenv("ZAVEL_LIST_STUBS")) {
-        for (const std::string& name : stubs)
-            printf("%s\n", name.c_str());
-    }
 }
 
 } // namespace

@@ -106,9 +106,7 @@ std::string MakeReference() {
            "classes of the namespace `RSDK` are reached as `RSDK.Math` and `RSDK.Matrix`; after `using\n"
            "namespace RSDK;` in a script, their natives are also natives of the global `Math` and `Matrix`.\n\n"
            "A native checks its argument count first and its argument types as it reads them; a mismatch is\n"
-           "a script error that names the argument, counted from 1, and the native then gives null. A native\n"
-           "that this build does not implement yet is still there, so every script links: calling it reports\n"
-           "\"Class.Name is not implemented yet.\" and gives null.\n\n";
+           "a script error that names the argument, counted from 1, and the native then gives null.\n\n";
 
     int32 natives = 0, integers = 0, decimals = 0, links = 0;
     for (int32 i = 0; i < ScriptConstants::Count; i++) {

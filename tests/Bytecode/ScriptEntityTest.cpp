@@ -1,5 +1,7 @@
 #include "Bytecode/EntityGameTestUtils.h"
 
+#include <Engine/Bytecode/InstanceFields.h>
+
 // Script entities: spawning, the fields linked between script and engine,
 // the hitbox edge properties, the events the fifteen operations run, and
 // how an entity and its instance part.
@@ -76,7 +78,7 @@ TEST_F(ScriptEntityTest, SeventyFourNamesReachTheEntitysMembers) {
     EXPECT_EQ(sizeof LinkCases / sizeof LinkCases[0], 74u);
     for (const LinkCase& c : LinkCases) {
         VMValue value;
-        ASSERT_TRUE(entity->Instance->Fields->GetIfExists(c.name, &value)) << c.name;
+        ASSERT_TRUE(InstanceFields::Get(entity->Instance, c.name, &value)) << c.name;
         EXPECT_EQ(value.Type, c.tag) << c.name;
         EXPECT_EQ((void*)value.as.LinkedInteger, c.member(entity)) << c.name;
     }
@@ -141,8 +143,8 @@ TEST_F(ScriptEntityTest, LinkedFieldsAreReachedThroughTheTableTheyAreIn) {
     ScriptEntity* cut = CreateAlways("Thing");
     EXPECT_EQ(Steps(), "\"1.000000 101\"\n\"1.000000 102\"\n");
     EXPECT_EQ(Steps(), "\"2.000000 103\"\n\"2.000000 104\"\n") << "a field added after linking keeps the links";
-    cut->Instance->Fields->Remove("X");
-    cut->Instance->Fields->Put("X", INTEGER_VAL(10));
+    InstanceFields::Remove(cut->Instance, "X");
+    InstanceFields::Put(cut->Instance, "X", INTEGER_VAL(10));
     EXPECT_EQ(Steps(), "\"3.000000 105\"\n\"11 106\"\n");
     EXPECT_EQ(kept->X, 3.0f);
     EXPECT_EQ(cut->X, 2.0f) << "the entity's member no longer has a name in the table";
@@ -172,7 +174,7 @@ TEST_F(ScriptEntityTest, HitboxEdgesAreComputedProperties) {
         "!error: Expected value to be of type Decimal; value was of type String.\n"
         "10.000000\n"
         "1\n");
-    EXPECT_FALSE(entity->Instance->Fields->Exists("HitboxTop")) << "nothing is stored under a hook's name";
+    EXPECT_FALSE(InstanceFields::Has(entity->Instance, "HitboxTop")) << "nothing is stored under a hook's name";
     Stop();
 }
 
@@ -318,13 +320,13 @@ TEST_F(ScriptEntityTest, InstanceFieldsOverrideEventMethods) {
     ScriptEntity* a = CreateAlways("Thing");
     ScriptEntity* b = CreateAlways("Thing");
     ScriptEntity* c = CreateAlways("Thing");
-    a->Instance->Fields->Put("Update", ScriptManager::Globals->Get("Loud"));
-    c->Instance->Fields->Put("Update", Str("not a function"));
+    InstanceFields::Put(a->Instance, "Update", ScriptManager::Globals->Get("Loud"));
+    InstanceFields::Put(c->Instance, "Update", Str("not a function"));
     EXPECT_EQ(Steps(), "\"loud\"\n\"quiet\"\n!error: While calling value: Cannot call value of type String.\n");
     // Fields that come, change and go between steps are seen at the next.
-    b->Instance->Fields->Put("Update", ScriptManager::Globals->Get("Loud"));
-    c->Instance->Fields->Remove("Update");
-    a->Instance->Fields->Put("Update", ScriptManager::Globals->Get("Quiet"));
+    InstanceFields::Put(b->Instance, "Update", ScriptManager::Globals->Get("Loud"));
+    InstanceFields::Remove(c->Instance, "Update");
+    InstanceFields::Put(a->Instance, "Update", ScriptManager::Globals->Get("Quiet"));
     EXPECT_EQ(Steps(), "\"hush\"\n\"loud\"\n\"quiet\"\n");
     Stop();
 }
@@ -443,7 +445,7 @@ TEST_F(ScriptEntityTest, UnbindingKeepsTheScriptsOwnFields) {
     ObjInstance* instance = DeleteLastDynamic();
     Call("Next");
     std::vector<std::string> names;
-    instance->Fields->WithAllOrdered([&names](uint32 key, VMValue value) {
+    InstanceFields::ForEach(instance, [&names](uint32 key, VMValue value) {
         EXPECT_FALSE(IS_LINKED(value));
         names.push_back(std::to_string(AS_INTEGER(value)));
     });
@@ -462,7 +464,7 @@ TEST_F(ScriptEntityTest, DeletingThroughTheBaseRunsTheScriptEntitysDestructor) {
     Entity* base = entity;
     delete base; // its Properties go too (the leak check would see them)
     EXPECT_EQ(instance->BoundEntity, nullptr);
-    EXPECT_FALSE(instance->Fields->Exists("X"));
+    EXPECT_FALSE(InstanceFields::Has(instance, "X"));
     Stop();
 }
 
@@ -472,7 +474,7 @@ TEST_F(ScriptEntityTest, ChangeClassMovesTheEntityAndKeepsItsFields) {
         "class Bird { Update() { print \"bird \" + this.name; } }\n");
     ScriptEntity* entity = Create("Egg");
     entity->Activity = ACTIVE_ALWAYS;
-    entity->Instance->Fields->Put("name", Str("tweety"));
+    InstanceFields::Put(entity->Instance, "name", Str("tweety"));
     entity->X = 9;
     EXPECT_FALSE(entity->ChangeClass("Nobody"));
     EXPECT_EQ(Steps(), "\"egg\"\n");
@@ -490,17 +492,17 @@ TEST_F(ScriptEntityTest, CopyBindsTheDestinationsOwnMembers) {
     StartWith("class Egg { }\nclass Bird { }\n");
     ScriptEntity* source = Create("Bird", 7, 8);
     ScriptEntity* destination = Create("Egg");
-    source->Instance->Fields->Put("song", INTEGER_VAL(5));
+    InstanceFields::Put(source->Instance, "song", INTEGER_VAL(5));
     source->Properties->Put("Color", INTEGER_VAL(2));
-    destination->Instance->Fields->Put("shell", INTEGER_VAL(1));
+    InstanceFields::Put(destination->Instance, "shell", INTEGER_VAL(1));
     destination->Properties->Put("Size", INTEGER_VAL(3));
     source->Copy(destination, false);
     VMValue x;
-    ASSERT_TRUE(destination->Instance->Fields->GetIfExists("X", &x));
+    ASSERT_TRUE(InstanceFields::Get(destination->Instance, "X", &x));
     EXPECT_EQ(x.as.LinkedDecimal, &destination->X);
     EXPECT_EQ(destination->X, 7.0f);
-    EXPECT_EQ(destination->Instance->Fields->Get("song").as.Integer, 5);
-    EXPECT_FALSE(destination->Instance->Fields->Exists("shell"));
+    EXPECT_EQ(InstanceFields::Value(destination->Instance, "song").as.Integer, 5);
+    EXPECT_FALSE(InstanceFields::Has(destination->Instance, "shell"));
     EXPECT_TRUE(destination->Properties->Exists("Color"));
     EXPECT_FALSE(destination->Properties->Exists("Size"));
     EXPECT_EQ(destination->List, Scene::GetObjectList("Egg"));

@@ -115,7 +115,8 @@ TEST_F(SourceFileMapTest, RecompilesOnlyWhatChanged) {
                 std::string map = ReadTextFile("Resources/Objects/Objects.zcm");
                 Write("Resources/Objects/Objects.zcm", map.substr(0, map.size() - 2));
             },
-            "Boss.zsl Enemy.zsl init.zsl", true, "ClassMap claims 1 files"},
+            "Boss.zsl Enemy.zsl init.zsl", true,
+            "Could not read \"Objects/Objects.zcm\": a class's file list runs past the end"},
         {"no class map: everything compiles", [&] { remove("Resources/Objects/Objects.zcm"); },
             "Boss.zsl Enemy.zsl init.zsl", true, "Could not find ClassMap!"},
         {"no source file map: everything compiles", [&] { remove("SourceFileMap.bin"); },

@@ -1,6 +1,7 @@
 #include "Bytecode/ScriptTestUtils.h"
 
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Bytecode/ObjectPool.h>
 #include <Engine/Bytecode/Opcodes.h>
 #include <Engine/Bytecode/ScriptManager.h>
@@ -184,7 +185,8 @@ TEST_F(ObjectTest, EveryAllocatorSetsKindClassAndFields) {
     ASSERT_NE(function->Chunk.Constants, nullptr);
     EXPECT_TRUE(function->Chunk.Constants->empty());
 
-    EXPECT_EQ(instance->Fields->Capacity, INSTANCE_FIELD_SLOTS);
+    EXPECT_EQ(InstanceFields::Count(instance), 0u);
+    EXPECT_EQ(instance->Layout, InstanceFields::Empty());
     EXPECT_EQ(instance->BoundEntity, nullptr);
     EXPECT_EQ(bound->Receiver.as.Object, receiver.as.Object);
     EXPECT_EQ(bound->Method, function);
@@ -240,25 +242,36 @@ TEST_F(ObjectTest, AllocatorsListTheirRecordsUnderTheirLabels) {
     Memory::IsTracking = saved;
 }
 
-// The field table starts inside the instance's block; a table that grew
-// out of it keeps every field, and releasing the instance frees both.
+// Slots start inside the instance's block, as many as the class's
+// instances came to need; slots that grew out of it keep every field, and
+// releasing the instance frees both.
 TEST_F(ObjectTest, InstanceFieldsOutgrowTheirBlockWithoutLoss) {
     bool saved = Memory::IsTracking;
     Memory::IsTracking = true;
     size_t before = Memory::TrackedMemory.size();
     ObjClass* klass = NewClass(1);
     size_t withClass = Memory::TrackedMemory.size();
+    ObjInstance* first = NewInstance(klass);
+    EXPECT_EQ(Memory::TrackedMemory.size(), withClass + 1);
+    InstanceFields::Put(first, 1u, INTEGER_VAL(1));
+    InstanceFields::Put(first, 2u, INTEGER_VAL(2));
+    EXPECT_EQ(Memory::TrackedMemory.size(), withClass + 2) << "the first of its class grows its slots";
     ObjInstance* small = NewInstance(klass);
     ObjInstance* large = NewInstance(klass);
-    EXPECT_EQ(Memory::TrackedMemory.size(), withClass + 2); // one block each
-    small->Fields->Put(1u, INTEGER_VAL(1));
-    small->Fields->Put(2u, INTEGER_VAL(2));
+    size_t made = Memory::TrackedMemory.size();
+    InstanceFields::Put(small, 1u, INTEGER_VAL(1));
+    InstanceFields::Put(small, 2u, INTEGER_VAL(2));
+    EXPECT_EQ(Memory::TrackedMemory.size(), made) << "the next has room in its block";
+    EXPECT_EQ(small->Slots, InstanceFields::InlineSlots(small));
+    EXPECT_EQ(small->Layout, first->Layout) << "the same names in the same order share a layout";
     for (int32 i = 0; i < 40; i++)
-        large->Fields->Put((uint32)i * 977u, INTEGER_VAL(i));
-    EXPECT_EQ(small->Fields->Capacity, INSTANCE_FIELD_SLOTS);
-    EXPECT_GT(large->Fields->Capacity, INSTANCE_FIELD_SLOTS);
-    for (int32 i = 0; i < 40; i++)
-        EXPECT_EQ(large->Fields->Get((uint32)i * 977u).as.Integer, i);
+        InstanceFields::Put(large, (uint32)i * 977u + 5u, INTEGER_VAL(i));
+    EXPECT_NE(large->Slots, InstanceFields::InlineSlots(large));
+    for (int32 i = 0; i < 40; i++) {
+        VMValue value;
+        ASSERT_TRUE(InstanceFields::Get(large, (uint32)i * 977u + 5u, &value));
+        EXPECT_EQ(value.as.Integer, i);
+    }
     FreeAllObjectsForTest();
     EXPECT_EQ(Memory::TrackedMemory.size(), before);
     Memory::IsTracking = saved;

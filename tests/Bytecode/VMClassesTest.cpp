@@ -1,5 +1,7 @@
 #include "VMTestUtils.h"
 
+#include <Engine/Bytecode/InstanceFields.h>
+
 #include <thread>
 
 namespace {
@@ -298,7 +300,7 @@ TEST_F(VMClassTest, NewAndFirstFieldWritesMatchTheOrdinaryPath) {
         ASSERT_EQ(v.size(), 7u);
         ASSERT_TRUE(IS_INSTANCE(v[0]));
         EXPECT_EQ(AS_INSTANCE(v[0])->Object.Class, pair);
-        EXPECT_EQ(AS_INSTANCE(v[0])->Fields->Count, 2);
+        EXPECT_EQ((int)InstanceFields::Count(AS_INSTANCE(v[0])), 2);
         EXPECT_TRUE(IS_NULL(v[1]));
         EXPECT_INT(v[3], 4);
         EXPECT_TRUE(IS_NULL(v[4]));
@@ -362,7 +364,7 @@ TEST_F(VMClassTest, FirstFieldWriteGoesThroughTheInstancesHook) {
     HookedWrites = 0;
     EXPECT_INT(Run(a.Finish(Module, "run")), 2);
     EXPECT_EQ(HookedWrites, 2);
-    EXPECT_EQ(instance->Fields->Count, 0);
+    EXPECT_EQ((int)InstanceFields::Count(instance), 0);
     EXPECT_TRUE(Reports.empty()) << AllReports();
 }
 

@@ -1,6 +1,7 @@
 #include "VMTestUtils.h"
 
 #include <Engine/Bytecode/FunctionRuntime.h>
+#include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Hashing/Murmur.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
 
@@ -962,7 +963,7 @@ TEST_F(TranslationTest, SwitchCasesBranchAsTheComparisonDoes) {
 TEST_F(TranslationTest, KeptReceiverFieldReadAsItsInstructions) {
     ObjClass* klass = NewClass(Murmur::EncryptString("Thing"));
     ObjInstance* with = NewInstance(klass);
-    with->Fields->Put("x", INTEGER_VAL(2));
+    InstanceFields::Put(with, "x", INTEGER_VAL(2));
     ObjInstance* without = NewInstance(klass);
     const VMValue receivers[] = {OBJECT_VAL(with), OBJECT_VAL(without), INTEGER_VAL(3), NULL_VAL};
     for (VMValue receiver : receivers) {
@@ -999,22 +1000,22 @@ TEST_F(TranslationTest, FieldUpdateStatementsAsTheirInstructions) {
         ObjInstance* instance = NewInstance(klass);
         switch (kind) {
         case INTEGER:
-            instance->Fields->Put(name, INTEGER_VAL(7));
+            InstanceFields::Put(instance, name, INTEGER_VAL(7));
             break;
         case BIG:
-            instance->Fields->Put(name, INTEGER_VAL(2147483647));
+            InstanceFields::Put(instance, name, INTEGER_VAL(2147483647));
             break;
         case DECIMAL:
-            instance->Fields->Put(name, DECIMAL_VAL(2.5f));
+            InstanceFields::Put(instance, name, DECIMAL_VAL(2.5f));
             break;
         case TEXT:
-            instance->Fields->Put(name, OBJECT_VAL(CopyString("text")));
+            InstanceFields::Put(instance, name, OBJECT_VAL(CopyString("text")));
             break;
         case LINKED_INTEGER:
-            instance->Fields->Put(name, LINKED_INTEGER_VAL(&linked.back()->Integer));
+            InstanceFields::Put(instance, name, LINKED_INTEGER_VAL(&linked.back()->Integer));
             break;
         case LINKED_DECIMAL:
-            instance->Fields->Put(name, LINKED_DECIMAL_VAL(&linked.back()->Decimal));
+            InstanceFields::Put(instance, name, LINKED_DECIMAL_VAL(&linked.back()->Decimal));
             break;
         default:
             break;

@@ -1,8 +1,11 @@
 #include "TestUtils.h"
 
 #include <Engine/Diagnostics/Log.h>
+#include <Engine/Diagnostics/Memory.h>
 
+#include <cstdlib>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -138,6 +141,40 @@ TEST_F(LogTest, LinesFromSeveralThreadsStayWhole) {
         count++;
     }
     EXPECT_EQ(count, 800);
+}
+
+// The two ways the engine ends itself: the message at error level once,
+// on both outputs, then exit code -1; a second fatal error met while the
+// program ends (here in an exit handler) is neither logged nor a second
+// exit.
+TEST_F(LogTest, AFatalErrorIsLoggedOnceAndEndsTheProgramWithMinusOne) {
+    struct Case {
+        const char* name;
+        void (*end)();
+        const char* line;
+    } cases[] = {
+        {"out of memory", [] { Memory::OutOfMemory("Out of memory for the test's table!"); },
+            "    ERROR: Out of memory for the test's table!\n"},
+        {"formatted", [] { Log::Fatal("Entity %d has no %s!", 7, "list"); }, "    ERROR: Entity 7 has no list!\n"},
+        {"met again while ending", [] {
+             atexit([] { Log::Fatal("second"); });
+             Memory::OutOfMemory("first");
+         },
+            "    ERROR: first\n"},
+    };
+    std::string lines;
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                dup2(2, 1); // standard output, where the log writes, to where the death test reads
+                c.end();
+            },
+            testing::ExitedWithCode(255), std::string("^") + c.line + "$")
+            << c.name;
+        lines += c.line;
+    }
+    // The children wrote through the log file they shared with this process.
+    EXPECT_EQ(FileText(), lines);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "Models/ModelTestUtils.h"
 #include "ResourceTypes/PackWriter.h"
 
-#include <Engine/Application.h>
 #include <Engine/ResourceTypes/ModelFormats/ModelImporter.h>
 
 #include <assimp/Importer.hpp>
@@ -21,7 +20,9 @@ protected:
         ModelImporter::TimeLimit = SavedLimit;
         ModelResources::TearDown();
     }
-    std::unique_ptr<IModel> Load(const char* path, bool* loaded) { return LoadResource(path, loaded); }
+    std::unique_ptr<IModel> Load(const char* path, bool* loaded, bool saveEngineCopy = false) {
+        return LoadResource(path, loaded, saveEngineCopy);
+    }
     // Copies a file of the shared test data into the resources (for the
     // run only).
     void CopyTestData(const std::string& from, const std::string& to) {
@@ -337,10 +338,8 @@ TEST_F(Import, ConvertedModelsAreSavedInTheEnginesFormat) {
                                   "usemtl Wood\nf 1/1 2/2 3/3\n");
     Put("Models/Crate/crate.mtl", "newmtl Wood\nmap_Kd wood.png\n");
     Put("Models/Crate/wood.png", "an image");
-    Application::DevConvertModels = true;
     bool loaded;
-    std::unique_ptr<IModel> model = Load("Models/Crate/crate.obj", &loaded);
-    Application::DevConvertModels = false;
+    std::unique_ptr<IModel> model = Load("Models/Crate/crate.obj", &loaded, true);
     ASSERT_TRUE(loaded);
     std::unique_ptr<IModel> saved = Load("Models/Crate/crate.zmdl", &loaded);
     ASSERT_TRUE(loaded);
@@ -423,16 +422,75 @@ TEST_F(Import, TheDemosCubeIsItsOBJConvertedToTheEnginesFormat) {
     std::string models = std::string(ZAVEL_SOURCE_DIR) + "/Demo/Resources/Models/";
     Put("Models/Cube.obj", ReadTextFile(models + "Cube.obj"));
     Put("Models/Cube.mtl", ReadTextFile(models + "Cube.mtl"));
-    Application::DevConvertModels = true;
     bool loaded;
-    std::unique_ptr<IModel> model = Load("Models/Cube.obj", &loaded);
-    Application::DevConvertModels = false;
+    std::unique_ptr<IModel> model = Load("Models/Cube.obj", &loaded, true);
     ASSERT_TRUE(loaded);
     std::string converted = ReadTextFile("Resources/Models/Cube.zmdl");
     ASSERT_FALSE(converted.empty());
     if (getenv("ZAVEL_UPDATE_EXPECTED"))
         WriteTextFile(models + "Cube.zmdl", converted);
     EXPECT_TRUE(converted == ReadTextFile(models + "Cube.zmdl")) << "Demo/Resources/Models/Cube.zmdl is not Cube.obj converted";
+}
+
+
+// A binary glTF in the layout the library reads: header, then chunks of
+// a length, a type and the bytes.
+std::string Glb(uint32 version, uint32 length, const std::vector<std::pair<uint32, std::string>>& chunks) {
+    auto u32 = [](uint32 v) { return std::string((const char*)&v, 4); };
+    std::string body;
+    for (const auto& chunk : chunks)
+        body += u32(chunk.first) + "JSON" + chunk.second;
+    return "glTF" + u32(version) + u32(length) + body;
+}
+
+TEST(BinaryGLTF, ChunksThatPassTheFilesEndAreFoundBeforeTheImport) {
+    std::string json = "{\"asset\":{\"version\":\"2.0\"}}     "; // 32 bytes
+    struct Case {
+        const char* what;
+        std::string file;
+        bool refused;
+    } cases[] = {
+        {"one whole chunk", Glb(2, 12 + 8 + 32, {{32, json}}), false},
+        {"two whole chunks", Glb(2, 12 + 16 + 36, {{32, json}, {4, "abcd"}}), false},
+        {"not a binary glTF", "{\"asset\":{}}", false},
+        {"a chunk of 0xFF0002CC bytes", Glb(2, 12 + 8 + 32, {{0xFF0002CC, json}}), true},
+        {"a chunk of 0xFFFFFFFF bytes", Glb(2, 12 + 8 + 32, {{0xFFFFFFFF, json}}), true},
+        {"a chunk one byte too long", Glb(2, 12 + 8 + 32, {{33, json}}), true},
+        {"a header longer than the file", Glb(2, 1 << 20, {{32, json}}), true},
+        {"a chunk header cut short", Glb(2, 12 + 8 + 32, {{32, json}}) + "ab", false}, // past the length
+        {"a header cut short", std::string("glTF\2\0\0\0", 8), true},
+        {"a version 1 scene that fits", Glb(1, 20 + 32, {{32, json}}), false},
+        {"a version 1 scene past the end", Glb(1, 20 + 32, {{64, json}}), true},
+    };
+    for (const Case& c : cases) {
+        const char* fault = ModelImporter::BinaryGLTFFault((const uint8*)c.file.data(), c.file.size());
+        EXPECT_EQ(fault != nullptr, c.refused) << c.what << ": " << (fault ? fault : "accepted");
+    }
+}
+
+TEST(BinaryGLTF, TheImportsTimeLimitFollowsTheFilesSize) {
+    int saved = ModelImporter::TimeLimit;
+    ModelImporter::TimeLimit = 120;
+    struct Case {
+        uint64 bytes;
+        int seconds;
+    } cases[] = {{0, 2}, {824, 2}, {(uint64)3 << 20, 5}, {(uint64)200 << 20, 120}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ModelImporter::TimeLimitFor(c.bytes), c.seconds) << c.bytes;
+    ModelImporter::TimeLimit = 0;
+    EXPECT_EQ(ModelImporter::TimeLimitFor(1 << 20), 0) << "the ceiling holds";
+    ModelImporter::TimeLimit = saved;
+}
+
+TEST_F(Import, ABinaryGLTFWhoseChunkPassesItsEndIsRefusedNamingTheFile) {
+    std::string json = "{\"asset\":{\"version\":\"2.0\"}}     "; // 32 bytes
+    Put("Models/bad.glb", Glb(2, 12 + 8 + 32, {{0xFF0002CC, json}}));
+    LogCapture log;
+    bool loaded;
+    Load("Models/bad.glb", &loaded);
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(log.Contains("Couldn't import Models/bad.glb: a binary glTF chunk passes the end of the file"))
+        << log.Text();
 }
 
 } // namespace

@@ -72,10 +72,10 @@ static inline std::unique_ptr<IModel> LoadFromBytes(const Bytes& bytes, const ch
 }
 
 // Loads a model from the resources, as the model list does.
-static inline std::unique_ptr<IModel> LoadResource(const char* name, bool* loaded) {
+static inline std::unique_ptr<IModel> LoadResource(const char* name, bool* loaded, bool saveEngineCopy = false) {
     std::unique_ptr<IModel> model(new IModel());
     ResourceStream* stream = ResourceStream::New(name);
-    *loaded = stream && model->Load(stream, name);
+    *loaded = stream && model->Load(stream, name, saveEngineCopy);
     if (stream)
         stream->Close();
     return model;

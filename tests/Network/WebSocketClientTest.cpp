@@ -458,6 +458,28 @@ TEST(WebSocketFrameReaderAlone, AnEmptyMessageDoesNotHoldBackTheNext) {
     EXPECT_TRUE(client.ReceiveBuffer.empty());
 }
 
+// A burst of many small messages, read a byte at a time: each byte is moved
+// a bounded number of times, so the burst is read through at once (a
+// buffer shifted on every frame and every read moves some 60 GB here).
+TEST(WebSocketMessageReads, ABurstOfSmallMessagesReadsThroughInOrder) {
+    WebSocketClient client;
+    std::string frames;
+    const int count = 200000;
+    for (int i = 0; i < count; i++)
+        frames += Peer::Frame(2, std::string(1, (char)(i % 251)));
+    client.ReceiveBuffer.assign(frames.begin(), frames.end());
+    int wrong = 0;
+    for (int i = 0; i < count; i++) {
+        ASSERT_EQ(client.BytesToRead(), 1u) << i;
+        uint8 byte = 0;
+        client.ReadBytes(&byte, 1);
+        wrong += byte != i % 251;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(client.BytesReceived(), 0u);
+    EXPECT_TRUE(client.ReceiveBuffer.empty());
+}
+
 TEST(WebSocketMessageReads, TakeValuesInOrderAndNeverPastTheEnd) {
     WebSocketClient client;
     std::string held = std::string("ab\0cd\0", 6) + Bytes({1, 0, 0, 0}) + Bytes({0, 0, 0x80, 0x3F}) + Bytes({0xFE, 0xFF});

@@ -124,7 +124,7 @@ protected:
     GIF* LoadBytes(const std::vector<uint8>& bytes, const std::string& name = "image.gif") {
         std::string path = Dir.File(name);
         WriteBinaryFile(path, bytes);
-        return GIF::Load(("file://" + path).c_str());
+        return GIF::Load(("file://" + path).c_str(), Options);
     }
 };
 
@@ -142,7 +142,7 @@ TEST_F(GIFLoad, FirstImageSitsInItsOwnRectangleWithTheRestTransparent) {
     EXPECT_EQ(std::vector<uint32>(image->Data, image->Data + 12), expected);
 
     // With palettes, uncovered pixels hold the transparent index.
-    Graphics::UsePalettes = true;
+    Options.KeepIndices = true;
     LoadedGIF indexed(LoadBytes(gif.Bytes));
     ASSERT_TRUE(indexed);
     EXPECT_TRUE(indexed->Paletted);
@@ -183,7 +183,7 @@ TEST_F(GIFLoad, ColoursFollowThePreferredPixelOrder) {
     GIFBuilder gif(1, 1, {0x112233, 0x445566});
     gif.Image(0, 0, 1, 1, {1});
     gif.Trailer();
-    Graphics::PreferredPixelFormat = SDL_PIXELFORMAT_ABGR8888;
+    Options.PixelFormat = SDL_PIXELFORMAT_ABGR8888;
     LoadedGIF image(LoadBytes(gif.Bytes));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->Data[0], 0xFF665544u);
@@ -197,7 +197,7 @@ TEST_F(GIFLoad, PaletteIsPaddedTo256Entries) {
     GIFBuilder gif(1, 1, table);
     gif.Image(0, 0, 1, 1, {3});
     gif.Trailer();
-    Graphics::UsePalettes = true;
+    Options.KeepIndices = true;
     LoadedGIF image(LoadBytes(gif.Bytes));
     ASSERT_TRUE(image);
     ASSERT_EQ(image->NumPaletteColors, 256);
@@ -323,6 +323,10 @@ TEST_F(GIFLoad, BrokenFilesFailWithAnError) {
     GIFBuilder hugeImage(1, 1, {RED, GREEN});
     hugeImage.Descriptor(0, 0, 65535, 65535, {}, false);
     hugeImage.Codes(2, {{4, 3}, {0, 3}, {5, 3}});
+    // A screen of a gigabyte from a file of a few bytes: no code of it could
+    // fill the screen it would allocate.
+    GIFBuilder vast(16384, 16384, {RED, GREEN});
+    vast.Trailer();
     GIFBuilder endsInExtension(1, 1, {RED, GREEN});
     endsInExtension.Append({0x21, 0xFE, 10, 'a', 'b'});
 
@@ -350,6 +354,7 @@ TEST_F(GIFLoad, BrokenFilesFailWithAnError) {
         {"no colour table, no image", noTableNoImage.Bytes, "GIF missing palette table!"},
         {"zero width", zeroSize.Bytes, "GIF of size 0 x 4 cannot be loaded"},
         {"too many pixels", huge.Bytes, "GIF of size 65535 x 65535 cannot be loaded"},
+        {"a screen the file cannot fill", vast.Bytes, "GIF of size 16384 x 16384 cannot come from 20 bytes!"},
         {"image with too many pixels", hugeImage.Bytes, "GIF image of size 65535 x 65535 cannot be loaded"},
     };
     for (const Case& c : cases) {
@@ -357,6 +362,7 @@ TEST_F(GIFLoad, BrokenFilesFailWithAnError) {
         LoadedGIF image(LoadBytes(c.bytes));
         EXPECT_FALSE(image) << c.name;
         EXPECT_TRUE(log.Contains(c.message)) << c.name << ": " << log.Text();
+        EXPECT_TRUE(log.Contains(Dir.File("image.gif"))) << c.name << " does not say which file: " << log.Text();
     }
 }
 
@@ -457,16 +463,21 @@ void CheckSuiteCase(const std::string& dir, const SuiteCase& c) {
 
     std::string path = "file://" + dir + "/" + c.Name + ".gif";
     LogCapture log;
-    Graphics::UsePalettes = false;
-    LoadedGIF colour(GIF::Load(path.c_str()));
-    Graphics::UsePalettes = true;
-    LoadedGIF indexed(GIF::Load(path.c_str()));
-    Graphics::UsePalettes = false;
+    ImageOptions options;
+    LoadedGIF colour(GIF::Load(path.c_str(), options));
+    options.KeepIndices = true;
+    LoadedGIF indexed(GIF::Load(path.c_str(), options));
     std::string logged = log.Text();
     if (!loads) {
         EXPECT_FALSE(colour);
         EXPECT_FALSE(indexed);
-        EXPECT_EQ(log.Errors(), 2) << logged;
+        // Each failed load names the file once, in its one error or in the
+        // line after a reason that does not.
+        size_t named = 0;
+        for (size_t at = logged.find(path); at != std::string::npos; at = logged.find(path, at + 1))
+            named++;
+        EXPECT_EQ(named, 2u) << logged;
+        EXPECT_LE(log.Errors(), 4) << logged;
         return;
     }
     ASSERT_TRUE(colour) << logged;
@@ -621,11 +632,11 @@ protected:
 };
 
 TEST_F(GIFSave, SavedFilesLoadBackToTheSameIndicesAndPalette) {
-    Graphics::UsePalettes = true;
+    Options.KeepIndices = true;
     for (const SavedImage& s : Images()) {
         std::vector<uint32> colors;
         std::string path = Save(s, &colors);
-        LoadedGIF image(GIF::Load(("file://" + path).c_str()));
+        LoadedGIF image(GIF::Load(("file://" + path).c_str(), Options));
         ASSERT_TRUE(image) << s.Name;
         ASSERT_EQ(image->Width, s.Width);
         ASSERT_EQ(image->Height, s.Height);

@@ -113,9 +113,9 @@ TEST_F(ImageFiles, LoadersReportFilesTheyCannotOpen) {
         const char* path;
         ImageFormat* (*load)(const char*);
     } cases[] = {
-        {"file:///no/such/folder/image.png", [](const char* p) -> ImageFormat* { return PNG::Load(p); }},
-        {"file:///no/such/folder/image.gif", [](const char* p) -> ImageFormat* { return GIF::Load(p); }},
-        {"no/such/resource.gif", [](const char* p) -> ImageFormat* { return GIF::Load(p); }},
+        {"file:///no/such/folder/image.png", [](const char* p) -> ImageFormat* { return PNG::Load(p, ImageOptions()); }},
+        {"file:///no/such/folder/image.gif", [](const char* p) -> ImageFormat* { return GIF::Load(p, ImageOptions()); }},
+        {"no/such/resource.gif", [](const char* p) -> ImageFormat* { return GIF::Load(p, ImageOptions()); }},
     };
     for (const Case& c : cases) {
         LogCapture log;

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
-// Keeps the graphics settings that the image loaders read and puts them back
-// afterwards; tests start with ARGB words and palettes off.
+// Options for the decoders (ARGB words, palettes off, to begin with), and
+// the graphics settings that Image reads, kept and put back afterwards.
 class ImageLoaderTest : public testing::Test {
 protected:
+    ImageOptions Options;
+
     void SetUp() override {
         SavedUsePalettes = Graphics::UsePalettes;
         SavedFormat = Graphics::PreferredPixelFormat;

@@ -84,9 +84,9 @@ TEST_F(PNGLoad, SuiteFilesDecodeToTheReferencePixels) {
         for (const Run& run : runs) {
             if (run.palettes && reference.Header.color_type == SPNG_COLOR_TYPE_INDEXED)
                 continue; // those stay indexed: the next test
-            Graphics::PreferredPixelFormat = run.format;
-            Graphics::UsePalettes = run.palettes;
-            LoadedPNG png(PNG::Load(("file://" + dir + name).c_str()));
+            Options.PixelFormat = run.format;
+            Options.KeepIndices = run.palettes;
+            LoadedPNG png(PNG::Load(("file://" + dir + name).c_str(), Options));
             ASSERT_TRUE(png);
             ASSERT_EQ(png->Width, reference.Header.width);
             ASSERT_EQ(png->Height, reference.Header.height);
@@ -107,7 +107,7 @@ TEST_F(PNGLoad, SuiteFilesDecodeToTheReferencePixels) {
 TEST_F(PNGLoad, IndexedSuiteFilesKeepTheirIndicesWithPalettes) {
     SKIP_WITHOUT_TESTDATA("png/pngsuite");
     std::string dir = TestDataDir() + "/png/pngsuite/";
-    Graphics::UsePalettes = true;
+    Options.KeepIndices = true;
     int indexedFiles = 0;
     for (const std::string& name : PNGFiles(dir)) {
         SCOPED_TRACE(name);
@@ -117,8 +117,8 @@ TEST_F(PNGLoad, IndexedSuiteFilesKeepTheirIndicesWithPalettes) {
             continue;
         indexedFiles++;
         for (uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888}) {
-            Graphics::PreferredPixelFormat = format;
-            LoadedPNG png(PNG::Load(("file://" + dir + name).c_str()));
+            Options.PixelFormat = format;
+            LoadedPNG png(PNG::Load(("file://" + dir + name).c_str(), Options));
             ASSERT_TRUE(png);
             ASSERT_TRUE(png->Paletted);
             ASSERT_EQ(png->NumPaletteColors, 256);
@@ -157,16 +157,18 @@ TEST_F(PNGLoad, BrokenSuiteFilesFailWithAnError) {
             SCOPED_TRACE(name);
             files++;
             for (bool palettes : {false, true}) {
-                Graphics::UsePalettes = palettes;
+                Options.KeepIndices = palettes;
                 LogCapture log;
-                LoadedPNG png(PNG::Load(("file://" + dir + name).c_str()));
+                LoadedPNG png(PNG::Load(("file://" + dir + name).c_str(), Options));
                 if (LoadDespiteBadChecksums.count(name)) {
                     ASSERT_TRUE(png) << log.Text();
                     EXPECT_GT(png->Width, 0u);
                     continue;
                 }
                 EXPECT_FALSE(png);
-                EXPECT_EQ(log.Errors(), 1) << log.Text();
+                // libspng's reason, then which file it was.
+                EXPECT_EQ(log.Errors(), 2) << log.Text();
+                EXPECT_TRUE(log.Contains("Could not read \"file://" + dir + name + "\" as PNG!")) << log.Text();
             }
         }
     }
@@ -193,7 +195,7 @@ TEST_F(PNGLoad, ShortAndOversizedFilesFailWithAnError) {
     std::string path = Dir.File("image.png");
     WriteBinaryFile(path, valid);
     {
-        LoadedPNG png(PNG::Load(("file://" + path).c_str()));
+        LoadedPNG png(PNG::Load(("file://" + path).c_str(), Options));
         ASSERT_TRUE(png);
         EXPECT_EQ(png->Data[0], 0xFF010203u);
         EXPECT_EQ(png->Data[3], 0xFF0A0B0Cu);
@@ -205,23 +207,35 @@ TEST_F(PNGLoad, ShortAndOversizedFilesFailWithAnError) {
         uint64 maxPixels;
         const char* message;
     } cases[] = {
-        {"empty", 0, ImageFormat::MaxPixels, "spng_ctx_new() failed!"},
-        {"shorter than the signature", 5, ImageFormat::MaxPixels, "spng_ctx_new() failed!"},
-        {"header cut", 20, ImageFormat::MaxPixels, "spng_ctx_new() failed!"},
-        {"image data cut", valid.size() - 20, ImageFormat::MaxPixels, "spng_decode_image() failed!"},
+        {"empty", 0, Options.MaxPixels, "spng_ctx_new() failed!"},
+        {"shorter than the signature", 5, Options.MaxPixels, "spng_ctx_new() failed!"},
+        {"header cut", 20, Options.MaxPixels, "spng_ctx_new() failed!"},
+        {"image data cut", valid.size() - 20, Options.MaxPixels, "spng_decode_image() failed!"},
         {"wider than allowed", valid.size(), 1, "spng_ctx_new() failed!"},
         {"more pixels than allowed", valid.size(), 3, "PNG of size 2 x 2 cannot be loaded"},
     };
-    uint64 saved = ImageFormat::MaxPixels;
     for (const Case& c : cases) {
         WriteBinaryFile(path, std::vector<uint8>(valid.begin(), valid.begin() + c.keep));
-        ImageFormat::MaxPixels = c.maxPixels;
+        ImageOptions options;
+        options.MaxPixels = c.maxPixels;
         LogCapture log;
-        LoadedPNG png(PNG::Load(("file://" + path).c_str()));
-        ImageFormat::MaxPixels = saved;
+        LoadedPNG png(PNG::Load(("file://" + path).c_str(), options));
         EXPECT_FALSE(png) << c.name;
         EXPECT_TRUE(log.Contains(c.message)) << c.name << ": " << log.Text();
     }
+
+    // A header that claims more rows than deflate could make of the whole
+    // file is a bomb: refused before a gigabyte of pixels is allocated.
+    std::vector<uint8> bomb = valid;
+    const uint8 side[4] = {0, 0, 0x40, 0}; // 16384, big-endian
+    memcpy(&bomb[16], side, 4);
+    memcpy(&bomb[20], side, 4);
+    WriteBinaryFile(path, bomb);
+    LogCapture log;
+    LoadedPNG png(PNG::Load(("file://" + path).c_str(), Options));
+    EXPECT_FALSE(png);
+    EXPECT_TRUE(log.Contains("PNG of size 16384 x 16384 cannot come from " + std::to_string(bomb.size()) + " bytes!"))
+        << log.Text();
 }
 
 // Neither format can be written: saving says so and leaves an existing file

@@ -315,4 +315,34 @@ TEST_F(PaletteFileLoad, UnknownKindsAreLoggedAndMissingFilesChangeNothingSilentl
     EXPECT_TRUE(Graphics::PaletteUpdated);
 }
 
+// A file cut short keeps the rows it holds and says which file it was.
+TEST_F(PaletteFileLoad, FilesCutShortStoreWhatTheyHoldAndAreLogged) {
+    Palettes samples = Samples();
+    const uint16 rows[PaletteFile::RSDK_BANKS] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    struct Case {
+        const char* Path;
+        Bytes Whole;
+        size_t Keep;
+        std::string Error;
+    } cases[] = {
+        {"Short.act", PaletteFile::WriteACT(samples.P[0]), 100,
+            "Could not read \"Short.act\": cut short at byte 96 of 100!"},
+        {"Short.zpal", PaletteFile::WriteZPAL(samples.P, rows, 1), 60,
+            "Could not read \"Short.zpal\": cut short at byte 58 of 60!"},
+        {"StageConfig.bin", PaletteFile::WriteRSDKStageConfig(samples.P, rows), 7,
+            "Could not read \"StageConfig.bin\": cut short at byte 6 of 7!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        Graphics::PaletteColors[0][0] = 0;
+        WriteResource(c.Path, Bytes(c.Whole.begin(), c.Whole.begin() + c.Keep));
+        LogCapture log;
+        PaletteFile::Load(0, c.Path, 0);
+        EXPECT_TRUE(log.Contains(c.Error)) << log.Text();
+        EXPECT_EQ(log.Errors(), 1);
+    }
+    EXPECT_EQ(Graphics::PaletteColors[0][0], 0u) << "the stage configuration held no row";
+    EXPECT_EQ(Graphics::PaletteColors[0][16], Sample(0, 16)) << "the ACT file's second row was whole";
+}
+
 } // namespace

@@ -322,8 +322,8 @@ TEST_F(SpriteFiles, FilesCutShortAtAnyOffsetFailCleanly) {
         ISprite sprite("Sprites/Cut.bin");
         int errors = log.Errors();
         ExpectEmpty(sprite);
-        if (size >= 4)
-            EXPECT_GE(errors, 1) << "a file with the magic says why it failed";
+        EXPECT_GE(errors, 1) << "every failed load says why";
+        EXPECT_TRUE(log.Contains("Sprites/Cut.bin")) << "and which file";
     }
 }
 
@@ -332,38 +332,37 @@ TEST_F(SpriteFiles, HostileFilesFailCleanly) {
     struct Case {
         const char* name;
         std::function<void(SpriteFileWriter&)> change;
-        const char* message; // logged at error level; null: nothing is
+        const char* message; // logged at error level
     } cases[] = {
         {"an animation count far past the file", [](SpriteFileWriter& f) { f.AnimationCount = 65535; },
-            "Sprite file 'Sprites/Bad.bin' ends at byte"},
+            "Could not read \"Sprites/Bad.bin\": cut short in the animation list at byte"},
         {"a frame count far past the file", [](SpriteFileWriter& f) { f.Animations[1].FrameCountField = 65535; },
-            "Sprite file 'Sprites/Bad.bin' ends at byte"},
+            "Could not read \"Sprites/Bad.bin\": cut short in an animation's frames at byte"},
         {"a hitbox count without its names", [](SpriteFileWriter& f) { f.HitboxCount = 255; },
-            "Sprite file 'Sprites/Bad.bin' ends at byte"},
+            "Could not read \"Sprites/Bad.bin\": cut short at byte"},
         {"a sheet count without its names", [](SpriteFileWriter& f) { f.SheetCount = 255; },
-            "Sprite file 'Sprites/Bad.bin' ends at byte"},
+            "Could not read \"Sprites/Bad.bin\": cut short at byte"},
         {"a sheet number past the sheets", [](SpriteFileWriter& f) { f.Animations[1].Frames[4].Sheet = 3; },
             "Sheet number 3 outside of range of sheet count 1! (Animation 1, Frame 4)"},
         {"a sheet number of 255", [](SpriteFileWriter& f) { f.Animations[0].Frames[0].Sheet = 255; },
             "Sheet number 255 outside of range of sheet count 1! (Animation 0, Frame 0)"},
-        {"another magic", [](SpriteFileWriter&) {}, NULL},
+        {"another magic", [](SpriteFileWriter&) {},
+            "Could not read \"Sprites/Bad.bin\": not a sprite animation file (no \"SPR\" magic) at byte 0 of"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SpriteFileWriter file = HeroFile("Sprites/Hero.png");
         c.change(file);
         std::vector<uint8> bytes = file.Build();
-        if (!c.message)
+        if (c.name == std::string("another magic"))
             bytes[3] = 1;
         WriteBytes("Sprites/Bad.bin", bytes);
         LogCapture log;
         ISprite sprite("Sprites/Bad.bin");
         std::string text = log.Text();
         ExpectEmpty(sprite);
-        if (c.message)
-            EXPECT_NE(text.find(std::string("    ERROR: ") + c.message), std::string::npos) << text;
-        else
-            EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("    ERROR: ") + c.message), std::string::npos) << text;
+        EXPECT_NE(text.find("Sprites/Bad.bin"), std::string::npos) << "the file is named: " << text;
     }
 
     LogCapture log;

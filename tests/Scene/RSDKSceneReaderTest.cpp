@@ -372,7 +372,9 @@ TEST_F(RSDKScenes, DamagedScenesFailCleanly) {
     for (size_t length = 4; length < bytes.size(); length++) {
         WriteBytes("Resources/Stages/GHZ/Scene1.bin", std::vector<uint8>(bytes.begin(), bytes.begin() + length));
         std::string log = LoadStage();
-        EXPECT_NE(log.find("ERROR: Scene file is cut short"), std::string::npos) << length << "\n" << log;
+        std::string cut = "ERROR: Could not read \"Stages/GHZ/Scene1.bin\": cut short at byte ";
+        EXPECT_NE(log.find(cut), std::string::npos) << length << "\n" << log;
+        EXPECT_NE(log.find(" of " + std::to_string(length) + "!"), std::string::npos) << length << "\n" << log;
         EXPECT_LE(Scene::StaticObjectCount, 1) << length;
         EXPECT_LE(Scene::Layers.size(), 1u) << length;
     }

@@ -10,6 +10,7 @@
 #include "Scene/SceneFileWriter.h"
 #include "Scene/SceneTestUtils.h"
 
+#include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Graphics.h>
 #include <Engine/Rendering/Software/SoftwareRenderer.h>
@@ -92,7 +93,7 @@ protected:
             if (!tags.empty())
                 tags += " ";
             tags += entity->List ? entity->List->ObjectName : "?";
-            if (instance && instance->Fields->GetIfExists("tag", &tag) && IS_INTEGER(tag))
+            if (instance && InstanceFields::Get(instance, "tag", &tag) && IS_INTEGER(tag))
                 tags += std::to_string(AS_INTEGER(tag));
         });
         return tags;

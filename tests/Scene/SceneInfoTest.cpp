@@ -145,4 +145,40 @@ TEST_F(SceneList, ReadingTheListAgainKeepsOneGlobal) {
     EXPECT_EQ(SceneInfo::GetCategoryID("A"), 1);
 }
 
+TEST_F(SceneList, LookupsFindTheFirstOfANameAndForgetADisposedList) {
+    // Enough categories that a search over them all would show: each one
+    // is found by its name in one step, here and while the list is read.
+    std::string xml = "<scenes>";
+    for (int i = 0; i < 20000; i++)
+        xml += "<category name=\"C" + std::to_string(i) + "\"><scene name=\"S\"/></category>";
+    xml += "<category name=\"Twice\"><scene name=\"A\" id=\"1\"/><scene name=\"B\"/><scene name=\"A\" id=\"2\"/></category>";
+    xml += "</scenes>";
+    Load(xml);
+    ASSERT_EQ(SceneInfo::NumCategories(), 20002);
+    struct Case {
+        const char* category;
+        const char* entry;
+        int categoryID, entryID;
+    } cases[] = {
+        {"global", "S", 0, -1},
+        {"C0", "S", 1, 0},
+        {"C19999", "S", 20000, 0},
+        {"Twice", "A", 20001, 0}, // the first of two entries named A
+        {"Twice", "B", 20001, 1},
+        {"Twice", "C", 20001, -1},
+        {"c0", "S", -1, -1}, // names match exactly
+        {"C20000", "S", -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SceneInfo::GetCategoryID(c.category), c.categoryID) << c.category;
+        EXPECT_EQ(SceneInfo::GetEntryID(c.category, c.entry), c.entryID) << c.category << "/" << c.entry;
+    }
+    SceneInfo::Dispose();
+    EXPECT_EQ(SceneInfo::GetCategoryID("C0"), -1);
+    EXPECT_EQ(SceneInfo::GetCategoryID("global"), 0);
+    Load(R"(<scenes><category name="C0"><scene name="S"/></category></scenes>)");
+    EXPECT_EQ(SceneInfo::GetEntryID("C0", "S"), 0);
+    EXPECT_EQ(SceneInfo::GetCategoryID("C0"), 1);
+}
+
 } // namespace

@@ -3,10 +3,13 @@
 // objects become entities with their properties, and malformed maps fail
 // their load with the reader's message while the engine goes on.
 #include "Scene/SceneGameTest.h"
+#include "Scene/TileCollisionWriter.h"
 #include "Scene/TiledMapWriter.h"
 
 #include <Engine/ResourceTypes/ISprite.h>
 #include <Engine/ResourceTypes/SceneFormats/TiledMapReader.h>
+#include <Engine/Scene/SceneInfo.h>
+#include <Engine/TextFormats/XML/XMLParser.h>
 
 #include <fstream>
 #include <sstream>
@@ -403,6 +406,158 @@ TEST_F(TiledMaps, ObjectsBecomeEntitiesOfTheirClassesWithTheirProperties) {
 
 // ---------------------------------------------------------------- edges and hostile maps
 
+TEST_F(TiledMaps, ARefusedLayerNamesTheMapTheLayerAndTheFixAndTheObjectsAfterItAreRead) {
+    StartWith(ObjectClasses);
+    WriteBytes("Resources/maps/a.png", MakePNG(32, 16));
+    std::string objects = " <objectgroup><object id=\"1\" name=\"Ball\" x=\"1\" y=\"2\"/></objectgroup>\n";
+    struct {
+        const char* Data;
+        const char* Logged; // the reader's own message, then the line naming the map and layer
+    } cases[] = {
+        {"<data encoding=\"csv\">1,1</data>", "ERROR: Unsupported tile layer format \"CSV\"!"},
+        {"<data><tile gid=\"1\"/><tile gid=\"1\"/></data>", "ERROR: Unsupported tile layer format \"XML\"!"},
+        {"<data encoding=\"base64\" compression=\"zstd\">AA==</data>",
+            "ERROR: Unsupported tile layer compression format!"},
+    };
+    for (const auto& c : cases) {
+        std::string map = TilesetXML(1, "a.png", 2, 1) + " <group><layer name=\"Ground\" width=\"2\" height=\"1\">" +
+            c.Data + "</layer>\n" + objects + " </group>\n" + TiledMap::Layer("Front", 1, 1, {2}) + objects;
+        Write("Resources/maps/csv.tmx", TiledMap::Map(map));
+        std::string log = LoadAndStart("maps/csv.tmx");
+        const char* names =
+            "ERROR: Tiled map \"maps/csv.tmx\", layer \"Ground\": left out; save the map with Map > Map Properties > "
+            "Tile Layer Format set to \"Base64 (zlib compressed)\"";
+        size_t message = log.find(c.Logged);
+        ASSERT_NE(message, std::string::npos) << c.Data << "\n" << log;
+        size_t next = log.find_first_not_of(' ', log.find('\n', message) + 1);
+        EXPECT_EQ(log.compare(next, strlen(names), names), 0) << "on the next line\n" << log;
+        ASSERT_EQ(Scene::Layers.size(), 1u) << c.Data;
+        EXPECT_STREQ(Scene::Layers[0].Name, "Front");
+        EXPECT_EQ(Tags(Scene::StaticObjectFirst), "Ball1 Ball1") << "the objects in its group and after it";
+    }
+    Stop();
+}
+
+TEST_F(TiledMaps, AnObjectNamingNoClassIsReportedOncePerNameAndMap) {
+    StartWith(ObjectClasses);
+    std::string body = " <objectgroup>\n"
+                       "  <object id=\"1\" name=\"Coinn\" x=\"1\" y=\"2\"/>\n"
+                       "  <object id=\"2\" name=\"Coinn\" x=\"3\" y=\"2\"/>\n"
+                       "  <object id=\"3\" name=\"Ball\" x=\"5\" y=\"2\"/>\n"
+                       "  <object id=\"4\" name=\"Gem\" x=\"7\" y=\"2\"/>\n"
+                       " </objectgroup>\n";
+    Write("Resources/maps/one.tmx", TiledMap::Map(body));
+    Write("Resources/maps/two.tmx", TiledMap::Map(body));
+    auto count = [](const std::string& log, const std::string& text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            n++;
+        return n;
+    };
+    struct {
+        const char* Map;
+        size_t Coinn, Gem; // warnings in this load
+    } loads[] = {{"maps/one.tmx", 1, 1}, {"maps/one.tmx", 0, 0}, {"maps/two.tmx", 1, 1}};
+    for (const auto& load : loads) {
+        std::string log = LoadAndStart(load.Map);
+        std::string map = std::string("WARNING: Tiled map \"") + load.Map + "\": object ";
+        EXPECT_EQ(count(log, map + "\"Coinn\" names no script class; it is left out."), load.Coinn) << load.Map << log;
+        EXPECT_EQ(count(log, map + "\"Gem\" names no script class"), load.Gem) << load.Map;
+        EXPECT_EQ(count(log, "\"Ball\" names no"), 0u);
+        EXPECT_EQ(Tags(Scene::StaticObjectFirst), "Ball1") << "the load goes on";
+    }
+    Stop();
+}
+
+// A tile collision file for a Tiled tileset holds one record per tile of
+// its image, record k for the tileset's tile k (GID first GID + k), the
+// last tile included.
+TEST_F(TiledMaps, ATileCollisionFileReachesEveryTileOfItsTiledTileset) {
+    StartWith("");
+    WriteBytes("Resources/maps/a.png", MakePNG(48, 16)); // 3 tiles
+    WriteBytes("Resources/maps/b.png", MakePNG(32, 16)); // 2 tiles
+    Write("Resources/maps/two.tmx", TiledMap::Map(TilesetXML(1, "a.png", 3, 1) + TilesetXML(10, "b.png", 2, 1) +
+                                                    TiledMap::Layer("L", 2, 1, {3, 11})));
+    struct Case {
+        size_t tileset;
+        int records;
+        const char* warning;
+        std::vector<uint32> shaped, unshaped; // GIDs
+    } cases[] = {
+        {0, 3, NULL, {1, 2, 3}, {0, 4, 10}},
+        {0, 2, "There are less tile collisions (2) than actual tiles! (3)", {1, 2}, {0, 3}},
+        {0, 5, "There are more tile collisions (5) than actual tiles! (3)", {1, 2, 3}, {0, 4, 10}},
+        {1, 2, NULL, {10, 11}, {3, 9, 12}},
+    };
+    for (const Case& c : cases) {
+        LoadAndStart("maps/two.tmx");
+        ASSERT_EQ(Scene::Tilesets.size(), 2u);
+        std::vector<ZCOLTile> records(c.records);
+        for (ZCOLTile& record : records)
+            record.Heights = std::vector<uint8>(16, 9);
+        WriteBytes("Resources/maps/TileConfig.bin", WriteZCOLTileConfig(records));
+        LogCapture log;
+        ASSERT_TRUE(Scene::LoadTileCollisions("maps/TileConfig.bin", c.tileset));
+        std::string text = log.Text();
+        if (c.warning)
+            EXPECT_NE(text.find(c.warning), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
+        for (uint32 gid : c.shaped)
+            EXPECT_EQ(Scene::TileCfg[0][gid].CollisionTop[0], 9) << c.records << " records, GID " << gid;
+        for (uint32 gid : c.unshaped)
+            EXPECT_EQ(Scene::TileCfg[0][gid].CollisionTop[0], 16) << c.records << " records, GID " << gid;
+    }
+    Stop();
+}
+
+// Each scene-list entry finds "TileConfig.bin" in its own folder, so two
+// maps of one list each have a file of their own, also when a map is
+// loaded by its path while another entry is current (the command line); a
+// map without one is told of once, with the file looked for and the tool
+// that makes it.
+TEST_F(TiledMaps, EachMapOfTheListHasItsOwnTileCollisionFileOrIsToldOfIt) {
+    StartWith("");
+    for (const char* folder : {"Own", "Bare"}) {
+        std::string at = std::string("Resources/Scenes/") + folder + "/";
+        mkdir("Resources/Scenes", 0777);
+        mkdir(at.c_str(), 0777);
+        WriteBytes(at + "a.png", MakePNG(32, 16));
+        Write(at + "Map.tmx", TiledMap::Map(TilesetXML(1, "a.png", 2, 1) + TiledMap::Layer("L", 2, 1, {1, 2})));
+    }
+    std::vector<ZCOLTile> records(2);
+    for (ZCOLTile& record : records)
+        record.Heights = std::vector<uint8>(16, 9);
+    WriteBytes("Resources/Scenes/Own/TileConfig.bin", WriteZCOLTileConfig(records));
+    Write("Resources/SceneConfig.xml", "<scenes><category name=\"Main\">"
+                                       "<scene name=\"Map\" folder=\"Own\" fileExtension=\"tmx\"/>"
+                                       "<scene name=\"Map\" folder=\"Bare\" id=\"Map\" fileExtension=\"tmx\"/>"
+                                       "</category></scenes>");
+    XMLNode* document = XMLParser::ParseFromResource("SceneConfig.xml");
+    ASSERT_NE(document, nullptr);
+    SceneInfo::Init();
+    ASSERT_TRUE(SceneInfo::Load(document->Children[0]));
+    XMLParser::Free(document);
+    const char* note = "WARNING: Tiled map \"Scenes/Bare/Map.tmx\" has no tile collision file, so its tiles have no "
+                       "shapes: make \"Scenes/Bare/TileConfig.bin\" for its tileset with tools/tile-collision.py.";
+    struct {
+        int Current, Entry; // the current entry, the entry whose map loads
+        bool Shaped, Told;
+    } loads[] = {{0, 0, true, false}, {1, 1, false, true}, {1, 1, false, false}, {0, 0, true, false},
+        {1, 0, true, false}, {0, 1, false, false}};
+    for (const auto& load : loads) {
+        Scene::ActiveCategory = 1;
+        Scene::CurrentSceneInList = load.Current;
+        std::string log = LoadAndStart(SceneInfo::GetFilename(1, load.Entry).c_str());
+        EXPECT_EQ(Scene::CurrentSceneInList, load.Current) << "the current entry stays";
+        EXPECT_EQ(Scene::TileCfgLoaded, load.Shaped) << load.Entry;
+        EXPECT_EQ(Scene::TileCfg[0][2].CollisionTop[0], load.Shaped ? 9 : 16) << "the last tile too";
+        EXPECT_EQ(log.find(note) != std::string::npos, load.Told) << log;
+    }
+    SceneInfo::Dispose();
+    Stop();
+}
+
 TEST_F(TiledMaps, EdgesOfTheFormatReadAsTheyShould) {
     StartWith("");
     WriteBytes("Resources/maps/a.png", MakePNG(64, 64)); // 16 tiles
@@ -485,21 +640,21 @@ TEST_F(TiledMaps, MalformedMapsFailTheirLoadAndTheEngineGoesOn) {
         const char* Name;
         std::string Map;
         const char* Logged;
-        size_t Layers; // read before the failure
+        size_t Layers; // the good ones: a failed tileset or layer leaves the rest of the map to be read
     } cases[] = {
         {"markup error", "<map tilewidth=\"16\"><layer name=\"x\" width=", "Could not parse from resource \"maps/bad.tmx\"",
             0},
         {"malformed external tileset", TiledMap::Map(good + " <tileset firstgid=\"5\" source=\"bad.tsx\"/>\n" + good),
-            "Could not parse from resource \"maps/bad.tsx\"", 1},
+            "Could not parse from resource \"maps/bad.tsx\"", 2},
         {"missing external tileset", TiledMap::Map(" <tileset firstgid=\"1\" source=\"none.tsx\"/>\n" + good),
-            "Could not parse from resource \"maps/none.tsx\"", 0},
+            "Could not parse from resource \"maps/none.tsx\"", 1},
         {"external tileset outside the game's data",
             TiledMap::Map(" <tileset firstgid=\"1\" source=\"../../x.tsx\"/>\n" + good),
-            "ERROR: Tiled map path \"maps/../../x.tsx\" leads outside the game's data!", 0},
+            "ERROR: Tiled map path \"maps/../../x.tsx\" leads outside the game's data!", 1},
         {"external tileset that is none", TiledMap::Map(" <tileset firstgid=\"1\" source=\"plain.tsx\"/>\n"),
             "\"maps/plain.tsx\" is not a Tiled tileset", 0},
         {"not a map", "<tileset/>", "\"maps/bad.tmx\" is not a Tiled map", 0},
-        {"damaged zlib data", TiledMap::Map(good + damaged + good), "Tile layer \"D\" holds damaged zlib data", 1},
+        {"damaged zlib data", TiledMap::Map(good + damaged + good), "Tile layer \"D\" holds damaged zlib data", 2},
         {"huge layer", TiledMap::Map(" <layer name=\"H\" width=\"100000\" height=\"100000\"/>\n"),
             "ERROR: Layer 'H' of 100000 x 100000 tiles is larger than a layer may be", 0},
         {"negative size", TiledMap::Map(" <layer name=\"N\" width=\"-4\" height=\"2\"/>\n"),

@@ -379,6 +379,9 @@ TEST_F(SceneReader, FilesCutAtEveryOffsetFailCleanly) {
         EXPECT_NE(log.find("    ERROR: "), std::string::npos) << length << "\n" << log;
         if (length > 0 && length < 4)
             EXPECT_NE(log.find("is too short to be a scene"), std::string::npos) << length;
+        else if (length >= 8)
+            EXPECT_NE(log.find("ERROR: Could not read \"Scenes/Cut.zcsn\": cut short at byte "), std::string::npos)
+                << length << "\n" << log;
         int whole = 0;
         while (whole + 1 < (int)entityEnds.size() && entityEnds[whole + 1] <= length)
             whole++;

@@ -1,7 +1,7 @@
 // The natives of the Animator class: sprite-animation players that scripts
 // keep by handle in the scene's animator list, outside any entity. An
 // animator copies the frames of the animation it was set to and steps
-// through that copy by its timer. Its table lists them all.
+// through that copy by its timer.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Bytecode/StandardLibrary/SpriteFrames.h>
@@ -221,22 +221,3 @@ static VMValue SetField(int argCount, VMValue* args, uint32 threadID, int32 Anim
     ANIMATOR_GETTER_##read(name) ANIMATOR_SETTER_##set(name) ANIMATOR_ADJUSTER_##adjust(name)
 ANIMATOR_FIELDS(ANIMATOR_DEFINE)
 #undef ANIMATOR_DEFINE
-
-#define ANIMATOR_IMPL_GETTER_1(name) NATIVE_IMPL(Animator, Get##name),
-#define ANIMATOR_IMPL_SETTER_1(name) NATIVE_IMPL(Animator, Set##name),
-#define ANIMATOR_IMPL_ADJUSTER_1(name) NATIVE_IMPL(Animator, Adjust##name),
-#define ANIMATOR_IMPL_GETTER_0(name)
-#define ANIMATOR_IMPL_SETTER_0(name)
-#define ANIMATOR_IMPL_ADJUSTER_0(name)
-#define ANIMATOR_IMPL(name, read, set, adjust) \
-    ANIMATOR_IMPL_GETTER_##read(name) ANIMATOR_IMPL_SETTER_##set(name) ANIMATOR_IMPL_ADJUSTER_##adjust(name)
-
-const NativeImpl AnimatorNatives[] = {
-    NATIVE_IMPL(Animator, Create),
-    NATIVE_IMPL(Animator, Remove),
-    NATIVE_IMPL(Animator, SetAnimation),
-    NATIVE_IMPL(Animator, Animate),
-    NATIVE_IMPL(Animator, GetHitbox),
-    ANIMATOR_FIELDS(ANIMATOR_IMPL)
-    NATIVE_TABLE_END,
-};

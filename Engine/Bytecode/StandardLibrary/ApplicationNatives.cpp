@@ -1,7 +1,6 @@
 // The natives of the Application class: the engine version, the game's
 // information texts, the command line, the frame rate, the engine's key
-// binds, the mouse cursor and quitting; and its table of those that are
-// built.
+// binds, the mouse cursor and quitting.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -142,30 +141,3 @@ VMValue Application_Quit(int argCount, VMValue* args, uint32 threadID) {
     Application::Running = false;
     return NULL_VAL;
 }
-
-const NativeImpl ApplicationNatives[] = {
-    NATIVE_IMPL(Application, GetCommandLineArguments),
-    NATIVE_IMPL(Application, GetEngineVersionString),
-    NATIVE_IMPL(Application, GetEngineVersionMajor),
-    NATIVE_IMPL(Application, GetEngineVersionMinor),
-    NATIVE_IMPL(Application, GetEngineVersionPatch),
-    NATIVE_IMPL(Application, GetEngineVersionPrerelease),
-    NATIVE_IMPL(Application, GetEngineVersionCodename),
-    NATIVE_IMPL(Application, GetTargetFrameRate),
-    NATIVE_IMPL(Application, SetTargetFrameRate),
-    NATIVE_IMPL(Application, GetFPS),
-    NATIVE_IMPL(Application, GetKeyBind),
-    NATIVE_IMPL(Application, SetKeyBind),
-    NATIVE_IMPL(Application, GetGameTitle),
-    NATIVE_IMPL(Application, GetGameTitleShort),
-    NATIVE_IMPL(Application, GetGameVersion),
-    NATIVE_IMPL(Application, GetGameDescription),
-    NATIVE_IMPL(Application, SetGameTitle),
-    NATIVE_IMPL(Application, SetGameTitleShort),
-    NATIVE_IMPL(Application, SetGameVersion),
-    NATIVE_IMPL(Application, SetGameDescription),
-    NATIVE_IMPL(Application, SetCursorVisible),
-    NATIVE_IMPL(Application, GetCursorVisible),
-    NATIVE_IMPL(Application, Quit),
-    NATIVE_TABLE_END,
-};

@@ -1,6 +1,5 @@
-// The natives of the Array class, and its table of those that are built.
-// They change the array in place, under the script lock, so every other
-// reference to it sees the change.
+// The natives of the Array class. They change the array in place, under the
+// script lock, so every other reference to it sees the change.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Bytecode/VMThread.h>
@@ -284,18 +283,3 @@ VMValue Array_Sort(int argCount, VMValue* args, uint32 threadID) {
     *array->Values = std::move(values);
     return NULL_VAL;
 }
-
-const NativeImpl ArrayNatives[] = {
-    NATIVE_IMPL(Array, Create),
-    NATIVE_IMPL(Array, Length),
-    NATIVE_IMPL(Array, Push),
-    NATIVE_IMPL(Array, Pop),
-    NATIVE_IMPL(Array, Insert),
-    NATIVE_IMPL(Array, Erase),
-    NATIVE_IMPL(Array, Clear),
-    NATIVE_IMPL(Array, Shift),
-    NATIVE_IMPL(Array, SetAll),
-    NATIVE_IMPL(Array, Reverse),
-    NATIVE_IMPL(Array, Sort),
-    NATIVE_TABLE_END,
-};

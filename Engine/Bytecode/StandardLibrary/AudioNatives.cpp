@@ -1,5 +1,5 @@
 // The natives of the Audio class: the user's master, music and sound
-// volumes, in percent. Its table lists them all.
+// volumes, in percent.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -39,13 +39,3 @@ VMValue Audio_SetMusicVolume(int argCount, VMValue* args, uint32 threadID) {
 VMValue Audio_SetSoundVolume(int argCount, VMValue* args, uint32 threadID) {
     return SetVolume(argCount, args, threadID, Application::SetSoundVolume);
 }
-
-const NativeImpl AudioNatives[] = {
-    NATIVE_IMPL(Audio, GetMasterVolume),
-    NATIVE_IMPL(Audio, GetMusicVolume),
-    NATIVE_IMPL(Audio, GetSoundVolume),
-    NATIVE_IMPL(Audio, SetMasterVolume),
-    NATIVE_IMPL(Audio, SetMusicVolume),
-    NATIVE_IMPL(Audio, SetSoundVolume),
-    NATIVE_TABLE_END,
-};

@@ -1,6 +1,5 @@
 // The natives of the Controller class: the controller slots' connection,
 // kind, buttons, axes and name, the player light, and the rumble motors.
-// Its table lists them all.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -206,30 +205,3 @@ VMValue Controller_SetLargeMotorFrequency(int argCount, VMValue* args, uint32 th
 VMValue Controller_SetSmallMotorFrequency(int argCount, VMValue* args, uint32 threadID) {
     return SetMotor<InputManager::ControllerSetSmallMotorFrequency>(argCount, args, threadID, "Small motor frequency");
 }
-
-const NativeImpl ControllerNatives[] = {
-    NATIVE_IMPL(Controller, GetCount),
-    NATIVE_IMPL(Controller, IsConnected),
-    NATIVE_IMPL(Controller, IsXbox),
-    NATIVE_IMPL(Controller, IsPlayStation),
-    NATIVE_IMPL(Controller, IsJoyCon),
-    NATIVE_IMPL(Controller, HasShareButton),
-    NATIVE_IMPL(Controller, HasMicrophoneButton),
-    NATIVE_IMPL(Controller, HasPaddles),
-    NATIVE_IMPL(Controller, IsButtonHeld),
-    NATIVE_IMPL(Controller, IsButtonPressed),
-    NATIVE_IMPL(Controller, GetButton),
-    NATIVE_IMPL(Controller, GetAxis),
-    NATIVE_IMPL(Controller, GetType),
-    NATIVE_IMPL(Controller, GetName),
-    NATIVE_IMPL(Controller, SetPlayerIndex),
-    NATIVE_IMPL(Controller, HasRumble),
-    NATIVE_IMPL(Controller, IsRumbleActive),
-    NATIVE_IMPL(Controller, IsRumblePaused),
-    NATIVE_IMPL(Controller, Rumble),
-    NATIVE_IMPL(Controller, StopRumble),
-    NATIVE_IMPL(Controller, SetRumblePaused),
-    NATIVE_IMPL(Controller, SetLargeMotorFrequency),
-    NATIVE_IMPL(Controller, SetSmallMotorFrequency),
-    NATIVE_TABLE_END,
-};

@@ -1,5 +1,5 @@
 // The natives of the Date class: the fields of the wall clock in UTC, and
-// the engine's steady clock; and its table of those that are built.
+// the engine's steady clock.
 
 #include <Engine/Bytecode/StandardLibrary/DateNatives.h>
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
@@ -78,14 +78,3 @@ VMValue Date_GetTicks(int argCount, VMValue* args, uint32 threadID) {
     uint64 whole = ticks > 0 ? (uint64)ticks : 0;
     return INTEGER_VAL((int32)(uint32)whole);
 }
-
-const NativeImpl DateNatives[] = {
-    NATIVE_IMPL(Date, GetEpoch),
-    NATIVE_IMPL(Date, GetWeekday),
-    NATIVE_IMPL(Date, GetSecond),
-    NATIVE_IMPL(Date, GetMinute),
-    NATIVE_IMPL(Date, GetHour),
-    NATIVE_IMPL(Date, GetTimeOfDay),
-    NATIVE_IMPL(Date, GetTicks),
-    NATIVE_TABLE_END,
-};

@@ -1,5 +1,4 @@
-// The natives of the Device class: the platform the engine was built for;
-// and its table of those that are built.
+// The natives of the Device class: the platform the engine was built for.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -19,10 +18,3 @@ VMValue Device_IsMobile(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(0);
     return INTEGER_VAL(Application::IsMobile());
 }
-
-const NativeImpl DeviceNatives[] = {
-    NATIVE_IMPL(Device, GetPlatform),
-    NATIVE_IMPL(Device, IsPC),
-    NATIVE_IMPL(Device, IsMobile),
-    NATIVE_TABLE_END,
-};

@@ -1,5 +1,5 @@
 // The natives of the Directory class: host folders created, tested and
-// listed by wildcard pattern; and its table of those that are built.
+// listed by wildcard pattern.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -61,11 +61,3 @@ VMValue Directory_GetFiles(int argCount, VMValue* args, uint32 threadID) {
 VMValue Directory_GetDirectories(int argCount, VMValue* args, uint32 threadID) {
     return List(argCount, args, threadID, Directory::GetDirectories);
 }
-
-const NativeImpl DirectoryNatives[] = {
-    NATIVE_IMPL(Directory, Create),
-    NATIVE_IMPL(Directory, Exists),
-    NATIVE_IMPL(Directory, GetFiles),
-    NATIVE_IMPL(Directory, GetDirectories),
-    NATIVE_TABLE_END,
-};

@@ -1,5 +1,5 @@
 // The natives of the Display class: the size of the primary display's
-// current mode. Its table lists them all.
+// current mode.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -22,9 +22,3 @@ VMValue Display_GetHeight(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(0);
     return INTEGER_VAL(CurrentMode().h);
 }
-
-const NativeImpl DisplayNatives[] = {
-    NATIVE_IMPL(Display, GetWidth),
-    NATIVE_IMPL(Display, GetHeight),
-    NATIVE_TABLE_END,
-};

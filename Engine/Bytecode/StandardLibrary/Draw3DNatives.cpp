@@ -1,9 +1,9 @@
-// The natives of the Draw3D class, and its table of those that are built.
-// Nothing here draws at once: each native binds a collecting target (a
-// vertex buffer, else a 3D scene) or turns its arguments into faces that
-// the front end adds to that target, and RenderScene draws a scene's faces.
-// Positions, normals and texture coordinates travel in 16.16 fixed point;
-// y points up, so a sprite quad extends from its position to +x and -y.
+// The natives of the Draw3D class. Nothing here draws at once: each native
+// binds a collecting target (a vertex buffer, else a 3D scene) or turns its
+// arguments into faces that the front end adds to that target, and
+// RenderScene draws a scene's faces. Positions, normals and texture
+// coordinates travel in 16.16 fixed point; y points up, so a sprite quad
+// extends from its position to +x and -y.
 
 #include <Engine/Bytecode/StandardLibrary/MatrixArguments.h>
 
@@ -488,28 +488,3 @@ VMValue Draw3D_VertexBuffer(int argCount, VMValue* args, uint32 threadID) {
         Graphics::DrawVertexBuffer(index, matrices.ModelOrNull(), matrices.NormalOrNull());
     return NULL_VAL;
 }
-
-const NativeImpl Draw3DNatives[] = {
-    NATIVE_IMPL(Draw3D, BindVertexBuffer),
-    NATIVE_IMPL(Draw3D, UnbindVertexBuffer),
-    NATIVE_IMPL(Draw3D, BindScene),
-    NATIVE_IMPL(Draw3D, Model),
-    NATIVE_IMPL(Draw3D, ModelSkinned),
-    NATIVE_IMPL(Draw3D, ModelSimple),
-    NATIVE_IMPL(Draw3D, Triangle),
-    NATIVE_IMPL(Draw3D, Quad),
-    NATIVE_IMPL(Draw3D, Sprite),
-    NATIVE_IMPL(Draw3D, SpritePart),
-    NATIVE_IMPL(Draw3D, Image),
-    NATIVE_IMPL(Draw3D, ImagePart),
-    NATIVE_IMPL(Draw3D, Tile),
-    NATIVE_IMPL(Draw3D, TriangleTextured),
-    NATIVE_IMPL(Draw3D, QuadTextured),
-    NATIVE_IMPL(Draw3D, SpritePoints),
-    NATIVE_IMPL(Draw3D, TilePoints),
-    NATIVE_IMPL(Draw3D, SceneLayer),
-    NATIVE_IMPL(Draw3D, SceneLayerPart),
-    NATIVE_IMPL(Draw3D, VertexBuffer),
-    NATIVE_IMPL(Draw3D, RenderScene),
-    NATIVE_TABLE_END,
-};

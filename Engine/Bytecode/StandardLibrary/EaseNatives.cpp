@@ -1,6 +1,6 @@
-// The natives of the Ease class, and its table of those that are built:
-// each reads the progress t (an integer is taken as a decimal) and gives
-// the engine's curve of that name, which clamps t to 0 .. 1 first.
+// The natives of the Ease class: each reads the progress t (an integer is
+// taken as a decimal) and gives the engine's curve of that name, which
+// clamps t to 0 .. 1 first.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Math/Ease.h>
@@ -51,38 +51,3 @@ EASE_NATIVE(OutBounce)
 EASE_NATIVE(InOutBounce)
 EASE_NATIVE(Triangle)
 #undef EASE_NATIVE
-
-const NativeImpl EaseNatives[] = {
-    NATIVE_IMPL(Ease, InSine),
-    NATIVE_IMPL(Ease, OutSine),
-    NATIVE_IMPL(Ease, InOutSine),
-    NATIVE_IMPL(Ease, InQuad),
-    NATIVE_IMPL(Ease, OutQuad),
-    NATIVE_IMPL(Ease, InOutQuad),
-    NATIVE_IMPL(Ease, InCubic),
-    NATIVE_IMPL(Ease, OutCubic),
-    NATIVE_IMPL(Ease, InOutCubic),
-    NATIVE_IMPL(Ease, InQuart),
-    NATIVE_IMPL(Ease, OutQuart),
-    NATIVE_IMPL(Ease, InOutQuart),
-    NATIVE_IMPL(Ease, InQuint),
-    NATIVE_IMPL(Ease, OutQuint),
-    NATIVE_IMPL(Ease, InOutQuint),
-    NATIVE_IMPL(Ease, InExpo),
-    NATIVE_IMPL(Ease, OutExpo),
-    NATIVE_IMPL(Ease, InOutExpo),
-    NATIVE_IMPL(Ease, InCirc),
-    NATIVE_IMPL(Ease, OutCirc),
-    NATIVE_IMPL(Ease, InOutCirc),
-    NATIVE_IMPL(Ease, InBack),
-    NATIVE_IMPL(Ease, OutBack),
-    NATIVE_IMPL(Ease, InOutBack),
-    NATIVE_IMPL(Ease, InElastic),
-    NATIVE_IMPL(Ease, OutElastic),
-    NATIVE_IMPL(Ease, InOutElastic),
-    NATIVE_IMPL(Ease, InBounce),
-    NATIVE_IMPL(Ease, OutBounce),
-    NATIVE_IMPL(Ease, InOutBounce),
-    NATIVE_IMPL(Ease, Triangle),
-    NATIVE_TABLE_END,
-};

@@ -1,6 +1,5 @@
 // The natives of the File class: existence tests and whole-file reads and
-// writes of host files, "save://" paths in the user's save folder; and its
-// table of those that are built.
+// writes of host files, "save://" paths in the user's save folder.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -50,10 +49,3 @@ VMValue File_WriteAllText(int argCount, VMValue* args, uint32 threadID) {
     ScriptManager::Unlock();
     return INTEGER_VAL(written);
 }
-
-const NativeImpl FileNatives[] = {
-    NATIVE_IMPL(File, Exists),
-    NATIVE_IMPL(File, ReadAllText),
-    NATIVE_IMPL(File, WriteAllText),
-    NATIVE_TABLE_END,
-};

@@ -1,7 +1,7 @@
-// The natives of the Geometry class, and its table of those that are
-// built: 2D polygons held in script arrays (a polygon is an array of
-// [x, y] vertices, closed from its last vertex to its first) triangulated,
-// combined and hit-tested by the engine's Geometry and Polygon2D.
+// The natives of the Geometry class: 2D polygons held in script arrays (a
+// polygon is an array of [x, y] vertices, closed from its last vertex to its
+// first) triangulated, combined and hit-tested by the engine's Geometry and
+// Polygon2D.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Math/Geometry.h>
@@ -191,11 +191,3 @@ VMValue Geometry_IsLineIntersectingPolygon(int argCount, VMValue* args, uint32 t
     Polygon2D polygon = GetPolygonPoints(polygonArray, "polygon array", threadID);
     return INTEGER_VAL(polygon.IsLineSegmentIntersecting(x1, y1, x2, y2));
 }
-
-const NativeImpl GeometryNatives[] = {
-    NATIVE_IMPL(Geometry, Triangulate),
-    NATIVE_IMPL(Geometry, Intersect),
-    NATIVE_IMPL(Geometry, IsPointInsidePolygon),
-    NATIVE_IMPL(Geometry, IsLineIntersectingPolygon),
-    NATIVE_TABLE_END,
-};

@@ -1,5 +1,5 @@
-// The natives of the HTTP class, and its table. They go through HTTP::GET,
-// which makes no request, so in this engine they never yield a body.
+// The natives of the HTTP class. They go through HTTP::GET, which makes no
+// request, so in this engine they never yield a body.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -99,9 +99,3 @@ VMValue HTTP_GetToFile(int argCount, VMValue* args, uint32 threadID) {
         Memory::Free(request);
     return NULL_VAL;
 }
-
-const NativeImpl HTTPNatives[] = {
-    NATIVE_IMPL(HTTP, GetString),
-    NATIVE_IMPL(HTTP, GetToFile),
-    NATIVE_TABLE_END,
-};

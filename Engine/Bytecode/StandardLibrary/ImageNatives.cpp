@@ -1,5 +1,5 @@
-// The natives of the Image class: the size of a loaded image, 0 for a
-// handle that names none. Its table lists them all.
+// The natives of the Image class: the size of a loaded image, 0 for a handle
+// that names none.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -16,9 +16,3 @@ VMValue Image_GetHeight(int argCount, VMValue* args, uint32 threadID) {
     Texture* texture = LOCAL::GetImageTexture(args, 0, threadID);
     return INTEGER_VAL(texture ? (int32)texture->Height : 0);
 }
-
-const NativeImpl ImageNatives[] = {
-    NATIVE_IMPL(Image, GetWidth),
-    NATIVE_IMPL(Image, GetHeight),
-    NATIVE_TABLE_END,
-};

@@ -1,6 +1,6 @@
 // The natives of the Input class: mouse and keyboard, the names of keys,
-// buttons and axes, the players' action states, and the players' current
-// and default binds as script bind maps. Its table lists them all.
+// buttons and axes, the players' action states, and the players' current and
+// default binds as script bind maps.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -552,48 +552,3 @@ VMValue Input_ResetActionBindsToDefaults(int argCount, VMValue* args, uint32 thr
         InputManager::ResetPlayerBinds(player);
     return NULL_VAL;
 }
-
-const NativeImpl InputNatives[] = {
-    NATIVE_IMPL(Input, GetMouseX),
-    NATIVE_IMPL(Input, GetMouseY),
-    NATIVE_IMPL(Input, IsMouseButtonDown),
-    NATIVE_IMPL(Input, IsMouseButtonPressed),
-    NATIVE_IMPL(Input, IsMouseButtonReleased),
-    NATIVE_IMPL(Input, IsKeyDown),
-    NATIVE_IMPL(Input, IsKeyPressed),
-    NATIVE_IMPL(Input, IsKeyReleased),
-    NATIVE_IMPL(Input, GetKeyName),
-    NATIVE_IMPL(Input, GetButtonName),
-    NATIVE_IMPL(Input, GetAxisName),
-    NATIVE_IMPL(Input, ParseKeyName),
-    NATIVE_IMPL(Input, ParseButtonName),
-    NATIVE_IMPL(Input, ParseAxisName),
-    NATIVE_IMPL(Input, GetActionList),
-    NATIVE_IMPL(Input, ActionExists),
-    NATIVE_IMPL(Input, IsActionHeld),
-    NATIVE_IMPL(Input, IsActionPressed),
-    NATIVE_IMPL(Input, IsActionReleased),
-    NATIVE_IMPL(Input, IsAnyActionHeld),
-    NATIVE_IMPL(Input, IsAnyActionPressed),
-    NATIVE_IMPL(Input, IsAnyActionReleased),
-    NATIVE_IMPL(Input, GetAnalogActionInput),
-    NATIVE_IMPL(Input, GetActionBind),
-    NATIVE_IMPL(Input, SetActionBind),
-    NATIVE_IMPL(Input, AddActionBind),
-    NATIVE_IMPL(Input, RemoveActionBind),
-    NATIVE_IMPL(Input, GetBoundActionList),
-    NATIVE_IMPL(Input, GetBoundActionCount),
-    NATIVE_IMPL(Input, GetBoundActionMap),
-    NATIVE_IMPL(Input, GetDefaultActionBind),
-    NATIVE_IMPL(Input, SetDefaultActionBind),
-    NATIVE_IMPL(Input, AddDefaultActionBind),
-    NATIVE_IMPL(Input, RemoveDefaultActionBind),
-    NATIVE_IMPL(Input, GetDefaultBoundActionList),
-    NATIVE_IMPL(Input, GetDefaultBoundActionCount),
-    NATIVE_IMPL(Input, GetDefaultBoundActionMap),
-    NATIVE_IMPL(Input, ResetActionBindsToDefaults),
-    NATIVE_IMPL(Input, IsPlayerUsingDevice),
-    NATIVE_IMPL(Input, GetPlayerControllerIndex),
-    NATIVE_IMPL(Input, SetPlayerControllerIndex),
-    NATIVE_TABLE_END,
-};

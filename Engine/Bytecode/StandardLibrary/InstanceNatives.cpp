@@ -1,5 +1,5 @@
 // The natives of the Instance class: entities made, found, walked, copied
-// and re-classed through their script instances. Its table lists them all.
+// and re-classed through their script instances.
 //
 // Scripts hold instances, never entities: an instance whose entity left
 // the scene has none, and every native then gives null, false or nothing.
@@ -133,17 +133,3 @@ VMValue Instance_ChangeClass(int argCount, VMValue* args, uint32 threadID) {
     char* name = LOCAL::GetString(args, 1, threadID);
     return INTEGER_VAL(entity && name && entity->ChangeClass(name));
 }
-
-const NativeImpl InstanceNatives[] = {
-    NATIVE_IMPL(Instance, Create),
-    NATIVE_IMPL(Instance, GetNth),
-    NATIVE_IMPL(Instance, IsClass),
-    NATIVE_IMPL(Instance, GetClass),
-    NATIVE_IMPL(Instance, GetCount),
-    NATIVE_IMPL(Instance, GetNextInstance),
-    NATIVE_IMPL(Instance, GetBySlotID),
-    NATIVE_IMPL(Instance, DisableAutoAnimate),
-    NATIVE_IMPL(Instance, Copy),
-    NATIVE_IMPL(Instance, ChangeClass),
-    NATIVE_TABLE_END,
-};

@@ -1,6 +1,6 @@
 // The natives of the JSON class: JSON text turned into script maps, arrays,
 // strings and numbers (tokenized by jsmn, in its lenient mode), and script
-// values written back as JSON text; and its table of those that are built.
+// values written back as JSON text.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -383,9 +383,3 @@ VMValue JSON_ToString(int argCount, VMValue* args, uint32 threadID) {
     ScriptManager::Unlock();
     return value;
 }
-
-const NativeImpl JSONNatives[] = {
-    NATIVE_IMPL(JSON, Parse),
-    NATIVE_IMPL(JSON, ToString),
-    NATIVE_TABLE_END,
-};

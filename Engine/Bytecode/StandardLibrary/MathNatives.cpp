@@ -1,7 +1,7 @@
-// The natives of the global Math class, and its table of those that are
-// built: single-precision mathematics over the engine's Math service and
-// the C library. Abs, Min, Max and Clamp give an integer when every
-// argument is a plain integer, and compute on floats all the same.
+// The natives of the global Math class: single-precision mathematics over
+// the engine's Math service and the C library. Abs, Min, Max and Clamp give
+// an integer when every argument is a plain integer, and compute on floats
+// all the same.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Math/Math.h>
@@ -186,29 +186,3 @@ VMValue Math_Pow(int argCount, VMValue* args, uint32 threadID) {
 VMValue Math_Exp(int argCount, VMValue* args, uint32 threadID) {
     return OfOne<Exp>(argCount, args, threadID);
 }
-
-const NativeImpl MathNatives[] = {
-    NATIVE_IMPL(Math, Cos),
-    NATIVE_IMPL(Math, Sin),
-    NATIVE_IMPL(Math, Tan),
-    NATIVE_IMPL(Math, Acos),
-    NATIVE_IMPL(Math, Asin),
-    NATIVE_IMPL(Math, Atan),
-    NATIVE_IMPL(Math, Distance),
-    NATIVE_IMPL(Math, Direction),
-    NATIVE_IMPL(Math, Abs),
-    NATIVE_IMPL(Math, Min),
-    NATIVE_IMPL(Math, Max),
-    NATIVE_IMPL(Math, Clamp),
-    NATIVE_IMPL(Math, Sign),
-    NATIVE_IMPL(Math, Random),
-    NATIVE_IMPL(Math, RandomMax),
-    NATIVE_IMPL(Math, RandomRange),
-    NATIVE_IMPL(Math, Floor),
-    NATIVE_IMPL(Math, Ceil),
-    NATIVE_IMPL(Math, Round),
-    NATIVE_IMPL(Math, Sqrt),
-    NATIVE_IMPL(Math, Pow),
-    NATIVE_IMPL(Math, Exp),
-    NATIVE_TABLE_END,
-};

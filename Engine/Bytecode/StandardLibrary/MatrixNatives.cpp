@@ -1,7 +1,7 @@
-// The natives of the global Matrix class, and its table of those that are
-// built: float 4x4 matrices in script arrays. Element 4r + c is row r,
-// column c as the 3D renderers read it: translations live in elements 3,
-// 7 and 11, and Multiply(out, a, b) transforms by a first, then by b.
+// The natives of the global Matrix class: float 4x4 matrices in script
+// arrays. Element 4r + c is row r, column c as the 3D renderers read it:
+// translations live in elements 3, 7 and 11, and Multiply(out, a, b)
+// transforms by a first, then by b.
 
 #include <Engine/Bytecode/StandardLibrary/MatrixArguments.h>
 #include <Engine/Math/Math.h>
@@ -112,15 +112,3 @@ VMValue Matrix_Scale(int argCount, VMValue* args, uint32 threadID) {
 VMValue Matrix_Rotate(int argCount, VMValue* args, uint32 threadID) {
     return MadeOfXYZ<Matrix4x4::IdentityRotationXYZ>(argCount, args, threadID);
 }
-
-const NativeImpl MatrixNatives[] = {
-    NATIVE_IMPL(Matrix, Create),
-    NATIVE_IMPL(Matrix, Identity),
-    NATIVE_IMPL(Matrix, Perspective),
-    NATIVE_IMPL(Matrix, Copy),
-    NATIVE_IMPL(Matrix, Multiply),
-    NATIVE_IMPL(Matrix, Translate),
-    NATIVE_IMPL(Matrix, Scale),
-    NATIVE_IMPL(Matrix, Rotate),
-    NATIVE_TABLE_END,
-};

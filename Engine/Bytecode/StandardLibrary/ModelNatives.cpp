@@ -1,8 +1,7 @@
-// The natives of the Model class, and its table of those that are built:
-// questions about a loaded model (counts, animations, materials) and the
-// armatures of a skinned one, made, posed, reset and freed by index. The
-// first argument is the model handle; a handle that yields no model gives
-// each native's "nothing" answer.
+// The natives of the Model class: questions about a loaded model (counts,
+// animations, materials) and the armatures of a skinned one, made, posed,
+// reset and freed by index. The first argument is the model handle; a handle
+// that yields no model gives each native's "nothing" answer.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -201,21 +200,3 @@ VMValue Model_DeleteArmature(int argCount, VMValue* args, uint32 threadID) {
         model->DeleteArmature((size_t)index);
     return NULL_VAL;
 }
-
-const NativeImpl ModelNatives[] = {
-    NATIVE_IMPL(Model, GetVertexCount),
-    NATIVE_IMPL(Model, GetAnimationCount),
-    NATIVE_IMPL(Model, GetAnimationName),
-    NATIVE_IMPL(Model, GetAnimationIndex),
-    NATIVE_IMPL(Model, GetFrameCount),
-    NATIVE_IMPL(Model, GetAnimationLength),
-    NATIVE_IMPL(Model, HasMaterials),
-    NATIVE_IMPL(Model, HasBones),
-    NATIVE_IMPL(Model, GetMaterialCount),
-    NATIVE_IMPL(Model, GetMaterial),
-    NATIVE_IMPL(Model, CreateArmature),
-    NATIVE_IMPL(Model, PoseArmature),
-    NATIVE_IMPL(Model, ResetArmature),
-    NATIVE_IMPL(Model, DeleteArmature),
-    NATIVE_TABLE_END,
-};

@@ -1,5 +1,5 @@
-// The natives of the Music class: the music stack, whose front entry is
-// the one heard. Its table lists them all.
+// The natives of the Music class: the music stack, whose front entry is the
+// one heard.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -122,19 +122,3 @@ VMValue Music_Alter(int argCount, VMValue* args, uint32 threadID) {
     AudioManager::AlterMusic(pan, speed, volume);
     return NULL_VAL;
 }
-
-const NativeImpl MusicNatives[] = {
-    NATIVE_IMPL(Music, Play),
-    NATIVE_IMPL(Music, PlayAtTime),
-    NATIVE_IMPL(Music, Stop),
-    NATIVE_IMPL(Music, StopWithFadeOut),
-    NATIVE_IMPL(Music, Pause),
-    NATIVE_IMPL(Music, Resume),
-    NATIVE_IMPL(Music, Clear),
-    NATIVE_IMPL(Music, Loop),
-    NATIVE_IMPL(Music, LoopAtTime),
-    NATIVE_IMPL(Music, IsPlaying),
-    NATIVE_IMPL(Music, GetPosition),
-    NATIVE_IMPL(Music, Alter),
-    NATIVE_TABLE_END,
-};

@@ -2,49 +2,28 @@
 #define ENGINE_BYTECODE_STANDARDLIBRARY_NATIVEINDEX_H
 
 // The script API's classes and natives as data, made from NativeIndex.def,
-// and the one rule that binds a native to its function.
+// the one list of them.
 //
-// Each class has a namespace table, IdNatives, defined in the class's own
-// file (Engine/Bytecode/StandardLibrary/IdNatives.cpp) and listing the
-// natives of the class that are built, Lua-auxlib style:
+// Each native's function is the index's Class_Name, taken by address into
+// its record here, which registration binds. So a native is added with one
+// row of the index and one function in its class's file,
+// Engine/Bytecode/StandardLibrary/<Class>Natives.cpp:
 //
-//     const NativeImpl StringNatives[] = {
-//         NATIVE_IMPL(String, Format),
-//         NATIVE_IMPL(String, Split),
-//         NATIVE_TABLE_END,
-//     };
+//     VMValue String_Length(int argCount, VMValue* args, uint32 threadID) { ... }
 //
-// Registration looks every native of the index up in its class's table; a
-// native the table does not list is registered all the same, as a stub that
-// raises "<Class>.<Name> is not implemented yet." when called, so that every
-// game script links. Making a native real is thus a change to its own
-// class's file only: define the function (its declaration is below) and
-// add its NATIVE_IMPL line.
+// A row whose function is written nowhere fails the link of every program
+// that registers the API, naming the function ("undefined reference to
+// `String_Length(int, VMValue*, unsigned int)'"); a function without a row
+// is not registered.
 
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Includes/Standard.h>
 
 #include <string>
 
-// One built native of a namespace table.
-struct NativeImpl {
-    const char* Name; // the script name within its class
-    NativeFn Function;
-};
-
-#define NATIVE_IMPL(klass, name) {#name, klass##_##name}
-#define NATIVE_TABLE_END {NULL, NULL}
-
 // Every native function, declared once: Class_Name, as the index names it.
 #define NATIVE_CLASS(id, scriptName, nameSpace, summary)
 #define NATIVE(klass, name, parameters) VMValue klass##_##name(int argCount, VMValue* args, uint32 threadID);
-#include <Engine/Bytecode/StandardLibrary/NativeIndex.def>
-#undef NATIVE
-#undef NATIVE_CLASS
-
-// The namespace tables, one per class.
-#define NATIVE_CLASS(id, scriptName, nameSpace, summary) extern const NativeImpl id##Natives[];
-#define NATIVE(klass, name, parameters)
 #include <Engine/Bytecode/StandardLibrary/NativeIndex.def>
 #undef NATIVE
 #undef NATIVE_CLASS
@@ -73,7 +52,6 @@ struct NativeClassInfo {
     const char* Name;      // the script name
     const char* Namespace; // "RSDK", or null for a class among the constants
     const char* Summary;   // one line for the reference
-    const NativeImpl* Table;
     int32 FirstNative;     // NativeId of its first native
     int32 NativeCount;
 };
@@ -82,6 +60,7 @@ struct NativeInfo {
     const char* Name;       // the script name within its class
     int32 Class;            // NativeClassId
     const char* Parameters; // the argument list as the reference shows it
+    NativeFn Function;      // Class_Name
 };
 
 class NativeIndex {
@@ -89,17 +68,6 @@ public:
     static const NativeClassInfo Classes[NATIVE_CLASS_COUNT];
     static const NativeInfo Natives[NATIVE_COUNT];
 
-    // The built function of a native, from its class's table; null while
-    // the native is not built.
-    static NativeFn Implementation(int32 id);
-    // The function a namespace table lists under a name; null when it lists
-    // none (or there is no table).
-    static NativeFn FindIn(const NativeImpl* table, const char* name);
-    // What registration binds: the built function, else the native's stub.
-    static NativeFn Function(int32 id);
-    // The stub of a native, distinct for each native so that it can name
-    // itself in its report.
-    static NativeFn Stub(int32 id);
     // "Draw.Sprite", "RSDK.Math.Sin256".
     static std::string QualifiedName(int32 id);
     // The native of a class (NativeClassId) with that script name; -1 when

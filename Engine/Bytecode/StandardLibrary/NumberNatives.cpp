@@ -1,5 +1,5 @@
-// The natives of the Number class, and its table of those that are built:
-// numbers to text and between the two number types.
+// The natives of the Number class: numbers to text and between the two
+// number types.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -37,10 +37,3 @@ VMValue Number_AsDecimal(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(1);
     return DECIMAL_VAL(LOCAL::GetDecimal(args, 0, threadID));
 }
-
-const NativeImpl NumberNatives[] = {
-    NATIVE_IMPL(Number, ToString),
-    NATIVE_IMPL(Number, AsInteger),
-    NATIVE_IMPL(Number, AsDecimal),
-    NATIVE_TABLE_END,
-};

@@ -1,6 +1,6 @@
 // The natives of the Object class: whether an entity class has its class
-// list yet, and when the class-wide global update runs. Its table lists
-// them all. None of them makes a class list.
+// list yet, and when the class-wide global update runs. None of them makes a
+// class list.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -29,10 +29,3 @@ VMValue Object_GetActivity(int argCount, VMValue* args, uint32 threadID) {
     ObjectList* list = SceneArguments::FindObjectList(LOCAL::GetString(args, 0, threadID));
     return INTEGER_VAL(list ? list->Activity : -1);
 }
-
-const NativeImpl ObjectNatives[] = {
-    NATIVE_IMPL(Object, Loaded),
-    NATIVE_IMPL(Object, SetActivity),
-    NATIVE_IMPL(Object, GetActivity),
-    NATIVE_TABLE_END,
-};

@@ -1,8 +1,8 @@
-// The natives of the Palette class: the 256 global palettes of 256
-// colours that paletted drawing uses, loaded from files and images, read
-// and written colour by colour, mixed, rotated and copied, and assigned to
-// screen lines. Colours are kept in the back end's native order and given
-// to scripts as 0xRRGGBB. Its table lists them all.
+// The natives of the Palette class: the 256 global palettes of 256 colours
+// that paletted drawing uses, loaded from files and images, read and written
+// colour by colour, mixed, rotated and copied, and assigned to screen lines.
+// Colours are kept in the back end's native order and given to scripts as
+// 0xRRGGBB.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -233,20 +233,3 @@ VMValue Palette_SetPaletteIndexLines(int argCount, VMValue* args, uint32 threadI
         Graphics::PaletteIndexLines[line] = (uint8)palette;
     return NULL_VAL;
 }
-
-const NativeImpl PaletteNatives[] = {
-    NATIVE_IMPL(Palette, EnablePaletteUsage),
-    NATIVE_IMPL(Palette, LoadFromResource),
-    NATIVE_IMPL(Palette, LoadFromImage),
-    NATIVE_IMPL(Palette, GetColor),
-    NATIVE_IMPL(Palette, SetColor),
-    NATIVE_IMPL(Palette, GetColorTransparent),
-    NATIVE_IMPL(Palette, SetColorTransparent),
-    NATIVE_IMPL(Palette, MixPalettes),
-    NATIVE_IMPL(Palette, RotateColorsLeft),
-    NATIVE_IMPL(Palette, RotateColorsRight),
-    NATIVE_IMPL(Palette, CopyColors),
-    NATIVE_IMPL(Palette, UsePaletteIndexLines),
-    NATIVE_IMPL(Palette, SetPaletteIndexLines),
-    NATIVE_TABLE_END,
-};

@@ -1,7 +1,6 @@
-// The natives of the RSDK namespace's Math class, and its table of those
-// that are built: integer trigonometry read from the engine's lookup
-// tables, angle conversion, and the integer random generator with its
-// script-visible seed.
+// The natives of the RSDK namespace's Math class: integer trigonometry read
+// from the engine's lookup tables, angle conversion, and the integer random
+// generator with its script-visible seed.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Math/Math.h>
@@ -96,30 +95,3 @@ VMValue Math_RandomIntegerSeeded(int argCount, VMValue* args, uint32 threadID) {
     int32 seed = LOCAL::GetInteger(args, 2, threadID);
     return INTEGER_VAL(Math::RSDK_RandomIntegerSeeded(min, max, seed));
 }
-
-const NativeImpl RSDKMathNatives[] = {
-    NATIVE_IMPL(Math, ClearTrigLookupTables),
-    NATIVE_IMPL(Math, CalculateTrigAngles),
-    NATIVE_IMPL(Math, Sin1024),
-    NATIVE_IMPL(Math, Cos1024),
-    NATIVE_IMPL(Math, Tan1024),
-    NATIVE_IMPL(Math, ASin1024),
-    NATIVE_IMPL(Math, ACos1024),
-    NATIVE_IMPL(Math, Sin512),
-    NATIVE_IMPL(Math, Cos512),
-    NATIVE_IMPL(Math, Tan512),
-    NATIVE_IMPL(Math, ASin512),
-    NATIVE_IMPL(Math, ACos512),
-    NATIVE_IMPL(Math, Sin256),
-    NATIVE_IMPL(Math, Cos256),
-    NATIVE_IMPL(Math, Tan256),
-    NATIVE_IMPL(Math, ASin256),
-    NATIVE_IMPL(Math, ACos256),
-    NATIVE_IMPL(Math, RadianToInteger),
-    NATIVE_IMPL(Math, IntegerToRadian),
-    NATIVE_IMPL(Math, GetRandSeed),
-    NATIVE_IMPL(Math, SetRandSeed),
-    NATIVE_IMPL(Math, RandomInteger),
-    NATIVE_IMPL(Math, RandomIntegerSeeded),
-    NATIVE_TABLE_END,
-};

@@ -1,7 +1,7 @@
-// The natives of the RSDK namespace's Matrix class, and its table of those
-// that are built: fixed-point 4x4 matrices in script arrays, in which 256
-// stands for 1.0 and angles take 1024 steps per turn. The elements are
-// still decimals; coordinates and angles are cut to integers before use.
+// The natives of the RSDK namespace's Matrix class: fixed-point 4x4 matrices
+// in script arrays, in which 256 stands for 1.0 and angles take 1024 steps
+// per turn. The elements are still decimals; coordinates and angles are cut
+// to integers before use.
 
 #include <Engine/Bytecode/StandardLibrary/MatrixArguments.h>
 #include <Engine/Math/Math.h>
@@ -171,16 +171,3 @@ VMValue Matrix_RotateZ256(int argCount, VMValue* args, uint32 threadID) {
 VMValue Matrix_Rotate256(int argCount, VMValue* args, uint32 threadID) {
     return MadeOfXYZ<FixedRotation>(argCount, args, threadID);
 }
-
-const NativeImpl RSDKMatrixNatives[] = {
-    NATIVE_IMPL(Matrix, Create256),
-    NATIVE_IMPL(Matrix, Identity256),
-    NATIVE_IMPL(Matrix, Multiply256),
-    NATIVE_IMPL(Matrix, Translate256),
-    NATIVE_IMPL(Matrix, Scale256),
-    NATIVE_IMPL(Matrix, RotateX256),
-    NATIVE_IMPL(Matrix, RotateY256),
-    NATIVE_IMPL(Matrix, RotateZ256),
-    NATIVE_IMPL(Matrix, Rotate256),
-    NATIVE_TABLE_END,
-};

@@ -1,5 +1,5 @@
-// The natives of the Random class, and its table of those that are built:
-// the engine's seeded float generator, one state for the whole program.
+// The natives of the Random class: the engine's seeded float generator, one
+// state for the whole program.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Math/Random.h>
@@ -26,11 +26,3 @@ VMValue Random_Range(int argCount, VMValue* args, uint32 threadID) {
     float max = LOCAL::GetDecimal(args, 1, threadID);
     return DECIMAL_VAL(Random::Range(min, max));
 }
-
-const NativeImpl RandomNatives[] = {
-    NATIVE_IMPL(Random, SetSeed),
-    NATIVE_IMPL(Random, GetSeed),
-    NATIVE_IMPL(Random, Max),
-    NATIVE_IMPL(Random, Range),
-    NATIVE_TABLE_END,
-};

@@ -1,7 +1,6 @@
-// The natives of the Resources class: sprites, images, fonts, models,
-// music, sounds and videos loaded by path into the scene's resource lists
-// (the handle is the slot), and resource files tested and read as text.
-// Its table lists them all.
+// The natives of the Resources class: sprites, images, fonts, models, music,
+// sounds and videos loaded by path into the scene's resource lists (the
+// handle is the slot), and resource files tested and read as text.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -69,16 +68,3 @@ VMValue Resources_ReadAllText(int argCount, VMValue* args, uint32 threadID) {
         return NULL_VAL;
     return LOCAL::ReturnStreamText(ResourceStream::New(path));
 }
-
-const NativeImpl ResourcesNatives[] = {
-    NATIVE_IMPL(Resources, LoadSprite),
-    NATIVE_IMPL(Resources, LoadImage),
-    NATIVE_IMPL(Resources, LoadFont),
-    NATIVE_IMPL(Resources, LoadModel),
-    NATIVE_IMPL(Resources, LoadMusic),
-    NATIVE_IMPL(Resources, LoadSound),
-    NATIVE_IMPL(Resources, LoadVideo),
-    NATIVE_IMPL(Resources, FileExists),
-    NATIVE_IMPL(Resources, ReadAllText),
-    NATIVE_TABLE_END,
-};

@@ -1,7 +1,6 @@
-// The natives of the Scene3D class, and its table of those that are built:
-// the 32 3D scene slots taken, freed and emptied, and the settings that
-// they are drawn with. Scripts name a scene by its slot number; the setters
-// change a slot whether it is in use or not.
+// The natives of the Scene3D class: the 32 3D scene slots taken, freed and
+// emptied, and the settings that they are drawn with. Scripts name a scene
+// by its slot number; the setters change a slot whether it is in use or not.
 
 #include <Engine/Bytecode/StandardLibrary/MatrixArguments.h>
 
@@ -239,27 +238,3 @@ VMValue Scene3D_SetFogSmoothness(int argCount, VMValue* args, uint32 threadID) {
 VMValue Scene3D_SetPointSize(int argCount, VMValue* args, uint32 threadID) {
     return StoreDecimal<&Scene3D::PointSize>(argCount, args, threadID);
 }
-
-const NativeImpl Scene3DNatives[] = {
-    NATIVE_IMPL(Scene3D, Create),
-    NATIVE_IMPL(Scene3D, Delete),
-    NATIVE_IMPL(Scene3D, SetDrawMode),
-    NATIVE_IMPL(Scene3D, SetFaceCullMode),
-    NATIVE_IMPL(Scene3D, SetFieldOfView),
-    NATIVE_IMPL(Scene3D, SetFarClippingPlane),
-    NATIVE_IMPL(Scene3D, SetNearClippingPlane),
-    NATIVE_IMPL(Scene3D, SetViewMatrix),
-    NATIVE_IMPL(Scene3D, SetCustomProjectionMatrix),
-    NATIVE_IMPL(Scene3D, SetAmbientLighting),
-    NATIVE_IMPL(Scene3D, SetDiffuseLighting),
-    NATIVE_IMPL(Scene3D, SetSpecularLighting),
-    NATIVE_IMPL(Scene3D, SetFogEquation),
-    NATIVE_IMPL(Scene3D, SetFogStart),
-    NATIVE_IMPL(Scene3D, SetFogEnd),
-    NATIVE_IMPL(Scene3D, SetFogDensity),
-    NATIVE_IMPL(Scene3D, SetFogColor),
-    NATIVE_IMPL(Scene3D, SetFogSmoothness),
-    NATIVE_IMPL(Scene3D, SetPointSize),
-    NATIVE_IMPL(Scene3D, Clear),
-    NATIVE_TABLE_END,
-};

@@ -1,8 +1,7 @@
 // The natives of the SceneList class: categories and entries of the scene
-// list by index or by name, their attributes, and an entry's scene path
-// (for Scene.Load). They only read the list, and report nothing of their
-// own: what names nothing gives null, an empty string, -1, 0 or false.
-// Its table lists them all.
+// list by index or by name, their attributes, and an entry's scene path (for
+// Scene.Load). They only read the list, and report nothing of their own:
+// what names nothing gives null, an empty string, -1, 0 or false.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -145,18 +144,3 @@ VMValue SceneList_GetSceneCount(int argCount, VMValue* args, uint32 threadID) {
         return INTEGER_VAL(0);
     return INTEGER_VAL((int32)SceneInfo::Categories[category].Entries.size());
 }
-
-const NativeImpl SceneListNatives[] = {
-    NATIVE_IMPL(SceneList, Get),
-    NATIVE_IMPL(SceneList, GetEntryID),
-    NATIVE_IMPL(SceneList, GetCategoryID),
-    NATIVE_IMPL(SceneList, GetEntryName),
-    NATIVE_IMPL(SceneList, GetCategoryName),
-    NATIVE_IMPL(SceneList, GetEntryProperty),
-    NATIVE_IMPL(SceneList, GetCategoryProperty),
-    NATIVE_IMPL(SceneList, HasEntryProperty),
-    NATIVE_IMPL(SceneList, HasCategoryProperty),
-    NATIVE_IMPL(SceneList, GetCategoryCount),
-    NATIVE_IMPL(SceneList, GetSceneCount),
-    NATIVE_TABLE_END,
-};

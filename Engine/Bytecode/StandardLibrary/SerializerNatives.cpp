@@ -1,6 +1,5 @@
-// The natives of the Serializer class: a whole script value written into
-// a stream in the serializer's binary format, or read back from one; and
-// its table of those that are built.
+// The natives of the Serializer class: a whole script value written into a
+// stream in the serializer's binary format, or read back from one.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -32,9 +31,3 @@ VMValue Serializer_ReadFromStream(int argCount, VMValue* args, uint32 threadID) 
     ScriptManager::Unlock();
     return value;
 }
-
-const NativeImpl SerializerNatives[] = {
-    NATIVE_IMPL(Serializer, WriteToStream),
-    NATIVE_IMPL(Serializer, ReadFromStream),
-    NATIVE_TABLE_END,
-};

@@ -1,7 +1,6 @@
 // The natives of the Settings class: the user settings document (the INI
 // document the engine read at start-up), its sections and properties read
-// and changed, saved, or replaced by another file; and its table of those
-// that are built.
+// and changed, saved, or replaced by another file.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -241,25 +240,3 @@ VMValue Settings_GetPropertyCount(int argCount, VMValue* args, uint32 threadID) 
         return NULL_VAL;
     return INTEGER_VAL(Application::Settings->GetPropertyCount(section));
 }
-
-const NativeImpl SettingsNatives[] = {
-    NATIVE_IMPL(Settings, Load),
-    NATIVE_IMPL(Settings, Save),
-    NATIVE_IMPL(Settings, SetFilename),
-    NATIVE_IMPL(Settings, GetString),
-    NATIVE_IMPL(Settings, GetNumber),
-    NATIVE_IMPL(Settings, GetInteger),
-    NATIVE_IMPL(Settings, GetBool),
-    NATIVE_IMPL(Settings, SetString),
-    NATIVE_IMPL(Settings, SetNumber),
-    NATIVE_IMPL(Settings, SetInteger),
-    NATIVE_IMPL(Settings, SetBool),
-    NATIVE_IMPL(Settings, AddSection),
-    NATIVE_IMPL(Settings, RemoveSection),
-    NATIVE_IMPL(Settings, SectionExists),
-    NATIVE_IMPL(Settings, GetSectionCount),
-    NATIVE_IMPL(Settings, PropertyExists),
-    NATIVE_IMPL(Settings, RemoveProperty),
-    NATIVE_IMPL(Settings, GetPropertyCount),
-    NATIVE_TABLE_END,
-};

@@ -1,8 +1,7 @@
 // The natives of the Shader class: the current shader, which scripts can
-// only give as an array of colours, a filter table for the software
-// renderer (each element the 0xRRGGBB drawn for the RGB555 colour of its
-// index). A hardware back end ignores an array, which is no shader of its
-// own. Its table lists them all.
+// only give as an array of colours, a filter table for the software renderer
+// (each element the 0xRRGGBB drawn for the RGB555 colour of its index). A
+// hardware back end ignores an array, which is no shader of its own.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -20,9 +19,3 @@ VMValue Shader_Unset(int argCount, VMValue* args, uint32 threadID) {
     Graphics::UseShader(NULL);
     return NULL_VAL;
 }
-
-const NativeImpl ShaderNatives[] = {
-    NATIVE_IMPL(Shader, Set),
-    NATIVE_IMPL(Shader, Unset),
-    NATIVE_TABLE_END,
-};

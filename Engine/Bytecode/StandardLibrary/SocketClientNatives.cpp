@@ -1,5 +1,5 @@
-// The natives of the SocketClient class, and its table: one WebSocket
-// connection that every script of the runtime shares.
+// The natives of the SocketClient class: one WebSocket connection that every
+// script of the runtime shares.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -121,18 +121,3 @@ VMValue SocketClient_WriteString(int argCount, VMValue* args, uint32 threadID) {
         client->SendText(text);
     return NULL_VAL;
 }
-
-const NativeImpl SocketClientNatives[] = {
-    NATIVE_IMPL(SocketClient, Open),
-    NATIVE_IMPL(SocketClient, Close),
-    NATIVE_IMPL(SocketClient, IsOpen),
-    NATIVE_IMPL(SocketClient, Poll),
-    NATIVE_IMPL(SocketClient, BytesToRead),
-    NATIVE_IMPL(SocketClient, ReadDecimal),
-    NATIVE_IMPL(SocketClient, ReadInteger),
-    NATIVE_IMPL(SocketClient, ReadString),
-    NATIVE_IMPL(SocketClient, WriteDecimal),
-    NATIVE_IMPL(SocketClient, WriteInteger),
-    NATIVE_IMPL(SocketClient, WriteString),
-    NATIVE_TABLE_END,
-};

@@ -1,5 +1,5 @@
-// The natives of the Sound class: sound effects on the mixer's 512
-// channels, by sound and by channel. Its table lists them all.
+// The natives of the Sound class: sound effects on the mixer's 512 channels,
+// by sound and by channel.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -163,26 +163,3 @@ VMValue Sound_IsChannelFree(int argCount, VMValue* args, uint32 threadID) {
         return NULL_VAL;
     return INTEGER_VAL(AudioManager::AudioIsPlaying(channel) ? 1 : 0);
 }
-
-const NativeImpl SoundNatives[] = {
-    NATIVE_IMPL(Sound, Play),
-    NATIVE_IMPL(Sound, Loop),
-    NATIVE_IMPL(Sound, Stop),
-    NATIVE_IMPL(Sound, Pause),
-    NATIVE_IMPL(Sound, Resume),
-    NATIVE_IMPL(Sound, StopAll),
-    NATIVE_IMPL(Sound, PauseAll),
-    NATIVE_IMPL(Sound, ResumeAll),
-    NATIVE_IMPL(Sound, IsPlaying),
-    NATIVE_IMPL(Sound, PlayMultiple),
-    NATIVE_IMPL(Sound, LoopMultiple),
-    NATIVE_IMPL(Sound, PlayAtChannel),
-    NATIVE_IMPL(Sound, LoopAtChannel),
-    NATIVE_IMPL(Sound, StopChannel),
-    NATIVE_IMPL(Sound, PauseChannel),
-    NATIVE_IMPL(Sound, ResumeChannel),
-    NATIVE_IMPL(Sound, AlterChannel),
-    NATIVE_IMPL(Sound, GetFreeChannel),
-    NATIVE_IMPL(Sound, IsChannelFree),
-    NATIVE_TABLE_END,
-};

@@ -1,7 +1,7 @@
 // The natives of the Sprite class: what a loaded sprite holds (its
 // animations, their frames with rectangles, pivots, durations, IDs and
 // hitboxes) and the conversion of its sheets between palette indices and
-// true colour. Its table lists them all.
+// true colour.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Bytecode/StandardLibrary/SpriteFrames.h>
@@ -138,22 +138,3 @@ VMValue Sprite_MakeNonPalettized(int argCount, VMValue* args, uint32 threadID) {
         sprite->ConvertToRGBA();
     return NULL_VAL;
 }
-
-const NativeImpl SpriteNatives[] = {
-    NATIVE_IMPL(Sprite, GetAnimationCount),
-    NATIVE_IMPL(Sprite, GetAnimationName),
-    NATIVE_IMPL(Sprite, GetAnimationIndexByName),
-    NATIVE_IMPL(Sprite, GetFrameLoopIndex),
-    NATIVE_IMPL(Sprite, GetFrameCount),
-    NATIVE_IMPL(Sprite, GetFrameDuration),
-    NATIVE_IMPL(Sprite, GetFrameSpeed),
-    NATIVE_IMPL(Sprite, GetFrameWidth),
-    NATIVE_IMPL(Sprite, GetFrameHeight),
-    NATIVE_IMPL(Sprite, GetFrameID),
-    NATIVE_IMPL(Sprite, GetFrameOffsetX),
-    NATIVE_IMPL(Sprite, GetFrameOffsetY),
-    NATIVE_IMPL(Sprite, GetFrameHitbox),
-    NATIVE_IMPL(Sprite, MakePalettized),
-    NATIVE_IMPL(Sprite, MakeNonPalettized),
-    NATIVE_TABLE_END,
-};

@@ -1,6 +1,6 @@
-// The natives of the Stream class: byte streams over game resources and
-// host files, opened, moved within, read and written in typed little- and
-// big-endian values; and its table of those that are built.
+// The natives of the Stream class: byte streams over game resources and host
+// files, opened, moved within, read and written in typed little- and
+// big-endian values.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -245,42 +245,3 @@ VMValue Stream_WriteString(int argCount, VMValue* args, uint32 threadID) {
         stream->EngineStream->WriteString(text);
     return NULL_VAL;
 }
-
-const NativeImpl StreamNatives[] = {
-    NATIVE_IMPL(Stream, FromResource),
-    NATIVE_IMPL(Stream, FromFile),
-    NATIVE_IMPL(Stream, Close),
-    NATIVE_IMPL(Stream, Seek),
-    NATIVE_IMPL(Stream, SeekEnd),
-    NATIVE_IMPL(Stream, Skip),
-    NATIVE_IMPL(Stream, Position),
-    NATIVE_IMPL(Stream, Length),
-    NATIVE_IMPL(Stream, ReadByte),
-    NATIVE_IMPL(Stream, ReadUInt16),
-    NATIVE_IMPL(Stream, ReadUInt16BE),
-    NATIVE_IMPL(Stream, ReadUInt32),
-    NATIVE_IMPL(Stream, ReadUInt32BE),
-    NATIVE_IMPL(Stream, ReadUInt64),
-    NATIVE_IMPL(Stream, ReadInt16),
-    NATIVE_IMPL(Stream, ReadInt16BE),
-    NATIVE_IMPL(Stream, ReadInt32),
-    NATIVE_IMPL(Stream, ReadInt32BE),
-    NATIVE_IMPL(Stream, ReadInt64),
-    NATIVE_IMPL(Stream, ReadFloat),
-    NATIVE_IMPL(Stream, ReadString),
-    NATIVE_IMPL(Stream, ReadLine),
-    NATIVE_IMPL(Stream, WriteByte),
-    NATIVE_IMPL(Stream, WriteUInt16),
-    NATIVE_IMPL(Stream, WriteUInt16BE),
-    NATIVE_IMPL(Stream, WriteUInt32),
-    NATIVE_IMPL(Stream, WriteUInt32BE),
-    NATIVE_IMPL(Stream, WriteUInt64),
-    NATIVE_IMPL(Stream, WriteInt16),
-    NATIVE_IMPL(Stream, WriteInt16BE),
-    NATIVE_IMPL(Stream, WriteInt32),
-    NATIVE_IMPL(Stream, WriteInt32BE),
-    NATIVE_IMPL(Stream, WriteInt64),
-    NATIVE_IMPL(Stream, WriteFloat),
-    NATIVE_IMPL(Stream, WriteString),
-    NATIVE_TABLE_END,
-};

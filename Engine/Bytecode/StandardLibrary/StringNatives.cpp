@@ -1,6 +1,6 @@
-// The natives of the String class, and its table of those that are built.
-// Script strings are bytes: positions and lengths count bytes, and the
-// texts end at their first NUL for every native but Format's "%s".
+// The natives of the String class. Script strings are bytes: positions and
+// lengths count bytes, and the texts end at their first NUL for every native
+// but Format's "%s".
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Bytecode/StandardLibrary/StringFormat.h>
@@ -182,20 +182,3 @@ VMValue String_ParseDecimal(int argCount, VMValue* args, uint32 threadID) {
         return NULL_VAL;
     return DECIMAL_VAL((float)strtod(text, NULL));
 }
-
-const NativeImpl StringNatives[] = {
-    NATIVE_IMPL(String, Format),
-    NATIVE_IMPL(String, Split),
-    NATIVE_IMPL(String, CharAt),
-    NATIVE_IMPL(String, Length),
-    NATIVE_IMPL(String, Compare),
-    NATIVE_IMPL(String, IndexOf),
-    NATIVE_IMPL(String, Contains),
-    NATIVE_IMPL(String, Substring),
-    NATIVE_IMPL(String, ToUpperCase),
-    NATIVE_IMPL(String, ToLowerCase),
-    NATIVE_IMPL(String, LastIndexOf),
-    NATIVE_IMPL(String, ParseInteger),
-    NATIVE_IMPL(String, ParseDecimal),
-    NATIVE_TABLE_END,
-};

@@ -1,6 +1,5 @@
-// The natives of the Texture class: blank textures that scripts make, in
-// the scene's texture list by scope, and pixel copies between textures.
-// Its table lists them all.
+// The natives of the Texture class: blank textures that scripts make, in the
+// scene's texture list by scope, and pixel copies between textures.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -45,9 +44,3 @@ VMValue Texture_Copy(int argCount, VMValue* args, uint32 threadID) {
         to->Copy(from);
     return NULL_VAL;
 }
-
-const NativeImpl TextureNatives[] = {
-    NATIVE_IMPL(Texture, Create),
-    NATIVE_IMPL(Texture, Copy),
-    NATIVE_TABLE_END,
-};

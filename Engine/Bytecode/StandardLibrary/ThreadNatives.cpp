@@ -1,6 +1,5 @@
 // The natives of the Thread class: script events run on threads of their
-// own, each on a VM thread of its own, and sleeping; and its table of
-// those that are built.
+// own, each on a VM thread of its own, and sleeping.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Bytecode/StandardLibrary/ThreadNatives.h>
@@ -116,9 +115,3 @@ VMValue Thread_Sleep(int argCount, VMValue* args, uint32 threadID) {
         ScriptManager::Lock();
     return NULL_VAL;
 }
-
-const NativeImpl ThreadNatives[] = {
-    NATIVE_IMPL(Thread, RunEvent),
-    NATIVE_IMPL(Thread, Sleep),
-    NATIVE_TABLE_END,
-};

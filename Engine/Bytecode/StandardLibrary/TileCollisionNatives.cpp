@@ -1,6 +1,6 @@
 // The natives of the TileCollision class: probes of the tiles of every
 // collidable layer at a point and along a line. Positions are decimals
-// rounded down to whole pixels. Its table lists them all.
+// rounded down to whole pixels.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -76,10 +76,3 @@ VMValue TileCollision_Line(int argCount, VMValue* args, uint32 threadID) {
     entity->SensorAngle = sensor.Angle;
     return INTEGER_VAL(sensor.Collided);
 }
-
-const NativeImpl TileCollisionNatives[] = {
-    NATIVE_IMPL(TileCollision, Point),
-    NATIVE_IMPL(TileCollision, PointExtended),
-    NATIVE_IMPL(TileCollision, Line),
-    NATIVE_TABLE_END,
-};

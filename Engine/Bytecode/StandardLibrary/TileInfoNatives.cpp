@@ -1,7 +1,6 @@
-// The natives of the TileInfo class: what draws a tile, the empty tile,
-// and the tiles' collision records (height masks, surface angles,
-// behaviour and ceiling flags) of either plane and each flip. Its table
-// lists them all.
+// The natives of the TileInfo class: what draws a tile, the empty tile, and
+// the tiles' collision records (height masks, surface angles, behaviour and
+// ceiling flags) of either plane and each flip.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -184,14 +183,3 @@ VMValue TileInfo_GetBehaviorFlag(int argCount, VMValue* args, uint32 threadID) {
 VMValue TileInfo_IsCeiling(int argCount, VMValue* args, uint32 threadID) {
     return UnflippedQuery(argCount, args, threadID, NotLoaded, &TileConfig::IsCeiling);
 }
-
-const NativeImpl TileInfoNatives[] = {
-    NATIVE_IMPL(TileInfo, SetSpriteInfo),
-    NATIVE_IMPL(TileInfo, IsEmptySpace),
-    NATIVE_IMPL(TileInfo, GetEmptyTile),
-    NATIVE_IMPL(TileInfo, GetCollision),
-    NATIVE_IMPL(TileInfo, GetAngle),
-    NATIVE_IMPL(TileInfo, GetBehaviorFlag),
-    NATIVE_IMPL(TileInfo, IsCeiling),
-    NATIVE_TABLE_END,
-};

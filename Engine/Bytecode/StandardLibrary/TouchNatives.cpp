@@ -1,5 +1,4 @@
-// The natives of the Touch class: the eight touch slots of this update
-// step. Its table lists them all.
+// The natives of the Touch class: the eight touch slots of this update step.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -34,12 +33,3 @@ VMValue Touch_IsPressed(int argCount, VMValue* args, uint32 threadID) {
 VMValue Touch_IsReleased(int argCount, VMValue* args, uint32 threadID) {
     return TouchFlag(argCount, args, threadID, InputManager::TouchIsReleased);
 }
-
-const NativeImpl TouchNatives[] = {
-    NATIVE_IMPL(Touch, GetX),
-    NATIVE_IMPL(Touch, GetY),
-    NATIVE_IMPL(Touch, IsDown),
-    NATIVE_IMPL(Touch, IsPressed),
-    NATIVE_IMPL(Touch, IsReleased),
-    NATIVE_TABLE_END,
-};

@@ -1,8 +1,7 @@
-// The natives of the VertexBuffer class, and its table of those that are
-// built: vertex buffers made, resized, emptied and freed by number. A
-// number that names no buffer is ignored without a word, as games probe
-// freed numbers; a capacity outside 0 to VertexBuffer::MAX_CAPACITY is
-// reported (0 is the default 192).
+// The natives of the VertexBuffer class: vertex buffers made, resized,
+// emptied and freed by number. A number that names no buffer is ignored
+// without a word, as games probe freed numbers; a capacity outside 0 to
+// VertexBuffer::MAX_CAPACITY is reported (0 is the default 192).
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -62,11 +61,3 @@ VMValue VertexBuffer_Delete(int argCount, VMValue* args, uint32 threadID) {
         Graphics::DeleteVertexBuffer((uint32)number);
     return NULL_VAL;
 }
-
-const NativeImpl VertexBufferNatives[] = {
-    NATIVE_IMPL(VertexBuffer, Create),
-    NATIVE_IMPL(VertexBuffer, Clear),
-    NATIVE_IMPL(VertexBuffer, Resize),
-    NATIVE_IMPL(VertexBuffer, Delete),
-    NATIVE_TABLE_END,
-};

@@ -1,10 +1,10 @@
 // The natives of the Video class. The engine has no video decoder, so no
 // video ever loads (Resources.LoadVideo gives -1) and the video list stays
 // empty: every native that takes a video reports its handle as outside the
-// list and does nothing, the size natives give -1, and the track and
-// buffer natives, which take anything, give null without a report. They
-// keep the script interface whole, so that a game that plays videos links
-// and runs without them. Its table lists them all.
+// list and does nothing, the size natives give -1, and the track and buffer
+// natives, which take anything, give null without a report. They keep the
+// script interface whole, so that a game that plays videos links and runs
+// without them.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -81,31 +81,3 @@ VMValue Video_GetHeight(int argCount, VMValue* args, uint32 threadID) {
     LOCAL::GetVideo(args, 0, threadID);
     return INTEGER_VAL(-1);
 }
-
-const NativeImpl VideoNatives[] = {
-    NATIVE_IMPL(Video, Play),
-    NATIVE_IMPL(Video, Pause),
-    NATIVE_IMPL(Video, Resume),
-    NATIVE_IMPL(Video, Stop),
-    NATIVE_IMPL(Video, Close),
-    NATIVE_IMPL(Video, IsBuffering),
-    NATIVE_IMPL(Video, IsPlaying),
-    NATIVE_IMPL(Video, IsPaused),
-    NATIVE_IMPL(Video, SetPosition),
-    NATIVE_IMPL(Video, SetBufferDuration),
-    NATIVE_IMPL(Video, SetTrackEnabled),
-    NATIVE_IMPL(Video, GetPosition),
-    NATIVE_IMPL(Video, GetDuration),
-    NATIVE_IMPL(Video, GetBufferDuration),
-    NATIVE_IMPL(Video, GetBufferEnd),
-    NATIVE_IMPL(Video, GetTrackCount),
-    NATIVE_IMPL(Video, GetTrackEnabled),
-    NATIVE_IMPL(Video, GetTrackName),
-    NATIVE_IMPL(Video, GetTrackLanguage),
-    NATIVE_IMPL(Video, GetDefaultVideoTrack),
-    NATIVE_IMPL(Video, GetDefaultAudioTrack),
-    NATIVE_IMPL(Video, GetDefaultSubtitleTrack),
-    NATIVE_IMPL(Video, GetWidth),
-    NATIVE_IMPL(Video, GetHeight),
-    NATIVE_TABLE_END,
-};

@@ -1,8 +1,7 @@
 // The natives of the View class: the scene's eight cameras placed, sized,
 // projected, ordered, switched on and off, given draw targets and the
-// software renderer, their draw targets handed out as texture handles,
-// and on-screen tests of rectangles and entities. Its table lists them
-// all.
+// software renderer, their draw targets handed out as texture handles, and
+// on-screen tests of rectangles and entities.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -284,42 +283,3 @@ VMValue View_CheckPosOnScreen(int argCount, VMValue* args, uint32 threadID) {
     float height = LOCAL::GetDecimal(args, 3, threadID);
     return INTEGER_VAL(Scene::CheckPosOnScreen(x, y, width, height) ? 1 : 0);
 }
-
-const NativeImpl ViewNatives[] = {
-    NATIVE_IMPL(View, SetX),
-    NATIVE_IMPL(View, SetY),
-    NATIVE_IMPL(View, SetZ),
-    NATIVE_IMPL(View, SetPosition),
-    NATIVE_IMPL(View, SetAngle),
-    NATIVE_IMPL(View, SetSize),
-    NATIVE_IMPL(View, SetOutputX),
-    NATIVE_IMPL(View, SetOutputY),
-    NATIVE_IMPL(View, SetOutputPosition),
-    NATIVE_IMPL(View, SetOutputSize),
-    NATIVE_IMPL(View, GetX),
-    NATIVE_IMPL(View, GetY),
-    NATIVE_IMPL(View, GetZ),
-    NATIVE_IMPL(View, GetWidth),
-    NATIVE_IMPL(View, GetHeight),
-    NATIVE_IMPL(View, GetCenterX),
-    NATIVE_IMPL(View, GetCenterY),
-    NATIVE_IMPL(View, IsUsingDrawTarget),
-    NATIVE_IMPL(View, SetUseDrawTarget),
-    NATIVE_IMPL(View, GetDrawTarget),
-    NATIVE_IMPL(View, IsUsingSoftwareRenderer),
-    NATIVE_IMPL(View, SetUseSoftwareRenderer),
-    NATIVE_IMPL(View, SetUsePerspective),
-    NATIVE_IMPL(View, IsEnabled),
-    NATIVE_IMPL(View, SetEnabled),
-    NATIVE_IMPL(View, IsVisible),
-    NATIVE_IMPL(View, SetVisible),
-    NATIVE_IMPL(View, SetFieldOfView),
-    NATIVE_IMPL(View, SetPriority),
-    NATIVE_IMPL(View, GetPriority),
-    NATIVE_IMPL(View, GetCurrent),
-    NATIVE_IMPL(View, GetCount),
-    NATIVE_IMPL(View, GetActiveCount),
-    NATIVE_IMPL(View, CheckOnScreen),
-    NATIVE_IMPL(View, CheckPosOnScreen),
-    NATIVE_TABLE_END,
-};

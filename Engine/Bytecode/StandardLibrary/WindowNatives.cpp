@@ -1,6 +1,6 @@
 // The natives of the Window class: the game's one window, resized, moved,
 // centred, retitled, made fullscreen or borderless, vertical sync, and its
-// size and state read back. Its table lists them all.
+// size and state read back.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -105,18 +105,3 @@ VMValue Window_IsResizeable(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(0);
     return INTEGER_VAL(Application::IsWindowResizeable() ? 1 : 0);
 }
-
-const NativeImpl WindowNatives[] = {
-    NATIVE_IMPL(Window, SetSize),
-    NATIVE_IMPL(Window, SetFullscreen),
-    NATIVE_IMPL(Window, SetBorderless),
-    NATIVE_IMPL(Window, SetVSync),
-    NATIVE_IMPL(Window, SetPosition),
-    NATIVE_IMPL(Window, SetPositionCentered),
-    NATIVE_IMPL(Window, SetTitle),
-    NATIVE_IMPL(Window, GetWidth),
-    NATIVE_IMPL(Window, GetHeight),
-    NATIVE_IMPL(Window, GetFullscreen),
-    NATIVE_IMPL(Window, IsResizeable),
-    NATIVE_TABLE_END,
-};

@@ -1,5 +1,5 @@
 // The natives of the XML class: an XML document turned into nested script
-// maps of strings; and its table of those that are built.
+// maps of strings.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 
@@ -92,8 +92,3 @@ VMValue XML_Parse(int argCount, VMValue* args, uint32 threadID) {
     ScriptManager::Unlock();
     return value;
 }
-
-const NativeImpl XMLNatives[] = {
-    NATIVE_IMPL(XML, Parse),
-    NATIVE_TABLE_END,
-};

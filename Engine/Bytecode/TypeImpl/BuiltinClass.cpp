@@ -1,3 +1,5 @@
+// What the built-in classes of arrays, maps, functions, strings and materials share.
+
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/BuiltinClass.h>
 #include <Engine/Hashing/Murmur.h>

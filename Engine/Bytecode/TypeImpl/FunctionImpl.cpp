@@ -1,3 +1,5 @@
+// The built-in class of script functions.
+
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/TypeImpl/BuiltinClass.h>

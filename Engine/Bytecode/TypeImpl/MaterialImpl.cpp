@@ -1,3 +1,6 @@
+// The script class "Material": handles of engine materials, read and changed
+// through properties.
+
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/StandardLibrary.h>
 #include <Engine/Bytecode/TypeImpl/BuiltinClass.h>

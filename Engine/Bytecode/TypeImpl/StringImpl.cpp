@@ -1,3 +1,5 @@
+// The built-in class of script strings.
+
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/BuiltinClass.h>
 #include <Engine/Bytecode/TypeImpl/StringImpl.h>

@@ -1,3 +1,5 @@
+// The Huffman decoder of an older console format.
+
 #include <Engine/IO/Compression/Huffman.h>
 
 // Layout: byte 0 is the tree size S; bytes 1 to 2S + 1 are the nodes, the

@@ -1,3 +1,5 @@
+// The LZ77 (LZ11) decoder of an older console format.
+
 #include <Engine/IO/Compression/LZ11.h>
 
 // Every flag, token and literal byte, once consumed, must leave the input

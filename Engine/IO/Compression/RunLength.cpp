@@ -1,3 +1,5 @@
+// The run-length decoder of an older console format.
+
 #include <Engine/IO/Compression/RunLength.h>
 
 // Every header and value byte, once consumed, must leave the input

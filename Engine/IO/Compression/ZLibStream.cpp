@@ -1,3 +1,5 @@
+// The read-only stream over inflated zlib data, and the engine's one-shot inflate.
+
 #include <Engine/IO/Compression/ZLibStream.h>
 
 #include <Engine/Diagnostics/Log.h>

@@ -7,10 +7,8 @@
 
 PtrBuffer::PtrBuffer(uint32 capacity, void (*freeFunc)(void* item)) : Capacity(capacity), FreeFunc(freeFunc) {
     Slots = (void**)Memory::Calloc(capacity ? capacity : 1, sizeof(void*));
-    if (!Slots) {
-        Log::Print(Log::LOG_ERROR, "Something went horribly wrong. (Ran out of memory at PtrBuffer::PtrBuffer)");
-        exit(-1);
-    }
+    if (!Slots)
+        Memory::OutOfMemory("Something went horribly wrong. (Ran out of memory at PtrBuffer::PtrBuffer)");
 }
 
 PtrBuffer::~PtrBuffer() {
@@ -26,10 +24,8 @@ void PtrBuffer::Clear() {
 }
 
 int PtrBuffer::Write(void* item) {
-    if (!item) {
-        Log::Print(Log::LOG_ERROR, "PtrBuffer::Write: ptr == NULL");
-        exit(-1);
-    }
+    if (!item)
+        Log::Fatal("PtrBuffer::Write: ptr == NULL");
     if (IsFull())
         return 1;
     Slots[WritePos % Capacity] = item;

@@ -2,15 +2,12 @@
 
 #include <Engine/Media/Utils/RingBuffer.h>
 
-#include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 
 RingBuffer::RingBuffer(uint32 size) : Size(size > (uint32)INT32_MAX ? INT32_MAX : (int)size) {
     Data = (uint8*)Memory::Malloc(Size ? (size_t)Size : 1);
-    if (!Data) {
-        Log::Print(Log::LOG_ERROR, "Something went horribly wrong. (Ran out of memory at RingBuffer::RingBuffer)");
-        exit(-1);
-    }
+    if (!Data)
+        Memory::OutOfMemory("Something went horribly wrong. (Ran out of memory at RingBuffer::RingBuffer)");
 }
 
 RingBuffer::~RingBuffer() {

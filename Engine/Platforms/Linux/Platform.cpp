@@ -1,3 +1,5 @@
+// What this platform layer answers for the platform queries.
+
 #include <Engine/Platforms/Platform.h>
 
 // Linux has no application-support folder for the engine: the log and

@@ -120,14 +120,10 @@ void GLRenderer::Init() {
 
     SetContextAttributes();
     Context = SDL_GL_CreateContext(Application::Window);
-    if (!Context) {
-        Log::Print(Log::LOG_ERROR, "Could not create OpenGL context: %s", SDL_GetError());
-        exit(-1);
-    }
-    if (!GLApi::Load()) {
-        Log::Print(Log::LOG_ERROR, "Could not create OpenGL context: %s", "the driver lacks OpenGL 2.1");
-        exit(-1);
-    }
+    if (!Context)
+        Log::Fatal("Could not create OpenGL context: %s", SDL_GetError());
+    if (!GLApi::Load())
+        Log::Fatal("Could not create OpenGL context: %s", "the driver lacks OpenGL 2.1");
 
     // Set either way: a driver's own default may be to wait for the
     // display, which a game with vsync turned off must not.

@@ -1,9 +1,9 @@
 #ifndef ENGINE_RENDERING_GL_GLRENDERER_H
 #define ENGINE_RENDERING_GL_GLRENDERER_H
 
-// The OpenGL 2.1 back end. Each static function whose name is a slot of the
-// back-end table fills that slot (SetGraphicsFunctions); the GL_ functions
-// are its own, public so that tests reach them.
+// The OpenGL 2.1 back end. SetGraphicsFunctions fills the back-end table
+// with its operations; the GL_ functions are its own, public so that tests
+// reach them.
 //
 // 2D draws are batched: each one appends its vertices, already moved by the
 // model-view matrix, to one CPU-side buffer, and GL_Flush draws the buffer
@@ -19,6 +19,7 @@
 
 #include <Engine/Includes/Standard.h>
 #include <Engine/Rendering/GL/GLApi.h>
+#include <Engine/Rendering/GraphicsFunctions.h>
 
 #include <vector>
 
@@ -85,52 +86,27 @@ public:
 
     static void SetGraphicsFunctions();
 
+    // The operations of the back-end table. Beyond what the table says:
+    //  - UseShader takes programs of this back end only, and ignores
+    //    anything else;
+    //  - Clear clears the colour, and the depth unless nothing has written
+    //    it since it was last cleared whole;
+    //  - ReadFramebuffer reads the window's top-left width x height pixels,
+    //    top row first, and a draw target's rows in GL's order, bottom row
+    //    first;
+    //  - DrawTexture with a negative destination width or height mirrors
+    //    the texture;
+    //  - DrawSpritePart of a part that starts outside the frame, or has no
+    //    width or height left inside it, draws nothing.
+    GRAPHICS_OPERATIONS
+    // The slots it leaves empty: texture palettes, the 3D scene bind (the
+    // front end records the bound scene) and the stencil.
+    static constexpr GraphicsSlotIndex EmptySlots[] = {GraphicsSlot_SetTexturePalette, GraphicsSlot_BindScene3D,
+        GraphicsSlot_SetStencilEnabled, GraphicsSlot_IsStencilEnabled, GraphicsSlot_SetStencilTestFunc,
+        GraphicsSlot_SetStencilPassFunc, GraphicsSlot_SetStencilFailFunc, GraphicsSlot_SetStencilValue,
+        GraphicsSlot_SetStencilMask, GraphicsSlot_ClearStencil};
+
     // ---- context, frames, state
-
-    static void Init();
-    static uint32 GetWindowFlags();
-    static void SetVSync(bool enabled);
-    static void SetDepthTesting(bool enabled);
-    static void Dispose();
-
-    static Texture* CreateTexture(uint32 format, uint32 access, uint32 width, uint32 height);
-    static int LockTexture(Texture* texture, void** pixels, int* pitch);
-    static int UpdateTexture(Texture* texture, SDL_Rect* area, void* pixels, int pitch);
-    static int UpdateTextureYUV(Texture* texture, SDL_Rect* area, uint8* planeY, int pitchY, uint8* planeU,
-        int pitchU, uint8* planeV, int pitchV);
-    static void UnlockTexture(Texture* texture);
-    static void DisposeTexture(Texture* texture);
-
-    // Only programs of this back end are used; anything else is ignored.
-    static void UseShader(void* shader);
-    static void SetUniformTexture(Texture* texture, int location, int unit);
-    static void SetUniformF(int location, int count, float* values);
-    static void SetUniformI(int location, int count, int* values);
-    static void UpdateGlobalPalette();
-
-    static void UpdateViewport();
-    static void UpdateClipRect();
-    static void UpdateOrtho(float left, float top, float right, float bottom);
-    static void UpdatePerspective(float fov, float aspect, float nearPlane, float farPlane);
-    static void UpdateProjectionMatrix();
-    static void MakePerspectiveMatrix(Matrix4x4* out, float fov, float nearPlane, float farPlane, float aspect);
-
-    // Clears the colour, and the depth unless nothing has written it since
-    // it was last cleared whole.
-    static void Clear();
-    static void Present();
-    static void SetRenderTarget(Texture* target);
-    // Window: the top-left width x height pixels, top row first. Draw
-    // target: its rows in GL's order, bottom row first.
-    static void ReadFramebuffer(void* pixels, int width, int height);
-    static void UpdateWindowSize(int width, int height);
-
-    static void SetBlendColor(float r, float g, float b, float a);
-    static void SetBlendMode(int srcColor, int dstColor, int srcAlpha, int dstAlpha);
-    static void SetTintColor(float r, float g, float b, float a);
-    static void SetTintMode(int mode);
-    static void SetTintEnabled(bool enabled);
-    static void SetLineWidth(float width);
 
     static GLenum GL_GetBlendFactorFromZavelEnum(int factor);
     // The blend functions of a 3D face's blend mode.
@@ -161,26 +137,6 @@ public:
 
     // ---- 2D drawing
 
-    static void StrokeLine(float x1, float y1, float x2, float y2);
-    static void StrokeCircle(float x, float y, float radius, float thickness);
-    static void StrokeEllipse(float x, float y, float width, float height);
-    static void StrokeRectangle(float x, float y, float width, float height);
-    static void FillCircle(float x, float y, float radius);
-    static void FillEllipse(float x, float y, float width, float height);
-    static void FillTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
-    static void FillRectangle(float x, float y, float width, float height);
-    // A negative destination width or height mirrors the texture.
-    static void DrawTexture(Texture* texture, float sx, float sy, float sw, float sh, float x, float y, float w,
-        float h);
-    static void DrawSprite(ISprite* sprite, int animation, int frame, int x, int y, bool flipX, bool flipY,
-        float scaleW, float scaleH, float rotation, uint32 paletteID);
-    // A part that starts outside the frame, or has no width or height
-    // left inside it, draws nothing.
-    static void DrawSpritePart(ISprite* sprite, int animation, int frame, int sx, int sy, int sw, int sh, int x,
-        int y, bool flipX, bool flipY, float scaleW, float scaleH, float rotation, uint32 paletteID);
-    static void MakeFrameBufferID(ISprite* sprite);
-    static void DeleteFrameBufferID(ISprite* sprite);
-
     static void GL_MakeShapeBuffers();
     static void GL_SetProjectionMatrix(Matrix4x4* matrix);
     static void GL_SetModelViewMatrix(Matrix4x4* matrix);
@@ -205,19 +161,6 @@ public:
     static void GL_NoteDraw();
 
     // ---- 3D drawing
-
-    static void DrawPolygon3D(void* vertices, int count, int vertexFlags, Texture* texture, Matrix4x4* model,
-        Matrix4x4* normal);
-    static void DrawSceneLayer3D(void* layer, int sx, int sy, int ex, int ey, Matrix4x4* model, Matrix4x4* normal);
-    static void DrawModel(void* model, uint16 animation, uint32 frame, Matrix4x4* modelMatrix, Matrix4x4* normal);
-    static void DrawModelSkinned(void* model, uint16 armature, Matrix4x4* modelMatrix, Matrix4x4* normal);
-    static void DrawVertexBuffer(uint32 index, Matrix4x4* model, Matrix4x4* normal);
-    static void BindVertexBuffer(uint32 index);
-    static void UnbindVertexBuffer();
-    static void ClearScene3D(uint32 index);
-    static void DrawScene3D(uint32 index, uint32 drawMode);
-    static void* CreateVertexBuffer(uint32 capacity);
-    static void DeleteVertexBuffer(void* buffer);
 
     static GLenum GL_GetPrimitiveType(uint32 drawMode);
     static float GL_ProjectPointDepth(const struct VertexAttribute* vertex, Matrix4x4* m);

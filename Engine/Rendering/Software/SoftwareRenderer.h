@@ -108,58 +108,36 @@ public:
     static void RenderStart();
     static void RenderEnd();
 
-    // ---- table slots that draw nothing
+    // ---- the back-end table
 
-    static void Init();
-    static uint32 GetWindowFlags();
-    static void SetVSync(bool enabled);
-    static void Dispose();
-
-    // During a software pass the front end makes CPU-only textures itself.
-    static Texture* CreateTexture(uint32 format, uint32 access, uint32 width, uint32 height);
-    static int LockTexture(Texture* texture, void** pixels, int* pitch);
-    static int UpdateTexture(Texture* texture, SDL_Rect* area, void* pixels, int pitch);
-    static void UnlockTexture(Texture* texture);
-    static void DisposeTexture(Texture* texture);
-    // A script array of colours becomes the current filter (null removes
-    // the filter); an element that is no integer is black.
-    static void UseShader(void* shader);
-    static void SetUniformTexture(Texture* texture, int location, int unit);
-    static void SetUniformF(int location, int count, float* values);
-    static void SetUniformI(int location, int count, int* values);
-
-    static void UpdateViewport();
-    static void UpdateClipRect();
-    static void UpdateOrtho(float left, float top, float right, float bottom);
-    static void UpdatePerspective(float fov, float aspect, float nearPlane, float farPlane);
-    static void UpdateProjectionMatrix();
-    static void MakePerspectiveMatrix(Matrix4x4* out, float fov, float nearPlane, float farPlane, float aspect);
-    // The pass's own target, not the hardware back end's copy of it.
-    static void ReadFramebuffer(void* pixels, int width, int height);
-    static void UpdateWindowSize(int width, int height);
-
-    // Zeroes every pixel of the draw target, alpha included.
-    static void Clear();
-    static void Present();
-    static void SetRenderTarget(Texture* texture);
-
-    static void SetBlendColor(float r, float g, float b, float a);
-    static void SetBlendMode(int srcColor, int dstColor, int srcAlpha, int dstAlpha);
-    static void SetTintColor(float r, float g, float b, float a);
-    static void SetTintMode(int mode);
-    static void SetTintEnabled(bool enabled);
-    static void SetLineWidth(float width);
+    // The operations of the back-end table: shapes in SoftwareShapes.cpp,
+    // sprites and textures in SoftwareSprites.cpp, 3D in Software3D.cpp, the
+    // rest in SoftwareRenderer.cpp. Beyond what the table says:
+    //  - the texture slots do nothing: during a software pass the front end
+    //    makes CPU-only textures itself;
+    //  - UseShader makes a script array of colours the current filter (null
+    //    removes the filter); an element that is no integer is black;
+    //  - ReadFramebuffer reads the pass's own target, not the hardware back
+    //    end's copy of it;
+    //  - Clear zeroes every pixel of the draw target, alpha included;
+    //  - DrawVertexBuffer appends the buffer's faces, projected, to the bound
+    //    scene;
+    //  - BindScene3D hands the scene's clipping planes and setting to the
+    //    polygon renderer;
+    //  - DrawScene3D draws the scene's faces into the current target, in the
+    //    current view's screen space, without changing the scene; drawMode's
+    //    depth-test and orthographic bits decide those for the whole scene,
+    //    its other bits join each face's own;
+    //  - the stencil buffer is the current view's.
+    GRAPHICS_OPERATIONS
+    // The slots it leaves empty: YUV uploads, texture palettes, the global
+    // palette, and the hardware back end's own vertex buffers.
+    static constexpr GraphicsSlotIndex EmptySlots[] = {GraphicsSlot_UpdateTextureYUV,
+        GraphicsSlot_SetTexturePalette, GraphicsSlot_UpdateGlobalPalette, GraphicsSlot_CreateVertexBuffer,
+        GraphicsSlot_DeleteVertexBuffer};
 
     // ---- shapes (SoftwareShapes.cpp)
 
-    static void StrokeLine(float x1, float y1, float x2, float y2);
-    static void StrokeCircle(float x, float y, float radius, float thickness);
-    static void StrokeEllipse(float x, float y, float width, float height);
-    static void StrokeRectangle(float x, float y, float width, float height);
-    static void FillCircle(float x, float y, float radius);
-    static void FillEllipse(float x, float y, float width, float height);
-    static void FillTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
-    static void FillRectangle(float x, float y, float width, float height);
     // Called by the drawing natives: colours are ARGB, multiplied by the
     // blend colour; texture coordinates are in texels.
     static void FillTriangleBlend(float x1, float y1, float x2, float y2, float x3, float y3, int c1, int c2, int c3);
@@ -179,15 +157,6 @@ public:
     static void InitContour(Contour* buffer, int firstRow, int count);
     static void RasterizeCircle(int cx, int cy, int x1, int y1, int x2, int y2, float radius, Contour* buffer);
 
-    // ---- sprites and textures (SoftwareSprites.cpp)
-
-    static void DrawTexture(Texture* texture, float sx, float sy, float sw, float sh, float x, float y, float w,
-        float h);
-    static void DrawSprite(ISprite* sprite, int animation, int frame, int x, int y, bool flipX, bool flipY,
-        float scaleW, float scaleH, float rotation, uint32 paletteID);
-    static void DrawSpritePart(ISprite* sprite, int animation, int frame, int sx, int sy, int sw, int sh, int x,
-        int y, bool flipX, bool flipY, float scaleW, float scaleH, float rotation, uint32 paletteID);
-
     // ---- tile layers (SoftwareTileLayers.cpp)
 
     static void DrawTile(int tile, int x, int y, bool flipX, bool flipY);
@@ -202,38 +171,6 @@ public:
     // Points the software path's polygon renderer at the bound vertex
     // buffer or 3D scene for one adding call; false when neither is bound.
     static bool SetupPolygonRenderer(Matrix4x4* modelMatrix, Matrix4x4* normalMatrix);
-    static void DrawPolygon3D(void* data, int vertexCount, int vertexFlags, Texture* texture, Matrix4x4* model,
-        Matrix4x4* normal);
-    static void DrawSceneLayer3D(void* layer, int sx, int sy, int ex, int ey, Matrix4x4* model, Matrix4x4* normal);
-    static void DrawModel(void* model, uint16 animation, uint32 frame, Matrix4x4* modelMatrix, Matrix4x4* normal);
-    static void DrawModelSkinned(void* model, uint16 armature, Matrix4x4* modelMatrix, Matrix4x4* normal);
-    // Appends the buffer's faces, projected, to the bound scene.
-    static void DrawVertexBuffer(uint32 index, Matrix4x4* model, Matrix4x4* normal);
-    static void BindVertexBuffer(uint32 index);
-    static void UnbindVertexBuffer();
-    // The scene's clipping planes and setting go to the polygon renderer.
-    static void BindScene3D(uint32 index);
-    static void ClearScene3D(uint32 index);
-    // The scene's faces into the current target, in the current view's
-    // screen space, without changing the scene. drawMode's depth-test and
-    // orthographic bits decide those for the whole scene; its other bits
-    // join each face's own.
-    static void DrawScene3D(uint32 index, uint32 drawMode);
-
-    static void MakeFrameBufferID(ISprite* sprite);
-    static void DeleteFrameBufferID(ISprite* sprite);
-
-    // ---- stencil (the buffer is the current view's)
-
-    static void SetStencilEnabled(bool enabled);
-    static bool IsStencilEnabled();
-    static void SetStencilTestFunc(int test);
-    static void SetStencilPassFunc(int op);
-    static void SetStencilFailFunc(int op);
-    static void SetStencilValue(int value);
-    static void SetStencilMask(int mask);
-    static void ClearStencil();
-    static void SetDepthTesting(bool enabled);
 
     // ---- called by the drawing natives
 

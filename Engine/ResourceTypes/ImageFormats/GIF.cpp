@@ -5,7 +5,7 @@
 
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
-#include <Engine/Graphics.h>
+#include <Engine/IO/ByteCursor.h>
 #include <Engine/IO/FileStream.h>
 
 #include <algorithm>
@@ -14,38 +14,18 @@
 // LZW codes are at most 12 bits, so a dictionary holds 4096 strings.
 static const int LZW_MAX_CODES = 4096;
 static const int LZW_MAX_BITS = 12;
+// A code of 12 bits gives at most a 4096-pixel string, so a byte of a file
+// gives at most this many pixels; a screen of up to GIF_FREE_PIXELS is
+// allowed whatever the file's size (small files with a larger screen than
+// image are common).
+static const uint64 GIF_PIXELS_PER_BYTE = LZW_MAX_CODES * 8 / LZW_MAX_BITS;
+static const uint64 GIF_FREE_PIXELS = 1 << 20;
 
-// A bounded cursor over the file bytes. Reading past the end gives 0 and
-// sets Overrun, which the block parser turns into an error.
-struct GIFCursor {
-    const uint8* Bytes;
-    size_t Size;
-    size_t Position;
-    bool Overrun;
-
-    uint8 Byte() {
-        if (Position >= Size) {
-            Overrun = true;
-            return 0;
-        }
-        return Bytes[Position++];
-    }
-    uint16 UInt16() {
-        uint16 low = Byte();
-        return (uint16)(low | Byte() << 8);
-    }
-    bool AtEnd() const { return Position >= Size; }
-    // Steps over a run of sub-blocks up to and including the terminator.
-    void SkipSubBlocks() {
-        for (uint8 length = Byte(); length && !Overrun; length = Byte()) {
-            if (Size - Position < length) {
-                Overrun = true;
-                return;
-            }
-            Position += length;
-        }
-    }
-};
+// Steps over a run of sub-blocks up to and including the terminator.
+static void SkipSubBlocks(ByteCursor& cursor) {
+    for (uint8 length = cursor.U8(); length && !cursor.Failed(); length = cursor.U8())
+        cursor.Skip(length);
+}
 
 // The decoder's dictionary: each string is its last byte (Suffix) after
 // the string of code Prefix; roots have length 1.
@@ -59,18 +39,21 @@ struct LZWTable {
 struct GIFDecoder {
     GIF* Image;
     const char* Path;
-    GIFCursor Cursor;
+    const ImageOptions& Options;
+    ByteCursor Cursor;
     bool HasGlobalTable;
     uint32 TransparentIndex;
 };
 
-static void ReadColorTable(GIFCursor* cursor, uint32* colors, int count) {
+// A table cut short leaves the cursor failed.
+static void ReadColorTable(GIFDecoder* decoder, uint32* colors, int count) {
     memset(colors, 0, 256 * sizeof(uint32));
-    for (int i = 0; i < count; i++) {
-        uint32 r = cursor->Byte();
-        uint32 g = cursor->Byte();
-        uint32 b = cursor->Byte();
-        colors[i] = ImageFormat::ToNative(0xFF000000 | r << 16 | g << 8 | b);
+    const uint8* rgb = decoder->Cursor.Take((uint64)count * 3);
+    if (!rgb)
+        return;
+    for (int i = 0; i < count; i++, rgb += 3) {
+        uint32 argb = 0xFF000000 | (uint32)rgb[0] << 16 | (uint32)rgb[1] << 8 | rgb[2];
+        colors[i] = ImageFormat::ToNative(argb, decoder->Options.PixelFormat);
     }
 }
 
@@ -170,7 +153,8 @@ static bool DecodeLZW(GIFDecoder* decoder, int minCodeSize, ImageWriter* writer)
         table->First[i] = (uint8)i;
     }
 
-    GIF::CodeReader reader = {decoder->Cursor.Bytes, decoder->Cursor.Size, decoder->Cursor.Position, 0, 0, 0};
+    const ByteCursor& cursor = decoder->Cursor;
+    GIF::CodeReader reader = {cursor.Data(), (size_t)cursor.Size(), (size_t)cursor.Position(), 0, 0, 0};
     int codeSize = minCodeSize + 1;
     int nextCode = clearCode + 2;
     int previous = -1;
@@ -247,13 +231,13 @@ static bool FileEndsEarly(GIFDecoder* decoder) {
 // The first image, from its descriptor on; ends the load.
 static bool ReadImage(GIFDecoder* decoder) {
     GIF* gif = decoder->Image;
-    GIFCursor* cursor = &decoder->Cursor;
-    uint32 left = cursor->UInt16();
-    uint32 top = cursor->UInt16();
-    uint32 width = cursor->UInt16();
-    uint32 height = cursor->UInt16();
-    uint8 packed = cursor->Byte();
-    if (cursor->Overrun)
+    ByteCursor& cursor = decoder->Cursor;
+    uint32 left = cursor.U16();
+    uint32 top = cursor.U16();
+    uint32 width = cursor.U16();
+    uint32 height = cursor.U16();
+    uint8 packed = cursor.U8();
+    if (cursor.Failed())
         return FileEndsEarly(decoder);
     size_t total = (size_t)width * height;
     // An image without pixels has nothing to read; encoders leave out its
@@ -266,16 +250,16 @@ static bool ReadImage(GIFDecoder* decoder) {
     }
     // Pixels past the screen are dropped, but each one still costs its
     // decoding: the image is bounded as the screen is.
-    if (!ImageFormat::CheckSize(width, height, "GIF image", decoder->Path))
+    if (!ImageFormat::CheckSize(width, height, decoder->Options.MaxPixels, "GIF image", decoder->Path))
         return false;
     if (packed & 0x80)
-        ReadColorTable(cursor, gif->Colors, 2 << (packed & 7));
+        ReadColorTable(decoder, gif->Colors, 2 << (packed & 7));
     else if (!decoder->HasGlobalTable)
         return MissingPalette(decoder);
     bool interlaced = (packed & 0x40) != 0;
     FillScreen(decoder);
-    int minCodeSize = cursor->Byte();
-    if (cursor->Overrun)
+    int minCodeSize = cursor.U8();
+    if (cursor.Failed())
         return FileEndsEarly(decoder);
     if (minCodeSize < 1 || minCodeSize > LZW_MAX_BITS - 1) {
         Log::Print(Log::LOG_ERROR, "Invalid GIF LZW code size %d! (%s)", minCodeSize, decoder->Path);
@@ -290,36 +274,37 @@ static bool ReadImage(GIFDecoder* decoder) {
 }
 
 static bool ReadExtension(GIFDecoder* decoder) {
-    GIFCursor* cursor = &decoder->Cursor;
-    uint8 label = cursor->Byte();
+    ByteCursor& cursor = decoder->Cursor;
+    uint8 label = cursor.U8();
     switch (label) {
     case 0xF9: {
         // Graphic control: size, flags, delay (2), transparent index.
-        size_t start = cursor->Position;
-        uint8 length = cursor->Byte();
-        if (length >= 4 && cursor->Size - cursor->Position >= 4)
-            decoder->TransparentIndex = cursor->Bytes[start + 4];
-        cursor->Position = start;
-        cursor->SkipSubBlocks();
+        uint64 start = cursor.Position();
+        uint8 length = cursor.U8();
+        if (length >= 4 && cursor.Remaining() >= 4)
+            decoder->TransparentIndex = cursor.Here()[3];
+        cursor.Seek(start);
+        SkipSubBlocks(cursor);
         break;
     }
     case 0x01:
     case 0xFE:
     case 0xFF:
-        cursor->SkipSubBlocks();
+        SkipSubBlocks(cursor);
         break;
     default:
-        if (cursor->Overrun)
+        if (cursor.Failed())
             break;
         Log::Print(Log::LOG_ERROR, "Unsupported GIF control extension '%02X'!", label);
+        Log::Print(Log::LOG_ERROR, "Could not read \"%s\" as GIF!", decoder->Path);
         return false;
     }
-    if (cursor->Overrun)
+    if (cursor.Failed())
         return FileEndsEarly(decoder);
     return true;
 }
 
-static bool Decode(GIF* gif, const uint8* bytes, size_t size, const char* path) {
+static bool Decode(GIF* gif, const uint8* bytes, size_t size, const char* path, const ImageOptions& options) {
     char found[4] = {0};
     memcpy(found, bytes, size < 3 ? size : 3);
     if (memcmp(found, "GIF", 3) != 0) {
@@ -333,17 +318,25 @@ static bool Decode(GIF* gif, const uint8* bytes, size_t size, const char* path) 
         return false;
     }
 
-    GIFDecoder decoder = {gif, path, {bytes, size, 6, false}, false, 0};
-    GIFCursor* cursor = &decoder.Cursor;
-    uint32 width = cursor->UInt16();
-    uint32 height = cursor->UInt16();
-    uint8 packed = cursor->Byte();
-    uint8 background = cursor->Byte();
-    cursor->Byte();
-    if (cursor->Overrun)
+    GIFDecoder decoder = {gif, path, options, ByteCursor(bytes, size, path), false, 0};
+    ByteCursor& cursor = decoder.Cursor;
+    cursor.Skip(6);
+    uint32 width = cursor.U16();
+    uint32 height = cursor.U16();
+    uint8 packed = cursor.U8();
+    uint8 background = cursor.U8();
+    cursor.U8();
+    if (cursor.Failed())
         return FileEndsEarly(&decoder);
-    if (!ImageFormat::CheckSize(width, height, "GIF", path))
+    if (!ImageFormat::CheckSize(width, height, options.MaxPixels, "GIF", path))
         return false;
+    // The screen is allocated whole: one far larger than anything the
+    // file's codes could fill is a claim the file does not hold.
+    uint64 screen = (uint64)width * height;
+    if (screen > GIF_FREE_PIXELS && screen / GIF_PIXELS_PER_BYTE > size) {
+        Log::Print(Log::LOG_ERROR, "GIF of size %u x %u cannot come from %zu bytes! (%s)", width, height, size, path);
+        return false;
+    }
 
     gif->Width = width;
     gif->Height = height;
@@ -355,22 +348,22 @@ static bool Decode(GIF* gif, const uint8* bytes, size_t size, const char* path) 
     // only an image with neither is refused.
     decoder.HasGlobalTable = (packed & 0x80) != 0;
     if (decoder.HasGlobalTable)
-        ReadColorTable(cursor, gif->Colors, 2 << (packed & 7));
-    if (cursor->Overrun)
+        ReadColorTable(&decoder, gif->Colors, 2 << (packed & 7));
+    if (cursor.Failed())
         return FileEndsEarly(&decoder);
-    gif->Paletted = Graphics::UsePalettes;
+    gif->Paletted = options.KeepIndices;
     gif->NumPaletteColors = 256;
     decoder.TransparentIndex = background;
 
     for (;;) {
         // A file that stops between blocks ends as a trailer would.
-        if (cursor->AtEnd()) {
+        if (cursor.AtEnd()) {
             if (!decoder.HasGlobalTable)
                 return MissingPalette(&decoder);
             FillScreen(&decoder);
             return true;
         }
-        switch (cursor->Byte()) {
+        switch (cursor.U8()) {
         case 0x21:
             if (!ReadExtension(&decoder))
                 return false;
@@ -379,7 +372,7 @@ static bool Decode(GIF* gif, const uint8* bytes, size_t size, const char* path) 
             return ReadImage(&decoder);
         case 0x3B:
         case 0x00:
-            cursor->Position = cursor->Size;
+            cursor.Seek(cursor.Size());
             break;
         default:
             break;
@@ -387,15 +380,15 @@ static bool Decode(GIF* gif, const uint8* bytes, size_t size, const char* path) 
     }
 }
 
-GIF* GIF::Load(const char* path) {
-    return LoadFile<GIF>(path);
+GIF* GIF::Load(const char* path, const ImageOptions& options) {
+    return LoadFile<GIF>(path, options);
 }
 
-GIF* GIF::Load(const uint8* bytes, size_t size, const char* name) {
+GIF* GIF::Load(const uint8* bytes, size_t size, const char* name, const ImageOptions& options) {
     if (!name)
         name = "";
     GIF* gif = new (std::nothrow) GIF;
-    if (gif && !Decode(gif, bytes, size, name)) {
+    if (gif && !Decode(gif, bytes, size, name, options)) {
         Release(gif);
         return NULL;
     }

@@ -25,9 +25,9 @@ public:
 
     // Null, after an error message, when the file cannot be opened or is
     // not a GIF that can be decoded.
-    static GIF* Load(const char* path);
+    static GIF* Load(const char* path, const ImageOptions& options);
     // The same from file bytes already in memory; name is for messages.
-    static GIF* Load(const uint8* bytes, size_t size, const char* name);
+    static GIF* Load(const uint8* bytes, size_t size, const char* name, const ImageOptions& options);
 
     bool Save(const char* path) override;
     static bool Save(GIF* gif, const char* path);

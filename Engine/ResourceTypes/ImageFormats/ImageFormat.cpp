@@ -4,7 +4,6 @@
 
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
-#include <Engine/Graphics.h>
 #include <Engine/IO/FileStream.h>
 #include <Engine/IO/ResourceStream.h>
 
@@ -25,12 +24,6 @@ uint32* ImageFormat::GetPalette() {
     if (palette)
         memcpy(palette, Colors, NumPaletteColors * sizeof(uint32));
     return palette;
-}
-
-uint32 ImageFormat::ToNative(uint32 argb) {
-    if (Graphics::PreferredPixelFormat != SDL_PIXELFORMAT_ABGR8888)
-        return argb;
-    return (argb & 0xFF00FF00) | (argb & 0xFF) << 16 | (argb >> 16 & 0xFF);
 }
 
 Stream* ImageFormat::OpenStream(const char* path) {
@@ -61,10 +54,10 @@ uint8* ImageFormat::ReadFile(const char* path, size_t* size) {
     return data;
 }
 
-bool ImageFormat::CheckSize(uint64 width, uint64 height, const char* what, const char* path) {
-    if (width == 0 || height == 0 || width > MaxPixels || height > MaxPixels || width * height > MaxPixels) {
+bool ImageFormat::CheckSize(uint64 width, uint64 height, uint64 maxPixels, const char* what, const char* path) {
+    if (width == 0 || height == 0 || width > maxPixels || height > maxPixels || width * height > maxPixels) {
         Log::Print(Log::LOG_ERROR, "%s of size %llu x %llu cannot be loaded (at most %llu pixels)! (%s)", what,
-            (unsigned long long)width, (unsigned long long)height, (unsigned long long)MaxPixels, path);
+            (unsigned long long)width, (unsigned long long)height, (unsigned long long)maxPixels, path);
         return false;
     }
     return true;

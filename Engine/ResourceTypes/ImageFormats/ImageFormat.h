@@ -4,7 +4,20 @@
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Includes/Standard.h>
 
+#include <SDL_pixels.h>
+
 class Stream;
+
+// What a decoder is told by its caller, so that it reads no engine state:
+// whether an indexed file keeps its palette indices (else it becomes colour
+// words), the order of the colour words it gives (SDL_PIXELFORMAT_ABGR8888
+// swaps red and blue; any other is ARGB), and the largest Width x Height it
+// may make. The engine's own are Image::DecodeOptions().
+struct ImageOptions {
+    bool KeepIndices = false;
+    uint32 PixelFormat = SDL_PIXELFORMAT_ARGB8888;
+    uint64 MaxPixels = (uint64)1 << 28;
+};
 
 // The decoded pixels of one image file, as a format loader hands them over.
 //
@@ -25,9 +38,9 @@ public:
     bool Paletted = false;
     uint16 NumPaletteColors = 0;
 
-    // Largest Width x Height a loader accepts (about 1 GiB of words);
-    // larger files are refused before anything is allocated. Fuzz targets
-    // lower it so that a hostile header cannot make them run out of memory.
+    // Largest Width x Height the engine's loads accept (about 1 GiB of
+    // words), the MaxPixels of Image::DecodeOptions; larger files are
+    // refused before anything is allocated.
     static uint64 MaxPixels;
 
     ImageFormat() = default;
@@ -42,9 +55,13 @@ public:
     // entries of Colors; null when there are none.
     uint32* GetPalette();
 
-    // An ARGB word in the preferred pixel order: red and blue trade places
-    // when the back end prefers ABGR8888.
-    static uint32 ToNative(uint32 argb);
+    // An ARGB word in the given pixel order: red and blue trade places for
+    // ABGR8888.
+    static uint32 ToNative(uint32 argb, uint32 pixelFormat) {
+        if (pixelFormat != SDL_PIXELFORMAT_ABGR8888)
+            return argb;
+        return (argb & 0xFF00FF00) | (argb & 0xFF) << 16 | (argb >> 16 & 0xFF);
+    }
 
     // "file://" names a plain file (the rest of the path); anything else is
     // a game resource. Null when it cannot be opened; nothing is logged.
@@ -53,14 +70,14 @@ public:
     // after "Could not open file '%s'!", when it cannot be opened or read.
     static uint8* ReadFile(const char* path, size_t* size);
     // Reads the file whole and decodes it with Format::Load(bytes, size,
-    // name); null when either fails.
+    // name, options); null when either fails.
     template <typename Format>
-    static Format* LoadFile(const char* path) {
+    static Format* LoadFile(const char* path, const ImageOptions& options) {
         size_t size = 0;
         uint8* bytes = ReadFile(path, &size);
         if (!bytes)
             return NULL;
-        Format* image = Format::Load(bytes, size, path);
+        Format* image = Format::Load(bytes, size, path, options);
         Memory::Free(bytes);
         return image;
     }
@@ -71,8 +88,8 @@ public:
     // not touched.
     static bool RefuseSave(const char* format, const char* path);
     // True when a width x height image may be decoded: neither is 0 and the
-    // product, taken in 64 bits, is within MaxPixels. Logs otherwise.
-    static bool CheckSize(uint64 width, uint64 height, const char* what, const char* path);
+    // product, taken in 64 bits, is within maxPixels. Logs otherwise.
+    static bool CheckSize(uint64 width, uint64 height, uint64 maxPixels, const char* what, const char* path);
 };
 
 #endif /* ENGINE_RESOURCETYPES_IMAGEFORMATS_IMAGEFORMAT_H */

@@ -4,7 +4,7 @@
 
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
-#include <Engine/Graphics.h>
+#include <Engine/IO/Compression/ZLibStream.h>
 
 #include <new>
 #include <spng.h>
@@ -14,10 +14,16 @@
 static const size_t PNG_CHUNK_LIMIT = 0x4000000;
 
 // Fills the PNG from the file bytes held by ctx; false after an error.
-static bool Decode(PNG* png, spng_ctx* ctx, const char* path) {
+// Bits of one pixel as the file stores it.
+static uint64 StoredBitsPerPixel(const struct spng_ihdr& header) {
+    static const uint8 channels[7] = {1, 0, 3, 1, 2, 0, 4}; // by colour type
+    return (uint64)(header.color_type < 7 ? channels[header.color_type] : 0) * header.bit_depth;
+}
+
+static bool Decode(PNG* png, spng_ctx* ctx, const char* path, size_t fileSize, const ImageOptions& options) {
     spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE);
     spng_set_chunk_limits(ctx, PNG_CHUNK_LIMIT, PNG_CHUNK_LIMIT);
-    uint64 sideLimit = ImageFormat::MaxPixels < 0x7FFFFFFF ? ImageFormat::MaxPixels : 0x7FFFFFFF;
+    uint64 sideLimit = options.MaxPixels < 0x7FFFFFFF ? options.MaxPixels : 0x7FFFFFFF;
     spng_set_image_limits(ctx, (uint32)sideLimit, (uint32)sideLimit);
 
     struct spng_ihdr header;
@@ -26,13 +32,22 @@ static bool Decode(PNG* png, spng_ctx* ctx, const char* path) {
         Log::Print(Log::LOG_ERROR, "spng_ctx_new() failed! %s", spng_strerror(result));
         return false;
     }
-    if (!ImageFormat::CheckSize(header.width, header.height, "PNG", path))
+    if (!ImageFormat::CheckSize(header.width, header.height, options.MaxPixels, "PNG", path))
         return false;
+    // The rows inflate from the file's data, so they cannot be more than
+    // deflate's best ratio makes of the whole file: a header that claims
+    // more is a bomb, refused before the pixels are allocated.
+    uint64 storedBytes = (uint64)header.height * ((header.width * StoredBitsPerPixel(header) + 7) / 8);
+    if (storedBytes > ZLibStream::MaxInflatedSize(fileSize)) {
+        Log::Print(Log::LOG_ERROR, "PNG of size %u x %u cannot come from %zu bytes! (%s)", header.width,
+            header.height, fileSize, path);
+        return false;
+    }
     png->Width = header.width;
     png->Height = header.height;
 
     struct spng_plte palette;
-    bool indexed = header.color_type == SPNG_COLOR_TYPE_INDEXED && Graphics::UsePalettes;
+    bool indexed = header.color_type == SPNG_COLOR_TYPE_INDEXED && options.KeepIndices;
     if (indexed) {
         result = spng_get_plte(ctx, &palette);
         if (result == SPNG_ECHUNKAVAIL)
@@ -65,7 +80,7 @@ static bool Decode(PNG* png, spng_ctx* ctx, const char* path) {
             Log::Print(Log::LOG_ERROR, "spng_decode_image() failed! %s", spng_strerror(result));
             return false;
         }
-        png->ReadPixelDataARGB((uint8*)png->Data, 4);
+        png->ReadPixelDataARGB((uint8*)png->Data, 4, options.PixelFormat);
         return true;
     }
 
@@ -96,18 +111,18 @@ static bool Decode(PNG* png, spng_ctx* ctx, const char* path) {
     uint32 entries = palette.n_entries < 256 ? palette.n_entries : 256;
     for (uint32 i = 0; i < entries; i++) {
         const spng_plte_entry& entry = palette.entries[i];
-        png->Colors[i] = ImageFormat::ToNative(0xFF000000 | entry.red << 16 | entry.green << 8 | entry.blue);
+        png->Colors[i] = ImageFormat::ToNative(0xFF000000 | entry.red << 16 | entry.green << 8 | entry.blue, options.PixelFormat);
     }
     png->Paletted = true;
     png->NumPaletteColors = 256;
     return true;
 }
 
-PNG* PNG::Load(const char* path) {
-    return LoadFile<PNG>(path);
+PNG* PNG::Load(const char* path, const ImageOptions& options) {
+    return LoadFile<PNG>(path, options);
 }
 
-PNG* PNG::Load(const uint8* bytes, size_t size, const char* name) {
+PNG* PNG::Load(const uint8* bytes, size_t size, const char* name, const ImageOptions& options) {
     if (!name)
         name = "";
     PNG* png = new (std::nothrow) PNG;
@@ -119,10 +134,12 @@ PNG* PNG::Load(const uint8* bytes, size_t size, const char* name) {
         Log::Print(Log::LOG_ERROR, "spng_ctx_new() failed!");
     else {
         spng_set_png_buffer(ctx, bytes, size);
-        loaded = Decode(png, ctx, name);
+        loaded = Decode(png, ctx, name, size, options);
         spng_ctx_free(ctx);
     }
     if (!loaded) {
+        // libspng's messages do not say which file it was.
+        Log::Print(Log::LOG_ERROR, "Could not read \"%s\" as PNG!", name);
         Release(png);
         return NULL;
     }
@@ -153,9 +170,9 @@ void PNG::ReadPixelBitstream(const uint8* data, int bitDepth) {
     }
 }
 
-void PNG::ReadPixelDataARGB(const uint8* source, int channels) {
+void PNG::ReadPixelDataARGB(const uint8* source, int channels, uint32 pixelFormat) {
     size_t count = (size_t)Width * Height;
-    bool argb = Graphics::PreferredPixelFormat == SDL_PIXELFORMAT_ARGB8888;
+    bool argb = pixelFormat == SDL_PIXELFORMAT_ARGB8888;
     if (channels == 4) {
         // Read as a little-endian word, RGBA bytes are already ABGR.
         if (!argb) {

@@ -64,7 +64,7 @@ Mesh* MD3Model::ReadSurface(IModel* model, ByteCursor& c, uint64 start) {
         return SurfaceFails(mesh, "MD3 surface lies outside the file!", NULL);
     if (c.U32BE() != MD3_MAGIC)
         return SurfaceFails(mesh, "Invalid magic for MD3 surface!", NULL);
-    mesh->Name = c.FixedText(64);
+    mesh->Name = ByteCursor::NewText(c.FixedText(64));
     c.Skip(4); // flags
     int32 frames = c.I32(), shaders = c.I32(), vertices = c.I32(), triangles = c.I32();
     int32 triangleOffset = c.I32(), shaderOffset = c.I32(), uvOffset = c.I32(), vertexOffset = c.I32();
@@ -120,10 +120,10 @@ Mesh* MD3Model::ReadSurface(IModel* model, ByteCursor& c, uint64 start) {
         mesh->MaterialIndex = (int32)MaterialNames.size();
         for (int32 m = 0; m < shaders; m++) {
             c.Seek(start + (uint64)shaderOffset + (uint64)m * MD3_SHADER_SIZE);
-            MaterialNames.push_back(c.FixedText(64));
+            MaterialNames.push_back(ByteCursor::NewText(c.FixedText(64)));
         }
     }
-    if (c.Failed)
+    if (c.Failed())
         return SurfaceFails(mesh, "MD3 surface \"%s\" runs past the end of the file!", mesh->Name);
     model->VertexIndexCount += mesh->VertexIndexCount;
     return mesh;
@@ -159,7 +159,7 @@ bool MD3Model::Convert(IModel* model, Stream* stream, const char* path) {
         c.Skip(4 + 4); // frame and tag offsets: frames' bounds and tags are not used
         surfaceOffset = c.I32();
         c.Skip(4); // end offset
-        if (c.Failed)
+        if (c.Failed())
             ok = ModelFails("MD3 model's header is cut short!");
         else if (surfaces <= 0)
             ok = ModelFails("MD3 model has no surfaces!");

@@ -5,6 +5,7 @@
 #include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/IO/ByteCursor.h>
 #include <Engine/IO/MemoryStream.h>
 #include <Engine/IO/ResourceStream.h>
 #include <Engine/Platforms/ChildProcess.h>
@@ -592,8 +593,9 @@ int RunImport(int socket, void* data) {
     return 0;
 }
 
-// Answers one request for a file.
-bool SendFile(ChildProcess* child, const char* folder, const std::string& name) {
+// Answers one request for a file; *bytes gets its size (0 when none).
+bool SendFile(ChildProcess* child, const char* folder, const std::string& name, uint64* bytes) {
+    *bytes = 0;
     std::string resource = ModelImporter::ResolveName(folder, name.c_str());
     ResourceStream* stream = resource.empty() ? NULL : ResourceStream::New(resource.c_str());
     if (!stream && folder && *folder) {
@@ -608,6 +610,7 @@ bool SendFile(ChildProcess* child, const char* folder, const std::string& name) 
         return child->Write(&none, 8);
     }
     uint64 length = stream->Size;
+    *bytes = length;
     bool sent = child->Write(&length, 8) && child->Write(stream->PointerStart, (size_t)length);
     stream->Close();
     return sent;
@@ -615,7 +618,8 @@ bool SendFile(ChildProcess* child, const char* folder, const std::string& name) 
 
 // Reads what the child sends until it is done; the model's bytes when it
 // sent one. False when the child broke the protocol, went quiet past the
-// deadline or died.
+// deadline or died. Each file the child asks for moves the deadline on by
+// the time its size allows.
 bool Serve(ChildProcess* child, const char* folder, double deadline, std::vector<uint8>* model, bool* sent) {
     *sent = false;
     for (;;) {
@@ -632,8 +636,10 @@ bool Serve(ChildProcess* child, const char* folder, double deadline, std::vector
             if (length && !child->Read(&text[0], (size_t)length, deadline))
                 return false;
             if (type == MESSAGE_FILE) {
-                if (!SendFile(child, folder, text))
+                uint64 bytes;
+                if (!SendFile(child, folder, text, &bytes))
                     return false;
+                deadline += ModelImporter::SecondsPerMebibyte * 1000.0 * (double)bytes / (1 << 20);
             }
             else
                 Log::Print(text[0] == 'E' ? Log::LOG_ERROR : Log::LOG_WARN, "%s", text.c_str() + 1);
@@ -665,10 +671,47 @@ bool Serve(ChildProcess* child, const char* folder, double deadline, std::vector
 
 } // namespace
 
+const char* ModelImporter::BinaryGLTFFault(const uint8* data, size_t size) {
+    ByteCursor in(data, size);
+    if (!in.Match("glTF", 4))
+        return NULL;
+    uint32 version = in.U32();
+    uint32 length = in.U32();
+    if (in.Failed())
+        return "its binary glTF header is cut short";
+    if (length > size)
+        return "its binary glTF header claims more bytes than the file holds";
+    if (version == 1) {
+        uint32 content = in.U32();
+        in.U32(); // the content's format
+        if (in.Failed() || !in.Fits(content, 1))
+            return "its binary glTF scene passes the end of the file";
+        return NULL;
+    }
+    ByteCursor chunks = in.Part(length >= 12 ? length - 12 : in.Remaining());
+    while (!chunks.AtEnd()) {
+        uint32 bytes = chunks.U32();
+        chunks.U32(); // the chunk's type
+        if (chunks.Failed() || !chunks.Skip(bytes))
+            return "a binary glTF chunk passes the end of the file";
+    }
+    return NULL;
+}
+
+int ModelImporter::TimeLimitFor(uint64 bytes) {
+    double seconds = 2 + SecondsPerMebibyte * (double)bytes / (1 << 20);
+    return seconds < TimeLimit ? (int)seconds : TimeLimit;
+}
+
 bool ModelImporter::Convert(IModel* model, Stream* stream, const char* path) {
     MemoryStream* bytes = MemoryStream::New(stream);
     if (!bytes) {
         Log::Print(Log::LOG_ERROR, "Out of memory importing model %s!", path);
+        return false;
+    }
+    if (const char* fault = BinaryGLTFFault(bytes->PointerStart, (size_t)bytes->Size)) {
+        LogError("Couldn't import %s: %s", path, fault);
+        bytes->Close();
         return false;
     }
     ImportJob job;
@@ -688,13 +731,14 @@ bool ModelImporter::Convert(IModel* model, Stream* stream, const char* path) {
     else {
         std::vector<uint8> transfer;
         bool sent = false;
-        double deadline = Clock::GetTicks() + TimeLimit * 1000.0;
+        int limit = TimeLimitFor(job.Size);
+        double deadline = Clock::GetTicks() + limit * 1000.0;
         bool spoke = Serve(child, folder, deadline, &transfer, &sent);
         bool timedOut = child->TimedOut;
         int status = child->Finish(!spoke);
         delete child;
         if (timedOut)
-            LogError("Couldn't import %s: the import took longer than %d seconds", path, TimeLimit);
+            LogError("Couldn't import %s: the import took longer than %d seconds", path, limit);
         else if (spoke && sent) {
             loaded = ModelTransfer::Read(transfer.data(), transfer.size(), model, path);
             if (loaded)

@@ -39,7 +39,9 @@ class Stream;
 // the engine logs why the import failed and goes on. The child converts the
 // library's scene with the steps below and sends the model back flat
 // (ModelTransfer), which this process reads as untrusted bytes; a child that
-// takes longer than TimeLimit seconds is ended.
+// takes longer than its file's size allows (TimeLimitFor) is ended. A
+// binary glTF whose chunk lengths pass the file's end never reaches the
+// library, which would take them as they stand.
 //
 // Files the model names (a glTF's ".bin" buffers, an OBJ's material
 // library, ...) are opened through the engine's resource streams, relative
@@ -58,13 +60,24 @@ public:
     // The library's post-processing flags for every import.
     static const uint32 IMPORT_FLAGS = 0x184802F;
 
-    static int TimeLimit; // seconds an import may take, 120 unless changed
+    static int TimeLimit; // seconds an import may take at most, 120 unless changed
+    // Seconds an import may take beyond its first two, per mebibyte of the
+    // model and of each file it asks for.
+    static constexpr double SecondsPerMebibyte = 1.0;
 
     // Static state of one conversion (in the child): for each library mesh
     // its index among the meshes kept, -1 for one without positions.
     static std::vector<int32> MeshIDs;
 
     static bool Convert(IModel* model, Stream* stream, const char* path);
+
+    // Why the bytes, taken as a binary glTF by their magic whatever the
+    // file's name, cannot be one: its header or a chunk claims more bytes
+    // than there are. Null when they can, or are no binary glTF.
+    static const char* BinaryGLTFFault(const uint8* data, size_t size);
+    // Seconds an import of a model of this many bytes may take: two and
+    // SecondsPerMebibyte more per mebibyte, at most TimeLimit.
+    static int TimeLimitFor(uint64 bytes);
 
     // The conversion of a scene, as the child runs it: false for a scene
     // without a mesh of positions. Materials are made without script handles

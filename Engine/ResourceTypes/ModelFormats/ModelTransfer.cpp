@@ -238,9 +238,14 @@ struct Reader {
     // A count of records of at least `least` bytes each.
     bool Count(uint32* count, uint64 least, const char* what) {
         *count = C.U32();
-        if (C.Failed || !C.Fits(*count, least))
+        if (C.Failed() || !C.Fits(*count, least))
             return Refuse(what);
         return true;
+    }
+    // A NUL-terminated text as a new block; null when it is cut short.
+    char* Text() {
+        std::string_view text = C.Text();
+        return C.Failed() ? NULL : ByteCursor::NewText(text);
     }
     void Matrix(Matrix4x4* m) {
         for (float& v : m->Values)
@@ -257,7 +262,7 @@ struct Reader {
 } // namespace
 
 static bool ReadMaterial(Reader& r) {
-    char* name = r.C.Text();
+    char* name = r.Text();
     if (!name)
         return r.Refuse("a material is cut short");
     Material* m = Material::Create(name);
@@ -273,25 +278,25 @@ static bool ReadMaterial(Reader& r) {
     char** names[4] = {&m->TextureDiffuseName, &m->TextureSpecularName, &m->TextureAmbientName,
         &m->TextureEmissiveName};
     for (char** texture : names) {
-        *texture = r.C.Text();
+        *texture = r.Text();
         if (*texture && !**texture) {
             Memory::Free(*texture);
             *texture = NULL;
         }
     }
-    return !r.C.Failed || r.Refuse("a material is cut short");
+    return !r.C.Failed() || r.Refuse("a material is cut short");
 }
 
 static bool ReadMesh(Reader& r) {
     Mesh* mesh = new Mesh();
     r.Model->Meshes.push_back(mesh);
-    mesh->Name = r.C.Text();
+    mesh->Name = r.Text();
     uint32 vertices = r.C.U32();
     uint32 frames = r.C.U32();
     uint8 flag = r.C.U8() & 7;
     mesh->MaterialIndex = r.C.I32();
     mesh->SkeletonIndex = r.C.I32();
-    if (r.C.Failed)
+    if (r.C.Failed())
         return r.Refuse("a mesh is cut short");
     uint64 entries = (uint64)vertices * frames;
     uint64 entrySize = 24 + (flag & Mesh::HAS_NORMALS ? 24 : 0) + (flag & Mesh::HAS_UVS ? 16 : 0)
@@ -339,7 +344,7 @@ static ModelNode* ReadNode(Reader& r, ModelNode* parent, int depth) {
     }
     ModelNode* node = new ModelNode();
     node->Parent = parent;
-    node->Name = r.C.Text();
+    node->Name = r.Text();
     r.Matrix(node->TransformMatrix);
     Matrix4x4::Copy(node->LocalTransform, node->TransformMatrix);
     uint32 meshes;
@@ -390,7 +395,7 @@ static bool ReadSkeletons(Reader& r, Armature* armature) {
         for (uint32 b = 0; b < bones; b++) {
             MeshBone* bone = new MeshBone();
             skeleton->Bones[b] = bone;
-            bone->Name = r.C.Text();
+            bone->Name = r.Text();
             r.Matrix(bone->InverseBindMatrix);
             uint32 weights;
             if (!r.Count(&weights, WEIGHT_SIZE, "a bone's weights run past the end"))
@@ -430,11 +435,11 @@ static bool ReadKeys(Reader& r, std::vector<Key>& keys, uint64* count, uint64 si
 static bool ReadAnimation(Reader& r) {
     ModelAnim* animation = new ModelAnim();
     r.Model->Animations.push_back(animation);
-    animation->Name = r.C.Text();
+    animation->Name = r.Text();
     animation->StartFrame = r.C.U32();
     animation->Length = r.C.U32();
     uint8 skeletal = r.C.U8();
-    if (r.C.Failed)
+    if (r.C.Failed())
         return r.Refuse("an animation is cut short");
     if (!skeletal)
         return true;
@@ -449,7 +454,7 @@ static bool ReadAnimation(Reader& r) {
         return false;
     for (uint32 i = 0; i < channels; i++) {
         NodeAnim* channel = new NodeAnim();
-        channel->NodeName = r.C.Text();
+        channel->NodeName = r.Text();
         channel->PostState = r.C.I32();
         channel->PreState = r.C.I32();
         if (!channel->NodeName) {
@@ -515,7 +520,7 @@ static bool ReadAll(Reader& r) {
         if (!ReadAnimation(r))
             return false;
     }
-    if (r.C.Failed)
+    if (r.C.Failed())
         return r.Refuse("it is cut short");
     if (r.C.Remaining())
         return r.Refuse("it has bytes after its end");

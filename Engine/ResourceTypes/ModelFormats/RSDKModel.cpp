@@ -36,7 +36,7 @@ static bool ReadInto(IModel* model, ByteCursor& c) {
     uint8 faceSize = c.U8();
     uint16 vertices = c.U16();
     uint16 frames = c.U16();
-    if (c.Failed)
+    if (c.Failed())
         return Fails("RSDK model's header is cut short!");
     if (faceSize != 3 && faceSize != 4)
         return Fails("RSDK model has faces of %d vertices!", faceSize);

@@ -78,7 +78,7 @@ static bool OpenStore(ByteCursor& cursor, uint32 offset, uint64 unit, uint32* co
     if (!cursor.Seek(offset))
         return Fail("Zavel model's %s lies outside the file!", what);
     *count = cursor.U32();
-    if (cursor.Failed || !cursor.Fits(*count, unit))
+    if (cursor.Failed() || !cursor.Fits(*count, unit))
         return Fail("Zavel model's %s runs past the end of the file!", what);
     return true;
 }
@@ -101,7 +101,7 @@ static Vector2 ReadVector2(ByteCursor& c) {
 // Bytes R, G, B, A as an ARGB word.
 static uint32 ReadColor(ByteCursor& c) {
     uint8 rgba[4];
-    c.Bytes(rgba, 4);
+    c.Read(rgba, 4);
     return (uint32)rgba[3] << 24 | (uint32)rgba[0] << 16 | (uint32)rgba[1] << 8 | rgba[2];
 }
 
@@ -139,7 +139,7 @@ void ZavelModel::FreeStores() {
 
 // One colour channel: texture name, then the colour's store index.
 static void ReadMaterialInfo(ByteCursor& c, float* color, Image** image, char** textureName, const char* folder) {
-    char* name = c.Text();
+    char* name = ByteCursor::NewText(c.Text());
     uint8 rgba[4];
     ColorUtils::Separate(ZavelModel::GetStoredColor(c.U32()), rgba);
     // Separate gives R, G, B in out[0..2] and A in out[3].
@@ -154,7 +154,7 @@ static void ReadMaterialInfo(ByteCursor& c, float* color, Image** image, char** 
 }
 
 Material* ZavelModel::ReadMaterial(ByteCursor& c, const char* folder) {
-    char* name = c.Text();
+    char* name = ByteCursor::NewText(c.Text());
     if (!name)
         return NULL;
     Material* material = Material::Create(name);
@@ -171,7 +171,7 @@ Material* ZavelModel::ReadMaterial(ByteCursor& c, const char* folder) {
         {MATERIAL_EMISSIVE, material->ColorEmissive, &material->TextureEmissive, &material->TextureEmissiveName},
     };
     for (Channel& channel : channels) {
-        if (flags & channel.Bit && !c.Failed)
+        if (flags & channel.Bit && !c.Failed())
             ReadMaterialInfo(c, channel.Color, channel.Texture, channel.Name, folder);
     }
     if (flags & MATERIAL_SHININESS) {
@@ -180,7 +180,7 @@ Material* ZavelModel::ReadMaterial(ByteCursor& c, const char* folder) {
     }
     if (flags & MATERIAL_OPACITY)
         material->Opacity = c.U8() / 255.0f;
-    if (c.Failed) {
+    if (c.Failed()) {
         delete material;
         return NULL;
     }
@@ -196,7 +196,7 @@ static void ReadStoreIndices(ByteCursor& c, T* out, uint64 count, T (*lookup)(ui
 
 Mesh* ZavelModel::ReadMesh(IModel* model, ByteCursor& c) {
     Mesh* mesh = new Mesh();
-    mesh->Name = c.Text();
+    mesh->Name = ByteCursor::NewText(c.Text());
     const char* name = mesh->Name ? mesh->Name : "";
     uint8 flags = c.U8();
     if (flags & MESH_MATERIAL)
@@ -204,7 +204,7 @@ Mesh* ZavelModel::ReadMesh(IModel* model, ByteCursor& c) {
     uint32 vertices = c.U32();
     uint32 faces = c.U32();
     uint16 frames = c.U16();
-    if (c.Failed) {
+    if (c.Failed()) {
         Fail("Zavel model's mesh \"%s\" is cut short!", name);
         delete mesh;
         return NULL;
@@ -249,7 +249,7 @@ Mesh* ZavelModel::ReadMesh(IModel* model, ByteCursor& c) {
     }
     for (uint64 i = 0; i < indexCount; i++)
         mesh->VertexIndexBuffer[i] = (int32)c.U32();
-    if (c.Failed || !mesh->IndicesInRange()) {
+    if (c.Failed() || !mesh->IndicesInRange()) {
         Fail("Mesh \"%s\" has a vertex index out of range!", name);
         delete mesh;
         return NULL;
@@ -278,7 +278,7 @@ bool ZavelModel::Convert(IModel* model, Stream* stream, const char* path) {
     else {
         for (uint32& offset : offsets)
             offset = c.U32();
-        ok = !c.Failed || Fail("Zavel model \"%s\" is cut short in its header!", path);
+        ok = !c.Failed() || Fail("Zavel model \"%s\" is cut short in its header!", path);
     }
     if (ok)
         ok = ReadStores(c, offsets);
@@ -291,7 +291,7 @@ bool ZavelModel::Convert(IModel* model, Stream* stream, const char* path) {
 
         ok = c.Seek(offsets[5]) || Fail("Zavel model's %s lies outside the file!", "material list");
         uint8 materialCount = c.U8();
-        if (ok && c.Failed)
+        if (ok && c.Failed())
             ok = Fail("Zavel model's %s is cut short!", "material list");
         char* folder = materialCount ? StringUtils::GetPath(path) : NULL;
         for (uint8 i = 0; ok && i < materialCount; i++) {
@@ -307,14 +307,14 @@ bool ZavelModel::Convert(IModel* model, Stream* stream, const char* path) {
     if (ok) {
         ok = c.Seek(offsets[6]) || Fail("Zavel model's %s lies outside the file!", "animation list");
         uint16 animationCount = c.U16();
-        if (ok && c.Failed)
+        if (ok && c.Failed())
             ok = Fail("Zavel model's %s is cut short!", "animation list");
         for (uint16 i = 0; ok && i < animationCount; i++) {
             ModelAnim* animation = new ModelAnim();
-            animation->Name = c.Text();
+            animation->Name = ByteCursor::NewText(c.Text());
             animation->StartFrame = c.U32();
             animation->Length = c.U32();
-            if (c.Failed) {
+            if (c.Failed()) {
                 delete animation;
                 ok = Fail("Zavel model's %s is cut short!", "animation list");
             }
@@ -329,7 +329,7 @@ bool ZavelModel::Convert(IModel* model, Stream* stream, const char* path) {
             if (i == 0 && c.Remaining()) {
                 // Peek at the first mesh's flags for the model's face size.
                 ByteCursor peek = c;
-                Memory::Free(peek.Text());
+                peek.Text();
                 if (peek.U8() & MESH_QUADS)
                     model->FaceVertexCount = 4;
             }

@@ -12,6 +12,7 @@
 #include <Engine/Hashing/CRC32.h>
 #include <Engine/Hashing/CombinedHash.h>
 #include <Engine/IO/ResourceStream.h>
+#include <Engine/ResourceTypes/Image.h>
 #include <Engine/ResourceTypes/ImageFormats/GIF.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 #include <Engine/ResourceTypes/SceneFormats/SceneCursor.h>
@@ -120,12 +121,12 @@ uint32 TileWord(uint16 stored) {
 // Reads one layer record into a new last entry of Scene::Layers.
 bool ReadLayer(SceneCursor& in, uint64* sceneCells) {
     in.Skip(1);
-    std::string name = in.Text();
-    uint8 drawBehavior = in.Byte();
-    uint8 drawGroup = in.Byte();
+    std::string name(in.Text8());
+    uint8 drawBehavior = in.U8();
+    uint8 drawGroup = in.U8();
     uint16 width = in.U16();
     uint16 height = in.U16();
-    if (in.Failed || !AdmitSceneLayer(name.c_str(), width, height, sceneCells))
+    if (in.Failed() || !AdmitSceneLayer(name.c_str(), width, height, sceneCells))
         return false;
 
     Scene::Layers.emplace_back(width, height);
@@ -166,11 +167,11 @@ bool ReadLayer(SceneCursor& in, uint64* sceneCells) {
 VMValue ReadValue(SceneCursor& in, uint8 type) {
     switch (type) {
     case 0:
-        return INTEGER_VAL(in.Byte());
+        return INTEGER_VAL(in.U8());
     case 1:
         return INTEGER_VAL(in.U16());
     case 3:
-        return INTEGER_VAL((int8)in.Byte());
+        return INTEGER_VAL((int8)in.U8());
     case 4:
         return INTEGER_VAL(in.I16());
     case 2:
@@ -183,7 +184,7 @@ VMValue ReadValue(SceneCursor& in, uint8 type) {
         // 16-bit units; the string keeps the low byte of each.
         uint16 length = in.U16();
         std::vector<uint8> units(2 * (size_t)length);
-        if (!in.Take(units.data(), units.size()))
+        if (!in.Read(units.data(), units.size()))
             return NULL_VAL;
         for (size_t i = 0; i < length; i++)
             units[i] = units[2 * i];
@@ -192,7 +193,7 @@ VMValue ReadValue(SceneCursor& in, uint8 type) {
     case VARIABLE_POSITION: {
         // Signed 16.16.
         float x = (float)(in.I32() / 65536.0), y = (float)(in.I32() / 65536.0);
-        if (in.Failed)
+        if (in.Failed())
             return NULL_VAL;
         ObjArray* array = NewArray();
         array->Values->reserve(2);
@@ -209,7 +210,7 @@ VMValue ReadValue(SceneCursor& in, uint8 type) {
 // once, the others into the slot table.
 bool ReadObjectDefinition(SceneCursor& in, Entity** slots, int slotCount) {
     uint8 digest[16];
-    if (!in.Take(digest, sizeof digest))
+    if (!in.Read(digest, sizeof digest))
         return false;
     uint32 key = DigestKey(digest);
     const char* className = NULL;
@@ -227,20 +228,20 @@ bool ReadObjectDefinition(SceneCursor& in, Entity** slots, int slotCount) {
 
     // Variable 0 is the position, stored with every entity; a count of 0
     // declares none either.
-    uint8 count = in.Byte();
+    uint8 count = in.U8();
     std::vector<Variable> variables;
-    for (int i = 1; i < count && !in.Failed; i++) {
+    for (int i = 1; i < count && !in.Failed(); i++) {
         uint8 record[17];
-        in.Take(record, sizeof record);
+        in.Read(record, sizeof record);
         variables.push_back({DigestKey(record), record[16]});
     }
     uint16 entities = in.U16();
-    for (int i = 0; i < entities && !in.Failed; i++) {
+    for (int i = 0; i < entities && !in.Failed(); i++) {
         int slot = in.U16();
         if (slot >= slotCount)
             Log::Print(Log::LOG_ERROR, "Too many objects in scene! (Count: %d, Max: %d)", slot + 1, slotCount);
         float x = (float)(in.U32() / 65536.0), y = (float)(in.U32() / 65536.0);
-        if (in.Failed)
+        if (in.Failed())
             break;
 
         Entity* entity = list->SpawnFunction ? list->Spawn() : NULL;
@@ -268,12 +269,12 @@ bool ReadObjectDefinition(SceneCursor& in, Entity** slots, int slotCount) {
         for (const Variable& variable : variables) {
             VMValue value = ReadValue(in, variable.Type);
             const char* name = NULL;
-            if (!in.Failed && scriptEntity && scriptEntity->Properties && PropertyHashes &&
+            if (!in.Failed() && scriptEntity && scriptEntity->Properties && PropertyHashes &&
                 PropertyHashes->GetIfExists(variable.Key, &name))
                 scriptEntity->Properties->Put(name, value);
         }
     }
-    return !in.Failed;
+    return !in.Failed();
 }
 
 // Tiles whose index names no tile of the list become the empty tile.
@@ -293,7 +294,7 @@ void ClampLayerTiles() {
 
 bool ReadLayers(SceneCursor& in) {
     double start = Clock::GetTicks();
-    int count = in.Byte();
+    int count = in.U8();
     Scene::Layers.reserve(Scene::Layers.size() + count);
     uint64 sceneCells = 0;
     for (int i = 0; i < count; i++) {
@@ -318,8 +319,8 @@ bool ReadLayers(SceneCursor& in) {
 // order once all are read. On a failure the slotted entities are removed.
 bool ReadObjects(SceneCursor& in) {
     double start = Clock::GetTicks();
-    int count = in.Byte();
-    if (in.Failed)
+    int count = in.U8();
+    if (in.Failed())
         return false;
     Log::Print(Log::LOG_VERBOSE, "Object Definition Count: %d", count);
     Scene::AddManagers();
@@ -358,9 +359,9 @@ bool ReadObjects(SceneCursor& in) {
 bool ReadScene(SceneCursor& in) {
     // Editor data, an editor text and a byte.
     in.Skip(16);
-    in.Text();
+    in.Text8();
     in.Skip(1);
-    return !in.Failed && ReadLayers(in) && ReadObjects(in);
+    return !in.Failed() && ReadLayers(in) && ReadObjects(in);
 }
 
 // The palette banks of a configuration file, after its own header.
@@ -368,27 +369,27 @@ void ReadPaletteBanks(const char* path, bool gameConfig) {
     Stream* stream = ResourceStream::New(path);
     if (!stream)
         return;
-    SceneCursor in(stream);
+    SceneCursor in(stream, path);
     if (in.U32() == RSDKSceneReader::Magic) {
         if (gameConfig) {
             // Title, description, version, then a byte and a u16.
             for (int i = 0; i < 3; i++)
-                in.Text();
+                in.Text8();
             in.Skip(3);
         }
         else {
             in.Skip(1);
         }
-        int names = in.Byte();
-        for (int i = 0; i < names && !in.Failed; i++)
-            in.Text();
-        for (int bank = 0; bank < 8 && !in.Failed; bank++) {
+        int names = in.U8();
+        for (int i = 0; i < names && !in.Failed(); i++)
+            in.Text8();
+        for (int bank = 0; bank < 8 && !in.Failed(); bank++) {
             uint16 rows = in.U16();
-            for (int row = 0; row < 16 && !in.Failed; row++) {
+            for (int row = 0; row < 16 && !in.Failed(); row++) {
                 if (!(rows & 1 << row))
                     continue;
                 uint8 rgb[16 * 3];
-                if (!in.Take(rgb, sizeof rgb))
+                if (!in.Read(rgb, sizeof rgb))
                     break;
                 uint32* colors = &Graphics::PaletteColors[bank][row * 16];
                 for (int c = 0; c < 16; c++)
@@ -398,6 +399,7 @@ void ReadPaletteBanks(const char* path, bool gameConfig) {
             }
         }
     }
+    in.Report();
     stream->Close();
 }
 
@@ -411,10 +413,10 @@ bool RSDKSceneReader::Read(const char* path, const char* folder) {
         Log::Print(Log::LOG_ERROR, "Couldn't open file '%s'!", path ? path : "");
         return false;
     }
-    return Read(stream, folder);
+    return Read(stream, folder, path);
 }
 
-bool RSDKSceneReader::Read(Stream* stream, const char* folder) {
+bool RSDKSceneReader::Read(Stream* stream, const char* folder, const char* path) {
     if (!stream)
         return false;
     if (!Initialized) {
@@ -434,12 +436,13 @@ bool RSDKSceneReader::Read(Stream* stream, const char* folder) {
     Scene::PriorityPerLayer = 16;
     Scene::InitPriorityLists();
 
-    SceneCursor in(stream);
+    SceneCursor in(stream, path);
     // A file without the scene magic holds no layers or objects, but its
     // tileset and palettes are still read.
     bool read = true;
-    if (in.BigU32() == SceneMagic)
+    if (in.U32BE() == SceneMagic)
         read = ReadScene(in);
+    in.Report();
     stream->Close();
 
     LoadTileset(folder);
@@ -472,8 +475,9 @@ bool RSDKSceneReader::LoadTileset(const char* folder) {
     std::string path = std::string(folder ? folder : "") + "16x16Tiles.gif";
     // The palette comes from the image as it is, so the image is read
     // without palettes once; its sheet then keeps the indices.
-    Graphics::UsePalettes = false;
-    GIF* gif = GIF::Load(path.c_str());
+    ImageOptions colours = Image::DecodeOptions();
+    colours.KeepIndices = false;
+    GIF* gif = GIF::Load(path.c_str(), colours);
     Graphics::UsePalettes = true;
     if (gif && gif->Colors) {
         memcpy(Graphics::PaletteColors[0], gif->Colors, sizeof Graphics::PaletteColors[0]);

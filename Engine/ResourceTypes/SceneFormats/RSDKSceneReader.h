@@ -49,7 +49,8 @@ public:
 
     static bool Read(const char* path, const char* folder);
     // Owns the stream and closes it on every path.
-    static bool Read(Stream* stream, const char* folder);
+    // path names the file in messages (null: unnamed).
+    static bool Read(Stream* stream, const char* folder, const char* path = NULL);
     // Read "ObjectList.txt" and "PropertyList.txt": each line a name, found
     // by the digest of the name. "Blank Object" names the class
     // "Blank_Object" and "Music" the class "MusicObject"; every other name

@@ -5,6 +5,7 @@
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/IO/Compression/ZLibStream.h>
+#include <Engine/IO/ResourceStream.h>
 #include <Engine/IO/Stream.h>
 #include <Engine/Math/Math.h>
 #include <Engine/ResourceTypes/SceneFormats/ZavelSceneReader.h>
@@ -12,109 +13,48 @@
 
 #include <vector>
 
-SceneCursor::SceneCursor(Stream* source) : Source(source) {
+// The bytes of source from its position on: a view of a resource stream's
+// block, else a copy made into *copy.
+static ByteCursor BytesOf(Stream* source, std::vector<uint8>* copy, const char* file) {
     uint64 position = source->Position(), length = source->Length();
-    Left = position < length ? length - position : 0;
+    uint64 left = position < length ? length - position : 0;
+    if (ResourceStream* resource = dynamic_cast<ResourceStream*>(source))
+        return ByteCursor(resource->PointerStart + position, left, file);
+    if (left > SIZE_MAX)
+        left = 0;
+    copy->resize((size_t)left);
+    copy->resize(left ? source->ReadBytes(copy->data(), (size_t)left) : 0);
+    return ByteCursor(copy->data(), copy->size(), file);
 }
 
-bool SceneCursor::Take(void* out, size_t n) {
-    if (!Reserve(n))
-        return false;
-    if (Source->ReadBytes(out, n) != n)
-        return Fail("the stream gave fewer bytes than its length promised");
-    return true;
-}
-
-bool SceneCursor::Skip(uint64 n) {
-    if (!Reserve(n))
-        return false;
-    Source->Skip((int64)n);
-    return true;
-}
-
-uint8 SceneCursor::Byte() {
-    uint8 value = 0;
-    Take(&value, 1);
-    return value;
-}
-
-uint16 SceneCursor::U16() {
-    uint8 bytes[2] = {0};
-    Take(bytes, 2);
-    return SceneLE16(bytes);
-}
-
-uint32 SceneCursor::U32() {
-    uint8 bytes[4] = {0};
-    Take(bytes, 4);
-    return SceneLE32(bytes);
-}
-
-uint32 SceneCursor::BigU32() {
-    uint8 bytes[4] = {0};
-    Take(bytes, 4);
-    return SceneBE32(bytes);
-}
-
-std::string SceneCursor::Text() {
-    uint8 bytes[255];
-    uint8 length = Byte();
-    if (!Take(bytes, length))
-        return std::string();
-    return std::string((const char*)bytes, strnlen((const char*)bytes, length));
-}
+SceneCursor::SceneCursor(Stream* source, const char* file) : SceneBytes(), ByteCursor(BytesOf(source, &Copy, file)) {}
 
 bool SceneCursor::Block(void* out, uint32 capacity, const char* tooLargeWarning, size_t* filled) {
     size_t written = 0;
     if (filled)
         *filled = 0;
-    uint8 header[8];
-    if (!Take(header, sizeof header))
+    uint32 blockSize = U32(), stored = U32BE();
+    if (Failed())
         return false;
-    uint32 blockSize = SceneLE32(header), stored = SceneBE32(header + 4);
     if (blockSize < 4)
         return Fail("a compressed block's size is below 4");
     uint32 packedSize = blockSize - 4;
     if (stored > capacity)
         Log::Print(Log::LOG_WARN, tooLargeWarning, stored, capacity);
-    if (packedSize > Left)
-        return Reserve(packedSize);
-
-    std::vector<uint8> packed(packedSize);
-    if (!Take(packed.data(), packedSize))
+    const uint8* packed = Take(packedSize);
+    if (!packed)
         return false;
     if (packedSize == 0)
         return true;
-    int status = ZLibStream::Decompress(out, capacity, packed.data(), packedSize, &written);
+    // zlib reads its input without writing it, though its type says otherwise.
+    int status = ZLibStream::Decompress(out, capacity, (void*)packed, packedSize, &written);
     if (filled)
         *filled = written;
     // -5: the room filled before the zlib stream ended.
     if (status == 0 || (status == -5 && written == capacity))
         return true;
     Log::Print(Log::LOG_ERROR, "Scene file has a damaged compressed block (zlib status %d)!", status);
-    Failed = true;
-    return false;
-}
-
-bool SceneCursor::Fail(const char* reason) {
-    if (!Failed)
-        Log::Print(Log::LOG_ERROR, "Scene file is unreadable at byte %llu: %s!", (unsigned long long)Source->Position(),
-            reason);
-    Failed = true;
-    return false;
-}
-
-bool SceneCursor::Reserve(uint64 n) {
-    if (Failed)
-        return false;
-    if (n > Left) {
-        Log::Print(Log::LOG_ERROR, "Scene file is cut short at byte %llu (%llu more bytes needed, %llu left)!",
-            (unsigned long long)Source->Position(), (unsigned long long)n, (unsigned long long)Left);
-        Failed = true;
-        return false;
-    }
-    Left -= n;
-    return true;
+    return Fail("a damaged compressed block");
 }
 
 bool AdmitSceneLayer(const char* name, uint64 width, uint64 height, uint64* sceneCells) {
@@ -149,10 +89,8 @@ void NameSceneLayer(SceneLayer* layer, const std::string& name) {
 
 bool ReadSceneScrollData(SceneCursor& in, SceneLayer& layer) {
     uint16 count = in.U16();
-    if (in.Failed)
+    if (!in.Need(count, 6))
         return false;
-    if ((uint64)count * 6 > in.Remaining())
-        return in.Skip((uint64)count * 6); // fails, saying where the file ends
 
     // The renderers index ScrollInfos by every scroll index byte, so a
     // layer always has an entry 0: one that moves with the view.
@@ -165,11 +103,10 @@ bool ReadSceneScrollData(SceneCursor& in, SceneLayer& layer) {
     if (!count)
         layer.ScrollInfos[0].RelativeParallax = 0x100;
     for (int i = 0; i < count; i++) {
-        uint8 record[6];
-        in.Take(record, sizeof record);
+        const uint8* record = in.Take(6);
         ScrollingInfo& info = layer.ScrollInfos[i];
-        info.RelativeParallax = (int16)SceneLE16(record);
-        info.ConstantParallax = (int16)SceneLE16(record + 2);
+        info.RelativeParallax = (int16)ByteCursor::LE16(record);
+        info.ConstantParallax = (int16)ByteCursor::LE16(record + 2);
         info.CanDeform = record[4];
     }
 

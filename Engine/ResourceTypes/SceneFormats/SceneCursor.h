@@ -1,65 +1,40 @@
 #ifndef ENGINE_RESOURCETYPES_SCENEFORMATS_SCENECURSOR_H
 #define ENGINE_RESOURCETYPES_SCENEFORMATS_SCENECURSOR_H
 
-// What the scene readers share: byte order helpers, the bounded cursor of
-// the binary formats, the layer caps and layer naming.
+// What the scene readers share: the cursor of the binary formats, the
+// layer caps and layer naming.
 
+#include <Engine/IO/ByteCursor.h>
 #include <Engine/Includes/Standard.h>
 
 #include <string>
+#include <vector>
 
 class Stream;
 struct SceneLayer;
 
-// Little-endian and big-endian words from raw bytes.
-static inline uint16 SceneLE16(const uint8* p) {
-    return (uint16)(p[0] | p[1] << 8);
-}
-static inline uint32 SceneLE32(const uint8* p) {
-    return (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24;
-}
-static inline uint32 SceneBE32(const uint8* p) {
-    return (uint32)p[0] << 24 | (uint32)p[1] << 16 | (uint32)p[2] << 8 | (uint32)p[3];
-}
-
-// Reads a binary scene stream within its length, for the engine's and the
-// RSDK scene readers. The first read that the stream cannot supply logs
-// where the file ends, and it and every later read fail (reading zeros), so
-// a caller checks Failed once per record.
-class SceneCursor {
+// The cursor of the engine's and the RSDK binary scenes: the one cursor
+// over the file's bytes from the stream's position on (the stream's own
+// block when it keeps one in memory, else a copy), and what only scenes
+// hold, their compressed blocks. Readers test Failed once per record and
+// Report the first failure, naming the file.
+// (The copy is a base, so that it is made before the cursor over it.)
+struct SceneBytes {
+    std::vector<uint8> Copy;
+};
+class SceneCursor : private SceneBytes, public ByteCursor {
 public:
-    bool Failed = false;
-
-    explicit SceneCursor(Stream* source);
-    uint64 Remaining() const { return Left; }
-
-    bool Take(void* out, size_t n);
-    bool Skip(uint64 n);
-    uint8 Byte();
-    uint16 U16();
-    int16 I16() { return (int16)U16(); }
-    uint32 U32();
-    int32 I32() { return (int32)U32(); }
-    uint32 BigU32();
-    // A byte count, then that many bytes; the text ends at the first zero
-    // among them.
-    std::string Text();
+    // file names the scene in the report; null for none.
+    SceneCursor(Stream* source, const char* file);
 
     // Inflates one compressed block (u32 4 + packed size, u32 big-endian
     // stored size, zlib data) into out, whose room is capacity bytes. A
     // block that holds more is cut to the room, with the warning (given the
     // stored and the room's size); the stored size is otherwise only a
     // claim, and room the block does not fill is left as it was (*filled
-    // tells how much it did fill).
+    // tells how much it did fill). Damaged zlib data is an error of its
+    // own, logged here; the cursor fails too.
     bool Block(void* out, uint32 capacity, const char* tooLargeWarning, size_t* filled = NULL);
-
-    bool Fail(const char* reason);
-
-private:
-    Stream* Source;
-    uint64 Left = 0;
-
-    bool Reserve(uint64 n);
 };
 
 // Whether a layer of width x height tiles may be made: its padded cells

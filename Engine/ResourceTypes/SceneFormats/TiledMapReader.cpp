@@ -16,12 +16,18 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
 // Padded cells of the layers of the map being read, for the scene's cap.
 uint64 MapCells = 0;
+// The resource path of the map being read, for messages.
+std::string MapPath;
+// Map and object name of every object already reported as naming no class:
+// each is said once, however often its map loads.
+std::unordered_set<std::string> UnknownClassesLogged;
 
 // Milliseconds of one frame at 60 frames per second.
 const double FrameMilliseconds = 1000.0 / 60.0;
@@ -165,11 +171,21 @@ void PutProperties(XMLNode* propertiesNode, HashMap<VMValue>* map) {
     }
 }
 
+// The line after a refused layer's message: where it is and what to save
+// it as in Tiled.
+void LogLayerFix(const std::string& name) {
+    Log::Print(Log::LOG_ERROR,
+        "Tiled map \"%s\", layer \"%s\": left out; save the map with Map > Map Properties > Tile Layer Format "
+        "set to \"Base64 (zlib compressed)\" (or \"Base64 (uncompressed)\").",
+        MapPath.c_str(), name.c_str());
+}
+
 // The decoded and, when compressed, inflated bytes of a layer's "data"
 // element into tiles (dataSize bytes, zero-filled); false after an error.
 bool ReadLayerData(XMLNode* data, const std::string& name, std::vector<uint8>* tiles) {
     if (!Has(data, "encoding")) {
         Log::Print(Log::LOG_ERROR, "Unsupported tile layer format \"XML\"!");
+        LogLayerFix(name);
         return false;
     }
     Token encoding = Attribute(data, "encoding");
@@ -178,11 +194,13 @@ bool ReadLayerData(XMLNode* data, const std::string& name, std::vector<uint8>* t
             Log::Print(Log::LOG_ERROR, "Unsupported tile layer format \"CSV\"!");
         else
             Log::Print(Log::LOG_ERROR, "Unsupported tile layer format!");
+        LogLayerFix(name);
         return false;
     }
     bool compressed = Has(data, "compression");
     if (compressed && !XMLParser::MatchToken(Attribute(data, "compression"), "zlib")) {
         Log::Print(Log::LOG_ERROR, "Unsupported tile layer compression format!");
+        LogLayerFix(name);
         return false;
     }
 
@@ -237,6 +255,9 @@ bool ReadMap(XMLNode* document, const char* path, const std::string& folder) {
     Scene::PriorityPerLayer = Scene::BasePriorityPerLayer;
     Scene::InitPriorityLists();
 
+    // A layer that fails is left out with its message; what follows it
+    // (objects most of all) is still read.
+    bool whole = true;
     for (XMLNode* child : map->Children) {
         if (child->Name.Type != XML_TOKEN_ELEMENT)
             continue;
@@ -252,10 +273,9 @@ bool ReadMap(XMLNode* document, const char* path, const std::string& folder) {
             read = TiledMapReader::ParseGroup(child);
         else
             read = TiledMapReader::ParseGroupable(child);
-        if (!read)
-            return false;
+        whole = whole && read;
     }
-    return true;
+    return whole;
 }
 
 } // namespace
@@ -269,6 +289,7 @@ bool TiledMapReader::Read(const char* path, const char* folder) {
         return false;
     }
     MapCells = 0;
+    MapPath = path;
     bool read = ReadMap(document, path, folder ? folder : "");
     XMLParser::Free(document);
     return read;
@@ -405,7 +426,7 @@ bool TiledMapReader::ParseLayer(XMLNode* layerNode) {
         uint32* row = layer.Tiles + ((size_t)y << layer.WidthInBits);
         const uint8* stored = data.data() + (size_t)y * (size_t)width * 4;
         for (int x = 0; x < width; x++)
-            row[x] = TileWord(SceneLE32(stored + 4 * (size_t)x), tiles);
+            row[x] = TileWord(ByteCursor::LE32(stored + 4 * (size_t)x), tiles);
     }
     if (layer.Tiles)
         memcpy(layer.TilesBackup, layer.Tiles, layer.DataSize);
@@ -429,7 +450,13 @@ bool TiledMapReader::ParseObjectGroup(XMLNode* groupNode) {
         if (className.empty())
             continue;
         ObjectList* list = Scene::GetStaticObjectList(className.c_str());
-        Entity* entity = list && list->SpawnFunction ? list->Spawn() : NULL;
+        if (!list || !list->SpawnFunction) {
+            if (UnknownClassesLogged.insert(MapPath + '\n' + className).second)
+                Log::Print(Log::LOG_WARN, "Tiled map \"%s\": object \"%s\" names no script class; it is left out.",
+                    MapPath.c_str(), className.c_str());
+            continue;
+        }
+        Entity* entity = list->Spawn();
         if (!entity)
             continue;
 
@@ -480,12 +507,14 @@ bool TiledMapReader::ParseGroupable(XMLNode* node) {
 }
 
 bool TiledMapReader::ParseGroup(XMLNode* groupNode) {
-    // The parser bounds the nesting, and with it this recursion.
+    // The parser bounds the nesting, and with it this recursion. As in the
+    // map, a layer that fails leaves the rest of its group to be read.
+    bool whole = true;
     for (XMLNode* child : groupNode->Children) {
         if (child->Name.Type == XML_TOKEN_ELEMENT && !ParseGroupable(child))
-            return false;
+            whole = false;
     }
-    return true;
+    return whole;
 }
 
 // ---------------------------------------------------------------- properties

@@ -16,6 +16,7 @@
 #include <Engine/Scene.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 uint64 ZavelSceneReader::MaxLayerCells = (uint64)1 << 24;
@@ -29,6 +30,16 @@ struct SceneHash {
     bool operator==(const SceneHash& other) const { return !memcmp(Bytes, other.Bytes, sizeof Bytes); }
 };
 
+// A digest is already evenly spread: its first eight bytes serve as the key.
+struct SceneHashKey {
+    size_t operator()(const SceneHash& hash) const {
+        size_t key;
+        memcpy(&key, hash.Bytes, sizeof key);
+        return key;
+    }
+};
+typedef std::unordered_map<SceneHash, size_t, SceneHashKey> SceneHashIndex;
+
 struct SceneClassProperty {
     std::string Name;
     SceneHash Hash;
@@ -39,11 +50,15 @@ struct SceneClass {
     std::string Name;
     SceneHash Hash;
     std::vector<SceneClassProperty> Properties;
+    SceneHashIndex PropertyIndex; // the first property of each digest
     ObjectList* List = NULL; // the class's static list, once an entity needs it
 };
 
 // The class table of the file being read; it lives for one Read only.
 std::vector<SceneClass> SceneClasses;
+// The first class of each digest: a file may hold 65,535 classes and as
+// many entities, each looked up by its class.
+SceneHashIndex SceneClassIndex;
 
 // Entity records of this class make no entity.
 const SceneHash BlankClass = {{0x19, 0x19, 0x19, 0x19, 0x29, 0x29, 0x29, 0x29, 0x39, 0x39, 0x39, 0x39, 0x49, 0x49,
@@ -81,12 +96,12 @@ bool ReadTileData(SceneCursor& in, SceneLayer& layer) {
 // Reads one layer record into a new last entry of Scene::Layers; sceneCells
 // counts the padded cells of the layers read so far.
 bool ReadLayer(SceneCursor& in, uint64& sceneCells) {
-    std::string name = in.Text();
-    uint8 drawBehavior = in.Byte();
-    uint8 drawGroup = in.Byte();
+    std::string name(in.Text8());
+    uint8 drawBehavior = in.U8();
+    uint8 drawGroup = in.U8();
     uint16 width = in.U16();
     uint16 height = in.U16();
-    if (in.Failed)
+    if (in.Failed())
         return false;
 
     uint64 cells = (uint64)Math::CeilPOT(width) * (uint64)Math::CeilPOT(height);
@@ -116,8 +131,8 @@ bool ReadLayer(SceneCursor& in, uint64& sceneCells) {
 }
 
 bool ReadLayers(SceneCursor& in) {
-    uint8 count = in.Byte();
-    if (in.Failed)
+    uint8 count = in.U8();
+    if (in.Failed())
         return false;
     Scene::Layers.reserve(count);
     uint64 sceneCells = 0;
@@ -132,42 +147,40 @@ bool ReadLayers(SceneCursor& in) {
 
 bool ReadClasses(SceneCursor& in) {
     SceneClasses.clear();
+    SceneClassIndex.clear();
     uint16 count = in.U16();
-    for (int i = 0; i < count && !in.Failed; i++) {
+    for (int i = 0; i < count && !in.Failed(); i++) {
         SceneClass klass;
-        klass.Name = in.Text();
+        klass.Name = in.Text8();
         klass.Hash = HashString(klass.Name);
-        uint8 properties = in.Byte();
-        for (int p = 0; p < properties && !in.Failed; p++) {
+        uint8 properties = in.U8();
+        for (int p = 0; p < properties && !in.Failed(); p++) {
             SceneClassProperty property;
-            property.Name = in.Text();
+            property.Name = in.Text8();
             property.Hash = HashString(property.Name);
-            property.Type = in.Byte();
+            property.Type = in.U8();
+            klass.PropertyIndex.emplace(property.Hash, klass.Properties.size());
             klass.Properties.push_back(property);
         }
-        SceneClasses.push_back(klass);
+        SceneClassIndex.emplace(klass.Hash, SceneClasses.size());
+        SceneClasses.push_back(std::move(klass));
     }
-    return !in.Failed;
+    return !in.Failed();
 }
 
 void FreeClasses() {
     std::vector<SceneClass>().swap(SceneClasses);
+    SceneHashIndex().swap(SceneClassIndex);
 }
 
 SceneClass* FindClass(const SceneHash& hash) {
-    for (SceneClass& klass : SceneClasses) {
-        if (klass.Hash == hash)
-            return &klass;
-    }
-    return NULL;
+    auto found = SceneClassIndex.find(hash);
+    return found == SceneClassIndex.end() ? NULL : &SceneClasses[found->second];
 }
 
 const SceneClassProperty* FindProperty(const SceneClass* klass, const SceneHash& hash) {
-    for (const SceneClassProperty& property : klass->Properties) {
-        if (property.Hash == hash)
-            return &property;
-    }
-    return NULL;
+    auto found = klass->PropertyIndex.find(hash);
+    return found == klass->PropertyIndex.end() ? NULL : &klass->Properties[found->second];
 }
 
 // Bytes of a value of a fixed-size type.
@@ -201,7 +214,7 @@ bool ReadValue(SceneCursor& in, uint8 type, VMValue* value) {
         static std::vector<uint8> units;
         uint16 length = in.U16();
         units.resize(2 * (size_t)length + 1);
-        if (!in.Take(units.data(), 2 * (size_t)length))
+        if (!in.Read(units.data(), 2 * (size_t)length))
             return false;
         for (size_t i = 0; i < length; i++)
             units[i] = units[2 * i];
@@ -209,23 +222,23 @@ bool ReadValue(SceneCursor& in, uint8 type, VMValue* value) {
         return true;
     }
     uint8 bytes[8];
-    if (!in.Take(bytes, ValueSize(type)))
+    if (!in.Read(bytes, ValueSize(type)))
         return false;
     switch (ValueSize(type)) {
     case 1:
         *value = INTEGER_VAL(bytes[0]);
         break;
     case 2:
-        *value = INTEGER_VAL(SceneLE16(bytes));
+        *value = INTEGER_VAL(ByteCursor::LE16(bytes));
         break;
     case 4:
-        *value = INTEGER_VAL((int)SceneLE32(bytes));
+        *value = INTEGER_VAL((int)ByteCursor::LE32(bytes));
         break;
     default: {
         ObjArray* array = NewArray();
         array->Values->reserve(2);
-        array->Values->push_back(DECIMAL_VAL(FromFixed(SceneLE32(bytes))));
-        array->Values->push_back(DECIMAL_VAL(FromFixed(SceneLE32(bytes + 4))));
+        array->Values->push_back(DECIMAL_VAL(FromFixed(ByteCursor::LE32(bytes))));
+        array->Values->push_back(DECIMAL_VAL(FromFixed(ByteCursor::LE32(bytes + 4))));
         *value = OBJECT_VAL(array);
     }
     }
@@ -236,7 +249,7 @@ bool ReadValue(SceneCursor& in, uint8 type, VMValue* value) {
 // the error logged, for a type with no known size.
 bool ReadPropertyHeader(SceneCursor& in, int entity, SceneHash* hash, uint8* type) {
     uint8 header[17];
-    if (!in.Take(header, sizeof header))
+    if (!in.Read(header, sizeof header))
         return false;
     memcpy(hash->Bytes, header, 16);
     *type = header[16];
@@ -299,10 +312,10 @@ bool ReadEntityProperties(SceneCursor& in, int entity, int count, const SceneCla
 bool ReadEntities(SceneCursor& in) {
     uint16 count = in.U16();
     PropertyValues values;
-    for (int i = 0; i < count && !in.Failed; i++) {
+    for (int i = 0; i < count && !in.Failed(); i++) {
         // Class digest, X, Y, filter, property count.
         uint8 record[26];
-        if (!in.Take(record, sizeof record))
+        if (!in.Read(record, sizeof record))
             break;
         SceneHash hash;
         memcpy(hash.Bytes, record, 16);
@@ -312,7 +325,7 @@ bool ReadEntities(SceneCursor& in) {
             return false;
         if (!klass)
             continue;
-        ScriptEntity* entity = SpawnPlaced(klass, FromFixed(SceneLE32(record + 16)), FromFixed(SceneLE32(record + 20)), i);
+        ScriptEntity* entity = SpawnPlaced(klass, FromFixed(ByteCursor::LE32(record + 16)), FromFixed(ByteCursor::LE32(record + 20)), i);
         if (!entity || !entity->Properties)
             continue;
         entity->Properties->Reserve((int32)values.size() + 1);
@@ -320,19 +333,19 @@ bool ReadEntities(SceneCursor& in) {
         for (const auto& value : values)
             entity->Properties->Put(value.first, value.second);
     }
-    return !in.Failed;
+    return !in.Failed();
 }
 
 bool ReadScene(SceneCursor& in, const char* folder) {
     uint32 magic = in.U32();
-    if (in.Failed || magic != ZavelSceneReader::Magic) {
+    if (in.Failed() || magic != ZavelSceneReader::Magic) {
         Log::Print(Log::LOG_ERROR, "Not a Zavel scene!");
         return false;
     }
-    uint8 major = in.Byte();
-    uint8 minor = in.Byte();
+    uint8 major = in.U8();
+    uint8 minor = in.U8();
     uint8 patch = (uint8)in.U16();
-    if (in.Failed)
+    if (in.Failed())
         return false;
     Log::Print(Log::LOG_VERBOSE, "Scene version: %d.%d.%d", major, minor, patch);
     if (major != 0) {
@@ -367,14 +380,15 @@ bool ZavelSceneReader::Read(const char* path, const char* folder) {
         Log::Print(Log::LOG_ERROR, "Couldn't open file '%s'!", path ? path : "");
         return false;
     }
-    return Read(stream, folder);
+    return Read(stream, folder, path);
 }
 
-bool ZavelSceneReader::Read(Stream* stream, const char* folder) {
+bool ZavelSceneReader::Read(Stream* stream, const char* folder, const char* path) {
     if (!stream)
         return false;
-    SceneCursor in(stream);
+    SceneCursor in(stream, path);
     bool read = ReadScene(in, folder ? folder : "");
+    in.Report();
     stream->Close();
     return read;
 }

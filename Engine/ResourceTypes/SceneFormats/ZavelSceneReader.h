@@ -47,7 +47,8 @@ public:
 
     static bool Read(const char* path, const char* folder);
     // Owns the stream and closes it on every path.
-    static bool Read(Stream* stream, const char* folder);
+    // path names the file in messages (null: unnamed).
+    static bool Read(Stream* stream, const char* folder, const char* path = NULL);
     // Appends "<folder>/Tileset.png" cut into the scene's tile size, plus
     // the empty tile, as the scene's tileset.
     static bool LoadTileset(const char* folder);

@@ -3,14 +3,13 @@
 
 #include <Engine/ResourceTypes/SoundFormats/ConvertedSound.h>
 
-#include <Engine/Audio/AudioManager.h>
 #include <Engine/Audio/AudioPlayback.h>
 #include <Engine/Diagnostics/Memory.h>
 
 #include <new>
 
-ConvertedSound* ConvertedSound::Convert(SoundFormat* source, size_t maxBytes) {
-    size_t deviceSize = AudioManager::BytesPerSample;
+ConvertedSound* ConvertedSound::Convert(SoundFormat* source, const SDL_AudioSpec& device, size_t maxBytes) {
+    size_t deviceSize = BytesPerSample(device.format, device.channels);
     if (!source->HasAllSamples() || source->Samples.empty() || !deviceSize)
         return NULL;
     // The conversion reads through a private view, so the sound's own read
@@ -27,7 +26,7 @@ ConvertedSound* ConvertedSound::Convert(SoundFormat* source, size_t maxBytes) {
         return NULL;
     }
     copy->SourceFormat = source->InputFormat;
-    copy->InputFormat = AudioManager::DeviceFormat;
+    copy->InputFormat = device;
     copy->InputFormat.samples = source->InputFormat.samples;
     copy->SampleSize = deviceSize;
     copy->AdoptSamples(block, frames);

@@ -36,8 +36,8 @@ public:
 
     // The copy of source's whole table; null when the table is not whole
     // or empty, SDL cannot convert the format, or the copy would take more
-    // than maxBytes.
-    static ConvertedSound* Convert(SoundFormat* source, size_t maxBytes);
+    // than maxBytes. device is the audio device's format.
+    static ConvertedSound* Convert(SoundFormat* source, const SDL_AudioSpec& device, size_t maxBytes);
     // Loop points count samples of the sound; a negative one is 0.
     //
     // The seam table is shared by every thread that plays the sound:

@@ -1,5 +1,6 @@
-// The Ogg Vorbis reader: opening the file held in memory, streaming
-// decode for music, the whole decode for sound effects, and seeking.
+// The Ogg Vorbis reader: opening the file held in memory through
+// libvorbisfile's callbacks, streaming decode for music, the whole decode
+// for sound effects, and seeking.
 
 #include <Engine/ResourceTypes/SoundFormats/OGG.h>
 
@@ -7,35 +8,176 @@
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/IO/Stream.h>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <ogg/ogg.h>
+#include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
-const char* OGG::ErrorName(int code) {
+// One libvorbisfile decoder with its own read position over the file's
+// bytes, so the whole decode and the music stream never move each other.
+struct VorbisDecoder {
+    OggVorbis_File File;
+    const uint8* Data = NULL;
+    size_t Size = 0;
+    size_t Position = 0;
+    int Channels = 0;
+    // The first logical stream has ended (a chained file's next one began,
+    // or the decoder gave up): nothing more is read until a seek.
+    bool Ended = false;
+};
+
+// A whole decode stops here: Vorbis packets a byte or two long can each
+// stand for thousands of samples, so a small file may claim hours of them.
+static const size_t WholeDecodeLimit = (size_t)1 << 30; // bytes
+
+static size_t ReadBytes(void* into, size_t size, size_t count, void* source) {
+    VorbisDecoder* decoder = (VorbisDecoder*)source;
+    size_t left = decoder->Size - decoder->Position;
+    size_t bytes = size && count <= left / size ? size * count : left - left % (size ? size : 1);
+    memcpy(into, decoder->Data + decoder->Position, bytes);
+    decoder->Position += bytes;
+    return size ? bytes / size : 0;
+}
+
+static int SeekBytes(void* source, ogg_int64_t offset, int whence) {
+    VorbisDecoder* decoder = (VorbisDecoder*)source;
+    ogg_int64_t base = whence == SEEK_CUR ? (ogg_int64_t)decoder->Position
+        : whence == SEEK_END ? (ogg_int64_t)decoder->Size : 0;
+    if (offset < -base || offset > (ogg_int64_t)decoder->Size - base)
+        return -1;
+    decoder->Position = (size_t)(base + offset);
+    return 0;
+}
+
+static long TellBytes(void* source) {
+    return (long)((VorbisDecoder*)source)->Position;
+}
+
+// The names the engine has always logged for a stream that does not open,
+// kept so that a game's log reads the same whichever decoder refused it.
+static const char* ErrorName(int code) {
     switch (code) {
-    case VORBIS_need_more_data: return "VORBIS_need_more_data";
-    case VORBIS_invalid_api_mixing: return "VORBIS_invalid_api_mixing";
-    case VORBIS_outofmem: return "VORBIS_outofmem";
-    case VORBIS_feature_not_supported: return "VORBIS_feature_not_supported";
-    case VORBIS_too_many_channels: return "VORBIS_too_many_channels";
-    case VORBIS_file_open_failure: return "VORBIS_file_open_failure";
-    case VORBIS_seek_without_length: return "VORBIS_seek_without_length";
-    case VORBIS_unexpected_eof: return "VORBIS_unexpected_eof";
-    case VORBIS_seek_invalid: return "VORBIS_seek_invalid";
-    case VORBIS_invalid_setup: return "VORBIS_invalid_setup";
-    case VORBIS_invalid_stream: return "VORBIS_invalid_stream";
-    case VORBIS_missing_capture_pattern: return "VORBIS_missing_capture_pattern";
-    case VORBIS_invalid_stream_structure_version: return "VORBIS_invalid_stream_structure_version";
-    case VORBIS_continued_packet_flag_invalid: return "VORBIS_continued_packet_flag_invalid";
-    case VORBIS_incorrect_stream_serial_number: return "VORBIS_incorrect_stream_serial_number";
-    case VORBIS_invalid_first_page: return "VORBIS_invalid_first_page";
-    case VORBIS_bad_packet_type: return "VORBIS_bad_packet_type";
-    case VORBIS_cant_find_last_page: return "VORBIS_cant_find_last_page";
-    case VORBIS_seek_failed: return "VORBIS_seek_failed";
-    case VORBIS_ogg_skeleton_not_supported: return "VORBIS_ogg_skeleton_not_supported";
+    case OV_ENOTVORBIS: return "VORBIS_missing_capture_pattern";
+    case OV_EBADHEADER: return "VORBIS_invalid_setup";
+    case OV_EVERSION: return "VORBIS_invalid_first_page";
+    case OV_EREAD: return "VORBIS_unexpected_eof";
+    case OV_EFAULT: return "VORBIS_invalid_stream";
+    case OV_EIMPL: return "VORBIS_feature_not_supported";
+    case OV_EINVAL: return "VORBIS_file_open_failure";
     default: return NULL;
     }
+}
+
+// Bytes from the start to where the first logical stream ends: the first
+// page that begins a stream once the first stream's own pages have begun
+// (the next link of a chained file), or a page of a stream that did not
+// begin with it. Only that stream plays, and given no more, libvorbisfile
+// never searches the file for the links after it, a search that leaks
+// memory on a damaged chain. Pages are found as the decoder finds them
+// (libogg's sync, checksums included), so both see the same pages.
+static size_t FirstStreamLength(const uint8* data, size_t size) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    std::vector<long> serials; // of the streams that begin the file
+    bool begun = false;        // a page of those streams' data was seen
+    size_t at = 0, fed = 0, end = size;
+    for (;;) {
+        ogg_page page;
+        long step = ogg_sync_pageseek(&sync, &page);
+        if (step == 0) {
+            // Fed in pieces, so the copy libogg keeps stays small.
+            size_t piece = size - fed < 65536 ? size - fed : 65536;
+            char* buffer = piece ? ogg_sync_buffer(&sync, (long)piece) : NULL;
+            if (!buffer)
+                break;
+            memcpy(buffer, data + fed, piece);
+            ogg_sync_wrote(&sync, (long)piece);
+            fed += piece;
+            continue;
+        }
+        if (step < 0) {
+            at += (size_t)-step; // bytes that are no page
+            continue;
+        }
+        long serial = ogg_page_serialno(&page);
+        bool known = std::find(serials.begin(), serials.end(), serial) != serials.end();
+        if (ogg_page_bos(&page) && !begun)
+            serials.push_back(serial);
+        else if (ogg_page_bos(&page) || !known) {
+            end = at;
+            break;
+        }
+        else
+            begun = true;
+        at += (size_t)step;
+    }
+    ogg_sync_clear(&sync);
+    return end;
+}
+
+static void CloseDecoder(VorbisDecoder* decoder) {
+    if (!decoder)
+        return;
+    ov_clear(&decoder->File);
+    delete decoder;
+}
+
+// A decoder over size bytes of data, or null with *error set to
+// libvorbisfile's code. A seekable decoder knows the stream's length and
+// can seek; one that is not reads the pages in order, which gets further
+// through a file whose last pages are damaged.
+static VorbisDecoder* OpenDecoder(const uint8* data, size_t size, bool seekable, int* error) {
+    VorbisDecoder* decoder = new (std::nothrow) VorbisDecoder;
+    if (!decoder) {
+        *error = OV_EFAULT;
+        return NULL;
+    }
+    decoder->Data = data;
+    decoder->Size = size;
+    ov_callbacks callbacks = {ReadBytes, seekable ? SeekBytes : NULL, NULL, seekable ? TellBytes : NULL};
+    // A failed open clears the decoder itself.
+    *error = ov_open_callbacks(decoder, &decoder->File, NULL, 0, callbacks);
+    if (*error) {
+        delete decoder;
+        return NULL;
+    }
+    vorbis_info* info = ov_info(&decoder->File, 0);
+    if (!info || info->channels < 1 || info->channels > 255 || info->rate < 1 || info->rate > 0x7FFFFFFF) {
+        *error = OV_EBADHEADER;
+        CloseDecoder(decoder);
+        return NULL;
+    }
+    decoder->Channels = info->channels;
+    // A first page that disagrees with the last about where the stream
+    // starts leaves the decoder placed past its own end; the start of the
+    // bytes is always a place it can read from.
+    if (seekable && ov_pcm_tell(&decoder->File) != 0)
+        ov_raw_seek(&decoder->File, 0);
+    return decoder;
+}
+
+// Decodes up to count samples of 16-bit values into buffer; returns the
+// samples decoded. Stops at the end of the first logical stream.
+static size_t Decode(VorbisDecoder* decoder, uint8* buffer, size_t count) {
+    size_t sampleSize = (size_t)decoder->Channels * 2;
+    size_t done = 0;
+    while (done < count && !decoder->Ended) {
+        size_t room = (count - done) * sampleSize;
+        int link = 0;
+        long got = ov_read(&decoder->File, (char*)(buffer + done * sampleSize),
+            room > 0x40000000 ? 0x40000000 : (int)room, 0, 2, 1, &link);
+        // A hole is a page lost to damage; decoding goes on after it.
+        if (got == OV_HOLE)
+            continue;
+        if (got <= 0 || link != 0) {
+            decoder->Ended = true;
+            break;
+        }
+        done += (size_t)got / sampleSize;
+    }
+    return done;
 }
 
 SoundFormat* OGG::Load(const char* path) {
@@ -52,14 +194,16 @@ SoundFormat* OGG::Load(Stream* stream, const char* path) {
         return NULL;
     }
     uint64 length = stream->Length();
-    int error = VORBIS_file_open_failure;
-    // stb_vorbis takes the size as an int.
+    int error = OV_EINVAL;
+    // libvorbisfile reports positions as a long.
     if (length > 0 && length <= 0x7FFFFFFF) {
         ogg->FileSize = (size_t)length;
         ogg->FileData = (uint8*)Memory::Malloc(ogg->FileSize);
         stream->Seek(0);
-        if (ogg->FileData && stream->ReadBytes(ogg->FileData, ogg->FileSize) == ogg->FileSize)
-            ogg->Vorbis = stb_vorbis_open_memory(ogg->FileData, (int)ogg->FileSize, &error, NULL);
+        if (ogg->FileData && stream->ReadBytes(ogg->FileData, ogg->FileSize) == ogg->FileSize) {
+            ogg->StreamBytes = FirstStreamLength(ogg->FileData, ogg->FileSize);
+            ogg->Vorbis = OpenDecoder(ogg->FileData, ogg->StreamBytes, true, &error);
+        }
     }
     stream->Close();
     if (!ogg->Vorbis) {
@@ -71,57 +215,77 @@ SoundFormat* OGG::Load(Stream* stream, const char* path) {
         return NULL;
     }
 
-    stb_vorbis_info info = stb_vorbis_get_info(ogg->Vorbis);
     ogg->InputFormat.format = AUDIO_S16LSB;
-    ogg->InputFormat.channels = (Uint8)info.channels;
-    ogg->InputFormat.freq = (int)info.sample_rate;
+    ogg->InputFormat.channels = (Uint8)ogg->Vorbis->Channels;
+    ogg->InputFormat.freq = (int)ov_info(&ogg->Vorbis->File, 0)->rate;
     ogg->InputFormat.samples = 4096;
-    unsigned int total = stb_vorbis_stream_length_in_samples(ogg->Vorbis);
-    ogg->TotalSamples = total > 0x7FFFFFFF ? 0x7FFFFFFF : (int32)total;
+    // The length of the first stream alone, from its last page: a file
+    // that lost that page may read as 0 here and still decode.
+    ogg_int64_t total = ov_pcm_total(&ogg->Vorbis->File, 0);
+    ogg->TotalSamples = total < 0 ? 0 : total > 0x7FFFFFFF ? 0x7FFFFFFF : (int32)total;
     ogg->LoadFinish();
     return ogg;
-}
-
-// Decodes up to count samples of 16-bit values from decoder into buffer;
-// returns the samples decoded.
-static size_t Decode(stb_vorbis* decoder, int channels, uint8* buffer, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        size_t room = (count - done) * channels;
-        int got = stb_vorbis_get_samples_short_interleaved(decoder, channels,
-            (short*)(buffer + done * channels * 2), room > 0x7FFFFFFF ? 0x7FFFFFFF : (int)room);
-        if (got <= 0)
-            break;
-        done += (size_t)got;
-    }
-    return done;
 }
 
 int OGG::GetSamples(uint8* buffer, size_t count, int loopIndex) {
     if (!Vorbis || SeekFailed)
         return 0;
-    size_t done = Decode(Vorbis, InputFormat.channels, buffer, count);
+    size_t done = Decode(Vorbis, buffer, count);
     SampleIndex += done;
     return (int)done;
 }
 
 void OGG::SeekSample(int index) {
     SampleIndex = index < 0 ? 0 : (size_t)index;
-    // A position the stream does not have (a loop point past the end)
-    // reads as the end until the next seek that succeeds.
-    SeekFailed = !Vorbis || !stb_vorbis_seek(Vorbis, (unsigned int)SampleIndex);
+    if (!Vorbis) {
+        SeekFailed = true;
+        return;
+    }
+    // The start is found by bytes, which needs no page's sample position
+    // to be right; a position the stream does not have (a loop point past
+    // the end) reads as the end until the next seek that succeeds.
+    OggVorbis_File* file = &Vorbis->File;
+    SeekFailed = SampleIndex == 0 ? ov_raw_seek(file, 0) != 0 : ov_pcm_seek(file, (ogg_int64_t)SampleIndex) != 0;
+    Vorbis->Ended = false;
+}
+
+// Decodes up to limit samples from decoder into a block that grows with
+// what really decodes; *count gets the samples. Null when no memory.
+static uint8* DecodeGrowing(VorbisDecoder* decoder, size_t sampleSize, size_t limit, size_t* count) {
+    *count = 0;
+    if (limit > WholeDecodeLimit / sampleSize)
+        limit = WholeDecodeLimit / sampleSize;
+    size_t capacity = limit < 65536 ? limit : 65536;
+    uint8* block = (uint8*)Memory::TrackedMalloc("SoundData::SampleBuffer", (capacity ? capacity : 1) * sampleSize);
+    while (block) {
+        *count += Decode(decoder, block + *count * sampleSize, capacity - *count);
+        if (*count < capacity || capacity == limit)
+            break;
+        size_t grown = capacity * 2 < limit ? capacity * 2 : limit;
+        uint8* larger = (uint8*)Memory::Realloc(block, grown * sampleSize);
+        if (!larger)
+            break;
+        block = larger;
+        capacity = grown;
+    }
+    return block;
 }
 
 int OGG::LoadSamples(size_t count) {
-    if (!EnsureSampleBuffer())
+    // Every sample decoded lands in one block that the table points into:
+    // a table already begun is never extended.
+    if (!Vorbis || SampleBuffer || !SampleSize)
         return 0;
-    size_t loaded = Samples.size();
-    size_t left = (size_t)TotalSamples - loaded;
-    if (count > left)
-        count = left;
-    int done = GetSamples(SampleBuffer + loaded * SampleSize, count, -1);
-    PushSamples((size_t)done);
-    return done;
+    size_t left = TotalSamples > 0 ? (size_t)TotalSamples : 0;
+    size_t done;
+    uint8* block = DecodeGrowing(Vorbis, SampleSize, count < left ? count : left, &done);
+    if (!block)
+        return 0;
+    SampleBuffer = block;
+    Samples.reserve(done);
+    PushSamples(done);
+    SampleIndex += done;
+    return (int)done;
 }
 
 void OGG::LoadAllSamples() {
@@ -134,39 +298,25 @@ void OGG::LoadAllSamples() {
 
 uint8* OGG::DecodeAllSamples(size_t* count) {
     *count = 0;
-    if (!FileData)
+    if (!FileData || !SampleSize)
         return NULL;
     int error = 0;
-    stb_vorbis* decoder = stb_vorbis_open_memory(FileData, (int)FileSize, &error, NULL);
+    VorbisDecoder* decoder = OpenDecoder(FileData, StreamBytes, false, &error);
     if (!decoder)
         return NULL;
     // The length comes from the file's last page, which a damaged file may
     // lack (0) or overstate: the block grows with what really decodes.
-    size_t limit = TotalSamples > 0 ? (size_t)TotalSamples : 0x7FFFFFFF;
-    size_t capacity = limit < 65536 ? limit : 65536;
-    uint8* block = (uint8*)Memory::TrackedMalloc("SoundData::SampleBuffer", capacity * SampleSize);
-    while (block) {
-        *count += Decode(decoder, InputFormat.channels, block + *count * SampleSize, capacity - *count);
-        if (*count < capacity || capacity == limit)
-            break;
-        size_t grown = capacity * 2 < limit ? capacity * 2 : limit;
-        uint8* larger = (uint8*)Memory::Realloc(block, grown * SampleSize);
-        if (!larger)
-            break;
-        block = larger;
-        capacity = grown;
-    }
-    stb_vorbis_close(decoder);
+    uint8* block = DecodeGrowing(decoder, SampleSize, TotalSamples > 0 ? (size_t)TotalSamples : 0x7FFFFFFF, count);
+    CloseDecoder(decoder);
     return block;
 }
 
 void OGG::Dispose() {
+    CloseDecoder(Vorbis);
+    Vorbis = NULL;
     Memory::Free(FileData);
     FileData = NULL;
     FileSize = 0;
-    if (Vorbis) {
-        stb_vorbis_close(Vorbis);
-        Vorbis = NULL;
-    }
+    StreamBytes = 0;
     SoundFormat::Dispose();
 }

@@ -3,16 +3,17 @@
 
 #include <Engine/ResourceTypes/SoundFormats/SoundFormat.h>
 
-struct stb_vorbis;
+struct VorbisDecoder;
 
-// Ogg Vorbis through stb_vorbis, decoded to signed 16-bit samples. The
-// whole file is kept in memory (FileData) and decoded from there: music
-// period by period straight into the playback buffer, sound effects once,
-// whole, into the table. Only the first logical stream of a chained file
-// plays.
+// Ogg Vorbis through libvorbisfile, decoded to signed 16-bit samples. The
+// whole file is kept in memory (FileData) and decoded from there through
+// read and seek callbacks: music period by period straight into the
+// playback buffer, sound effects once, whole, into the table. Only the
+// first logical stream of a chained file plays.
 class OGG : public SoundFormat {
 public:
-    stb_vorbis* Vorbis = NULL;
+    // The decoder a music entry streams from and seeks in.
+    VorbisDecoder* Vorbis = NULL;
     uint8* FileData = NULL;
     size_t FileSize = 0;
 
@@ -31,10 +32,10 @@ public:
     // entry streams from keeps its position.
     uint8* DecodeAllSamples(size_t* count) override;
 
-    // The text stb_vorbis gives its error code; null for codes without one.
-    static const char* ErrorName(int code);
-
 private:
+    // Bytes of FileData up to the end of the first logical stream, which
+    // is all the decoders are given.
+    size_t StreamBytes = 0;
     bool SeekFailed = false;
 };
 

@@ -101,8 +101,8 @@ void SoundFormat::AdoptSamples(uint8* block, size_t count) {
     Close();
 }
 
-ConvertedSound* SoundFormat::ConvertToDevice(size_t maxBytes) {
-    return ConvertedSound::Convert(this, maxBytes);
+ConvertedSound* SoundFormat::ConvertToDevice(const SDL_AudioSpec& device, size_t maxBytes) {
+    return ConvertedSound::Convert(this, device, maxBytes);
 }
 
 void SoundFormat::CopySamples(SoundFormat* destination) {

@@ -72,7 +72,7 @@ public:
     // thread leaves alone (a whole table is never changed again), so it
     // runs without the device lock; it is virtual so that a test decoder
     // can check exactly that.
-    virtual ConvertedSound* ConvertToDevice(size_t maxBytes);
+    virtual ConvertedSound* ConvertToDevice(const SDL_AudioSpec& device, size_t maxBytes);
 
     // Makes the table whole (loading on the spot when it is not), then
     // gives destination the same table, sample size, length and format.

@@ -1,3 +1,5 @@
+// INI documents of sections and properties, read, changed and written.
+
 #include <Engine/TextFormats/INI/INI.h>
 
 #include <Engine/Diagnostics/Log.h>

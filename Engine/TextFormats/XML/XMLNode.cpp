@@ -1,3 +1,5 @@
+// The attribute lists of XML nodes.
+
 #include <Engine/TextFormats/XML/XMLNode.h>
 
 #include <Engine/Diagnostics/Memory.h>

@@ -1,3 +1,5 @@
+// The XML scanner and parser, and the helpers that read tokens as text and numbers.
+
 #include <Engine/TextFormats/XML/XMLParser.h>
 
 #include <Engine/Diagnostics/Log.h>
@@ -623,10 +625,8 @@ float XMLParser::TokenToNumber(Token token) {
 
 char* XMLParser::TokenToString(Token token) {
     char* text = StringUtils::Create(token);
-    if (!text) {
-        Log::Print(Log::LOG_ERROR, "Out of memory converting XML token to string!");
-        exit(-1);
-    }
+    if (!text)
+        Memory::OutOfMemory("Out of memory converting XML token to string!");
     return text;
 }
 
