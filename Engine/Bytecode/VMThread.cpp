@@ -67,21 +67,28 @@ void VMThread::Pop(unsigned amount) {
 
 // ---------------------------------------------------------------- values in the fast paths
 
-// Every value the executor writes into a slot is one 16-byte store, so
-// that the next instruction's read of it, whole or field by field, takes
-// it forwarded from that store (a read spanning two stores would wait for
-// both to reach the cache).
-static inline void PutInteger(VMValue* slot, int32 value) {
-    *slot = INTEGER_VAL(value);
+// Values go between the executor's instructions as their two parts, tag
+// and payload, each read and written on its own: the next instruction
+// reads a slot field by field, and takes each field forwarded from the
+// store that wrote it. A 16-byte store read back as two fields, or two
+// stores read back as one 16-byte load, would wait for the stores to reach
+// the cache instead (measured: a third of a hot loop's time).
+static inline void PutParts(VMValue* slot, uint32 type, uint64 payload) {
+    slot->Type = type;
+    memcpy((void*)&slot->as, &payload, sizeof payload);
 }
-
-// A native's result, which the call wrote as two 8-byte halves, into a
-// slot as one 16-byte store, read field by field: a 16-byte read of the
-// halves would wait for both to land.
-static inline void PutResult(VMValue* slot, const VMValue* result) {
+static inline void Copy(VMValue* to, const VMValue& from) {
     uint64 payload;
-    memcpy(&payload, (const void*)&result->as, sizeof payload);
-    *slot = MakeValue(result->Type, payload);
+    memcpy(&payload, (const void*)&from.as, sizeof payload);
+    PutParts(to, from.Type, payload);
+}
+static inline void PutInteger(VMValue* slot, int32 value) {
+    PutParts(slot, VAL_INTEGER, (uint32)value);
+}
+static inline void PutDecimal(VMValue* slot, float32 value) {
+    uint32 bits;
+    memcpy(&bits, &value, sizeof bits);
+    PutParts(slot, VAL_DECIMAL, bits);
 }
 
 // Two numbers that are integers or decimals, not linked; with one decimal
@@ -295,7 +302,7 @@ int VMThread::Execute() {
         VMValue result_;                                                             \
         CallNative((native), (argCount), (args), &result_);                         \
         ScriptManager::Unlock();                                                     \
-        PutResult((calleeSlot), &result_);                                           \
+        Copy((calleeSlot), result_);                                                 \
         if (UNLIKELY(OTHER_THREADS())) {                                             \
             frame->PC = AT() + 1;                                                    \
             frame->PCAt = frame->IP;                                                 \
@@ -323,19 +330,19 @@ load_frame:
     // ------------------------------------------------------------ moves
 
 op_RC_MOVE:
-    RA = RB;
+    Copy(&RA, RB);
     NEXT();
 
 op_RC_LOADK:
-    RA = K[ins.Wide()];
+    Copy(&RA, K[ins.Wide()]);
     NEXT();
 
 op_RC_LOAD_SAVED:
-    RA = SavedValue;
+    Copy(&RA, SavedValue);
     NEXT();
 
 op_RC_SAVE:
-    SavedValue = RK_B;
+    Copy(&SavedValue, RK_B);
     NEXT();
 
     // ------------------------------------------------------------ jumps
@@ -372,7 +379,7 @@ op_RC_TEST:
             (void)x;                                                                          \
             (void)y;                                                                          \
             if (decimalFast) {                                                                \
-                RA = DECIMAL_VAL(decimalResult);                                              \
+                PutDecimal(&RA, (decimalResult));                                             \
                 NEXT();                                                                       \
             }                                                                                 \
         }                                                                                     \
@@ -420,7 +427,7 @@ op_RC_TEST:
 #define UNARY_HANDLERS(X, name, original, integerFast, integerResult, decimalFast, decimalResult) \
     op_RC_##name : {                                                                              \
         if (ins.K)                                                                                \
-            SavedValue = RB;                                                                      \
+            Copy(&SavedValue, RB);                                                                \
         const VMValue& a_ = RB;                                                                   \
         if (LIKELY(a_.Type == VAL_INTEGER)) {                                                     \
             int32 x = a_.as.Integer;                                                              \
@@ -430,7 +437,7 @@ op_RC_TEST:
         if ((decimalFast) && a_.Type == VAL_DECIMAL) {                                            \
             float32 x = a_.as.Decimal;                                                            \
             (void)x;                                                                              \
-            RA = DECIMAL_VAL(decimalResult);                                                      \
+            PutDecimal(&RA, (decimalResult));                                                     \
             NEXT();                                                                               \
         }                                                                                         \
         goto slow_value;                                                                          \
@@ -443,7 +450,7 @@ op_RC_GET_GLOBAL:
     if (Mode == EXECUTE_FAST) {
         InlineCache* cache = &runtime->Caches[ins.B];
         if (LIKELY(GlobalCacheValid(cache)) || FillGlobalCache(cache)) {
-            RA = Delinked(cache->Map->Data[cache->Slot].Data);
+            Copy(&RA, Delinked(cache->Map->Data[cache->Slot].Data));
             NEXT();
         }
     }
@@ -466,7 +473,7 @@ op_RC_GET_MODULE:
     if (Mode == EXECUTE_FAST) {
         std::vector<VMValue>* locals = frame->Module ? frame->Module->Locals : NULL;
         if (LIKELY(locals && ins.B < locals->size())) {
-            RA = (*locals)[ins.B];
+            Copy(&RA, (*locals)[ins.B]);
             NEXT();
         }
     }
@@ -488,7 +495,7 @@ op_RC_GET_PROPERTY:
     if (Mode == EXECUTE_FAST && LIKELY(RB.Type == VAL_OBJECT && RB.as.Object->Type == OBJ_INSTANCE)) {
         VMValue value;
         if (LIKELY(InstanceFields::ReadField(&runtime->Caches[ins.C].Field, (ObjInstance*)RB.as.Object, &value))) {
-            RA = value;
+            Copy(&RA, value);
             NEXT();
         }
     }
@@ -499,7 +506,7 @@ op_RC_SET_PROPERTY:
         VMValue value = RK_B;
         if (LIKELY(InstanceFields::WriteField(&runtime->Caches[ins.C].Field, (ObjInstance*)RA.as.Object, value))) {
             if (ins.K & RK_RESULT_KEPT)
-                R[runtime->Depth[AT()] - 2] = value;
+                Copy(&R[runtime->Depth[AT()] - 2], value);
             NEXT();
         }
     }
@@ -509,7 +516,7 @@ op_RC_GET_ELEMENT:
     if (Mode == EXECUTE_FAST) {
         VMValue value;
         if (LIKELY(ReadElement(RB, RK_C, &value))) {
-            RA = value;
+            Copy(&RA, value);
             NEXT();
         }
     }
@@ -520,7 +527,7 @@ op_RC_SET_ELEMENT:
         VMValue value = RK_C;
         if (LIKELY(WriteElement(RA, RK_B, value))) {
             if (ins.K & RK_RESULT_KEPT)
-                R[runtime->Depth[AT()] - 3] = value;
+                Copy(&R[runtime->Depth[AT()] - 3], value);
             NEXT();
         }
     }
@@ -600,12 +607,15 @@ op_RC_INVOKE: {
         std::vector<VMValue>* values = ((ObjArray*)object)->Values;
         if (native == ArrayImpl::VM_Iterate && (state.Type == VAL_NULL || state.Type == VAL_INTEGER)) {
             int64 next = state.Type == VAL_NULL ? 0 : (int64)state.as.Integer + 1;
-            *receiverSlot = next >= 0 && next < (int64)values->size() ? INTEGER_VAL((int32)next) : NULL_VAL;
+            if (next >= 0 && next < (int64)values->size())
+                PutInteger(receiverSlot, (int32)next);
+            else
+                PutParts(receiverSlot, VAL_NULL, 0);
             NEXT();
         }
         if (native == ArrayImpl::VM_IteratorValue && state.Type == VAL_INTEGER &&
             (uint32)state.as.Integer < (uint32)values->size()) {
-            *receiverSlot = (*values)[(uint32)state.as.Integer];
+            Copy(receiverSlot, (*values)[(uint32)state.as.Integer]);
             NEXT();
         }
     }
@@ -644,7 +654,7 @@ op_RC_RETURN: {
         return EXECUTE_DONE;
     }
     VMValue* windowStart = R < Stack ? Stack : R;
-    *windowStart = result;
+    Copy(windowStart, result);
     StackTop = windowStart + 1;
     goto load_frame;
 }
@@ -675,7 +685,7 @@ slow_value:
     // The original instruction's result replaces the register's value.
     if (UNLIKELY(StepAt(frame, runtime, AT(), R) < 0))
         return EXECUTE_DONE;
-    RA = StackTop[-1];
+    Copy(&RA, StackTop[-1]);
     NEXT();
 
 slow_branch:
