@@ -74,8 +74,9 @@
 //   LOADK         R[A] = K[Wide]
 //   LOAD_SAVED    R[A] = the saved-value register
 //   SAVE          the saved-value register = RK(B)
-//   JUMP          pc += Wide; a backward jump is a safe point
-//   TEST          if (R[A] is truthy) == K, run the JUMP that follows, else skip it
+//   JUMP          pc += Wide, forward
+//   JUMP_BACK     pc += Wide, backward: a safe point
+//   TEST          if (R[A] is truthy) == K, take the JUMP that follows, else skip it
 //   GET_GLOBAL    R[A] = the global or named constant of cache B
 //   SET_GLOBAL    the global of cache B = RK(C)
 //   GET_MODULE    R[A] = module local B
@@ -153,6 +154,7 @@
     X(RC_LOAD_SAVED)                                               \
     X(RC_SAVE)                                                     \
     X(RC_JUMP)                                                     \
+    X(RC_JUMP_BACK)                                                \
     X(RC_TEST)                                                     \
     X(RC_GET_GLOBAL)                                               \
     X(RC_SET_GLOBAL)                                               \
@@ -206,6 +208,11 @@ enum {
     RK_C_CONSTANT = 2,   // operand C names a constant
     RK_RESULT_KEPT = 4,  // SET_PROPERTY, SET_ELEMENT: the assigned value stays as the result
     RK_SAVE_OPERAND = 8, // a one-operand operator: R[B] goes to the saved-value register first (`x++`)
+    // ADD in a chain (a + b + c ...): its left operand is the string the
+    // step before made, which it may extend in place (VMThread::JoinChained);
+    // the next step extends its result.
+    RK_JOIN_EXTENDS = 1,
+    RK_JOIN_EXTENDED = 2,
 };
 
 // The constants every runtime's table starts with; the function's own
@@ -248,9 +255,11 @@ struct MethodCacheEntry {
     uint64 Versions[4];
 };
 
-// Receiver classes a method call remembers at once: a call on a list of
-// shapes of a few kinds finds each kind's method without a new walk.
+// Receiver classes a method call remembers at once, and receiver layouts a
+// field instruction does: a call on a list of shapes of a few kinds finds
+// each kind's method without a new walk.
 #define METHOD_CACHE_WAYS 4
+#define FIELD_CACHE_WAYS 4
 
 // One inline cache. Every cached instruction uses the fields it needs.
 struct InlineCache {
@@ -267,9 +276,29 @@ struct InlineCache {
     // Calls through super: the class that defines the running method, as
     // the global at Slot of Map (Globals, at GlobalsVersion) names it.
     ObjClass* MethodClass;
-    // Instance fields (reads, writes, and the field test of method calls).
-    FieldCache Field;
+    // Instance fields (reads, writes, and the field test of method calls):
+    // one cache per receiver layout seen, refilled in turn, so that a
+    // parent's method running on instances of its subclasses, or a call
+    // on a list of mixed kinds, finds each layout's answer.
+    FieldCache Fields[FIELD_CACHE_WAYS];
+    uint32 NextField;
 };
+
+// The cache of the instance's layout, or the next one in turn for the
+// field instructions to fill for it (InstanceFields.h fills a cache that
+// another layout left).
+inline FieldCache* FieldCacheFor(InlineCache* cache, const ObjInstance* instance) {
+    const InstanceLayout* layout = instance->Layout;
+    for (int way = 0; way < FIELD_CACHE_WAYS; way++) {
+        if (cache->Fields[way].Layout == layout)
+            return &cache->Fields[way];
+    }
+    // A linked entity name is where it is in every entity: the first cache
+    // answers it for any layout that links the entity's names.
+    if (layout->EntityLinked && cache->Fields[0].MemberKind && cache->Fields[0].MemberKind != FIELD_ABSENT)
+        return &cache->Fields[0];
+    return &cache->Fields[cache->NextField++ % FIELD_CACHE_WAYS];
+}
 
 // ---------------------------------------------------------------- the runtime
 

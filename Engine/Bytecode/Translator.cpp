@@ -226,7 +226,12 @@ private:
     uint32 Deferred = 0; // entries not in their slots (DEAD ones excluded)
     Value Saved = {AT_SAVED, 0}; // the saved-value register's value: AT_SAVED when it holds it
     int32 LastProducer = -1;    // the emitted instruction that put the top value in its slot
+    // The `+` whose result is at depth ChainSlot, unseen by anything else
+    // so far: a `+` that takes it as its left operand extends it in place.
+    int32 ChainSlot = -1;
+    int32 ChainPC = -1;
     uint32 Origin = 0;          // byte offset of the instruction being translated
+    bool AfterCallOrStep = false; // the last instruction emitted is a call or a step
 
     std::vector<Emitted> Out;
     std::vector<SpillEntry> Spills;
@@ -441,12 +446,16 @@ private:
     }
 
     void Push(Value v) {
+        if (v.Place == AT_SLOT && (int32)v.Index == ChainSlot)
+            ChainSlot = -1;
         Stack.push_back(v);
         if (v.Place != IN_SLOT && v.Place != DEAD)
             Deferred++;
     }
 
     Value Pop() {
+        if ((int32)Stack.size() - 1 == ChainSlot)
+            ChainSlot = -1;
         Value v = Stack.back();
         Stack.pop_back();
         if (v.Place != IN_SLOT && v.Place != DEAD)
@@ -548,6 +557,7 @@ private:
     }
 
     void ResetStack(int32 depth) {
+        ChainSlot = -1;
         Stack.assign((size_t)depth, Value{IN_SLOT, 0});
         Deferred = 0;
         Saved = {AT_SAVED, 0};
@@ -563,7 +573,8 @@ private:
         InlineCache cache;
         memset((void*)&cache, 0, sizeof cache);
         cache.Hash = hash;
-        InitFieldCache(&cache.Field, hash);
+        for (FieldCache& field : cache.Fields)
+            InitFieldCache(&field, hash);
         Runtime->Caches.push_back(cache);
         return (uint32)Runtime->Caches.size() - 1;
     }
@@ -587,14 +598,25 @@ private:
                 ResetStack(Depths[i]);
                 LabelPC[i] = (int32)Out.size();
             }
-            if (Deferred == 0 && Saved.Place == AT_SAVED && LastProducer < 0 && !HasDead())
+            // Entries: labels, and the instructions after a call or a
+            // step, where a frame the reference interpreter ran (or one
+            // that a call left) most often stands. No others, so that the
+            // jump passes may drop what nothing enters.
+            if (Deferred == 0 && Saved.Place == AT_SAVED && LastProducer < 0 && !HasDead() &&
+                (LabelPC[i] >= 0 || AfterCallOrStep))
                 Runtime->Entries[(size_t)List[i].Offset] = {(int32)Out.size(), (uint16)Stack.size()};
             if ((int32)Stack.size() != Depths[i]) {
                 Failed = true;
                 return;
             }
+            size_t emitted = Out.size();
             i = One(i);
             live = EffectOf(Code, List[i]).FallsThrough;
+            AfterCallOrStep = false;
+            for (size_t k = emitted; k < Out.size(); k++) {
+                uint8 op = Out[k].Ins.Op;
+                AfterCallOrStep = op == RC_CALL || op == RC_INVOKE || op == RC_NEW || op == RC_STEP;
+            }
         }
     }
 
@@ -662,6 +684,7 @@ private:
             }
             Operand source = OperandAt(depth - 1, false);
             Add(RC_SAVE, 0, 0, source.Index, 0, depth, false);
+            ChainSlot = -1;
             Pop();
             Saved = {AT_SAVED, 0};
             return i;
@@ -813,9 +836,18 @@ private:
         Operand right = OperandAt(depth - 1, true);
         Operand left = OperandAt(depth - 2, !right.Constant);
         uint8 op = family + (right.Constant ? 1 : left.Constant ? 2 : 0);
+        uint8 join = 0;
+        if (family == RC_ADD_RR && ChainSlot == (int32)depth - 2 && !left.Constant && left.Index == depth - 2) {
+            join = RK_JOIN_EXTENDS;
+            Out[(size_t)ChainPC].Ins.K |= RK_JOIN_EXTENDED;
+        }
         BeforeWrite(depth - 2, depth - 2, false);
-        uint32 at = Add(op, 0, depth - 2, left.Index, right.Index, depth, true);
+        uint32 at = Add(op, join, depth - 2, left.Index, right.Index, depth, true);
         Produce(2, at);
+        if (family == RC_ADD_RR) {
+            ChainSlot = (int32)depth - 2;
+            ChainPC = (int32)at;
+        }
     }
 
     size_t SetLocal(size_t i, uint32 slot, bool nextIsPop) {
@@ -852,6 +884,8 @@ private:
         default:
             if (slot != depth - 1)
                 Add(RC_MOVE, 0, slot, (uint32)depth - 1, 0, (uint32)depth, false);
+            if ((int32)depth - 1 == ChainSlot)
+                ChainSlot = -1; // the local holds the chain's string too
             break;
         }
         if (slot < depth && Stack[slot].Place != IN_SLOT) {
@@ -1087,8 +1121,11 @@ private:
             Targets[patch.first] = LabelPC[(size_t)patch.second];
         OptimizeJumps();
         for (size_t pc = 0; pc < Out.size(); pc++) {
-            if (Targets[pc] >= 0)
-                Out[pc].Ins.SetWide(Targets[pc] - (int32)pc);
+            if (Targets[pc] < 0)
+                continue;
+            Out[pc].Ins.SetWide(Targets[pc] - (int32)pc);
+            if (Targets[pc] <= (int32)pc && IsStandaloneJump(pc))
+                Out[pc].Ins.Op = RC_JUMP_BACK;
         }
         FunctionRuntime* r = Runtime;
         size_t count = Out.size();

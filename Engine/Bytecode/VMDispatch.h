@@ -25,15 +25,19 @@
     } while (0)
 
 // A test or comparison decided: the JUMP after it is taken when `truth`
-// equals the instruction's K, else skipped.
-#define BRANCH(truth)                   \
-    do {                                \
-        if ((truth) == (ins.K != 0)) {  \
-            ins = *++pc;                \
-            goto take_jump;             \
-        }                               \
-        pc += 2;                        \
-        DISPATCH();                     \
+// equals the instruction's K, else skipped. A backward one is a safe point.
+#define BRANCH(truth)                                         \
+    do {                                                      \
+        if ((truth) == (ins.K != 0)) {                        \
+            pc++;                                             \
+            int32 distance_ = pc->Wide();                     \
+            if (distance_ <= 0)                               \
+                SAFE_POINT(runtime->Depth[AT()]);             \
+            pc += distance_;                                  \
+            DISPATCH();                                       \
+        }                                                     \
+        pc += 2;                                              \
+        DISPATCH();                                           \
     } while (0)
 
 // The index of the instruction being run, which the runtime's tables use.

@@ -39,6 +39,8 @@ VMThread::VMThread() {
     DebugInfo = false;
     BranchLimit = VMBranchLimit;
     NativeDepth = 0;
+    JoinBuilder = NULL;
+    JoinCapacity = 0;
     memset(TokenBuffer, 0, sizeof(TokenBuffer));
     memset(VariableNameBuffer, 0, sizeof(VariableNameBuffer));
     memset((void*)RuntimeCache, 0, sizeof(RuntimeCache));
@@ -68,19 +70,18 @@ void VMThread::Pop(unsigned amount) {
 // ---------------------------------------------------------------- values in the fast paths
 
 // Values go between the executor's instructions as their two parts, tag
-// and payload, each read and written on its own: the next instruction
-// reads a slot field by field, and takes each field forwarded from the
-// store that wrote it. A 16-byte store read back as two fields, or two
-// stores read back as one 16-byte load, would wait for the stores to reach
-// the cache instead (measured: a third of a hot loop's time).
+// and payload, each written on its own: a value written as one 16-byte
+// store and read back field by field waits for the store to reach the
+// cache (some 20 ns here), where two plain stores are forwarded to any
+// read. Every value the executor stores, into a slot, a field, an element
+// or a variable, goes through these.
 static inline void PutParts(VMValue* slot, uint32 type, uint64 payload) {
     slot->Type = type;
     memcpy((void*)&slot->as, &payload, sizeof payload);
 }
 static inline void Copy(VMValue* to, const VMValue& from) {
-    uint64 payload;
-    memcpy(&payload, (const void*)&from.as, sizeof payload);
-    PutParts(to, from.Type, payload);
+    to->Type = from.Type;
+    to->as = from.as;
 }
 static inline void PutInteger(VMValue* slot, int32 value) {
     PutParts(slot, VAL_INTEGER, (uint32)value);
@@ -98,6 +99,10 @@ static inline bool PlainNumbers(const VMValue& a, const VMValue& b) {
 }
 static inline float32 PlainDecimal(const VMValue& value) {
     return value.Type == VAL_DECIMAL ? value.as.Decimal : (float32)value.as.Integer;
+}
+
+static inline bool IsString(const VMValue& value) {
+    return value.Type == VAL_OBJECT && value.as.Object->Type == OBJ_STRING;
 }
 
 // ScriptManager::ValuesSortaEqual with null answered here: null equals
@@ -154,13 +159,13 @@ static inline bool ReadElement(VMValue container, VMValue index, VMValue* result
         return false;
     Obj* object = container.as.Object;
     if (VMValue* slot = ArraySlot(object, index)) {
-        *result = *slot;
+        Copy(result, *slot);
         return true;
     }
     if (object->Type == OBJ_MAP && IsKeyText(index)) {
         ObjMap* map = (ObjMap*)object;
         uint32 slot = MapImpl::FindSlot(map, AS_STRING(index));
-        *result = slot != HashMap<VMValue>::NotFound ? map->Values->Data[slot].Data : NULL_VAL;
+        Copy(result, slot != HashMap<VMValue>::NotFound ? map->Values->Data[slot].Data : NULL_VAL);
         return true;
     }
     return false;
@@ -171,14 +176,14 @@ static inline bool WriteElement(VMValue container, VMValue index, VMValue value)
         return false;
     Obj* object = container.as.Object;
     if (VMValue* slot = ArraySlot(object, index)) {
-        *slot = value;
+        Copy(slot, value);
         return true;
     }
     if (object->Type == OBJ_MAP && IsKeyText(index)) {
         ObjMap* map = (ObjMap*)object;
         uint32 slot = MapImpl::FindSlot(map, AS_STRING(index));
         if (slot != HashMap<VMValue>::NotFound)
-            map->Values->Data[slot].Data = value;
+            Copy(&map->Values->Data[slot].Data, value);
         else
             MapImpl::Put(map, AS_STRING(index), value);
         return true;
@@ -243,6 +248,7 @@ void VMThread::WriteSpills(const FunctionRuntime* runtime, uint32 at, VMValue* s
 }
 
 int VMThread::StepAt(CallFrame* frame, const FunctionRuntime* runtime, uint32 at, VMValue* slots) {
+    JoinBuilder = NULL;
     WriteSpills(runtime, at, slots);
     StackTop = slots + runtime->Depth[at];
     frame->IP = frame->IPStart + runtime->Origin[at];
@@ -313,6 +319,7 @@ int VMThread::Execute() {
     } while (0)
 
 load_frame:
+    JoinBuilder = NULL;
     if (FrameCount <= ReturnFrame)
         return EXECUTE_DONE;
     frame = &Frames[FrameCount - 1];
@@ -348,9 +355,11 @@ op_RC_SAVE:
     // ------------------------------------------------------------ jumps
 
 op_RC_JUMP:
-take_jump:
-    if (ins.Wide() <= 0)
-        SAFE_POINT(runtime->Depth[AT()]);
+    pc += ins.Wide();
+    DISPATCH();
+
+op_RC_JUMP_BACK:
+    SAFE_POINT(runtime->Depth[AT()]);
     pc += ins.Wide();
     DISPATCH();
 
@@ -363,7 +372,7 @@ op_RC_TEST:
     // operand kind (FunctionRuntime.h lists them): integers and plain
     // numbers here, everything else through the reference interpreter.
 
-#define ARITHMETIC_BODY(left, right, integerFast, integerResult, decimalFast, decimalResult) \
+#define ARITHMETIC_BODY(left, right, original, integerFast, integerResult, decimalFast, decimalResult) \
     {                                                                                         \
         const VMValue& a_ = (left);                                                           \
         const VMValue& b_ = (right);                                                          \
@@ -383,12 +392,19 @@ op_RC_TEST:
                 NEXT();                                                                       \
             }                                                                                 \
         }                                                                                     \
+        else if (original == OP_ADD && (IsString(a_) || IsString(b_)) && ScriptManager::Lock()) { \
+            VMValue joined_ = ins.K ? JoinChained(a_, b_, ins.K & RK_JOIN_EXTENDS, ins.K & RK_JOIN_EXTENDED) \
+                                    : JoinAsStrings(a_, b_);                                  \
+            ScriptManager::Unlock();                                                          \
+            Copy(&RA, joined_);                                                               \
+            NEXT();                                                                           \
+        }                                                                                     \
         goto slow_value;                                                                      \
     }
 #define ARITHMETIC_HANDLERS(X, name, original, integerFast, integerResult, decimalFast, decimalResult) \
-    op_RC_##name##_RR : ARITHMETIC_BODY(RB, RC, integerFast, integerResult, decimalFast, decimalResult)  \
-    op_RC_##name##_RK : ARITHMETIC_BODY(RB, KC, integerFast, integerResult, decimalFast, decimalResult)  \
-    op_RC_##name##_KR : ARITHMETIC_BODY(KB, RC, integerFast, integerResult, decimalFast, decimalResult)
+    op_RC_##name##_RR : ARITHMETIC_BODY(RB, RC, original, integerFast, integerResult, decimalFast, decimalResult) \
+    op_RC_##name##_RK : ARITHMETIC_BODY(RB, KC, original, integerFast, integerResult, decimalFast, decimalResult) \
+    op_RC_##name##_KR : ARITHMETIC_BODY(KB, RC, original, integerFast, integerResult, decimalFast, decimalResult)
     REGISTER_ARITHMETIC_LIST(ARITHMETIC_HANDLERS, _)
 
 // The truth of a comparison into `decided` (VALUE_RESULT or BRANCH).
@@ -462,7 +478,7 @@ op_RC_SET_GLOBAL:
         if ((LIKELY(GlobalCacheValid(cache)) || FillGlobalCache(cache)) && cache->Map == ScriptManager::Globals) {
             VMValue& global = cache->Map->Data[cache->Slot].Data;
             if (LIKELY(global.Type < VAL_LINKED_INTEGER)) {
-                global = RK_C;
+                Copy(&global, RK_C);
                 NEXT();
             }
         }
@@ -483,7 +499,7 @@ op_RC_SET_MODULE:
     if (Mode == EXECUTE_FAST) {
         std::vector<VMValue>* locals = frame->Module ? frame->Module->Locals : NULL;
         if (LIKELY(locals && ins.B < locals->size())) {
-            (*locals)[ins.B] = RK_C;
+            Copy(&(*locals)[ins.B], RK_C);
             NEXT();
         }
     }
@@ -494,7 +510,8 @@ op_RC_SET_MODULE:
 op_RC_GET_PROPERTY:
     if (Mode == EXECUTE_FAST && LIKELY(RB.Type == VAL_OBJECT && RB.as.Object->Type == OBJ_INSTANCE)) {
         VMValue value;
-        if (LIKELY(InstanceFields::ReadField(&runtime->Caches[ins.C].Field, (ObjInstance*)RB.as.Object, &value))) {
+        ObjInstance* instance = (ObjInstance*)RB.as.Object;
+        if (LIKELY(InstanceFields::ReadField(FieldCacheFor(&runtime->Caches[ins.C], instance), instance, &value))) {
             Copy(&RA, value);
             NEXT();
         }
@@ -504,7 +521,8 @@ op_RC_GET_PROPERTY:
 op_RC_SET_PROPERTY:
     if (Mode == EXECUTE_FAST && LIKELY(RA.Type == VAL_OBJECT && RA.as.Object->Type == OBJ_INSTANCE)) {
         VMValue value = RK_B;
-        if (LIKELY(InstanceFields::WriteField(&runtime->Caches[ins.C].Field, (ObjInstance*)RA.as.Object, value))) {
+        ObjInstance* instance = (ObjInstance*)RA.as.Object;
+        if (LIKELY(InstanceFields::WriteField(FieldCacheFor(&runtime->Caches[ins.C], instance), instance, value))) {
             if (ins.K & RK_RESULT_KEPT)
                 Copy(&R[runtime->Depth[AT()] - 2], value);
             NEXT();
@@ -568,7 +586,9 @@ op_RC_INVOKE: {
         if (ins.K)
             klass = SuperStart(cache, frame->Function);
         else
-            klass = InstanceFields::Lacks(&cache->Field, (ObjInstance*)object) ? object->Class : NULL;
+            klass = InstanceFields::Lacks(FieldCacheFor(cache, (ObjInstance*)object), (ObjInstance*)object)
+                        ? object->Class
+                        : NULL;
         ownMethodsOnly = false;
     }
     else if (ins.K)

@@ -113,6 +113,11 @@ public:
     // Natives running on this thread. While one runs, no safe point
     // collects: a native holds objects in its own variables.
     uint32 NativeDepth;
+    // The string a chain of `+` is building (JoinChained), and its room;
+    // forgotten whenever the register code is left or resumed, so that a
+    // string made meanwhile at the same address is never taken for it.
+    ObjString* JoinBuilder;
+    size_t JoinCapacity;
 
     // Byte 0 set: "Ignore All" was chosen; no more boxes this run.
     static uint8 InstructionIgnoreMap[256];
@@ -221,6 +226,16 @@ public:
 
     // Value operators: operands come off the stack, the result is returned.
     VMValue Values_Plus();
+    // The string case of Values_Plus, for a or b a string, under the
+    // script lock the caller holds: the two joined as text.
+    static VMValue JoinAsStrings(VMValue a, VMValue b);
+    // The same in a chain of `+` (a + b + c ...), whose every step the
+    // register code runs in a row: a step whose left operand is the string
+    // the step before made (`extends`) appends to it in place while it has
+    // room, and a step that the next one extends (`extended`) leaves room.
+    // The string is the chain's own until its last step: nothing else has
+    // seen it.
+    VMValue JoinChained(VMValue a, VMValue b, bool extends, bool extended);
     VMValue Values_Minus();
     VMValue Values_Multiply();
     VMValue Values_Division();

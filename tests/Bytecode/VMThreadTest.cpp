@@ -1075,6 +1075,61 @@ TEST_F(TranslationTest, FieldUpdateStatementsAsTheirInstructions) {
     }
 }
 
+// Chains of `+` (a + b + c ...) build their string in place: the texts,
+// the casts and the errors are those of the steps one by one, and a string
+// that something else holds by the time the next step runs (a local, a
+// copy, the saved-value register) is never changed by it.
+static VMValue TextOf(int argCount, VMValue* args, uint32 threadID) {
+    return OBJECT_VAL(CopyString("called"));
+}
+
+TEST_F(TranslationTest, PlusChainsJoinAsTheirStepsDo) {
+    DefineGlobal("called", OBJECT_VAL(NewNative(TextOf)));
+    std::vector<std::pair<const char*, std::function<void(Assembler&)>>> chains = {
+        {"string first", [](Assembler& a) { a.Str("s").Int(1).Op(OP_ADD).Str("x").Op(OP_ADD).Dec(2.5f).Op(OP_ADD); }},
+        {"numbers first", [](Assembler& a) { a.Int(1).Int(2).Op(OP_ADD).Str("x").Op(OP_ADD).Int(3).Op(OP_ADD); }},
+        {"null joined", [](Assembler& a) { a.Str("a").Op(OP_NULL).Op(OP_ADD).Str("b").Op(OP_ADD); }},
+        {"null added", [](Assembler& a) { a.Op(OP_NULL).Int(1).Op(OP_ADD).Str("x").Op(OP_ADD); }},
+        {"long texts", [](Assembler& a) {
+             a.Str(std::string(300, 'a').c_str());
+             for (int i = 0; i < 6; i++)
+                 a.Str(std::string(100 + 50 * i, 'b').c_str()).Op(OP_ADD);
+         }},
+        {"a call between", [](Assembler& a) {
+             a.Str("a").Named(OP_GET_GLOBAL, "called").Call(0).Op(OP_ADD).Str("c").Op(OP_ADD);
+         }},
+        // slot 1 takes the first step's string, which the next must not change
+        {"kept in a local", [](Assembler& a) {
+             a.Op(OP_NULL).Str("a").Str("b").Op(OP_ADD).SetLocal(1).Str("c").Op(OP_ADD).GetLocal(1).Op(OP_ADD);
+         }},
+        {"kept as a copy", [](Assembler& a) {
+             a.Str("a").Str("b").Op(OP_ADD).Op(OP_COPY).U8(1).Str("c").Op(OP_ADD).Op(OP_ADD);
+         }},
+        {"kept as the saved value", [](Assembler& a) {
+             a.Str("a").Str("b").Op(OP_ADD).Op(OP_COPY).U8(1).Op(OP_SAVE_VALUE).Str("c").Op(OP_ADD);
+             a.Op(OP_LOAD_VALUE).Op(OP_ADD);
+         }},
+    };
+    for (auto& chain : chains) {
+        Assembler a;
+        chain.second(a);
+        a.Return();
+        ObjFunction* function = a.Finish(Module, "main");
+        ExpectSameAsReference(function, chain.first);
+        VMValue result = Run(function);
+        ASSERT_TRUE(IS_STRING(result)) << chain.first;
+        EXPECT_EQ(strlen(AS_CSTRING(result)), AS_STRING(result)->Length) << chain.first;
+    }
+    // The first chain's three steps make one string.
+    Assembler a;
+    chains[0].second(a);
+    a.Return();
+    ObjFunction* function = a.Finish(Module, "main");
+    size_t before = CountObjectsForTest();
+    EXPECT_STREQ(AS_CSTRING(Run(function)), "s1x2.500000");
+    EXPECT_EQ(CountObjectsForTest(), before + 1);
+}
+
 // c[i] of two locals and a stored element as a statement, for arrays by
 // index in and out of range and maps by present, missing and empty keys,
 // and for values that hold no elements: the same as the instructions.
