@@ -12,6 +12,8 @@ FunctionRuntime* FunctionRuntime::Create(ObjFunction* function) {
     runtime->Count = function->Chunk.Count;
     runtime->FrameSlots = 0;
     Translator::Translate(function, runtime);
+    runtime->Entry = runtime->Code.empty() ? NULL : runtime->Code.data();
+    runtime->ConstantBase = runtime->Constants.data();
     return runtime;
 }
 

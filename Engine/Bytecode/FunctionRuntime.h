@@ -97,8 +97,11 @@
 //
 // The families below are written once and instantiated per operator and
 // per operand kind: _RR takes R[B] and R[C], _RK R[B] and K[C], _KR K[B]
-// and R[C]; the result goes to R[A]. A comparison's _JUMP form takes no
-// A: it runs the JUMP that follows when its truth equals K, else skips it.
+// and R[C], _RI R[B] and the integer C read as signed 16 bits (a constant
+// that small, as Lua's immediate forms take it); the result goes to R[A].
+// A comparison's _JUMP form takes no A: it takes the JUMP that follows
+// when its truth equals K, else skips it. The forms come in that order,
+// the jump forms after the value forms.
 
 // Each family list takes the macro F that an entry is given to, and X,
 // which F receives first and may use as it likes (REGISTER_OPCODE_LIST
@@ -141,10 +144,11 @@
     F(X, BNOT, OP_BW_NOT, true, ~x, false, 0.0f)               \
     F(X, NOT, OP_LG_NOT, true, x == 0 ? 1 : 0, true, x == 0.0f ? 1.0f : 0.0f)
 
-#define REGISTER_NAMES_OF_ARITHMETIC(X, name, ...) X(RC_##name##_RR) X(RC_##name##_RK) X(RC_##name##_KR)
-#define REGISTER_NAMES_OF_COMPARISON(X, name, ...)                                              \
-    X(RC_##name##_RR) X(RC_##name##_RK) X(RC_##name##_KR) X(RC_##name##_RR_JUMP) X(RC_##name##_RK_JUMP) \
-        X(RC_##name##_KR_JUMP)
+#define REGISTER_NAMES_OF_ARITHMETIC(X, name, ...) \
+    X(RC_##name##_RR) X(RC_##name##_RK) X(RC_##name##_KR) X(RC_##name##_RI)
+#define REGISTER_NAMES_OF_COMPARISON(X, name, ...)                                                      \
+    X(RC_##name##_RR) X(RC_##name##_RK) X(RC_##name##_KR) X(RC_##name##_RI) X(RC_##name##_RR_JUMP)         \
+        X(RC_##name##_RK_JUMP) X(RC_##name##_KR_JUMP) X(RC_##name##_RI_JUMP)
 #define REGISTER_NAMES_OF_UNARY(X, name, ...) X(RC_##name)
 
 // Every register opcode, in number order. X(name).
@@ -327,8 +331,12 @@ struct FunctionRuntime {
     std::vector<InlineCache> Caches;
     // Slots the frame uses from its window's start: locals and temporaries.
     uint32 FrameSlots;
+    // What a call reads: the first instruction (null without register code)
+    // and the constant table's first entry.
+    const RegisterInstruction* Entry;
+    const VMValue* ConstantBase;
 
-    bool Translated() const { return !Code.empty(); }
+    bool Translated() const { return Entry != NULL; }
 
     // Never null: a function whose code cannot be translated gets a runtime
     // without code, so that it is not tried again on every call.

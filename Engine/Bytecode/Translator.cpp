@@ -132,7 +132,7 @@ bool IsPop(uint8 op) {
 }
 
 // The register family of an original operator: the opcode of its _RR
-// form (the _RK and _KR forms follow), or 0.
+// form (the _RK, _KR and _RI forms follow), or 0.
 uint8 ArithmeticFamily(uint8 op) {
     switch (op) {
 #define ARITHMETIC_FAMILY(X, name, original, ...) \
@@ -182,7 +182,7 @@ bool IsUnary(uint8 op) {
 // is three further on.
 bool IsComparisonValue(uint8 op) {
 #define COMPARISON_VALUE(X, name, ...) \
-    if (op >= RC_##name##_RR && op <= RC_##name##_KR) \
+    if (op >= RC_##name##_RR && op <= RC_##name##_RI) \
         return true;
     REGISTER_COMPARISON_LIST(COMPARISON_VALUE, _)
 #undef COMPARISON_VALUE
@@ -829,13 +829,30 @@ private:
         return i;
     }
 
-    // A two-operand family: its _RR form is `family`, _RK and _KR follow.
+    // The constant of a value of the model as a small integer, the _RI
+    // forms' immediate operand; false for anything else.
+    bool SmallInteger(const Value& v, int16* value) const {
+        if (v.Place != AT_CONSTANT)
+            return false;
+        const VMValue& constant = Runtime->Constants[v.Index];
+        if (constant.Type != VAL_INTEGER || constant.as.Integer < INT16_MIN || constant.as.Integer > INT16_MAX)
+            return false;
+        *value = (int16)constant.as.Integer;
+        return true;
+    }
+
+    // A two-operand family: its _RR form is `family`, _RK, _KR and _RI
+    // follow.
     void Binary(uint8 family, uint32 depth) {
         if (Stack[depth - 2].Place == AT_CONSTANT && Stack[depth - 1].Place == AT_CONSTANT)
             Materialize(depth - 2, false);
+        int16 immediate = 0;
+        bool small = SmallInteger(Stack[depth - 1], &immediate);
         Operand right = OperandAt(depth - 1, true);
         Operand left = OperandAt(depth - 2, !right.Constant);
-        uint8 op = family + (right.Constant ? 1 : left.Constant ? 2 : 0);
+        uint8 op = family + (small ? 3 : right.Constant ? 1 : left.Constant ? 2 : 0);
+        if (small)
+            right.Index = (uint16)immediate;
         uint8 join = 0;
         if (family == RC_ADD_RR && ChainSlot == (int32)depth - 2 && !left.Constant && left.Index == depth - 2) {
             join = RK_JOIN_EXTENDS;
@@ -914,7 +931,7 @@ private:
         if (fresh && IsComparisonValue(Out[(size_t)LastProducer].Ins.Op)) {
             FlushBelow(depth - 1, true);
             FlushSaved(true);
-            Out.back().Ins.Op += 3; // the jump form
+            Out.back().Ins.Op += 4; // the jump form
             Out.back().Ins.K = 0;   // jumps when false
         }
         else if (fresh && Out[(size_t)LastProducer].Ins.Op == RC_NOT) {

@@ -53,14 +53,15 @@
 #define RK_C ((ins.K & RK_C_CONSTANT) ? K[ins.C] : R[ins.C])
 
 // The stack machine's view at the instruction being run: its original
-// instruction is the one executing, and the stack holds `depth` values of
-// the frame.
-#define SYNC_ORIGIN(depth)                                                    \
+// instruction, of `size` bytes, is the one executing, and the stack holds
+// `depth` values of the frame.
+#define SYNC_AT(depth, size)                                                  \
     do {                                                                      \
         frame->IPLast = frame->IPStart + runtime->Origin[AT()];                \
-        frame->IP = frame->IPLast + GetTotalOpcodeSize(*frame->IPLast);        \
+        frame->IP = frame->IPLast + (size);                                   \
         StackTop = R + (depth);                                               \
     } while (0)
+#define SYNC_ORIGIN(depth) SYNC_AT(depth, GetTotalOpcodeSize(frame->IPStart[runtime->Origin[AT()]]))
 
 // A safe point (GarbageCollector.h): a collection that is due runs here,
 // with the stack top and the frame written back. Values never move, so

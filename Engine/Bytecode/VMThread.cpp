@@ -217,11 +217,12 @@ FunctionRuntime* VMThread::EnterRuntime(CallFrame* frame) {
     return runtime;
 }
 
-FunctionRuntime* VMThread::EnterableCallee(ObjFunction* function, VMValue* calleeSlot, int argCount) {
+__attribute__((always_inline)) inline FunctionRuntime* VMThread::EnterableCallee(
+    ObjFunction* function, VMValue* calleeSlot, int argCount) {
     FunctionRuntime* runtime = KnownRuntime(function);
     if (UNLIKELY(!runtime))
         runtime = GetRuntime(function);
-    if (UNLIKELY(!runtime || !runtime->Translated() || FrameCount >= FRAMES_MAX || argCount > function->Arity ||
+    if (UNLIKELY(!runtime || !runtime->Entry || FrameCount >= FRAMES_MAX || argCount > function->Arity ||
                  argCount < function->MinArity || calleeSlot + runtime->FrameSlots > Stack + STACK_SIZE_MAX))
         return NULL;
     return runtime;
@@ -257,6 +258,10 @@ int VMThread::StepAt(CallFrame* frame, const FunctionRuntime* runtime, uint32 at
 
 // ---------------------------------------------------------------- the executor
 
+// Sizes of the call instructions in the original code.
+constexpr int CALL_SIZE = 2;   // OP_CALL and OP_NEW
+constexpr int INVOKE_SIZE = 7; // OP_INVOKE
+
 // Runs register code from the top frame until the run ends (EXECUTE_DONE),
 // a frame must go on in the reference interpreter (EXECUTE_HANDOVER), or,
 // in the fast mode, another VM thread has started (EXECUTE_SHARED).
@@ -275,22 +280,22 @@ int VMThread::Execute() {
 // callee slot, with `callee` its runtime (EnterableCallee), and goes on in
 // it. The caller's state is written back first: its return and the trace
 // of an error read it from its frame.
-#define ENTER_FRAME(function, callee, calleeSlot, argCount)                          \
+#define ENTER_FRAME(function, callee, calleeSlot, argCount, size)                    \
     do {                                                                             \
         ObjFunction* function_ = (function);                                         \
         VMValue* window_ = (calleeSlot);                                             \
         for (int i_ = (argCount); i_ < function_->Arity; i_++)                       \
             window_[1 + i_] = NULL_VAL;                                              \
-        SYNC_ORIGIN(ins.A);                                                          \
+        SYNC_AT(ins.A, size);                                                        \
         frame->PC = AT() + 1;                                                        \
         frame->PCAt = frame->IP;                                                     \
         frame = &Frames[FrameCount++];                                               \
         OpenFrame(frame, function_, window_, (callee));                              \
         runtime = (callee);                                                          \
-        code = runtime->Code.data();                                                 \
+        code = runtime->Entry;                                                       \
         pc = code;                                                                   \
         R = window_;                                                                 \
-        K = runtime->Constants.data();                                               \
+        K = runtime->ConstantBase;                                                   \
         StackTop = R + function_->Arity + 1;                                         \
         if (UNLIKELY(GarbageCollector::Pending))                                     \
             CollectAtSafePoint();                                                    \
@@ -300,9 +305,9 @@ int VMThread::Execute() {
 // A native called in place of the callee slot, with `args` its first
 // argument, under the script lock as a call of a native always is; its
 // result replaces the callee and the arguments.
-#define CALL_NATIVE(native, calleeSlot, args, argCount)                              \
+#define CALL_NATIVE(native, calleeSlot, args, argCount, size)                        \
     do {                                                                             \
-        SYNC_ORIGIN(ins.A + ins.B + 1);                                              \
+        SYNC_AT(ins.A + ins.B + 1, size);                                            \
         if (UNLIKELY(!ScriptManager::Lock()))                                        \
             goto slow_call;                                                          \
         VMValue result_;                                                             \
@@ -328,10 +333,10 @@ load_frame:
         return EXECUTE_HANDOVER;
     if (UNLIKELY(GarbageCollector::Pending))
         CollectAtSafePoint();
-    code = runtime->Code.data();
+    code = runtime->Entry;
     pc = code + frame->PC;
     R = frame->Slots;
-    K = runtime->Constants.data();
+    K = runtime->ConstantBase;
     DISPATCH();
 
     // ------------------------------------------------------------ moves
@@ -401,10 +406,45 @@ op_RC_TEST:
         }                                                                                     \
         goto slow_value;                                                                      \
     }
+// The same with a small integer y (the _RI forms).
+#define ARITHMETIC_IMMEDIATE_BODY(left, original, integerFast, integerResult, decimalFast, decimalResult) \
+    {                                                                                         \
+        const VMValue& a_ = (left);                                                           \
+        int32 y = (int16)ins.C;                                                               \
+        if (LIKELY(a_.Type == VAL_INTEGER)) {                                                 \
+            int32 x = a_.as.Integer;                                                          \
+            if (integerFast) {                                                                \
+                PutInteger(&RA, (integerResult));                                             \
+                NEXT();                                                                       \
+            }                                                                                 \
+        }                                                                                     \
+        else if (a_.Type == VAL_DECIMAL) {                                                    \
+            float32 x = a_.as.Decimal, z = (float32)y;                                        \
+            (void)x;                                                                          \
+            {                                                                                 \
+                float32 y = z;                                                                \
+                (void)y;                                                                      \
+                if (decimalFast) {                                                            \
+                    PutDecimal(&RA, (decimalResult));                                         \
+                    NEXT();                                                                   \
+                }                                                                             \
+            }                                                                                 \
+        }                                                                                     \
+        else if (original == OP_ADD && IsString(a_) && ScriptManager::Lock()) {              \
+            VMValue number_ = INTEGER_VAL(y);                                                 \
+            VMValue joined_ = ins.K ? JoinChained(a_, number_, ins.K & RK_JOIN_EXTENDS, ins.K & RK_JOIN_EXTENDED) \
+                                    : JoinAsStrings(a_, number_);                             \
+            ScriptManager::Unlock();                                                          \
+            Copy(&RA, joined_);                                                               \
+            NEXT();                                                                           \
+        }                                                                                     \
+        goto slow_value;                                                                      \
+    }
 #define ARITHMETIC_HANDLERS(X, name, original, integerFast, integerResult, decimalFast, decimalResult) \
     op_RC_##name##_RR : ARITHMETIC_BODY(RB, RC, original, integerFast, integerResult, decimalFast, decimalResult) \
     op_RC_##name##_RK : ARITHMETIC_BODY(RB, KC, original, integerFast, integerResult, decimalFast, decimalResult) \
-    op_RC_##name##_KR : ARITHMETIC_BODY(KB, RC, original, integerFast, integerResult, decimalFast, decimalResult)
+    op_RC_##name##_KR : ARITHMETIC_BODY(KB, RC, original, integerFast, integerResult, decimalFast, decimalResult) \
+    op_RC_##name##_RI : ARITHMETIC_IMMEDIATE_BODY(RB, original, integerFast, integerResult, decimalFast, decimalResult)
     REGISTER_ARITHMETIC_LIST(ARITHMETIC_HANDLERS, _)
 
 // The truth of a comparison into `decided` (VALUE_RESULT or BRANCH).
@@ -426,6 +466,25 @@ op_RC_TEST:
             decided((a_.as.Integer == b_.as.Integer) != (negated));           \
         decided(LooselyEqual(b_, a_) != (negated));                           \
     }
+// The same with a small integer right operand (the _RI forms).
+#define ORDERING_IMMEDIATE_BODY(left, test, decided, slow)                    \
+    {                                                                         \
+        const VMValue& a_ = (left);                                           \
+        int32 y_ = (int16)ins.C;                                              \
+        if (LIKELY(a_.Type == VAL_INTEGER))                                   \
+            decided(a_.as.Integer test y_);                                   \
+        if (a_.Type == VAL_DECIMAL)                                           \
+            decided(a_.as.Decimal test (float32)y_);                          \
+        goto slow;                                                            \
+    }
+#define EQUALITY_IMMEDIATE_BODY(left, negated, decided, slow)                 \
+    {                                                                         \
+        const VMValue& a_ = (left);                                           \
+        int32 y_ = (int16)ins.C;                                              \
+        if (LIKELY(a_.Type == VAL_INTEGER))                                   \
+            decided((a_.as.Integer == y_) != (negated));                      \
+        decided(LooselyEqual(INTEGER_VAL(y_), a_) != (negated));              \
+    }
 #define VALUE_RESULT(truth)              \
     do {                                 \
         PutInteger(&RA, (truth) ? 1 : 0); \
@@ -435,9 +494,11 @@ op_RC_TEST:
     op_RC_##name##_RR : kind##_BODY(RB, RC, test, VALUE_RESULT, slow_value)             \
     op_RC_##name##_RK : kind##_BODY(RB, KC, test, VALUE_RESULT, slow_value)             \
     op_RC_##name##_KR : kind##_BODY(KB, RC, test, VALUE_RESULT, slow_value)             \
+    op_RC_##name##_RI : kind##_IMMEDIATE_BODY(RB, test, VALUE_RESULT, slow_value)       \
     op_RC_##name##_RR_JUMP : kind##_BODY(RB, RC, test, BRANCH, slow_branch)             \
     op_RC_##name##_RK_JUMP : kind##_BODY(RB, KC, test, BRANCH, slow_branch)             \
-    op_RC_##name##_KR_JUMP : kind##_BODY(KB, RC, test, BRANCH, slow_branch)
+    op_RC_##name##_KR_JUMP : kind##_BODY(KB, RC, test, BRANCH, slow_branch)             \
+    op_RC_##name##_RI_JUMP : kind##_IMMEDIATE_BODY(RB, test, BRANCH, slow_branch)
     REGISTER_COMPARISON_LIST(COMPARISON_HANDLERS, _)
 
 #define UNARY_HANDLERS(X, name, original, integerFast, integerResult, decimalFast, decimalResult) \
@@ -559,10 +620,10 @@ op_RC_CALL: {
         Obj* callee = calleeSlot->as.Object;
         if (LIKELY(callee->Type == OBJ_FUNCTION)) {
             if (FunctionRuntime* entered = EnterableCallee((ObjFunction*)callee, calleeSlot, ins.B))
-                ENTER_FRAME((ObjFunction*)callee, entered, calleeSlot, ins.B);
+                ENTER_FRAME((ObjFunction*)callee, entered, calleeSlot, ins.B, CALL_SIZE);
         }
         else if (callee->Type == OBJ_NATIVE)
-            CALL_NATIVE(((ObjNative*)callee)->Function, calleeSlot, calleeSlot + 1, ins.B);
+            CALL_NATIVE(((ObjNative*)callee)->Function, calleeSlot, calleeSlot + 1, ins.B, CALL_SIZE);
     }
     goto slow_call;
 }
@@ -614,7 +675,7 @@ op_RC_INVOKE: {
     if (method.as.Object->Type == OBJ_FUNCTION) {
         ObjFunction* function = (ObjFunction*)method.as.Object;
         if (FunctionRuntime* entered = EnterableCallee(function, receiverSlot, ins.B))
-            ENTER_FRAME(function, entered, receiverSlot, ins.B);
+            ENTER_FRAME(function, entered, receiverSlot, ins.B, INVOKE_SIZE);
         goto slow_call;
     }
     if (method.as.Object->Type != OBJ_NATIVE)
@@ -640,8 +701,8 @@ op_RC_INVOKE: {
         }
     }
     if (withReceiver)
-        CALL_NATIVE(native, receiverSlot, receiverSlot, ins.B + 1);
-    CALL_NATIVE(native, receiverSlot, receiverSlot + 1, ins.B);
+        CALL_NATIVE(native, receiverSlot, receiverSlot, ins.B + 1, INVOKE_SIZE);
+    CALL_NATIVE(native, receiverSlot, receiverSlot + 1, ins.B, INVOKE_SIZE);
 }
 
     // An instance of a script class whose initializer is a script function:
@@ -657,7 +718,7 @@ op_RC_NEW: {
     ObjFunction* function = (ObjFunction*)initializer.as.Object;
     if (FunctionRuntime* entered = EnterableCallee(function, classSlot, ins.B)) {
         *classSlot = OBJECT_VAL(NewInstance(klass));
-        ENTER_FRAME(function, entered, classSlot, ins.B);
+        ENTER_FRAME(function, entered, classSlot, ins.B, CALL_SIZE);
     }
     goto slow_call;
 }
@@ -676,6 +737,19 @@ op_RC_RETURN: {
     VMValue* windowStart = R < Stack ? Stack : R;
     Copy(windowStart, result);
     StackTop = windowStart + 1;
+    // The caller that called from register code goes on where it left.
+    frame = &Frames[FrameCount - 1];
+    if (LIKELY(frame->PCAt == frame->IP && frame->Runtime)) {
+        runtime = frame->Runtime;
+        code = runtime->Entry;
+        pc = code + frame->PC;
+        R = frame->Slots;
+        K = runtime->ConstantBase;
+        JoinBuilder = NULL;
+        if (UNLIKELY(GarbageCollector::Pending))
+            CollectAtSafePoint();
+        DISPATCH();
+    }
     goto load_frame;
 }
 
@@ -735,6 +809,9 @@ slow_call: {
 #undef ENTER_FRAME
 #undef CALL_NATIVE
 #undef ARITHMETIC_BODY
+#undef ARITHMETIC_IMMEDIATE_BODY
+#undef ORDERING_IMMEDIATE_BODY
+#undef EQUALITY_IMMEDIATE_BODY
 #undef ARITHMETIC_HANDLERS
 #undef ORDERING_BODY
 #undef EQUALITY_BODY
