@@ -89,6 +89,10 @@
 //   SET_ELEMENT   R[A][RK(B)] = RK(C); flag bit 2 as for SET_PROPERTY
 //   CALL          call R[A] with the B arguments above it; the result replaces R[A]
 //   INVOKE        the same for the method of cache C of receiver R[A]; K = 1 through super
+//   INVOKE_FROM   the INVOKE that follows takes its receiver from R[A] and
+//                 its argument (if it has one) from RK(B), which it puts in
+//                 place only when it calls something (a native array step
+//                 reads them where they are)
 //   NEW           the same for an instance of class R[A]
 //   RETURN        return RK(B)
 //   STEP          the original instruction, run by the reference
@@ -170,6 +174,7 @@
     X(RC_SET_ELEMENT)                                              \
     X(RC_CALL)                                                     \
     X(RC_INVOKE)                                                   \
+    X(RC_INVOKE_FROM)                                              \
     X(RC_NEW)                                                      \
     X(RC_RETURN)                                                   \
     X(RC_STEP)                                                     \
@@ -268,7 +273,9 @@ struct MethodCacheEntry {
 // One inline cache. Every cached instruction uses the fields it needs.
 struct InlineCache {
     uint32 Hash;
-    // Globals: slot in Map, with the versions of Globals and Constants.
+    // Globals: slot in Map, with the versions of Globals and Constants. A
+    // property read of an enumeration, a namespace or a class: the slot of
+    // the name in its table Map, at the table's version GlobalsVersion.
     HashMap<VMValue>* Map;
     uint64 GlobalsVersion;
     uint64 ConstantsVersion;

@@ -772,8 +772,11 @@ private:
             Push({IN_SLOT, 0});
             return i;
         }
-        case OP_CALL:
         case OP_INVOKE:
+            if (operands[0] <= 1 && InvokeFrom(depth, operands[0], NewCache(CodeReadUInt32(operands + 1)), operands[5]))
+                return i;
+            // fall through
+        case OP_CALL:
         case OP_NEW: {
             FlushAll(false);
             uint32 argCount = operands[0];
@@ -838,6 +841,29 @@ private:
         if (constant.Type != VAL_INTEGER || constant.as.Integer < INT16_MIN || constant.as.Integer > INT16_MAX)
             return false;
         *value = (int16)constant.as.Integer;
+        return true;
+    }
+
+    // A method call with no argument or one, whose receiver and argument
+    // are not in place yet (a local, a constant): an INVOKE_FROM names
+    // them, and the call puts them in place only when it needs them. False
+    // when they are in place already (the plain INVOKE serves).
+    bool InvokeFrom(uint32 depth, uint32 argCount, uint32 cache, uint8 fromSuper) {
+        uint32 base = depth - argCount - 1;
+        bool placed = Stack[base].Place == IN_SLOT && (argCount == 0 || Stack[base + 1].Place == IN_SLOT);
+        if (placed) {
+            Runtime->Caches.pop_back(); // the plain INVOKE makes its own
+            return false;
+        }
+        FlushBelow(base, false);
+        FlushSaved(false);
+        Operand receiver = OperandAt(base, false);
+        Operand argument = argCount ? OperandAt(base + 1, true) : Operand{false, base + 1};
+        Add(RC_INVOKE_FROM, argument.Constant ? RK_B_CONSTANT : 0, receiver.Index, argument.Index, 0, depth, false);
+        Add(RC_INVOKE, fromSuper ? 1 : 0, base, argCount, cache, depth, true);
+        for (uint32 k = 0; k <= argCount; k++)
+            Pop();
+        Push({IN_SLOT, 0});
         return true;
     }
 

@@ -191,6 +191,44 @@ static inline bool WriteElement(VMValue container, VMValue index, VMValue value)
     return false;
 }
 
+// ---------------------------------------------------------------- tables of names
+
+// The table where a property read of an enumeration's member, a
+// namespace's member or a class's static field finds the name first: for
+// those the value there is the answer. Null for other objects.
+static inline HashMap<VMValue>* FirstTableOf(Obj* object) {
+    switch (object->Type) {
+    case OBJ_ENUM:
+        return ((ObjEnum*)object)->Fields;
+    case OBJ_NAMESPACE:
+        return ((ObjNamespace*)object)->Fields;
+    case OBJ_CLASS:
+        return ((ObjClass*)object)->Fields;
+    default:
+        return NULL;
+    }
+}
+
+// `Color.Red`, `Physics.Gravity`: the member at the slot the cache found in
+// that table, while the table is the one it found it in and no key was
+// added or removed since (HashMap::Version). False when the table lacks
+// the name, which the reference interpreter then looks for further.
+static inline bool ReadTableField(InlineCache* cache, Obj* object, VMValue* result) {
+    HashMap<VMValue>* table = FirstTableOf(object);
+    if (!table)
+        return false;
+    if (UNLIKELY(cache->Map != table || cache->GlobalsVersion != table->Version)) {
+        uint32 slot = table->FindKey(cache->Hash);
+        if (slot == HashMap<VMValue>::NotFound)
+            return false;
+        cache->Map = table;
+        cache->Slot = slot;
+        cache->GlobalsVersion = table->Version;
+    }
+    Copy(result, Delinked(table->Data[cache->Slot].Data));
+    return true;
+}
+
 // ---------------------------------------------------------------- frames
 
 FunctionRuntime* VMThread::EnterRuntime(CallFrame* frame) {
@@ -275,6 +313,9 @@ int VMThread::Execute() {
     VMValue* R;
     const VMValue* K;
     RegisterInstruction ins;
+    // An INVOKE's receiver and argument (INVOKE_FROM).
+    const VMValue* invokeReceiver;
+    const VMValue* invokeArgument;
 
 // Opens the frame of a script function whose arguments lie above its
 // callee slot, with `callee` its runtime (EnterableCallee), and goes on in
@@ -321,6 +362,16 @@ int VMThread::Execute() {
             return EXECUTE_SHARED;                                                   \
         }                                                                            \
         NEXT();                                                                      \
+    } while (0)
+
+// A method call's receiver and argument where the call has them, from
+// where INVOKE_FROM said they are.
+#define PLACE_INVOKE_OPERANDS()                                                      \
+    do {                                                                             \
+        if (invokeReceiver != receiverSlot)                                          \
+            Copy(receiverSlot, *invokeReceiver);                                     \
+        if (ins.B == 1 && invokeArgument != receiverSlot + 1)                        \
+            Copy(receiverSlot + 1, *invokeArgument);                                 \
     } while (0)
 
 load_frame:
@@ -569,10 +620,16 @@ op_RC_SET_MODULE:
     // ------------------------------------------------------------ properties and elements
 
 op_RC_GET_PROPERTY:
-    if (Mode == EXECUTE_FAST && LIKELY(RB.Type == VAL_OBJECT && RB.as.Object->Type == OBJ_INSTANCE)) {
+    if (Mode == EXECUTE_FAST && LIKELY(RB.Type == VAL_OBJECT)) {
         VMValue value;
-        ObjInstance* instance = (ObjInstance*)RB.as.Object;
-        if (LIKELY(InstanceFields::ReadField(FieldCacheFor(&runtime->Caches[ins.C], instance), instance, &value))) {
+        if (LIKELY(RB.as.Object->Type == OBJ_INSTANCE)) {
+            ObjInstance* instance = (ObjInstance*)RB.as.Object;
+            if (LIKELY(InstanceFields::ReadField(FieldCacheFor(&runtime->Caches[ins.C], instance), instance, &value))) {
+                Copy(&RA, value);
+                NEXT();
+            }
+        }
+        else if (ReadTableField(&runtime->Caches[ins.C], RB.as.Object, &value)) {
             Copy(&RA, value);
             NEXT();
         }
@@ -634,12 +691,21 @@ op_RC_CALL: {
     // a native is called in place. A call through super starts at the
     // parent of the class that defines the running method, which the cache
     // keeps with the global slot of that class's name.
-op_RC_INVOKE: {
+op_RC_INVOKE_FROM:
+    invokeReceiver = &RA;
+    invokeArgument = (ins.K & RK_B_CONSTANT) ? &K[ins.B] : &R[ins.B];
+    ins = *++pc;
+    goto invoke;
+
+op_RC_INVOKE:
+    invokeReceiver = &RA;
+    invokeArgument = &RA + 1;
+invoke: {
     VMValue* receiverSlot = &RA;
-    if (Mode != EXECUTE_FAST || UNLIKELY(receiverSlot->Type != VAL_OBJECT))
+    if (Mode != EXECUTE_FAST || UNLIKELY(invokeReceiver->Type != VAL_OBJECT))
         goto slow_call;
     InlineCache* cache = &runtime->Caches[ins.C];
-    Obj* object = receiverSlot->as.Object;
+    Obj* object = invokeReceiver->as.Object;
     ObjClass* klass;
     bool ownMethodsOnly = true; // classes and built-in objects: no parent walk
     bool withReceiver = true;   // a native takes the receiver as its first argument
@@ -674,8 +740,10 @@ op_RC_INVOKE: {
         goto slow_call;
     if (method.as.Object->Type == OBJ_FUNCTION) {
         ObjFunction* function = (ObjFunction*)method.as.Object;
-        if (FunctionRuntime* entered = EnterableCallee(function, receiverSlot, ins.B))
+        if (FunctionRuntime* entered = EnterableCallee(function, receiverSlot, ins.B)) {
+            PLACE_INVOKE_OPERANDS();
             ENTER_FRAME(function, entered, receiverSlot, ins.B, INVOKE_SIZE);
+        }
         goto slow_call;
     }
     if (method.as.Object->Type != OBJ_NATIVE)
@@ -684,7 +752,7 @@ op_RC_INVOKE: {
     // foreach over an array: its two natives for an integer state in range
     // (or the first, null one), answered as they answer.
     if (object->Type == OBJ_ARRAY && ins.B == 1) {
-        VMValue state = receiverSlot[1];
+        VMValue state = *invokeArgument;
         std::vector<VMValue>* values = ((ObjArray*)object)->Values;
         if (native == ArrayImpl::VM_Iterate && (state.Type == VAL_NULL || state.Type == VAL_INTEGER)) {
             int64 next = state.Type == VAL_NULL ? 0 : (int64)state.as.Integer + 1;
@@ -700,6 +768,7 @@ op_RC_INVOKE: {
             NEXT();
         }
     }
+    PLACE_INVOKE_OPERANDS();
     if (withReceiver)
         CALL_NATIVE(native, receiverSlot, receiverSlot, ins.B + 1, INVOKE_SIZE);
     CALL_NATIVE(native, receiverSlot, receiverSlot + 1, ins.B, INVOKE_SIZE);
@@ -807,6 +876,7 @@ slow_call: {
 }
 
 #undef ENTER_FRAME
+#undef PLACE_INVOKE_OPERANDS
 #undef CALL_NATIVE
 #undef ARITHMETIC_BODY
 #undef ARITHMETIC_IMMEDIATE_BODY

@@ -1130,6 +1130,76 @@ TEST_F(TranslationTest, PlusChainsJoinAsTheirStepsDo) {
     EXPECT_EQ(CountObjectsForTest(), before + 1);
 }
 
+// A method call whose receiver or argument is a local or a constant reads
+// them where they are, and a property of an enumeration, a namespace or a
+// class is read from its table: as the instructions one by one, for
+// receivers of every kind a call meets (an instance with a script method,
+// an array stepped by foreach from a state that is null, in range, out of
+// range or no integer, a class, a value with no methods).
+TEST_F(TranslationTest, CallsAndTableReadsFromOperandsWhereTheyAre) {
+    ObjClass* klass = NewClass(NameHash("Thing"));
+    Assembler twice(1);
+    twice.GetLocal(1).Op(OP_COPY).U8(1).Op(OP_ADD).Return();
+    klass->Methods->Put(NameHash("twice"), OBJECT_VAL(twice.Finish(Module, "twice", "Thing")));
+    klass->Fields->Put(NameHash("limit"), INTEGER_VAL(40));
+    klass->Methods->Put(NameHash("twiceToo"), OBJECT_VAL(twice.Finish(Module, "twiceToo", "Thing")));
+    ObjInstance* thing = NewInstance(klass);
+    ObjArray* array = NewArray();
+    array->Values->push_back(INTEGER_VAL(5));
+    array->Values->push_back(INTEGER_VAL(6));
+    ObjEnum* colors = NewEnum(NameHash("Colors"));
+    colors->Fields->Put(NameHash("Red"), INTEGER_VAL(3));
+    ObjNamespace* space = NewNamespace(NameHash("Space"));
+    space->Fields->Put(NameHash("Red"), DECIMAL_VAL(0.5f));
+    struct Call {
+        VMValue Receiver;
+        const char* Method;
+        int Arguments;
+        VMValue Argument;
+    } calls[] = {
+        {OBJECT_VAL(thing), "twice", 1, INTEGER_VAL(21)},
+        {OBJECT_VAL(thing), "twice", 1, OBJECT_VAL(CopyString("ab"))},
+        {OBJECT_VAL(thing), "missing", 0, NULL_VAL},
+        {OBJECT_VAL(klass), "twiceToo", 1, INTEGER_VAL(4)},
+        {OBJECT_VAL(array), "iterate", 1, NULL_VAL},
+        {OBJECT_VAL(array), "iterate", 1, INTEGER_VAL(0)},
+        {OBJECT_VAL(array), "iterate", 1, INTEGER_VAL(1)},
+        {OBJECT_VAL(array), "iteratorValue", 1, INTEGER_VAL(1)},
+        {OBJECT_VAL(array), "iteratorValue", 1, INTEGER_VAL(2)},
+        {OBJECT_VAL(array), "iteratorValue", 1, OBJECT_VAL(CopyString("x"))},
+        {INTEGER_VAL(7), "twice", 1, INTEGER_VAL(1)},
+    };
+    for (const Call& c : calls) {
+        std::string what = std::string(c.Method) + " on " + Text(c.Receiver) + " with " + Text(c.Argument);
+        // The receiver and the argument as locals, then the argument as a
+        // constant.
+        for (int constant = 0; constant < 2; constant++) {
+            Assembler a;
+            a.Constant(c.Receiver).Constant(c.Argument).GetLocal(1);
+            if (c.Arguments == 1) {
+                if (constant)
+                    a.Constant(c.Argument);
+                else
+                    a.GetLocal(2);
+            }
+            a.Invoke((uint8)c.Arguments, c.Method).Return();
+            ExpectSameAsReference(a.Finish(Module, "main"), what.c_str());
+        }
+    }
+    DefineGlobal("Colors", OBJECT_VAL(colors));
+    DefineGlobal("Space", OBJECT_VAL(space));
+    DefineGlobal("Thing", OBJECT_VAL(klass));
+    const char* reads[][2] = {{"Colors", "Red"}, {"Colors", "Blue"}, {"Space", "Red"}, {"Thing", "limit"},
+        {"Thing", "twiceToo"}, {"Thing", "none"}};
+    for (auto& read : reads) {
+        Assembler a;
+        a.Named(OP_GET_GLOBAL, read[0]).Named(OP_GET_PROPERTY, read[1]).Return();
+        ObjFunction* function = a.Finish(Module, "main");
+        std::string what = std::string(read[0]) + "." + read[1];
+        ExpectSameAsReference(function, function, what.c_str(), 2);
+    }
+}
+
 // c[i] of two locals and a stored element as a statement, for arrays by
 // index in and out of range and maps by present, missing and empty keys,
 // and for values that hold no elements: the same as the instructions.
