@@ -17,3 +17,4 @@ FunctionRuntime* FunctionRuntime::Create(ObjFunction* function) {
     return runtime;
 }
 
+

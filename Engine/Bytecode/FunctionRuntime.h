@@ -154,6 +154,9 @@
     X(RC_##name##_RR) X(RC_##name##_RK) X(RC_##name##_KR) X(RC_##name##_RI) X(RC_##name##_RR_JUMP)         \
         X(RC_##name##_RK_JUMP) X(RC_##name##_KR_JUMP) X(RC_##name##_RI_JUMP)
 #define REGISTER_NAMES_OF_UNARY(X, name, ...) X(RC_##name)
+#define REGISTER_NAMES_OF_STEP(X, name, original, kind, test) REGISTER_STEP_##kind(X, name)
+#define REGISTER_STEP_ORDERING(X, name) X(RC_INC_##name##_RR) X(RC_INC_##name##_RK) X(RC_INC_##name##_RI)
+#define REGISTER_STEP_EQUALITY(X, name)
 
 // Every register opcode, in number order. X(name).
 #define REGISTER_OPCODE_LIST(X)                                    \
@@ -180,7 +183,8 @@
     X(RC_STEP)                                                     \
     REGISTER_ARITHMETIC_LIST(REGISTER_NAMES_OF_ARITHMETIC, X)      \
     REGISTER_COMPARISON_LIST(REGISTER_NAMES_OF_COMPARISON, X)      \
-    REGISTER_UNARY_LIST(REGISTER_NAMES_OF_UNARY, X)
+    REGISTER_UNARY_LIST(REGISTER_NAMES_OF_UNARY, X)                \
+    REGISTER_COMPARISON_LIST(REGISTER_NAMES_OF_STEP, X)
 
 enum RegisterOpcode : uint8 {
 #define RC_NAME(name) name,
@@ -223,6 +227,13 @@ enum {
     RK_JOIN_EXTENDS = 1,
     RK_JOIN_EXTENDED = 2,
 };
+
+// A loop's step and test: INC_LT_RR, INC_LT_RK, INC_LT_RI and the same
+// for LE, GT and GE stand in place of an INC of R[B] into itself that the
+// ordering test of R[B] follows (the INC's form of that test, with its
+// jump after it): the increment is made, and when both numbers are
+// integers the test is decided and its jump taken here too, as Lua's
+// FORLOOP does; otherwise the test runs as the next instruction.
 
 // The constants every runtime's table starts with; the function's own
 // constants follow, constant n of the chunk at RUNTIME_CONSTANT_BASE + n.

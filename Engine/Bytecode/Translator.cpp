@@ -1158,11 +1158,34 @@ private:
 
     // ------------------------------------------------------------ the runtime's tables
 
+    // An INC of a register into itself that an ordering test of that
+    // register follows becomes the INC form of that test (FunctionRuntime.h).
+    void FuseSteps() {
+        for (size_t pc = 0; pc + 2 < Out.size(); pc++) {
+            RegisterInstruction& step = Out[pc].Ins;
+            const RegisterInstruction& test = Out[pc + 1].Ins;
+            if (step.Op != RC_INC || step.A != step.B || test.B != step.A)
+                continue;
+#define STEP_FORM(X, name, original, kind, compare) STEP_FORM_##kind(name)
+#define STEP_FORM_ORDERING(name)                                 \
+    if (test.Op >= RC_##name##_RR_JUMP && test.Op <= RC_##name##_RI_JUMP && test.Op != RC_##name##_KR_JUMP) \
+        step.Op = test.Op == RC_##name##_RR_JUMP ? RC_INC_##name##_RR                                     \
+                  : test.Op == RC_##name##_RK_JUMP ? RC_INC_##name##_RK                                   \
+                                                   : RC_INC_##name##_RI;
+#define STEP_FORM_EQUALITY(name)
+            REGISTER_COMPARISON_LIST(STEP_FORM, _)
+#undef STEP_FORM
+#undef STEP_FORM_ORDERING
+#undef STEP_FORM_EQUALITY
+        }
+    }
+
     void Finish() {
         Targets.assign(Out.size(), -1);
         for (const auto& patch : Patches)
             Targets[patch.first] = LabelPC[(size_t)patch.second];
         OptimizeJumps();
+        FuseSteps();
         for (size_t pc = 0; pc < Out.size(); pc++) {
             if (Targets[pc] < 0)
                 continue;

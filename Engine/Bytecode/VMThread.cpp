@@ -572,6 +572,35 @@ op_RC_TEST:
     }
     REGISTER_UNARY_LIST(UNARY_HANDLERS, _)
 
+// A loop's step and test (FunctionRuntime.h): the test that follows names
+// the bound in its C and takes the jump after it.
+#define STEP_TEST_BODY(bound, isImmediate, test)                                           \
+    {                                                                                       \
+        VMValue& r_ = RB;                                                                   \
+        if (UNLIKELY(r_.Type != VAL_INTEGER))                                               \
+            goto op_RC_INC;                                                                 \
+        if (ins.K)                                                                          \
+            Copy(&SavedValue, r_);                                                          \
+        int32 x_ = WrapAdd(r_.as.Integer, 1);                                               \
+        PutInteger(&r_, x_);                                                                \
+        const RegisterInstruction test_ = pc[1];                                            \
+        const VMValue& b_ = (bound);                                                        \
+        if (LIKELY((isImmediate) || b_.Type == VAL_INTEGER)) {                              \
+            int32 y_ = (isImmediate) ? (int16)test_.C : b_.as.Integer;                      \
+            pc++;                                                                           \
+            ins = test_;                                                                    \
+            BRANCH(x_ test y_);                                                             \
+        }                                                                                   \
+        NEXT();                                                                             \
+    }
+#define STEP_HANDLERS(X, name, original, kind, test) STEP_HANDLERS_##kind(name, test)
+#define STEP_HANDLERS_ORDERING(name, test)                                   \
+    op_RC_INC_##name##_RR : STEP_TEST_BODY(R[pc[1].C], false, test)           \
+    op_RC_INC_##name##_RK : STEP_TEST_BODY(K[pc[1].C], false, test)           \
+    op_RC_INC_##name##_RI : STEP_TEST_BODY(R[0], true, test)
+#define STEP_HANDLERS_EQUALITY(name, test)
+    REGISTER_COMPARISON_LIST(STEP_HANDLERS, _)
+
     // ------------------------------------------------------------ variables
 
 op_RC_GET_GLOBAL:
@@ -888,6 +917,10 @@ slow_call: {
 #undef VALUE_RESULT
 #undef COMPARISON_HANDLERS
 #undef UNARY_HANDLERS
+#undef STEP_TEST_BODY
+#undef STEP_HANDLERS
+#undef STEP_HANDLERS_ORDERING
+#undef STEP_HANDLERS_EQUALITY
 }
 
 template int VMThread::Execute<EXECUTE_FAST>();
