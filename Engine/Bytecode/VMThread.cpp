@@ -191,6 +191,15 @@ static inline bool WriteElement(VMValue container, VMValue index, VMValue value)
     return false;
 }
 
+// ---------------------------------------------------------------- variables
+
+// Module local `index` of the frame's module, or null when there is no
+// such local (the reference interpreter then reads null, writes nothing).
+static inline VMValue* ModuleLocal(CallFrame* frame, uint32 index) {
+    std::vector<VMValue>* locals = frame->Module ? frame->Module->Locals : NULL;
+    return LIKELY(locals && index < locals->size()) ? &(*locals)[index] : NULL;
+}
+
 // ---------------------------------------------------------------- tables of names
 
 // The table where a property read of an enumeration's member, a
@@ -628,9 +637,8 @@ op_RC_SET_GLOBAL:
 
 op_RC_GET_MODULE:
     if (Mode == EXECUTE_FAST) {
-        std::vector<VMValue>* locals = frame->Module ? frame->Module->Locals : NULL;
-        if (LIKELY(locals && ins.B < locals->size())) {
-            Copy(&RA, (*locals)[ins.B]);
+        if (VMValue* local = ModuleLocal(frame, ins.B)) {
+            Copy(&RA, *local);
             NEXT();
         }
     }
@@ -638,9 +646,8 @@ op_RC_GET_MODULE:
 
 op_RC_SET_MODULE:
     if (Mode == EXECUTE_FAST) {
-        std::vector<VMValue>* locals = frame->Module ? frame->Module->Locals : NULL;
-        if (LIKELY(locals && ins.B < locals->size())) {
-            Copy(&(*locals)[ins.B], RK_C);
+        if (VMValue* local = ModuleLocal(frame, ins.B)) {
+            Copy(local, RK_C);
             NEXT();
         }
     }

@@ -141,8 +141,9 @@ protected:
     // another (the same code over objects of its own), each run `runs`
     // times: a run before the last fills the caches the register code
     // then takes.
-    void ExpectSameAsReference(ObjFunction* registers, ObjFunction* reference, const char* what, int runs) {
-        EXPECT_TRUE(Translated(registers)) << what;
+    void ExpectSameAsReference(ObjFunction* registers, ObjFunction* reference, const char* what, int runs,
+        bool translated = true) {
+        EXPECT_EQ(Translated(registers), translated) << what;
         for (Way way : {REGISTERS, REGISTERS_LOCKED}) {
             size_t before = Reports.size();
             Outcome fast;
@@ -1197,6 +1198,88 @@ TEST_F(TranslationTest, CallsAndTableReadsFromOperandsWhereTheyAre) {
         ObjFunction* function = a.Finish(Module, "main");
         std::string what = std::string(read[0]) + "." + read[1];
         ExpectSameAsReference(function, function, what.c_str(), 2);
+    }
+}
+
+// Code the translation leaves to the reference interpreter runs there,
+// from start to end: two paths that reach one instruction with different
+// stack depths, a pop of the frame's slot 0, a switch table.
+TEST_F(TranslationTest, CodeThatCannotBeTranslatedRunsOnTheReference) {
+    std::vector<std::pair<const char*, std::function<void(Assembler&)>>> bodies = {
+        {"depths that differ", [](Assembler& a) {
+             Assembler::Label join = a.NewLabel();
+             a.Int(4).Op(OP_TRUE).Jump(OP_JUMP_IF_FALSE, join).Op(OP_POP).Int(5).Int(6);
+             a.Bind(join).Return();
+         }},
+        {"slot 0 popped", [](Assembler& a) { a.Op(OP_POP).Int(3).Return(); }},
+        {"a switch table", [](Assembler& a) {
+             // OP_SWITCH of 2 on the cases 1 and 2 (constants 0 and 1): no
+             // entry matches before the second.
+             int one = a.AddConstant(INTEGER_VAL(1)), two = a.AddConstant(INTEGER_VAL(2));
+             a.Int(2).Op(OP_SWITCH).U16(6).U16(2);
+             a.U8(0).U16(0).U8((uint8)one);
+             a.U8(0).U16(3).U8((uint8)two);
+             a.Int(10).Return().Op(OP_NULL).Int(20).Return();
+         }},
+    };
+    for (auto& body : bodies) {
+        Assembler a;
+        body.second(a);
+        ObjFunction* function = a.Finish(Module, "main");
+        ExpectSameAsReference(function, function, body.first, 1, false);
+    }
+}
+
+// An instruction left to the reference interpreter that leaves the stack
+// otherwise than its kind does (a declaration refused: an event or method
+// index beyond the module's functions) hands its frame over, and the frame
+// goes on in the reference interpreter, re-entering the register code only
+// where the stack is as the translation had it.
+TEST_F(TranslationTest, AStepThatMissesItsStackEffectHandsTheFrameOver) {
+    for (int loops = 0; loops < 2; loops++) {
+        Assembler a;
+        a.Int(0);                           // slot 1: a sum
+        a.Op(OP_EVENT).U8(200);             // pushes nothing: no such function
+        Assembler::Label top = a.NewLabel(), out = a.NewLabel();
+        a.Int(0);                           // a counter, one slot lower than the translation has it
+        a.Bind(top).GetLocal(2).Int(loops ? 50 : 0).Op(OP_LESS).Jump(OP_JUMP_IF_FALSE, out).Op(OP_POP);
+        a.GetLocal(1).GetLocal(2).Op(OP_ADD).SetLocal(1).Op(OP_POP);
+        a.GetLocal(2).Op(OP_INCREMENT).SetLocal(2).Op(OP_POP).JumpBack(top);
+        a.Bind(out).Op(OP_POP).GetLocal(1).Int(1000).Op(OP_MULTIPLY).GetLocal(2).Op(OP_ADD).Return();
+        ObjFunction* function = a.Finish(Module, "main");
+        ExpectSameAsReference(function, (std::string("loops ") + std::to_string(loops)).c_str());
+        EXPECT_INT(Run(function), loops ? 1225 * 1000 + 50 : 0);
+    }
+}
+
+// Errors raised in register code, through each way it reaches the
+// reference interpreter or a native, report the line of the instruction and
+// the lines of the calls that led there, as the stack machine's do.
+static VMValue NativeRaises(int argCount, VMValue* args, uint32 threadID) {
+    ScriptManager::Threads[threadID].ThrowRuntimeError(false, "raised by a native");
+    return NULL_VAL;
+}
+
+TEST_F(TranslationTest, ErrorsReportTheLinesOfTheStackMachine) {
+    DefineGlobal("raise", OBJECT_VAL(NewNative(NativeRaises)));
+    std::vector<std::pair<const char*, std::function<void(Assembler&)>>> bodies = {
+        {"an operator", [](Assembler& a) { a.Line(3).Op(OP_NULL).Line(4).Int(1).Op(OP_SUBTRACT).Return(); }},
+        {"a native", [](Assembler& a) { a.Line(5).Named(OP_GET_GLOBAL, "raise").Line(6).Call(0).Return(); }},
+        {"a property", [](Assembler& a) { a.Line(7).Int(3).Line(8).Named(OP_GET_PROPERTY, "x").Return(); }},
+        {"an element", [](Assembler& a) { a.Line(9).Op(OP_NEW_ARRAY).U32(0).Int(2).Line(10).Op(OP_GET_ELEMENT).Return(); }},
+        {"a call", [](Assembler& a) { a.Line(11).Int(3).Line(12).Call(0).Return(); }},
+    };
+    for (auto& body : bodies) {
+        Assembler inner(1);
+        body.second(inner);
+        DefineGlobal("inner", OBJECT_VAL(inner.Finish(Module, "inner")));
+        Assembler outer;
+        outer.Line(20).Int(0).Line(21).Named(OP_GET_GLOBAL, "inner").Int(7).Call(1).Line(22).Return();
+        ObjFunction* function = outer.Finish(Module, "main");
+        size_t before = Reports.size();
+        ExpectSameAsReference(function, body.first);
+        ASSERT_GT(Reports.size(), before) << body.first;
+        EXPECT_NE(Reports.back().find("on Line 21"), std::string::npos) << Reports.back();
     }
 }
 
