@@ -5,6 +5,7 @@
 
 #include <Engine/Audio/AudioManager.h>
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/SafePoint.h>
 #include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/ScriptHost.h>
 #include <Engine/Bytecode/ScriptManager.h>
@@ -15,6 +16,8 @@
 #include <Engine/Graphics.h>
 #include <Engine/InputManager.h>
 #include <Engine/Math/Math.h>
+#include <Engine/Platforms/MessageBoxProcess.h>
+#include <Engine/Platforms/StopSignals.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 #include <Engine/Scene.h>
 #include <Engine/Scene/SceneInfo.h>
@@ -191,6 +194,10 @@ void Application::InstallScriptHost() {
 }
 
 void Application::Init(int argc, char* args[]) {
+    // Before SDL starts: its own handlers would only queue a quit event,
+    // which a script that never returns, or a box, never lets it read.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    StopSignals::Install(SafePoint::RequestStop);
     InstallScriptHost();
     MakeEngineVersion();
 
@@ -297,6 +304,21 @@ char* Application::FindScenePathInArgument(char* argument) {
     return path;
 }
 
+// The scene the command line names, when the game allows it, else the
+// start scene.
+static void LoadFirstScene(int argc, char* args[]) {
+    if (argc > 1 && Application::AllowCmdLineSceneLoad) {
+        char* path = Application::FindScenePathInArgument(args[1]);
+        if (path)
+            Scene::LoadScene(path);
+        else
+            Log::Print(Log::LOG_WARN, "Map file \"%s\" not inside Resources folder!", args[1]);
+    }
+    else if (Application::StartingScene[0]) {
+        Scene::LoadScene(Application::StartingScene);
+    }
+}
+
 void Application::Run(int argc, char* args[]) {
     Init(argc, args);
     if (!Running)
@@ -304,29 +326,37 @@ void Application::Run(int argc, char* args[]) {
 
     Scene::Init();
 
-    if (argc > 1 && AllowCmdLineSceneLoad) {
-        char* path = FindScenePathInArgument(args[1]);
-        if (path)
-            Scene::LoadScene(path);
-        else
-            Log::Print(Log::LOG_WARN, "Map file \"%s\" not inside Resources folder!", args[1]);
-    }
-    else if (StartingScene[0]) {
-        Scene::LoadScene(StartingScene);
-    }
+    // A stop signal during start-up skips what is left of it; the shutdown
+    // still runs.
+    if (!StopRequested())
+        LoadFirstScene(argc, args);
 
-    Scene::Restart();
-    UpdateWindowTitle();
-    SetWindowSize(WindowWidth, WindowHeight);
-    Graphics::Clear();
-    Graphics::Present();
+    if (!StopRequested()) {
+        Scene::Restart();
+        UpdateWindowTitle();
+        SetWindowSize(WindowWidth, WindowHeight);
+        Graphics::Clear();
+        Graphics::Present();
 
-    StartFrameLoop();
-    while (Running)
-        RunFrameLoopPass();
+        StartFrameLoop();
+        while (Running)
+            RunFrameLoopPass();
+    }
 
     Scene::Dispose();
     Cleanup();
+}
+
+bool Application::StopRequested() {
+    static bool noted = false;
+    int signal = StopSignals::Received();
+    if (!signal)
+        return false;
+    if (!noted) {
+        noted = true;
+        Log::Print(Log::LOG_INFO, "%s received: shutting down.", StopSignals::Name(signal));
+    }
+    return true;
 }
 
 void Application::Restart() {
@@ -469,7 +499,7 @@ bool Application::CanShowMessageBox() {
 
 bool Application::ShowMessageBox(uint32 flags, const char* title, const char* message,
     const SDL_MessageBoxButtonData* buttons, int numButtons, int* buttonID) {
-    if (!CanShowMessageBox())
+    if (!CanShowMessageBox() || StopRequested())
         return false;
 
     SDL_MessageBoxData data;
@@ -483,7 +513,14 @@ bool Application::ShowMessageBox(uint32 flags, const char* title, const char* me
     data.colorScheme = NULL;
 
     int chosen = -1;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0) {
+    MessageBoxProcess::Outcome outcome = MessageBoxProcess::Show(data, &chosen);
+    if (outcome == MessageBoxProcess::STOPPED) {
+        StopRequested();
+        return false;
+    }
+    if (outcome == MessageBoxProcess::NO_HELPER && SDL_ShowMessageBox(&data, &chosen) == 0)
+        outcome = MessageBoxProcess::SHOWN;
+    if (outcome != MessageBoxProcess::SHOWN) {
         Log::Print(Log::LOG_WARN, "Could not show message box: %s", SDL_GetError());
         return false;
     }
@@ -619,8 +656,11 @@ void Application::DelayFrame() {
 }
 
 void Application::PollEvents() {
+    if (StopRequested())
+        Running = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        InputManager::HandleEvent(event);
         switch (event.type) {
         case SDL_QUIT:
             Running = false;

@@ -116,6 +116,12 @@ public:
     // Cleanup, then ends the process with the exit code; for errors the
     // program cannot go on from.
     [[noreturn]] static void Terminate(int exitCode);
+    // Whether SIGINT or SIGTERM asked the program to end (StopSignals): the
+    // frame loop then ends after its pass, start-up goes straight to the
+    // shutdown, no box is shown, and script code runs no more
+    // (SafePoint::RequestStop). The first time it answers true the log
+    // says which signal it was.
+    static bool StopRequested();
     static void MakeEngineVersion();
     // Hands the script runtime what it asks of the program (ScriptHost):
     // message boxes, the settings, and the clean-up before it ends the
@@ -144,7 +150,10 @@ public:
     // nothing, when no box can be shown: a headless run (the "dummy" or
     // "offscreen" video driver), no window system, or SDL's failure. A box
     // never shows while the program runs without a display, so nothing
-    // waits for a click that cannot come.
+    // waits for a click that cannot come. The box runs in a helper process
+    // where the program's main allows it (MessageBoxProcess), so that a
+    // stop signal closes it: the result is then false, and no box shows
+    // after one.
     static bool ShowMessageBox(uint32 flags, const char* title, const char* message,
         const SDL_MessageBoxButtonData* buttons, int numButtons, int* buttonID);
     // Whether a message box could be shown now.

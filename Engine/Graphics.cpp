@@ -195,9 +195,24 @@ void Graphics::UpdateGlobalPalette() {
     GfxFunctions->UpdateGlobalPalette();
 }
 
+// Each table keeps its own copy of the blend and tint state, which only
+// the table in front hears of: the one brought in front is told the state
+// as it stands, or a software view would draw with the mode and opacity of
+// whatever it last drew, frames ago.
+static void SendBlendAndTint() {
+    Graphics::SetBlendMode(Graphics::BlendMode);
+    Graphics::SetBlendColor(Graphics::BlendColors[0], Graphics::BlendColors[1], Graphics::BlendColors[2],
+        Graphics::BlendColors[3]);
+    Graphics::SetTintEnabled(Graphics::UseTinting);
+    Graphics::SetTintMode(Graphics::TintMode);
+    Graphics::SetTintColor(Graphics::TintColors[0], Graphics::TintColors[1], Graphics::TintColors[2],
+        Graphics::TintColors[3]);
+}
+
 void Graphics::SoftwareStart() {
     GfxFunctions = &SoftwareRenderer::BackendFunctions;
     SoftwareRenderer::RenderStart();
+    SendBlendAndTint();
 }
 
 void Graphics::SoftwareEnd() {
@@ -207,6 +222,7 @@ void Graphics::SoftwareEnd() {
         UpdateTexture(CurrentRenderTarget, NULL, CurrentRenderTarget->Pixels,
             (int)(CurrentRenderTarget->Width * sizeof(uint32)));
     }
+    SendBlendAndTint();
 }
 
 // ---------------------------------------------------------------------------

@@ -146,7 +146,8 @@ public:
     // Uploads PaletteColors to the back end, when it takes palettes.
     static void UpdateGlobalPalette();
     // Bracket a view drawn by the software renderer into the bound draw
-    // target; SoftwareEnd uploads the target's pixels.
+    // target; SoftwareEnd uploads the target's pixels. Each tells the table
+    // it brings in front the blend and tint state as it stands.
     static void SoftwareStart();
     static void SoftwareEnd();
     // Frees the scene-scoped vertex buffers and 3D scenes.

@@ -16,6 +16,8 @@ uint16 InputManager::KeymodState = 0;
 int32 InputManager::MouseDown = 0;
 int32 InputManager::MousePressed = 0;
 int32 InputManager::MouseReleased = 0;
+uint8 InputManager::KeyboardTapped[KEYBOARD_STATE_SIZE];
+int32 InputManager::MouseTapped = 0;
 
 TouchState* InputManager::TouchStates = NULL;
 SDL_TouchID InputManager::TouchDevice = 0;
@@ -162,8 +164,9 @@ bool InputManager::TouchIsReleased(int slot) {
 void InputManager::Init() {
     memset(KeyboardState, 0, sizeof KeyboardState);
     memset(KeyboardStateLast, 0, sizeof KeyboardStateLast);
+    memset(KeyboardTapped, 0, sizeof KeyboardTapped);
     KeymodState = 0;
-    MouseDown = MousePressed = MouseReleased = 0;
+    MouseDown = MousePressed = MouseReleased = MouseTapped = 0;
 
     InitControllers();
 
@@ -231,6 +234,9 @@ void InputManager::PollKeyboard() {
     const uint8* state = Source->GetKeyboardState(&count);
     if (state && count > 0)
         memcpy(KeyboardState, state, (size_t)std::min(count, (int)POLLED_SCANCODES));
+    for (int scancode = 0; scancode < POLLED_SCANCODES; scancode++)
+        KeyboardState[scancode] |= KeyboardTapped[scancode];
+    memset(KeyboardTapped, 0, POLLED_SCANCODES);
 
     uint16 mods = Source->GetModState();
     KeymodState = 0;
@@ -242,7 +248,8 @@ void InputManager::PollKeyboard() {
 }
 
 void InputManager::PollMouse() {
-    uint32 buttons = Source->GetMouseButtons();
+    uint32 buttons = Source->GetMouseButtons() | (uint32)MouseTapped;
+    MouseTapped = 0;
     int32 previous = MouseDown;
     MouseDown = MousePressed = MouseReleased = 0;
     for (int n = 0; n < 8; n++) {
@@ -274,6 +281,30 @@ void InputManager::Poll() {
         player.Update();
     if (locked)
         ScriptManager::Unlock();
+}
+
+void InputManager::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN: {
+        int scancode = event.key.keysym.scancode;
+        if (scancode >= 0 && scancode < POLLED_SCANCODES)
+            KeyboardTapped[scancode] = 1;
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+        // SDL numbers buttons from 1; only the first eight have bits.
+        if (event.button.button >= 1 && event.button.button <= 8)
+            MouseTapped |= 1 << (event.button.button - 1);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN: {
+        int slot = FindController(event.cbutton.which);
+        if (slot >= 0 && event.cbutton.button < SDL_CONTROLLER_BUTTON_MAX)
+            Controllers[slot]->TappedSDLButtons |= 1u << event.cbutton.button;
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void InputManager::Dispose() {

@@ -69,6 +69,12 @@ public:
     static void Init();
     static void Poll();
     static void Dispose();
+    // Every event the shell takes from SDL's queue (Application::PollEvents)
+    // comes here. Poll samples states, so a key, mouse button or controller
+    // button that goes down and up again between two samples would leave
+    // no trace; its down event makes it down in the next step (pressed),
+    // and up in the one after (released).
+    static void HandleEvent(const SDL_Event& event);
 
     // Names of codes: the key code is taken in its low 16 bits, so -1 gives
     // "UNKNOWN", button and axis codes in their low 8 bits; null for a code
@@ -188,6 +194,10 @@ public:
     static uint16 ParseKeyModifiers(std::string& words, std::string& actionName);
 
 private:
+    // Went down since the last Poll, by their events (HandleEvent).
+    static uint8 KeyboardTapped[KEYBOARD_STATE_SIZE]; // by SDL scancode
+    static int32 MouseTapped;                         // MouseDown's bits
+
     static void PollTouch();
     static void PollKeyboard();
     static void PollMouse();

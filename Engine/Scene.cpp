@@ -28,6 +28,7 @@
 #include <Engine/TextFormats/INI/INI.h>
 #include <Engine/Utilities/StringUtils.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 int Scene::ActiveCategory = 0;
@@ -164,37 +165,33 @@ void Scene::RemoveNonPersistentObjects(Entity** first, Entity** last, int* count
 
 // Takes the entities that a change or restart drops out of every class list
 // and registry; along the static list too unless only the dynamic one goes.
+// The class lists are emptied in one walk of each scene list, each dropped
+// entity taken out of its own list when that is one of the scene's: a walk
+// of the scene's entities for each class would make a scene of many
+// classes cost their product.
 static void RemoveNonPersistentFromLists(bool staticToo) {
     int scope = Scene::GetPersistenceScopeForObjectDeletion();
-    auto fromList = [&](auto* holder) {
-        if (staticToo)
-            holder->RemoveNonPersistentFromLinkedList(Scene::StaticObjectFirst, scope);
-        holder->RemoveNonPersistentFromLinkedList(Scene::DynamicObjectFirst, scope);
-    };
+    std::vector<ObjectList*> lists;
     if (Scene::ObjectLists)
-        Scene::ObjectLists->WithAllOrdered([&](uint32, ObjectList* list) {
-            if (list)
-                fromList(list);
+        Scene::ObjectLists->WithAll([&lists](uint32, ObjectList* list) { lists.push_back(list); });
+    std::sort(lists.begin(), lists.end());
+    auto fromLists = [&](Entity* first) {
+        Scene::Iterate(first, [&](Entity* entity) {
+            ObjectList* list = entity->List;
+            if (entity->Persistence <= scope && list && std::binary_search(lists.begin(), lists.end(), list))
+                list->Remove(entity);
         });
+    };
+    if (staticToo)
+        fromLists(Scene::StaticObjectFirst);
+    fromLists(Scene::DynamicObjectFirst);
     if (Scene::ObjectRegistries)
         Scene::ObjectRegistries->WithAllOrdered([&](uint32, ObjectRegistry* registry) {
-            if (registry)
-                fromList(registry);
-        });
-}
-
-void Scene::DeleteAllObjects() {
-    DeleteObjects(&StaticObjectFirst, &StaticObjectLast, &StaticObjectCount);
-    DeleteObjects(&DynamicObjectFirst, &DynamicObjectLast, &DynamicObjectCount);
-    if (ObjectLists)
-        ObjectLists->WithAll([](uint32, ObjectList* list) {
-            if (list)
-                list->Clear();
-        });
-    if (ObjectRegistries)
-        ObjectRegistries->WithAll([](uint32, ObjectRegistry* registry) {
-            if (registry)
-                registry->Clear();
+            if (!registry)
+                return;
+            if (staticToo)
+                registry->RemoveNonPersistentFromLinkedList(Scene::StaticObjectFirst, scope);
+            registry->RemoveNonPersistentFromLinkedList(Scene::DynamicObjectFirst, scope);
         });
 }
 

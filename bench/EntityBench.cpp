@@ -104,19 +104,11 @@ void BM_LuaUpdateMethodPass(benchmark::State& state) {
 }
 BENCHMARK(BM_LuaUpdateMethodPass)->Unit(benchmark::kMicrosecond);
 
-// The two above in one loop, a pass of each in turn, so that whatever else
-// the machine does at the time weighs on both alike: "ratio" is the
-// engine's time over Lua's.
-void BM_UpdatePassOverLua(benchmark::State& state) {
-    BenchGame game("entity", [] { std::ofstream("Scripts/init.zsl") << MoverScript; });
-    lua_State* lua = luaL_newstate();
-    luaL_openlibs(lua);
-    if (Scene::DynamicObjectCount != EntityCount || luaL_dostring(lua, MoverLua) != LUA_OK) {
-        state.SkipWithError("the movers were not made");
-        lua_close(lua);
-        return;
-    }
-    Entity* first = Scene::DynamicObjectFirst;
+// The scene's update pass and Lua's frame() in turn, a pass of each per
+// iteration, so that whatever else the machine does at the time weighs on
+// both alike; each one's time per pass and "ratio", the engine's over
+// Lua's, go into the counters.
+void TimePassesInTurn(benchmark::State& state, lua_State* lua) {
     typedef std::chrono::steady_clock Clock;
     double engine = 0.0, peer = 0.0;
     for (auto _ : state) {
@@ -130,15 +122,29 @@ void BM_UpdatePassOverLua(benchmark::State& state) {
         engine += std::chrono::duration<double>(middle - start).count();
         peer += std::chrono::duration<double>(end - middle).count();
     }
+    double passes = (double)state.iterations();
+    state.counters["engine_us"] = engine / passes * 1e6;
+    state.counters["lua_us"] = peer / passes * 1e6;
+    state.counters["ratio"] = peer > 0.0 ? engine / peer : 0.0;
+}
+
+// The two above in one loop (TimePassesInTurn).
+void BM_UpdatePassOverLua(benchmark::State& state) {
+    BenchGame game("entity", [] { std::ofstream("Scripts/init.zsl") << MoverScript; });
+    lua_State* lua = luaL_newstate();
+    luaL_openlibs(lua);
+    if (Scene::DynamicObjectCount != EntityCount || luaL_dostring(lua, MoverLua) != LUA_OK) {
+        state.SkipWithError("the movers were not made");
+        lua_close(lua);
+        return;
+    }
+    Entity* first = Scene::DynamicObjectFirst;
+    TimePassesInTurn(state, lua);
     lua_getglobal(lua, "first");
     lua_call(lua, 0, 1);
     if (first->X != (float)state.iterations() || lua_tonumber(lua, -1) != (double)state.iterations())
         state.SkipWithError("the movers did not move");
     lua_close(lua);
-    double passes = (double)state.iterations();
-    state.counters["engine_us"] = engine / passes * 1e6;
-    state.counters["lua_us"] = peer / passes * 1e6;
-    state.counters["ratio"] = peer > 0.0 ? engine / peer : 0.0;
 }
 BENCHMARK(BM_UpdatePassOverLua)->Unit(benchmark::kMicrosecond);
 
@@ -301,13 +307,14 @@ struct WalkerGame {
         }
         else
             First = Scene::DynamicObjectCount == EntityCount ? Scene::DynamicObjectFirst : NULL;
+        // The scene's first step files every entity in its draw group;
+        // what is timed is the step of every frame after it.
+        Scene::Update();
     }
 };
 
-// The engine's pass and Lua's in one loop, each in turn, so that whatever
-// else the machine does weighs on both alike; "ratio" is the engine's time
-// over Lua's. The first walker and the first table must end up in the same
-// place.
+// The engine's pass and Lua's in turn (TimePassesInTurn). The first walker
+// and the first table must end up in the same place.
 void UpdateShapeOverLua(benchmark::State& state, bool placed) {
     const UpdateShape& shape = UpdateShapes[state.range(0)];
     state.SetLabel(std::string(shape.Name) + (placed ? ", placed by a scene" : ", made by Instance.Create"));
@@ -319,19 +326,10 @@ void UpdateShapeOverLua(benchmark::State& state, bool placed) {
         lua_close(lua);
         return;
     }
-    typedef std::chrono::steady_clock Clock;
-    double engine = 0.0, peer = 0.0;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        Scene::ResetPerf();
-        Scene::Update();
-        Clock::time_point middle = Clock::now();
-        lua_getglobal(lua, "frame");
-        lua_call(lua, 0, 0);
-        Clock::time_point end = Clock::now();
-        engine += std::chrono::duration<double>(middle - start).count();
-        peer += std::chrono::duration<double>(end - middle).count();
-    }
+    // The tables take the step the walkers took untimed (WalkerGame).
+    lua_getglobal(lua, "frame");
+    lua_call(lua, 0, 0);
+    TimePassesInTurn(state, lua);
     lua_getglobal(lua, "first");
     lua_call(lua, 0, 2);
     double x = lua_tonumber(lua, -2), y = lua_tonumber(lua, -1);
@@ -340,10 +338,6 @@ void UpdateShapeOverLua(benchmark::State& state, bool placed) {
     if (std::fabs(game.First->X - x) > 1.0 || std::fabs(game.First->Y - y) > 1.0)
         state.SkipWithError("the walkers did not move as the tables did");
     lua_close(lua);
-    double passes = (double)state.iterations();
-    state.counters["engine_us"] = engine / passes * 1e6;
-    state.counters["lua_us"] = peer / passes * 1e6;
-    state.counters["ratio"] = peer > 0.0 ? engine / peer : 0.0;
 }
 
 void BM_CreatedWalkersOverLua(benchmark::State& state) {

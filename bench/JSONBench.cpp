@@ -1,8 +1,10 @@
 // JSON.Parse and JSON.ToString on one large document, as a script calls
 // them: the text to script maps, arrays, strings and numbers, and those
-// back to text. The document is the file named by ZAVEL_BENCH_JSON
-// (bench/json_bench.py writes one and times Python's json module on the same
-// file in the same run); without it both benchmarks skip.
+// back to text. The document is the file named by ZAVEL_BENCH_JSON:
+// bench/json_bench.py writes one of each shape it compares (records, many
+// small objects, deep nesting, wide arrays of numbers, long escaped
+// strings), runs these on each and times Python's json module on the same
+// file in the same run; without it both benchmarks skip.
 
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/ScriptManager.h>

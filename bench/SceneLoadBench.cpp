@@ -170,6 +170,15 @@ void BM_SceneFileReadAndInflate(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneFileReadAndInflate)->Unit(benchmark::kMillisecond);
 
+// The engine's and the peer's seconds over all iterations as milliseconds
+// per run under their names, and "ratio", the engine's over the peer's.
+void PutRatio(benchmark::State& state, const char* engineName, double engine, const char* peerName, double peer) {
+    double runs = (double)state.iterations();
+    state.counters[engineName] = engine / runs * 1e3;
+    state.counters[peerName] = peer / runs * 1e3;
+    state.counters["ratio"] = peer > 0.0 ? engine / peer : 0.0;
+}
+
 // The two above in one loop, a load and a read of the bytes in turn, so
 // that whatever else the machine does at the time weighs on both alike:
 // "ratio" is the load's time over the read's.
@@ -193,10 +202,7 @@ void BM_SceneLoadOverReadAndInflate(benchmark::State& state) {
     }
     if (Scene::StaticObjectCount != PlacedCount || inflated != InflatedBytes)
         state.SkipWithError("the scene did not load whole");
-    double runs = (double)state.iterations();
-    state.counters["load_ms"] = load / runs * 1e3;
-    state.counters["read_ms"] = read / runs * 1e3;
-    state.counters["ratio"] = read > 0.0 ? load / read : 0.0;
+    PutRatio(state, "load_ms", load, "read_ms", read);
 }
 BENCHMARK(BM_SceneLoadOverReadAndInflate)->Unit(benchmark::kMillisecond);
 
@@ -260,10 +266,7 @@ void BM_SceneStartOverPython(benchmark::State& state) {
     }
     if (Scene::StaticObjectCount != PlacedCount)
         state.SkipWithError("the scene did not load whole");
-    double runs = (double)state.iterations();
-    state.counters["start_ms"] = start / runs * 1e3;
-    state.counters["python_ms"] = peer / runs * 1e3;
-    state.counters["ratio"] = peer > 0.0 ? start / peer : 0.0;
+    PutRatio(state, "start_ms", start, "python_ms", peer);
 }
 BENCHMARK(BM_SceneStartOverPython)->Unit(benchmark::kMillisecond);
 

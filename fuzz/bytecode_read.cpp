@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 char* text = (char*)malloc(8);
                 PrintBuffer buffer = {&text, 0, 8};
                 for (VMValue constant : *chunk.Constants)
-                    Values::PrintValue(&buffer, constant, 0, true, true);
+                    Values::PrintValue(&buffer, constant, 0, true);
                 free(text);
             }
 

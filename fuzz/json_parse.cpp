@@ -3,12 +3,14 @@
 // null); JSON.ToString must write it, and reading that text again must
 // give the same values, unless the value holds a decimal JSON cannot
 // write (an infinity, written as null) or nests as deep as the printer
-// goes.
+// goes. A document the one-pass reading takes must give what the lenient
+// reading gives.
 
 #include "FuzzCheck.h"
 #include "ScriptObjects.h"
 
 #include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/StandardLibrary/JSONReader.h>
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Bytecode/Values.h>
 #include <Engine/Diagnostics/Log.h>
@@ -78,6 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VMValue value = Parse((const char*)data, size);
     bool exact = true;
     std::string first = Canonical(value, 0, &exact);
+
+    // Terminated, as script strings are.
+    std::string text((const char*)data, size);
+    VMValue wellFormed;
+    if (JSONReader::ReadWellFormed(text.c_str(), size, &wellFormed)) {
+        bool ignored = true;
+        std::string lenient = Canonical(JSONReader::ReadLenient(text.c_str(), size), 0, &ignored);
+        FUZZ_CHECK(Canonical(wellFormed, 0, &ignored) == lenient);
+        FUZZ_CHECK(lenient == first);
+    }
 
     // Inside an array, so that a string is written as JSON too.
     ObjArray* wrapper = NewArray();

@@ -390,6 +390,129 @@ def run_format(engine, folder, name, ext, expr, failed, names, files, slow, time
     return faults
 
 
+# ---------------------------------------------------------------- files read at start-up
+
+# A game whose init script makes an instance of a class of another file and
+# reads a text resource: the compiled class, the class map, the source file
+# map and the pack are read on the way.
+STARTUP_INIT = """print "start 1";
+Instance.Create("Extra", 0, 0);
+print Resources.ReadAllText("Text/Hello.txt");
+print "%s";
+""" % END
+STARTUP_EXTRA = 'class Extra {\n    Create() {\n        print "extra made";\n    }\n}\n'
+
+
+def make_pack(entries):
+    """A resource pack: "ZAVEL", two spare bytes, flags, u16 count, 32-byte entries, the data."""
+    table = b""
+    data = b""
+    offset = 10 + 32 * len(entries)
+    for name, body, compress in entries:
+        stored = zlib.compress(body, 9) if compress else body
+        table += struct.pack("<IQQIQ", zlib.crc32(name.encode()) & 0xFFFFFFFF, offset + len(data), len(body), 0,
+                             len(stored))
+        data += stored
+    return b"ZAVEL" + b"\x00\x00\x00" + struct.pack("<H", len(entries)) + table + data
+
+
+def run_until_end(engine, folder, timeout):
+    """The engine's output lines and whether it printed the end marker."""
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="software")
+    master, slave = pty.openpty()
+    proc = subprocess.Popen([engine], cwd=folder, env=env, stdout=slave, stderr=slave, stdin=subprocess.DEVNULL)
+    os.close(slave)
+    output = os.fdopen(master, "rb", buffering=0)
+    seen, done = [], [False]
+
+    def reader():
+        for raw in lines_of(output):
+            line = raw.decode("utf-8", "replace").rstrip("\r\n")
+            seen.append(line)
+            if END in line:
+                done[0] = True
+                return
+
+    thread = threading.Thread(target=reader, daemon=True)
+    thread.start()
+    thread.join(timeout)
+    hung = thread.is_alive()
+    proc.kill()
+    proc.wait()
+    thread.join(2)
+    output.close()
+    return seen, done[0], hung
+
+
+def startup_formats(engine, rng, only, timeout):
+    base = run.make_game(STARTUP_INIT)
+    with open(os.path.join(base, "Scripts", "Extra.zsl"), "w") as f:
+        f.write(STARTUP_EXTRA)
+    os.makedirs(os.path.join(base, "Resources", "Text"), exist_ok=True)
+    with open(os.path.join(base, "Resources", "Text", "Hello.txt"), "w") as f:
+        f.write("hello from the folder")
+    seen, done, _ = run_until_end(engine, base, timeout)
+    if not done:
+        print("the start-up game does not run:\n  " + "\n  ".join(seen[-10:]))
+        return base, []
+    objects = os.path.join(base, "Resources", "Objects")
+    compiled = [f for f in os.listdir(objects) if f.endswith(".ibc")]
+    # The class's file is the one that is not the init script's.
+    extra = max(compiled, key=lambda f: open(os.path.join(objects, f), "rb").read().count(b"extra made"))
+    pack = make_pack([("Text/Hello.txt", b"hello from the pack", True), ("Text/Other.txt", b"x" * 300, False)])
+    targets = [
+        ("bytecode", os.path.join("Resources", "Objects", extra), "Objects/" + extra),
+        ("class-map", os.path.join("Resources", "Objects", "Objects.zcm"), "Objects.zcm"),
+        ("source-map", "SourceFileMap.bin", "SourceFileMap.bin"),
+        ("pack", "Data.zavel", "Data.zavel"),
+    ]
+    formats = []
+    for name, rel, label in targets:
+        if only and name not in only:
+            continue
+        path = os.path.join(base, rel)
+        seed = pack if name == "pack" else open(path, "rb").read()
+        files = variants(seed, rng, cuts=96, flips=48, stomps=48)
+        formats.append((name, rel, label, files))
+    return base, formats
+
+
+def run_startup(engine, base, name, rel, label, files, timeout):
+    faults = []
+    work = tempfile.mkdtemp(prefix="zavel-hostile-")
+    try:
+        for i, data in enumerate(files):
+            folder = os.path.join(work, "game")
+            shutil.rmtree(folder, ignore_errors=True)
+            shutil.copytree(base, folder)
+            with open(os.path.join(folder, rel), "wb") as f:
+                f.write(data)
+            seen, done, hung = run_until_end(engine, folder, timeout)
+            report = [l for l in seen if "Sanitizer" in l or "runtime error" in l or "#0 " in l or "#1 " in l]
+            errors = [l for l in seen if "ERROR" in l]
+            what = "%s variant %d (%d bytes)" % (label, i, len(data))
+            if report:
+                faults.append((name, what, "sanitizer: " + " | ".join(report[:6])))
+            elif hung:
+                faults.append((name, what, "hung: " + " | ".join(seen[-4:])))
+            elif not done and not errors:
+                faults.append((name, what, "stopped without an error: " + " | ".join(seen[-4:])))
+            # A flipped bit may make another sound program, whose faults are
+            # the script's own and name its source.
+            # The class map is the one file of its kind, and the engine's
+            # own errors about it call it the ClassMap; a map whose records
+            # are sound but wrong shows as the class missing at run time.
+            elif errors and not any(label in l or "Extra" in l or "ClassMap" in l for l in seen):
+                faults.append((name, what, "errors that do not name the file: " + " | ".join(errors[:3])))
+            if faults and faults[-1][1] == what:
+                keep = os.path.join(work, "fault-%s-%d" % (name, i))
+                with open(keep, "wb") as f:
+                    f.write(data)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--engine", default=os.path.join(ROOT, "build-sanitize", "zavel"))
@@ -398,6 +521,9 @@ def main():
     parser.add_argument("--slow", type=float, default=2.0, help="seconds one load may take")
     parser.add_argument("--timeout", type=float, default=60.0, help="seconds without output that count as a hang")
     parser.add_argument("--keep", help="keep the game folder here")
+    parser.add_argument("--startup", action="store_true",
+                        help="also the files read at start-up (compiled class, class map, source map, pack): "
+                             "one engine run each")
     args = parser.parse_args()
     engine = os.path.abspath(args.engine)
     rng = random.Random(args.seed)
@@ -422,6 +548,18 @@ def main():
             shutil.rmtree(target, ignore_errors=True)
             shutil.copytree(folder, target)
         shutil.rmtree(folder, ignore_errors=True)
+    if args.startup:
+        base, formats = startup_formats(engine, rng, only, args.timeout)
+        for name, rel, label, files in formats:
+            start = time.time()
+            faults = run_startup(engine, base, name, rel, label, files, min(args.timeout, 30))
+            print("%-16s %5d files  %5d clean  %3d faults  %6.1f s" % (
+                name, len(files), len(files) - len(faults), len(faults), time.time() - start), flush=True)
+            for fault in faults:
+                print("    %s: %s" % (fault[1], fault[2][:600]), flush=True)
+            total_faults += faults
+            total_files += len(files)
+        shutil.rmtree(base, ignore_errors=True)
     print("%d passed, %d failed" % (total_files - len({f[1] for f in total_faults}), len({f[1] for f in total_faults})))
     sys.exit(1 if total_faults else 0)
 

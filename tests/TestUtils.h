@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -83,6 +84,13 @@ static inline std::vector<std::string> FileNamesEndingIn(const std::string& fold
 static inline void WriteTextFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+// The same, making the folders of the path that are missing first.
+static inline void WriteTextFileInFolders(const std::string& path, const std::string& text) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0777);
+    WriteTextFile(path, text);
 }
 
 // A script case of a folder of them: NAME.zsl, run by the test, and

@@ -26,7 +26,6 @@ size_t GarbageCollector::NextGC = 1024 * 1024;
 size_t GarbageCollector::BlockSize = 0;
 size_t GarbageCollector::NextBlockGC = 1024 * 1024;
 size_t GarbageCollector::NextRunGC = 1024 * 1024;
-bool GarbageCollector::Pending = false;
 bool GarbageCollector::StressMode = false;
 std::vector<Obj*> GarbageCollector::GrayList;
 std::vector<Obj*> GarbageCollector::Orphans;
@@ -62,7 +61,7 @@ void GarbageCollector::Init() {
     NextRunGC = GC_THRESHOLD_STEP;
     const char* stress = getenv("ZAVEL_GC_STRESS");
     StressMode = stress && stress[0] && strcmp(stress, "0") != 0;
-    Pending = StressMode;
+    SetPending(StressMode);
     if (StressMode)
         Log::Print(Log::LOG_WARN, "Garbage collector stress mode: collecting at every safe point.");
 }
@@ -373,7 +372,7 @@ void GarbageCollector::Run(bool report) {
     BlockSize = survivingBlocks;
     NextBlockGC = ThresholdAbove(BlockSize);
     NextRunGC = ThresholdAbove(GarbageSize);
-    Pending = StressMode;
+    SetPending(StressMode);
     if (!report)
         return;
 

@@ -44,6 +44,7 @@
 // for a new one would answer for it. Orphans are freed by ReleaseOrphans
 // when the script manager shuts down, so that nothing outlives it.
 
+#include <Engine/Bytecode/SafePoint.h>
 #include <Engine/Bytecode/Types.h>
 #include <Engine/Includes/Standard.h>
 
@@ -65,8 +66,15 @@ public:
     static size_t NextBlockGC; // threshold of BlockSize: survivors twice over, at least + 1 MiB
     static size_t NextRunGC;   // threshold of GarbageSize within a run: as NextBlockGC
     // An allocation passed a run threshold: the next safe point of VM
-    // thread 0 collects. Stress mode keeps it set.
-    static bool Pending;
+    // thread 0 collects (the reason COLLECT of SafePoint.h, which the
+    // executor tests). Stress mode keeps it raised.
+    static bool Pending() { return SafePoint::Has(SafePoint::COLLECT); }
+    static void SetPending(bool pending) {
+        if (pending)
+            SafePoint::Raise(SafePoint::COLLECT);
+        else
+            SafePoint::Lower(SafePoint::COLLECT);
+    }
     // Collect at every safe point (the environment
     // variable ZAVEL_GC_STRESS set to anything but 0, read by Init): shows
     // a value the roots miss at once, under the sanitizers.
@@ -100,14 +108,16 @@ public:
     static void CountRecord(size_t record, size_t block) {
         GarbageSize += record;
         BlockSize += block;
-        if (GarbageSize > NextRunGC || BlockSize > NextBlockGC)
-            Pending = true;
+        // Raised once: the byte is shared with signal handlers, so each
+        // raise is an atomic read-modify-write.
+        if ((GarbageSize > NextRunGC || BlockSize > NextBlockGC) && !Pending())
+            SetPending(true);
     }
     // A block an object took beyond its record (a text, added elements).
     static void CountBlock(size_t bytes) {
         BlockSize += bytes;
-        if (BlockSize > NextBlockGC)
-            Pending = true;
+        if (BlockSize > NextBlockGC && !Pending())
+            SetPending(true);
     }
     // Whether a request between frames collects.
     static bool OverThreshold() { return GarbageSize > NextGC || BlockSize > NextBlockGC; }

@@ -26,18 +26,40 @@ std::vector<InstanceLayout*>& AllLayouts() {
     return *layouts;
 }
 
-void BuildIndex(InstanceLayout* layout) {
-    size_t cells = 8;
-    while (cells < layout->Entries.size() * 2)
-        cells <<= 1;
-    layout->Index.assign(cells, 0);
-    layout->IndexMask = (uint32)cells - 1;
-    for (size_t i = 0; i < layout->Entries.size(); i++) {
-        uint32 at = layout->Entries[i].Hash & layout->IndexMask;
-        while (layout->Index[at])
-            at = (at + 1) & layout->IndexMask;
-        layout->Index[at] = (uint32)i + 1;
+void IndexEntry(LayoutTable* table, uint32 i) {
+    uint32 at = table->Entries[i].Hash & table->IndexMask;
+    while (table->Index[at])
+        at = (at + 1) & table->IndexMask;
+    table->Index[at] = i + 1;
+}
+
+// Indexes the table's last entry, doubling the cells first when the
+// entries would fill more than half of them.
+void IndexLast(LayoutTable* table) {
+    size_t count = table->Entries.size();
+    if (count * 2 <= table->Index.size()) {
+        IndexEntry(table, (uint32)count - 1);
+        return;
     }
+    size_t cells = table->Index.empty() ? 8 : table->Index.size();
+    while (cells < count * 2)
+        cells <<= 1;
+    table->Index.assign(cells, 0);
+    table->IndexMask = (uint32)cells - 1;
+    for (size_t i = 0; i < count; i++)
+        IndexEntry(table, (uint32)i);
+}
+
+// A table of the first `count` entries of `from` (none for null).
+LayoutTable* NewTable(const InstanceLayout* from, uint32 count) {
+    LayoutTable* table = new LayoutTable();
+    table->Index.assign(8, 0);
+    table->IndexMask = 7;
+    for (uint32 i = 0; i < count; i++) {
+        table->Entries.push_back(from->Entry(i));
+        IndexLast(table);
+    }
+    return table;
 }
 
 std::vector<uint32> WatchedNames;
@@ -59,9 +81,10 @@ InstanceLayout* NewLayout() {
     InstanceLayout* layout = new InstanceLayout();
     layout->Parent = NULL;
     layout->Root = layout;
+    layout->Table = NULL;
+    layout->Count = 0;
     layout->SlotCount = 0;
     layout->EntityLinked = false;
-    layout->IndexMask = 0;
     layout->LastChild.store(NULL, std::memory_order_relaxed);
     AllLayouts().push_back(layout);
     return layout;
@@ -95,7 +118,7 @@ const InstanceLayout* Empty() {
     static const InstanceLayout* empty = [] {
         std::lock_guard<std::mutex> hold(TreeLock());
         InstanceLayout* layout = NewLayout();
-        BuildIndex(layout);
+        layout->Table = NewTable(NULL, 0);
         return layout;
     }();
     return empty;
@@ -104,13 +127,16 @@ const InstanceLayout* Empty() {
 const InstanceLayout* MakeRoot(const LayoutEntry* entries, uint32 count, bool entityLinked) {
     std::lock_guard<std::mutex> hold(TreeLock());
     InstanceLayout* layout = NewLayout();
-    layout->Entries.assign(entries, entries + count);
-    for (LayoutEntry& entry : layout->Entries) {
+    layout->Table = NewTable(NULL, 0);
+    for (uint32 i = 0; i < count; i++) {
+        LayoutEntry entry = entries[i];
         if (entry.Kind == FIELD_SLOT)
             entry.Where = layout->SlotCount++;
+        layout->Table->Entries.push_back(entry);
+        IndexLast(layout->Table);
     }
+    layout->Count = count;
     layout->EntityLinked = entityLinked;
-    BuildIndex(layout);
     NoteWatched(layout);
     return layout;
 }
@@ -121,7 +147,7 @@ const InstanceLayout* Extend(const InstanceLayout* from, LayoutEntry entry) {
     // Instances of a class are mostly given their names alike, one after
     // another: the child found last is most often the one asked for.
     const InstanceLayout* last = from->LastChild.load(std::memory_order_acquire);
-    if (last && SameEntry(last->Entries.back(), entry))
+    if (last && SameEntry(last->Entry(last->Count - 1), entry))
         return last;
     std::lock_guard<std::mutex> hold(TreeLock());
     for (const auto& transition : from->Transitions) {
@@ -133,13 +159,15 @@ const InstanceLayout* Extend(const InstanceLayout* from, LayoutEntry entry) {
     InstanceLayout* layout = NewLayout();
     layout->Parent = from;
     layout->Root = from->Root;
-    layout->Entries.reserve(from->Entries.size() + 1);
-    layout->Entries = from->Entries;
-    layout->Entries.push_back(entry);
+    // The first child at the end of its parent's table grows that table;
+    // the others start a table of their own.
+    layout->Table = from->Count == from->Table->Entries.size() ? from->Table : NewTable(from, from->Count);
+    layout->Table->Entries.push_back(entry);
+    IndexLast(layout->Table);
+    layout->Count = from->Count + 1;
     layout->SlotCount = from->SlotCount + (entry.Kind == FIELD_SLOT ? 1 : 0);
     // A new name beside every linked one keeps them all.
     layout->EntityLinked = from->EntityLinked;
-    BuildIndex(layout);
     NoteWatched(layout);
     from->Transitions.emplace_back(entry, layout);
     from->LastChild.store(layout, std::memory_order_release);
@@ -164,12 +192,9 @@ void Reserve(ObjInstance* instance, uint32 count) {
     if (capacity < count)
         capacity = count;
     size_t bytes = (size_t)capacity * sizeof(VMValue);
-    uint8 poolClass = 0;
-    VMValue* slots = Memory::IsTracking ? NULL : (VMValue*)ObjectPool::Allocate(bytes, &poolClass);
-    if (!slots)
-        slots = (VMValue*)Memory::TrackedMalloc("InstanceSlots", bytes);
-    if (!slots)
-        Memory::OutOfMemory("Out of memory for an instance's fields!");
+    uint8 poolClass;
+    VMValue* slots =
+        (VMValue*)ObjectPool::Take(bytes, "InstanceSlots", "Out of memory for an instance's fields!", &poolClass);
     uint32 used = instance->Layout->SlotCount;
     memcpy((void*)slots, (const void*)instance->Slots, (size_t)used * sizeof(VMValue));
     memset((void*)(slots + used), 0, (size_t)(capacity - used) * sizeof(VMValue));
@@ -183,10 +208,7 @@ void Reserve(ObjInstance* instance, uint32 count) {
 void FreeSlots(ObjInstance* instance) {
     if (!instance->Slots || instance->Slots == InlineSlots(instance))
         return;
-    if (instance->SlotsPoolClass)
-        ObjectPool::Free(instance->Slots, instance->SlotsPoolClass);
-    else
-        Memory::Free(instance->Slots);
+    ObjectPool::TakeBack(instance->Slots, instance->SlotsPoolClass);
     instance->Slots = InlineSlots(instance);
     instance->Capacity = instance->InlineCapacity;
     instance->SlotsPoolClass = 0;
@@ -225,20 +247,22 @@ void Add(ObjInstance* instance, uint32 hash, VMValue value) {
 }
 
 void Put(ObjInstance* instance, uint32 hash, VMValue value) {
-    const LayoutEntry* entry = Find(instance, hash);
-    if (!entry) {
+    LayoutEntry entry;
+    if (!Find(instance, hash, &entry)) {
         Add(instance, hash, value);
         return;
     }
-    if (entry->Kind == FIELD_SLOT) {
-        instance->Slots[entry->Where] = value;
+    if (entry.Kind == FIELD_SLOT) {
+        instance->Slots[entry.Where] = value;
         return;
     }
     // A member under this name no more: the names keep their order, this
     // one as a slot.
     const InstanceLayout* layout = Empty();
+    const InstanceLayout* from = instance->Layout;
     std::vector<VMValue> values;
-    for (const LayoutEntry& each : instance->Layout->Entries) {
+    for (uint32 i = 0; i < from->Count; i++) {
+        LayoutEntry each = from->Entry(i);
         if (each.Hash == hash) {
             layout = Extend(layout, LayoutEntry{hash, FIELD_SLOT, 0});
             values.push_back(value);
@@ -258,17 +282,17 @@ bool Remove(ObjInstance* instance, uint32 hash) {
     // From the ancestor that ends just before the name (parents are one
     // entry shorter each, down to the root), or from the empty layout when
     // the name is in the root itself; the rest is added again.
-    const InstanceLayout* layout = instance->Layout;
-    while (layout && layout->Entries.size() > (size_t)at)
+    const InstanceLayout* from = instance->Layout;
+    const InstanceLayout* layout = from;
+    while (layout && layout->Count > (uint32)at)
         layout = layout->Parent;
     if (!layout)
         layout = Empty();
-    const std::vector<LayoutEntry>& entries = instance->Layout->Entries;
-    size_t kept = layout->Entries.size();
+    uint32 kept = layout->Count;
     std::vector<VMValue> values;
-    for (size_t i = 0; i < entries.size(); i++) {
-        const LayoutEntry& each = entries[i];
-        if (i == (size_t)at)
+    for (uint32 i = 0; i < from->Count; i++) {
+        LayoutEntry each = from->Entry(i);
+        if (i == (uint32)at)
             continue;
         if (i >= kept)
             layout = Extend(layout, each);
@@ -303,16 +327,17 @@ void Fill(FieldCache* cache, const ObjInstance* instance) {
         cache->Where = layout->SlotCount;
     }
     else {
-        cache->Kind = layout->Entries[(size_t)at].Kind;
-        cache->Where = layout->Entries[(size_t)at].Where;
+        LayoutEntry entry = layout->Entry((uint32)at);
+        cache->Kind = entry.Kind;
+        cache->Where = entry.Where;
     }
     // Whether the name is linked, as the root of an entity layout says.
     if (!cache->MemberKind && layout->EntityLinked) {
         int32 member = layout->Root->Find(cache->Hash);
-        const LayoutEntry* entry = member < 0 ? NULL : &layout->Root->Entries[(size_t)member];
-        if (entry && entry->Kind != FIELD_SLOT) {
-            cache->MemberKind = entry->Kind;
-            cache->MemberOffset = entry->Where;
+        LayoutEntry entry = member < 0 ? LayoutEntry{0, FIELD_SLOT, 0} : layout->Root->Entry((uint32)member);
+        if (entry.Kind != FIELD_SLOT) {
+            cache->MemberKind = entry.Kind;
+            cache->MemberOffset = entry.Where;
         }
         else
             cache->MemberKind = FIELD_ABSENT;

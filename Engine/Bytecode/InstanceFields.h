@@ -16,17 +16,24 @@
 // holds the 74 linked names, so an entity carries no table of them; its
 // own fields follow as slots.
 //
-// The interpreter's part: a field instruction keeps a FieldCache (in its
-// InlineCache) and calls, for a receiver that is an instance,
-//   ReadField(cache, instance, &value)        a read (`this.x`)
-//   WriteField(cache, instance, value)        a write or a first assignment
-//   LocateField(cache, instance, &place)      where the field is, for forms
-//                                             that read and write in place
-// Each is inline and answers the common case with the layout compare; false
-// means "take the general path" (the hooks, the parent classes, errors,
-// conversions), which then fills the cache for the next time. A cache is
-// never wrong, only cold: any instance whose layout is not the cached one
-// is looked up afresh.
+// The interpreter's part. Each field instruction keeps a FieldCache (the
+// executor's InlineCache has one, Field), made cold with InitFieldCache and
+// the name's hash when the instruction's cache is made; then, for a
+// receiver that is an instance:
+//   ReadField(cache, instance, &value)     `r.f`: the value, delinked
+//   WriteField(cache, instance, value)     `r.f = v`: a slot, a member, or
+//                                          the add of a new name
+//   LocateField(cache, instance, &place)   where `r.f` lives, for forms that
+//                                          read and write it in place
+//   Lacks(cache, instance)                 a method call's test that no
+//                                          field of the name shadows it
+// Each is inline and answers the common case with one compare of the
+// instance's layout against the cached one; false means "take the general
+// path" (VMThread::OpGetProperty / OpSetProperty: the hooks, the parent
+// classes, errors, conversions), which leaves the stack as the instruction
+// would. Nothing has been written when they answer false. A cache is never
+// wrong, only cold: an instance whose layout is not the cached one is
+// looked up afresh (Fill, out of line), and the cache then holds its layout.
 //
 // Invariants the fast paths rely on:
 // - A layout never changes once made; only an instance's Layout pointer
@@ -57,30 +64,43 @@ struct LayoutEntry {
     uint32 Where;
 };
 
+// The entries of a chain of layouts, each one a prefix of the next: a
+// layout extended at the end of its table adds its entry there, so a class
+// whose instances are given N names in turn keeps N entries, not N * N / 2.
+struct LayoutTable {
+    std::vector<LayoutEntry> Entries;
+    // Open addressing over Entries: entry index + 1, 0 for empty; at least
+    // twice as many cells as entries, so a probe always ends. A name is in
+    // a table once at most.
+    std::vector<uint32> Index;
+    uint32 IndexMask;
+};
+
 struct InstanceLayout {
     const InstanceLayout* Parent; // one entry shorter; null for a root
     const InstanceLayout* Root;   // the root this layout grew from
-    std::vector<LayoutEntry> Entries; // in the order the names came
+    LayoutTable* Table;           // its entries are the first Count of these
+    uint32 Count;                 // names, in the order they came
     uint32 SlotCount;             // value slots an instance of this layout uses
     bool EntityLinked;            // see the invariants above
-    // Open addressing over Entries: entry index + 1, 0 for empty; twice as
-    // many cells as entries, or more, so a probe always ends.
-    std::vector<uint32> Index;
-    uint32 IndexMask;
     // Children by the entry they add (under the tree's lock), and the one
     // found last, which Extend reads without the lock: a layout never
     // changes once published, so its last entry says what it adds.
     mutable std::vector<std::pair<LayoutEntry, InstanceLayout*>> Transitions;
     mutable std::atomic<const InstanceLayout*> LastChild;
 
+    // Entry i < Count, as a copy: a later layout may move the table.
+    LayoutEntry Entry(uint32 i) const { return Table->Entries[i]; }
+
     // The entry of a name, or -1.
     int32 Find(uint32 hash) const {
-        for (uint32 at = hash & IndexMask;; at = (at + 1) & IndexMask) {
-            uint32 cell = Index[at];
+        const LayoutTable* table = Table;
+        for (uint32 at = hash & table->IndexMask;; at = (at + 1) & table->IndexMask) {
+            uint32 cell = table->Index[at];
             if (!cell)
                 return -1;
-            if (Entries[cell - 1].Hash == hash)
-                return (int32)(cell - 1);
+            if (table->Entries[cell - 1].Hash == hash)
+                return cell - 1 < Count ? (int32)(cell - 1) : -1;
         }
     }
 };
@@ -145,10 +165,12 @@ size_t OutsideBytes(const ObjInstance* instance);
 
 // ---- by name (every path but the cached sites)
 
-// The entry of the name in the instance's layout, or null.
-inline const LayoutEntry* Find(const ObjInstance* instance, uint32 hash) {
+// The entry of the name in the instance's layout, or false.
+inline bool Find(const ObjInstance* instance, uint32 hash, LayoutEntry* entry) {
     int32 at = instance->Layout->Find(hash);
-    return at < 0 ? NULL : &instance->Layout->Entries[(size_t)at];
+    if (at >= 0)
+        *entry = instance->Layout->Entry((uint32)at);
+    return at >= 0;
 }
 // The field as a table would hold it: a slot's value as stored, an entity
 // member as a linked value pointing at it.
@@ -163,17 +185,19 @@ inline VMValue EntryValue(const ObjInstance* instance, const LayoutEntry& entry)
     }
 }
 inline bool Get(const ObjInstance* instance, uint32 hash, VMValue* out) {
-    const LayoutEntry* entry = Find(instance, hash);
-    if (entry && out)
-        *out = EntryValue(instance, *entry);
-    return entry != NULL;
+    LayoutEntry entry;
+    if (!Find(instance, hash, &entry))
+        return false;
+    if (out)
+        *out = EntryValue(instance, entry);
+    return true;
 }
 inline bool Has(const ObjInstance* instance, uint32 hash) {
     return instance->Layout->Find(hash) >= 0;
 }
 // Fields the instance holds, linked ones included.
 inline uint32 Count(const ObjInstance* instance) {
-    return (uint32)instance->Layout->Entries.size();
+    return instance->Layout->Count;
 }
 // Stores the value under the name as it stands: an existing slot is
 // replaced (a linked value in it too), an entity member stops being linked
@@ -189,8 +213,11 @@ void Clear(ObjInstance* instance);
 // them; `fn` must not change the instance's fields.
 template <typename F>
 void ForEach(const ObjInstance* instance, F&& fn) {
-    for (const LayoutEntry& entry : instance->Layout->Entries)
+    const InstanceLayout* layout = instance->Layout;
+    for (uint32 i = 0; i < layout->Count; i++) {
+        LayoutEntry entry = layout->Entry(i);
         fn(entry.Hash, EntryValue(instance, entry));
+    }
 }
 // The same fields laid out from `root`: the root's entries, then every
 // entry of the instance that `keep(entry, value)` accepts and whose name
@@ -367,8 +394,10 @@ void Adopt(ObjInstance* instance, const InstanceLayout* layout, const std::vecto
 template <typename F>
 void Relayout(ObjInstance* instance, const InstanceLayout* root, F&& keep) {
     const InstanceLayout* layout = root;
+    const InstanceLayout* from = instance->Layout;
     std::vector<VMValue> values;
-    for (const LayoutEntry& entry : instance->Layout->Entries) {
+    for (uint32 i = 0; i < from->Count; i++) {
+        LayoutEntry entry = from->Entry(i);
         VMValue value = EntryValue(instance, entry);
         if (root->Find(entry.Hash) >= 0 || !keep(entry, value))
             continue;

@@ -4,6 +4,7 @@
 #include <Engine/Bytecode/ObjectPool.h>
 
 #include <Engine/Diagnostics/Log.h>
+#include <Engine/Diagnostics/Memory.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -332,4 +333,21 @@ size_t ObjectPool::Trim() {
     }
     FreeBytesAfterTrim = FreeBytes;
     return released;
+}
+
+void* ObjectPool::Take(size_t size, const char* label, const char* failure, uint8* poolClass) {
+    *poolClass = 0;
+    void* block = Memory::IsTracking ? NULL : Allocate(size, poolClass);
+    if (!block)
+        block = Memory::TrackedMalloc(label, size);
+    if (!block)
+        Memory::OutOfMemory(failure);
+    return block;
+}
+
+void ObjectPool::TakeBack(void* block, uint8 poolClass) {
+    if (poolClass)
+        Free(block, poolClass);
+    else
+        Memory::Free(block);
 }

@@ -39,6 +39,13 @@ public:
     // Takes back a block that Allocate gave with that class.
     static void Free(void* block, uint8 poolClass);
 
+    // A block of `size` bytes from the pool, or from the tracked allocator
+    // under `label` while memory tracking is on or for a size the pool does
+    // not serve (then `poolClass` is 0); out of memory ends the program with
+    // `failure`. TakeBack gives either kind back.
+    static void* Take(size_t size, const char* label, const char* failure, uint8* poolClass);
+    static void TakeBack(void* block, uint8 poolClass);
+
     // Blocks given out and not taken back.
     static size_t BlocksInUse;
     // Chunks held.

@@ -160,10 +160,10 @@ void MakeHashes() {
     for (int i = 0; i < ScriptEntity::EVENT_COUNT; i++)
         Hashes.Events[i] = Murmur::EncryptString(EventNames[i]);
     Hashes.Create = Murmur::EncryptString("Create");
-    Hashes.HitboxLeft = Murmur::EncryptString("HitboxLeft");
-    Hashes.HitboxTop = Murmur::EncryptString("HitboxTop");
-    Hashes.HitboxRight = Murmur::EncryptString("HitboxRight");
-    Hashes.HitboxBottom = Murmur::EncryptString("HitboxBottom");
+    Hashes.HitboxLeft = Murmur::EncryptString(ScriptEntity::HitboxEdgeNames[0]);
+    Hashes.HitboxTop = Murmur::EncryptString(ScriptEntity::HitboxEdgeNames[1]);
+    Hashes.HitboxRight = Murmur::EncryptString(ScriptEntity::HitboxEdgeNames[2]);
+    Hashes.HitboxBottom = Murmur::EncryptString(ScriptEntity::HitboxEdgeNames[3]);
     HashesReady = true;
 }
 
@@ -172,6 +172,24 @@ VMThread& MainThread() {
 }
 
 } // namespace
+
+const char* const ScriptEntity::HitboxEdgeNames[4] = {"HitboxLeft", "HitboxTop", "HitboxRight", "HitboxBottom"};
+
+int ScriptEntity::LinkedNameCount() {
+    return LinkedFieldCount;
+}
+
+const char* ScriptEntity::LinkedName(int index) {
+    return index >= 0 && index < LinkedFieldCount ? LinkedFields[index].Name : NULL;
+}
+
+bool ScriptEntity::LinkedNameIsDecimal(int index) {
+    return index >= 0 && index < LinkedFieldCount && LinkedFields[index].Type == VAL_LINKED_DECIMAL;
+}
+
+const char* ScriptEntity::EventName(Event event) {
+    return event >= 0 && event < EVENT_COUNT ? EventNames[event] : NULL;
+}
 
 // ---------------------------------------------------------------- records
 
@@ -376,7 +394,7 @@ void ScriptEntity::LinkFields() {
         return;
     const InstanceLayout* root = MakeLinkedRoot(this);
     // A fresh instance (every spawn) has no fields yet.
-    if (Instance->Layout->Entries.empty()) {
+    if (Instance->Layout->Count == 0) {
         Instance->Layout = root;
         return;
     }
@@ -604,9 +622,8 @@ __attribute__((noinline)) void ScriptEntity::FindEventFields() {
     const InstanceLayout* layout = Instance->Layout;
     for (int i = 0; i < EVENT_COUNT; i++) {
         int32 at = layout->Find(Hashes.Events[i]);
-        EventFieldSlots[i] = (int16)(at < 0 || layout->Entries[(size_t)at].Kind != FIELD_SLOT || layout->Entries[(size_t)at].Where > 32767
-                                         ? -1
-                                         : (int32)layout->Entries[(size_t)at].Where);
+        LayoutEntry entry = at < 0 ? LayoutEntry{0, FIELD_ABSENT, 0} : layout->Entry((uint32)at);
+        EventFieldSlots[i] = (int16)(entry.Kind == FIELD_SLOT && entry.Where <= 32767 ? (int32)entry.Where : -1);
     }
     EventLayout = layout;
 }

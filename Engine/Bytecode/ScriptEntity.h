@@ -125,6 +125,15 @@ public:
         EVENT_COUNT
     };
 
+    // The names scripts know an entity by, as the reference in docs/ lists
+    // them: the linked fields in registration order, each a decimal or an
+    // integer; the four computed hitbox edges; the events, in Event's order.
+    static int LinkedNameCount();
+    static const char* LinkedName(int index);
+    static bool LinkedNameIsDecimal(int index);
+    static const char* const HitboxEdgeNames[4];
+    static const char* EventName(Event event);
+
 private:
     static_assert(EVENT_COUNT == 12, "a slot for each event");
 

@@ -2,6 +2,8 @@
 
 #include <Engine/Bytecode/ScriptHost.h>
 
+#include <Engine/Bytecode/SafePoint.h>
+
 #include <Engine/Diagnostics/Log.h>
 
 #include <cstdlib>
@@ -19,8 +21,10 @@ bool ScriptHost::ReadSetting(const char* section, const char* key, bool* value) 
     return Setting && Setting(section, key, value);
 }
 
+// A program told to stop ends with 0, whatever failure it was showing:
+// the signal ended it (a box that waited for its answer, say).
 void ScriptHost::Terminate(int exitCode) {
     if (Cleanup)
         Cleanup();
-    exit(exitCode);
+    exit(SafePoint::StopRequested() ? 0 : exitCode);
 }

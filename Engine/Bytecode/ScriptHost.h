@@ -30,7 +30,8 @@ public:
     static bool ShowMessageBox(uint32 flags, const char* title, const char* message,
         const SDL_MessageBoxButtonData* buttons, int count, int* chosen);
     static bool ReadSetting(const char* section, const char* key, bool* value);
-    // Cleanup, when installed, then the end of the process with the code.
+    // Cleanup, when installed, then the end of the process with the code,
+    // or with 0 once a stop is requested (SafePoint::RequestStop).
     [[noreturn]] static void Terminate(int exitCode);
 };
 

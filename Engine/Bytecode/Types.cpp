@@ -26,12 +26,8 @@ static Obj* AllocateObjectBlock(size_t size, size_t counted, ObjType type) {
     // The pool and the list head and the count are shared by every VM
     // thread.
     bool locked = ScriptManager::Lock();
-    uint8 poolClass = 0;
-    Obj* object = Memory::IsTracking ? NULL : (Obj*)ObjectPool::Allocate(size, &poolClass);
-    if (!object)
-        object = (Obj*)Memory::TrackedMalloc("AllocateObject", size);
-    if (!object)
-        Memory::OutOfMemory("Out of memory for a script object!");
+    uint8 poolClass;
+    Obj* object = (Obj*)ObjectPool::Take(size, "AllocateObject", "Out of memory for a script object!", &poolClass);
     // Records are filled field by field by their allocators; zeroing first
     // keeps any field an allocator forgets (and the padding) deterministic.
     memset((void*)object, 0, counted);
@@ -53,12 +49,8 @@ Obj* AllocateObject(size_t size, ObjType type) {
 }
 
 void FreeObjectBlock(Obj* object) {
-    if (!object->PoolClass) {
-        Memory::Free(object);
-        return;
-    }
-    bool locked = ScriptManager::Lock();
-    ObjectPool::Free(object, object->PoolClass);
+    bool locked = object->PoolClass && ScriptManager::Lock();
+    ObjectPool::TakeBack(object, object->PoolClass);
     if (locked)
         ScriptManager::Unlock();
 }

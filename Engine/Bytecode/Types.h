@@ -491,8 +491,8 @@ void FreeObjectParts(Obj* object);
 // The record size a kind's allocator counts in GarbageCollector::GarbageSize.
 size_t ObjectRecordSize(uint32 type);
 // The bytes an object owns beyond its record, as it stands now: the text of
-// a string, the element array of an array, the tables of a map or of an
-// instance's fields. An estimate from capacities; what the collector's
+// a string, the element array of an array, the tables of a map, the value
+// slots of an instance (in its block or outside it). An estimate from capacities; what the collector's
 // trigger counts (GarbageCollector::BlockSize).
 size_t ObjectBlockSize(Obj* object);
 

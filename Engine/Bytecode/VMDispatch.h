@@ -63,14 +63,14 @@
     } while (0)
 #define SYNC_ORIGIN(depth) SYNC_AT(depth, GetTotalOpcodeSize(frame->IPStart[runtime->Origin[AT()]]))
 
-// A safe point (GarbageCollector.h): a collection that is due runs here,
-// with the stack top and the frame written back. Values never move, so
-// nothing is reloaded after it.
+// A safe point (GarbageCollector.h, SafePoint.h): a collection that is due
+// runs here, with the stack top and the frame written back, and a stop ends
+// the run here. Values never move, so nothing is reloaded after it.
 #define SAFE_POINT(depth)                             \
     do {                                              \
-        if (UNLIKELY(GarbageCollector::Pending)) {    \
+        if (UNLIKELY(SafePoint::Due())) {    \
             SYNC_ORIGIN(depth);                       \
-            CollectAtSafePoint();                     \
+            AtSafePoint();                     \
         }                                             \
     } while (0)
 

@@ -12,6 +12,7 @@
 #include <Engine/Bytecode/InstanceFields.h>
 #include <Engine/Bytecode/IntegerOps.h>
 #include <Engine/Bytecode/Opcodes.h>
+#include <Engine/Bytecode/SafePoint.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Bytecode/TypeImpl/ArrayImpl.h>
 #include <Engine/Bytecode/TypeImpl/MapImpl.h>
@@ -347,8 +348,8 @@ int VMThread::Execute() {
         R = window_;                                                                 \
         K = runtime->ConstantBase;                                                   \
         StackTop = R + function_->Arity + 1;                                         \
-        if (UNLIKELY(GarbageCollector::Pending))                                     \
-            CollectAtSafePoint();                                                    \
+        if (UNLIKELY(SafePoint::Due()))                                     \
+            AtSafePoint();                                                    \
         DISPATCH();                                                                  \
     } while (0)
 
@@ -391,8 +392,8 @@ load_frame:
     runtime = EnterRuntime(frame);
     if (!runtime)
         return EXECUTE_HANDOVER;
-    if (UNLIKELY(GarbageCollector::Pending))
-        CollectAtSafePoint();
+    if (UNLIKELY(SafePoint::Due()))
+        AtSafePoint();
     code = runtime->Entry;
     pc = code + frame->PC;
     R = frame->Slots;
@@ -851,8 +852,8 @@ op_RC_RETURN: {
         R = frame->Slots;
         K = runtime->ConstantBase;
         JoinBuilder = NULL;
-        if (UNLIKELY(GarbageCollector::Pending))
-            CollectAtSafePoint();
+        if (UNLIKELY(SafePoint::Due()))
+            AtSafePoint();
         DISPATCH();
     }
     goto load_frame;

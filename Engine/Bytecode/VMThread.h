@@ -259,10 +259,13 @@ public:
     VMValue Value_TypeOf();
 
     // A safe point of the executor, reached with the stack top written
-    // back: collects when an allocation has passed a run threshold and
-    // this is thread 0 alone with no native running
-    // (GarbageCollector.h says why these points are safe).
-    void CollectAtSafePoint();
+    // back when SafePoint::Due(): collects when an allocation has passed a
+    // run threshold and this is thread 0 alone with no native running
+    // (GarbageCollector.h says why these points are safe); after a stop
+    // request ends the run instead, unwinding the executor to the entry
+    // point that started it (RunInstructionSet, RunInstruction), which
+    // leaves the thread as if every frame of the run had returned null.
+    void AtSafePoint();
 
     // Forgets every function's rewritten code and caches (the script
     // manager calls it when it disposes its modules).
@@ -282,6 +285,12 @@ private:
     RuntimeSlot RuntimeCache[256];
     uint32 RuntimeCacheGeneration = 0;
     FunctionRuntime* GetRuntime(ObjFunction* function);
+    // The end of a run that cannot go on: every frame it opened is closed
+    // as if each had returned null.
+    void EndRunWithNull();
+    // Logs where the run stopped, when it had begun, and unwinds the
+    // executor to its entry point.
+    [[noreturn]] void StopRun();
 
     template <int Mode>
     int Execute();

@@ -7,10 +7,22 @@
 
 #include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/Bytecode/InstanceFields.h>
+#include <Engine/Bytecode/PrintBuffer.h>
+#include <Engine/Bytecode/SafePoint.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Diagnostics/Log.h>
 
+#include <cstdlib>
 #include <string>
+
+namespace {
+
+// Thrown by a safe point once a stop is requested and caught only by the
+// two run entry points below, so that it crosses nothing but the
+// executor's own frame: no native, no engine code, no lock of its taking.
+struct RunStopped {};
+
+} // namespace
 
 // ---------------------------------------------------------------- run entry points
 
@@ -19,18 +31,39 @@
 // register code again, or returns. Once a second VM thread runs, the
 // executor's locked mode takes over for the rest of the run.
 void VMThread::RunInstructionSet() {
-    for (;;) {
-        bool shared = ScriptManager::ThreadCount.load(std::memory_order_relaxed) > 1;
-        int result = shared ? Execute<EXECUTE_LOCKED>() : Execute<EXECUTE_FAST>();
-        if (result == EXECUTE_DONE)
-            return;
-        if (result == EXECUTE_HANDOVER && Step() < 0)
-            return;
+    try {
+        for (;;) {
+            bool shared = ScriptManager::ThreadCount.load(std::memory_order_relaxed) > 1;
+            int result = shared ? Execute<EXECUTE_LOCKED>() : Execute<EXECUTE_FAST>();
+            if (result == EXECUTE_DONE)
+                return;
+            if (result == EXECUTE_HANDOVER && Step() < 0)
+                return;
+        }
+    }
+    catch (const RunStopped&) {
+        EndRunWithNull();
     }
 }
 
 int VMThread::RunInstruction() {
-    return Step();
+    try {
+        return Step();
+    }
+    catch (const RunStopped&) {
+        EndRunWithNull();
+        return -1;
+    }
+}
+
+void VMThread::EndRunWithNull() {
+    if (FrameCount > ReturnFrame) {
+        StackTop = Frames[ReturnFrame].Slots;
+        if (StackTop < Stack)
+            StackTop = Stack;
+        FrameCount = ReturnFrame;
+    }
+    ReturnValue = NULL_VAL;
 }
 
 void VMThread::RunFunction(ObjFunction* function, int argCount) {
@@ -143,14 +176,36 @@ bool VMThread::CallNative(NativeFn native, int argCount, VMValue* args, VMValue*
     return true;
 }
 
-void VMThread::CollectAtSafePoint() {
-    if (!GarbageCollector::Pending || NativeDepth != 0 || this != &ScriptManager::Threads[0] ||
+void VMThread::AtSafePoint() {
+    if (SafePoint::StopRequested())
+        StopRun();
+    if (!GarbageCollector::Pending() || NativeDepth != 0 || this != &ScriptManager::Threads[0] ||
         ScriptManager::ThreadCount.load(std::memory_order_relaxed) > 1)
         return;
     if (!ScriptManager::Lock())
         return;
     GarbageCollector::CollectInRun();
     ScriptManager::Unlock();
+}
+
+// A run stopped before its first instruction (every run that starts after
+// the request) goes quietly; one stopped on its way says where it was.
+void VMThread::StopRun() {
+    const CallFrame* frame = FrameCount ? &Frames[FrameCount - 1] : NULL;
+    bool started = frame && (FrameCount > ReturnFrame + 1 || frame->IPLast != frame->IPStart);
+    if (started) {
+        char message[256];
+        const char* reason = SafePoint::StopReason();
+        snprintf(message, sizeof message, "Stopped by %s.", reason ? reason : "a request to end the program");
+        char* text = (char*)malloc(512);
+        PrintBuffer report = {&text, 0, text ? 512 : 0};
+        if (text)
+            text[0] = 0;
+        MakeErrorMessage(&report, message);
+        Log::Print(Log::LOG_WARN, "%s", text ? text : message);
+        free(text);
+    }
+    throw RunStopped();
 }
 
 bool VMThread::CallValue(VMValue callee, int argCount) {

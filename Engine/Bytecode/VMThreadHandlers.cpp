@@ -414,13 +414,13 @@ void VMThread::SetInstanceProperty(ObjInstance* instance, uint32 hash, VMValue v
         return;
     StackTop--; // the value
     bool stored = true;
-    const LayoutEntry* entry = InstanceFields::Find(instance, hash);
-    if (entry) {
-        VMValue existing = InstanceFields::EntryValue(instance, *entry);
+    LayoutEntry entry;
+    if (InstanceFields::Find(instance, hash, &entry)) {
+        VMValue existing = InstanceFields::EntryValue(instance, entry);
         if (IS_LINKED(existing))
             stored = StoreLinked(existing, value);
         else
-            instance->Slots[entry->Where] = value;
+            instance->Slots[entry.Where] = value;
     }
     else if (!(instance->PropertySet && instance->PropertySet((Obj*)instance, hash, value, ID)))
         InstanceFields::Put(instance, hash, value); // Put: the hook may have made the field

@@ -9,6 +9,7 @@
 #include <Engine/Bytecode/VMThread.h>
 
 #include <Engine/Bytecode/GarbageCollector.h>
+#include <Engine/Bytecode/SafePoint.h>
 #include <Engine/Bytecode/ScriptManager.h>
 
 bool VMThread::Need(int count) {
@@ -124,8 +125,8 @@ int VMThread::Step() {
     case OP_JUMP_BACK: {
         uint16 distance = ReadUInt16(frame);
         frame->IP -= distance;
-        if (GarbageCollector::Pending)
-            CollectAtSafePoint();
+        if (SafePoint::Due())
+            AtSafePoint();
         break;
     }
     case OP_JUMP_IF_FALSE: {
@@ -234,8 +235,8 @@ int VMThread::Step() {
             OpCall(argCount);
         else
             OpNew(argCount);
-        if (FrameCount != frames && GarbageCollector::Pending)
-            CollectAtSafePoint();
+        if (FrameCount != frames && SafePoint::Due())
+            AtSafePoint();
         break;
     }
     case OP_INVOKE: {
@@ -244,8 +245,8 @@ int VMThread::Step() {
         bool fromSuper = ReadByte(frame) != 0;
         uint32 frames = FrameCount;
         OpInvoke(argCount, hash, fromSuper);
-        if (FrameCount != frames && GarbageCollector::Pending)
-            CollectAtSafePoint();
+        if (FrameCount != frames && SafePoint::Due())
+            AtSafePoint();
         break;
     }
     case OP_RETURN: {
@@ -261,8 +262,8 @@ int VMThread::Step() {
             return -1;
         StackTop = windowStart < Stack ? Stack : windowStart;
         Push(result);
-        if (GarbageCollector::Pending)
-            CollectAtSafePoint();
+        if (SafePoint::Due())
+            AtSafePoint();
         break;
     }
     case OP_IMPORT:
@@ -315,8 +316,8 @@ int VMThread::Step() {
         if ((mode == WITH_MODE_START || mode == WITH_MODE_START_SLOT) && !Need(1))
             break;
         OpWith(frame, mode, slot, distance);
-        if (mode == WITH_MODE_STEP && GarbageCollector::Pending)
-            CollectAtSafePoint();
+        if (mode == WITH_MODE_STEP && SafePoint::Due())
+            AtSafePoint();
         break;
     }
 
@@ -325,13 +326,7 @@ int VMThread::Step() {
         // never holds them. The run ends, as if every frame it opened had
         // returned null.
         RaiseMissingHandler(op);
-        if (FrameCount > ReturnFrame) {
-            StackTop = Frames[ReturnFrame].Slots;
-            if (StackTop < Stack)
-                StackTop = Stack;
-            FrameCount = ReturnFrame;
-        }
-        ReturnValue = NULL_VAL;
+        EndRunWithNull();
         return -1;
     }
     return 0;

@@ -49,66 +49,17 @@ static int PrintIndent(PrintBuffer* buffer, int levels) {
     return result;
 }
 
-// A JSON string literal of `length` bytes: quotes, backslashes and control
-// bytes escaped, everything else (UTF-8 included) as it is.
-static int PrintJSONString(PrintBuffer* buffer, const char* text, size_t length) {
-    int result = buffer_write(buffer, "\"", 1);
-    size_t run = 0; // start of the bytes not yet written
-    for (size_t i = 0; i < length; i++) {
-        unsigned char c = (unsigned char)text[i];
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        if (i > run)
-            buffer_write(buffer, text + run, i - run);
-        switch (c) {
-        case '"': result = buffer_write(buffer, "\\\"", 2); break;
-        case '\\': result = buffer_write(buffer, "\\\\", 2); break;
-        case '\b': result = buffer_write(buffer, "\\b", 2); break;
-        case '\f': result = buffer_write(buffer, "\\f", 2); break;
-        case '\n': result = buffer_write(buffer, "\\n", 2); break;
-        case '\r': result = buffer_write(buffer, "\\r", 2); break;
-        case '\t': result = buffer_write(buffer, "\\t", 2); break;
-        default: result = buffer_printf(buffer, "\\u%04X", c); break;
-        }
-        run = i + 1;
-    }
-    if (length > run)
-        buffer_write(buffer, text + run, length - run);
-    result = buffer_write(buffer, "\"", 1);
-    return result;
-}
-
-// "<prefix name suffix>"-style descriptions; a JSON string in JSON mode.
-static int PrintDescription(PrintBuffer* buffer, bool json, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-static int PrintDescription(PrintBuffer* buffer, bool json, const char* format, ...) {
+// "<prefix name suffix>"-style descriptions.
+static int PrintDescription(PrintBuffer* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+static int PrintDescription(PrintBuffer* buffer, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int result;
-    if (!json) {
-        result = buffer_vprintf(buffer, format, args);
-    }
-    else {
-        char* text = NULL;
-        va_list measure;
-        va_copy(measure, args);
-        int length = vsnprintf(NULL, 0, format, measure);
-        va_end(measure);
-        if (length >= 0)
-            text = (char*)malloc((size_t)length + 1);
-        if (text) {
-            vsnprintf(text, (size_t)length + 1, format, args);
-            result = PrintJSONString(buffer, text, (size_t)length);
-            free(text);
-        }
-        else
-            result = -1;
-    }
+    int result = buffer_vprintf(buffer, format, args);
     va_end(args);
     return result;
 }
 
-static int PrintArray(PrintBuffer* buffer, ObjArray* array, int indent, bool prettyPrint, bool json) {
+static int PrintArray(PrintBuffer* buffer, ObjArray* array, int indent, bool prettyPrint) {
     PrintText(buffer, prettyPrint ? "[\n" : "[");
     std::vector<VMValue>& values = *array->Values;
     for (size_t i = 0; i < values.size(); i++) {
@@ -116,7 +67,7 @@ static int PrintArray(PrintBuffer* buffer, ObjArray* array, int indent, bool pre
             PrintText(buffer, prettyPrint ? ",\n" : ",");
         if (prettyPrint)
             PrintIndent(buffer, indent + 1);
-        Values::PrintValue(buffer, values[i], indent + 1, prettyPrint, json);
+        Values::PrintValue(buffer, values[i], indent + 1, prettyPrint);
     }
     if (prettyPrint) {
         PrintText(buffer, "\n");
@@ -125,7 +76,7 @@ static int PrintArray(PrintBuffer* buffer, ObjArray* array, int indent, bool pre
     return PrintText(buffer, "]");
 }
 
-static int PrintMap(PrintBuffer* buffer, ObjMap* map, int indent, bool prettyPrint, bool json) {
+static int PrintMap(PrintBuffer* buffer, ObjMap* map, int indent, bool prettyPrint) {
     PrintText(buffer, prettyPrint ? "{\n" : "{");
     bool first = true;
     // Slot order, not insertion order: this is the text that stored JSON
@@ -137,17 +88,11 @@ static int PrintMap(PrintBuffer* buffer, ObjMap* map, int indent, bool prettyPri
         if (prettyPrint)
             PrintIndent(buffer, indent + 1);
         char* text = NULL;
-        if (map->Keys->GetIfExists(key, &text) && text) {
-            if (json) {
-                PrintJSONString(buffer, text, strlen(text));
-                buffer_write(buffer, ": ", 2);
-            }
-            else
-                buffer_printf(buffer, "\"%s\": ", text);
-        }
+        if (map->Keys->GetIfExists(key, &text) && text)
+            buffer_printf(buffer, "\"%s\": ", text);
         else
-            buffer_printf(buffer, json ? "\"0x%08X\": " : "0x%08X: ", key);
-        Values::PrintValue(buffer, value, indent + 1, prettyPrint, json);
+            buffer_printf(buffer, "0x%08X: ", key);
+        Values::PrintValue(buffer, value, indent + 1, prettyPrint);
     });
     if (prettyPrint) {
         PrintText(buffer, "\n");
@@ -224,22 +169,18 @@ int Values::ExactDecimalText(float value, char* out) {
 }
 
 int Values::PrintValue(VMValue value) {
-    return PrintValue(NULL, value, 0, false, false);
+    return PrintValue(NULL, value, 0, false);
 }
 
 int Values::PrintValue(PrintBuffer* buffer, VMValue value) {
-    return PrintValue(buffer, value, 0, false, false);
+    return PrintValue(buffer, value, 0, false);
 }
 
 int Values::PrintValue(PrintBuffer* buffer, VMValue value, bool prettyPrint) {
-    return PrintValue(buffer, value, 0, prettyPrint, false);
+    return PrintValue(buffer, value, 0, prettyPrint);
 }
 
 int Values::PrintValue(PrintBuffer* buffer, VMValue value, int indent, bool prettyPrint) {
-    return PrintValue(buffer, value, indent, prettyPrint, false);
-}
-
-int Values::PrintValue(PrintBuffer* buffer, VMValue value, int indent, bool prettyPrint, bool json) {
     switch (value.Type) {
     case VAL_NULL:
         return PrintText(buffer, "null");
@@ -249,79 +190,63 @@ int Values::PrintValue(PrintBuffer* buffer, VMValue value, int indent, bool pret
         return buffer_write(buffer, text, (size_t)IntegerText(AS_ANY_INTEGER(value), text));
     }
     case VAL_DECIMAL:
-    case VAL_LINKED_DECIMAL: {
-        float32 decimal = AS_ANY_DECIMAL(value);
-        if (!json)
-            return buffer_printf(buffer, "%f", (double)decimal);
-        if (!std::isfinite(decimal))
-            return PrintText(buffer, "null");
-        char text[NumberTextMax];
-        return buffer_write(buffer, text, (size_t)ExactDecimalText(decimal, text));
-    }
+    case VAL_LINKED_DECIMAL:
+        return buffer_printf(buffer, "%f", (double)AS_ANY_DECIMAL(value));
     case VAL_OBJECT:
-        return PrintObject(buffer, value, indent, prettyPrint, json);
+        return PrintObject(buffer, value, indent, prettyPrint);
     }
-    return PrintDescription(buffer, json, "<unknown value type 0x%02X>", value.Type);
+    return PrintDescription(buffer, "<unknown value type 0x%02X>", value.Type);
 }
 
 int Values::PrintObject(PrintBuffer* buffer, VMValue value, int indent, bool prettyPrint) {
-    return PrintObject(buffer, value, indent, prettyPrint, false);
-}
-
-int Values::PrintObject(PrintBuffer* buffer, VMValue value, int indent, bool prettyPrint, bool json) {
     Obj* object = AS_OBJECT(value);
     switch (object->Type) {
     case OBJ_BOUND_METHOD:
-        return PrintDescription(buffer, json, "<bound method %s>", NameOf(((ObjBoundMethod*)object)->Method));
+        return PrintDescription(buffer, "<bound method %s>", NameOf(((ObjBoundMethod*)object)->Method));
     case OBJ_CLASS:
-        return PrintDescription(buffer, json, "<class %s>", NameOf(((ObjClass*)object)->Name));
+        return PrintDescription(buffer, "<class %s>", NameOf(((ObjClass*)object)->Name));
     case OBJ_CLOSURE:
-        return PrintDescription(buffer, json, "<closure %s>", NameOf(((ObjClosure*)object)->Function));
+        return PrintDescription(buffer, "<closure %s>", NameOf(((ObjClosure*)object)->Function));
     case OBJ_FUNCTION:
-        return PrintDescription(buffer, json, "<fn %s>", NameOf(((ObjFunction*)object)->Name));
+        return PrintDescription(buffer, "<fn %s>", NameOf(((ObjFunction*)object)->Name));
     case OBJ_INSTANCE: {
         ObjClass* klass = object->Class;
-        return PrintDescription(buffer, json, "<class %s> instance", klass ? NameOf(klass->Name) : "(null)");
+        return PrintDescription(buffer, "<class %s> instance", klass ? NameOf(klass->Name) : "(null)");
     }
     case OBJ_NATIVE:
-        return PrintDescription(buffer, json, "<native fn>");
+        return PrintDescription(buffer, "<native fn>");
     case OBJ_STRING: {
         ObjString* string = (ObjString*)object;
-        if (json)
-            return PrintJSONString(buffer, string->Chars ? string->Chars : "", string->Chars ? string->Length : 0);
         return buffer_printf(buffer, "\"%s\"", TextOrNull(string->Chars));
     }
     case OBJ_UPVALUE:
-        return PrintDescription(buffer, json, "<upvalue>");
+        return PrintDescription(buffer, "<upvalue>");
     case OBJ_ARRAY:
     case OBJ_MAP: {
         bool isArray = object->Type == OBJ_ARRAY;
-        if (OpenDepth >= MaxDepth || IsOpen(object)) {
-            if (json)
-                return buffer_printf(buffer, "null");
+        if (OpenDepth >= MaxDepth || IsOpen(object))
             return buffer_printf(buffer, isArray ? "[...]" : "{...}");
-        }
         OpenContainer open = {object, OpenContainers};
         OpenContainers = &open;
         OpenDepth++;
-        int result = isArray ? PrintArray(buffer, (ObjArray*)object, indent, prettyPrint, json)
-                             : PrintMap(buffer, (ObjMap*)object, indent, prettyPrint, json);
+        int result = isArray ? PrintArray(buffer, (ObjArray*)object, indent, prettyPrint)
+                             : PrintMap(buffer, (ObjMap*)object, indent, prettyPrint);
         OpenDepth--;
         OpenContainers = open.Outer;
         return result;
     }
     case OBJ_STREAM:
-        return PrintDescription(buffer, json, "<stream>");
+        return PrintDescription(buffer, "<stream>");
     case OBJ_NAMESPACE:
-        return PrintDescription(buffer, json, "<namespace %s>", NameOf(((ObjNamespace*)object)->Name));
+        return PrintDescription(buffer, "<namespace %s>", NameOf(((ObjNamespace*)object)->Name));
     case OBJ_MODULE:
-        return PrintDescription(buffer, json, "<module %s>", NameOf(((ObjModule*)object)->SourceFilename));
+        return PrintDescription(buffer, "<module %s>", NameOf(((ObjModule*)object)->SourceFilename));
     case OBJ_MATERIAL: {
         Material* material = ((ObjMaterial*)object)->EngineMaterial;
-        return PrintDescription(buffer, json, "<material %s>", material ? TextOrNull(material->Name) : "(null)");
+        return PrintDescription(buffer, "<material %s>", material ? TextOrNull(material->Name) : "(null)");
     }
     default:
         break;
     }
-    return PrintDescription(buffer, json, "<unknown object type 0x%02X>", object->Type);
+    return PrintDescription(buffer, "<unknown object type 0x%02X>", object->Type);
 }

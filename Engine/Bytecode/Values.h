@@ -11,16 +11,13 @@
 // element on its own line, indented four spaces per level. No trailing
 // newline is ever written.
 //
-// The json switch makes the same printer write strict JSON, for the JSON
-// natives: strings and keys are escaped, descriptions of other objects
-// become JSON strings, a non-finite decimal and a key without text become
-// null and a hexadecimal key text, and decimals are written so that they
-// read back exactly (ExactDecimalText).
+// The JSON natives write the same layout as strict JSON themselves
+// (JSONWriter), with decimals that read back exactly (ExactDecimalText).
 //
 // A container that is already being printed further out (an array or map
 // that contains itself, directly or deeply) prints as the marker "[...]" or
-// "{...}" (null in JSON) instead of again, and so does any container nested
-// more than MaxDepth levels deep, so the text is always bounded.
+// "{...}" instead of again, and so does any container nested more than
+// MaxDepth levels deep, so the text is always bounded.
 //
 // With a null buffer the text goes to standard output. Each function
 // returns what buffer_printf returned for the last piece (0, or -1 when the
@@ -57,9 +54,7 @@ public:
     // `indent` is the nesting level of the value: it sets the indentation of
     // its elements and of the line that closes it.
     static int PrintValue(PrintBuffer* buffer, VMValue value, int indent, bool prettyPrint);
-    static int PrintValue(PrintBuffer* buffer, VMValue value, int indent, bool prettyPrint, bool json);
     static int PrintObject(PrintBuffer* buffer, VMValue value, int indent, bool prettyPrint);
-    static int PrintObject(PrintBuffer* buffer, VMValue value, int indent, bool prettyPrint, bool json);
 };
 
 #endif /* ENGINE_BYTECODE_VALUES_H */

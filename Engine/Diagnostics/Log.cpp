@@ -126,19 +126,21 @@ static void WriteLine(int level, int length) {
     }
 }
 
-void Log::Print(int level, const char* format, ...) {
-    if (!Initialized || level < LogLevel)
+// A message at a level, unless the log is closed to it.
+static void PrintLine(int level, const char* format, va_list args) {
+    if (!Log::Initialized || level < Log::LogLevel)
         return;
-
     std::lock_guard<std::recursive_mutex> lock(LogMutex);
+    int length = FormatMessage(format, args);
+    if (length > 0)
+        WriteLine(level, length);
+}
+
+void Log::Print(int level, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int length = FormatMessage(format, args);
+    PrintLine(level, format, args);
     va_end(args);
-    if (length <= 0)
-        return;
-
-    WriteLine(level, length);
 }
 
 void Log::PrintSimple(const char* format, ...) {
@@ -170,16 +172,14 @@ void Log::Fatal(const char* format, ...) {
             pause();
     }
 
-    if (Initialized && LOG_ERROR >= LogLevel) {
+    va_list args;
+    va_start(args, format);
+    PrintLine(LOG_ERROR, format, args);
+    va_end(args);
+    // Flushed now: exit flushes files only after its handlers, and a
+    // handler that fails again ends the program without that.
+    {
         std::lock_guard<std::recursive_mutex> lock(LogMutex);
-        va_list args;
-        va_start(args, format);
-        int length = FormatMessage(format, args);
-        va_end(args);
-        if (length > 0)
-            WriteLine(LOG_ERROR, length);
-        // Flushed now: exit flushes files only after its handlers, and a
-        // handler that fails again ends the program without that.
         if (File)
             fflush(File);
     }

@@ -151,7 +151,7 @@ public:
 
     // ---- numbers
     uint8 U8() {
-        if (At == End)
+        if (__builtin_expect(At == End, 0))
             return (uint8)Short();
         return *At++;
     }
@@ -208,6 +208,31 @@ public:
         return copy;
     }
 
+    // ---- for the streams over a block (MemoryStream, ResourceStream), whose
+    // positioning does not clamp, so that their read pointer may lie
+    // anywhere, even before the block. The arithmetic is done on integers,
+    // so that such a pointer is never undefined behaviour; only a read
+    // looks at the bytes.
+    static int64 Distance(const uint8* pointer, const uint8* start) {
+        return (int64)((uintptr_t)pointer - (uintptr_t)start);
+    }
+    static uint8* Moved(uint8* base, int64 offset) { return (uint8*)((uintptr_t)base + (uintptr_t)offset); }
+    // Copies up to n bytes at *pointer within the block of size bytes and
+    // moves the pointer past them; nothing when it lies outside the block.
+    static size_t ReadAt(uint8** pointer, const uint8* start, uint64 size, void* out, size_t n) {
+        int64 offset = Distance(*pointer, start);
+        ByteCursor in(start, size);
+        if (offset < 0 || !in.Seek((uint64)offset))
+            return 0;
+        if (n > in.Remaining())
+            n = (size_t)in.Remaining();
+        if (n) {
+            memcpy(out, in.Take(n), n);
+            *pointer += n;
+        }
+        return n;
+    }
+
     // ---- unchecked decoding of bytes already taken
     static uint16 LE16(const uint8* p) { return (uint16)(p[0] | p[1] << 8); }
     static uint32 LE32(const uint8* p) {
@@ -233,13 +258,13 @@ private:
     uint64 Where = 0;
     bool Reported = false;
 
-    __attribute__((noinline, cold)) uint64 Short() {
+    uint64 Short() {
         Fail(CutShort);
         return 0;
     }
     template <typename T>
     T Fixed(T (*decode)(const uint8*)) {
-        if (Remaining() < sizeof(T))
+        if (__builtin_expect(Remaining() < sizeof(T), 0))
             return (T)Short();
         T value = decode(At);
         At += sizeof(T);

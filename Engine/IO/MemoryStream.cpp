@@ -3,7 +3,7 @@
 #include <Engine/IO/MemoryStream.h>
 
 #include <Engine/Diagnostics/Memory.h>
-#include <Engine/IO/BufferCursor.h>
+#include <Engine/IO/ByteCursor.h>
 
 #include <new>
 
@@ -58,23 +58,23 @@ void MemoryStream::Close() {
 }
 
 void MemoryStream::Seek(int64 offset) {
-    Pointer = BufferCursor::Move(PointerStart, offset);
+    Pointer = ByteCursor::Moved(PointerStart, offset);
 }
 void MemoryStream::SeekEnd(int64 offset) {
-    Pointer = BufferCursor::Move(PointerStart, (int64)Size + offset);
+    Pointer = ByteCursor::Moved(PointerStart, (int64)Size + offset);
 }
 void MemoryStream::Skip(int64 offset) {
-    Pointer = BufferCursor::Move(Pointer, offset);
+    Pointer = ByteCursor::Moved(Pointer, offset);
 }
 uint64 MemoryStream::Position() {
-    return (uint64)BufferCursor::Offset(Pointer, PointerStart);
+    return (uint64)ByteCursor::Distance(Pointer, PointerStart);
 }
 uint64 MemoryStream::Length() {
     return Size;
 }
 
 size_t MemoryStream::ReadBytes(void* data, size_t n) {
-    return BufferCursor::Read(&Pointer, PointerStart, Size, data, n);
+    return ByteCursor::ReadAt(&Pointer, PointerStart, Size, data, n);
 }
 
 uint32 MemoryStream::ReadCompressed(void* out) {
@@ -124,7 +124,7 @@ bool MemoryStream::Grow(uint64 size) {
 }
 
 size_t MemoryStream::WriteBytes(void* data, size_t n) {
-    int64 offset = BufferCursor::Offset(Pointer, PointerStart);
+    int64 offset = ByteCursor::Distance(Pointer, PointerStart);
     if (offset < 0 || n == 0)
         return 0;
     uint64 position = (uint64)offset;

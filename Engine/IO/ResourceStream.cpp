@@ -3,7 +3,7 @@
 #include <Engine/IO/ResourceStream.h>
 
 #include <Engine/Diagnostics/Memory.h>
-#include <Engine/IO/BufferCursor.h>
+#include <Engine/IO/ByteCursor.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 
 #include <new>
@@ -31,23 +31,23 @@ void ResourceStream::Close() {
 }
 
 void ResourceStream::Seek(int64 offset) {
-    Pointer = BufferCursor::Move(PointerStart, offset);
+    Pointer = ByteCursor::Moved(PointerStart, offset);
 }
 void ResourceStream::SeekEnd(int64 offset) {
-    Pointer = BufferCursor::Move(PointerStart, (int64)Size + offset);
+    Pointer = ByteCursor::Moved(PointerStart, (int64)Size + offset);
 }
 void ResourceStream::Skip(int64 offset) {
-    Pointer = BufferCursor::Move(Pointer, offset);
+    Pointer = ByteCursor::Moved(Pointer, offset);
 }
 uint64 ResourceStream::Position() {
-    return (uint64)BufferCursor::Offset(Pointer, PointerStart);
+    return (uint64)ByteCursor::Distance(Pointer, PointerStart);
 }
 uint64 ResourceStream::Length() {
     return Size;
 }
 
 size_t ResourceStream::ReadBytes(void* data, size_t n) {
-    return BufferCursor::Read(&Pointer, PointerStart, Size, data, n);
+    return ByteCursor::ReadAt(&Pointer, PointerStart, Size, data, n);
 }
 
 size_t ResourceStream::WriteBytes(void* data, size_t n) {

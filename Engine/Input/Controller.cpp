@@ -5,6 +5,8 @@
 
 #include <Engine/Diagnostics/Memory.h>
 
+static_assert(SDL_CONTROLLER_BUTTON_MAX <= 32, "tapped SDL buttons are bits of one word");
+
 static const SDL_GameControllerButton ButtonToSDL[NUM_CONTROLLER_BUTTONS] = {
 #define ZAVEL_BUTTON_SDL(name, sdl) sdl,
     ZAVEL_BUTTON_LIST(ZAVEL_BUTTON_SDL)
@@ -106,16 +108,19 @@ void Controller::Reset() {
     Joystick = NULL;
     Rumble = NULL;
     JoystickID = -1;
+    TappedSDLButtons = 0;
 }
 
 void Controller::Update() {
     if (Rumble)
         Rumble->Update();
     for (int i = 0; i < NUM_CONTROLLER_BUTTONS; i++) {
-        uint8 down = SDL_GameControllerGetButton(Device, ButtonToSDL[i]) != 0;
+        uint8 down = SDL_GameControllerGetButton(Device, ButtonToSDL[i]) != 0 ||
+            ((TappedSDLButtons >> ButtonToSDL[i]) & 1) != 0;
         ButtonsPressed[i] = down && !ButtonsHeld[i];
         ButtonsHeld[i] = down;
     }
+    TappedSDLButtons = 0;
     for (int i = 0; i < NUM_CONTROLLER_AXES; i++)
         Axes[i] = (float)(SDL_GameControllerGetAxis(Device, AxisToSDL[i]) / 32767.0);
 }

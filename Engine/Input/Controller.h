@@ -21,6 +21,11 @@ public:
     SDL_GameController* Device = NULL;
     SDL_Joystick* Joystick = NULL;
     int32 JoystickID = -1;
+    // Bit n: SDL button n went down since the last Update, as its events
+    // told (InputManager::HandleEvent). A press and release that both fall
+    // between two samples leave SDL's state as it was; this makes the
+    // button held for the next step.
+    uint32 TappedSDLButtons = 0;
 
     Controller() {}
     ~Controller() { Close(); }
@@ -34,7 +39,8 @@ public:
     void Close();
     // The values of an empty slot (nothing is released).
     void Reset();
-    // Samples buttons and axes and ends an expired rumble.
+    // Samples buttons and axes and ends an expired rumble. A button tapped
+    // since the last Update counts as held.
     void Update();
 
     // SDL's live reading, not this step's sample.

@@ -7,6 +7,7 @@
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/SHA1.h>
 #include <Engine/IO/ByteCursor.h>
+#include <Engine/Platforms/StopSignals.h>
 
 #include <chrono>
 #include <cerrno>
@@ -95,11 +96,22 @@ static int MillisecondsLeft(Deadline deadline) {
     return left.count() > 0 ? (int)left.count() : 0;
 }
 
+// One poll for the events on the socket, as poll answers: it fails with
+// ECANCELED, at once, once the program is told to stop (StopSignals).
+static int PollSocket(int socket, short events, int milliseconds) {
+    struct pollfd entries[2] = {{socket, events, 0}, {StopSignals::WakeDescriptor(), POLLIN, 0}};
+    int ready = poll(entries, 2, milliseconds);
+    if (entries[1].revents & POLLIN) {
+        errno = ECANCELED;
+        return -1;
+    }
+    return ready;
+}
+
 // Waits for the events on the socket until the deadline; false on time.
 static bool WaitFor(int socket, short events, Deadline deadline) {
     for (;;) {
-        struct pollfd entry = {socket, events, 0};
-        int ready = poll(&entry, 1, MillisecondsLeft(deadline));
+        int ready = PollSocket(socket, events, MillisecondsLeft(deadline));
         if (ready > 0)
             return true;
         if (ready == 0 || errno != EINTR)
@@ -361,13 +373,11 @@ void WebSocketClient::CloseSocket(const char* why, const char* error) {
 void WebSocketClient::Poll(int timeout) {
     if (readyState == CLOSED) {
         if (timeout > 0)
-            poll(NULL, 0, timeout);
+            StopSignals::Sleep((uint32)timeout);
         return;
     }
-    if (timeout != 0) {
-        struct pollfd entry = {Socket, (short)(POLLIN | (SendBuffer.empty() ? 0 : POLLOUT)), 0};
-        poll(&entry, 1, timeout < 0 ? -1 : timeout);
-    }
+    if (timeout != 0)
+        PollSocket(Socket, (short)(POLLIN | (SendBuffer.empty() ? 0 : POLLOUT)), timeout < 0 ? -1 : timeout);
 
     // A frame of the largest allowed size always fits, and no more is
     // taken from the socket until the frames held have been parsed.

@@ -9,7 +9,8 @@
 // child: the caller reads what it sends, with a deadline, and learns how it
 // ended.
 //
-// The child is a copy of this process made at Start, with one thread. It
+// The child is a copy of this process made at Start, with one thread, in a
+// process group of its own (which Finish ends with it). It
 // must not log, touch the log file or any resource shared with this
 // process (streams, windows, devices); it talks only through its socket,
 // and ends through its work function's return without running exit
@@ -26,13 +27,14 @@ public:
     ~ChildProcess();
 
     // Exactly n bytes from the child; false when it closed its end, died,
-    // or the deadline (Clock::GetTicks milliseconds) passed first.
+    // the deadline (Clock::GetTicks milliseconds) passed first, or a stop
+    // signal came (StopSignals).
     bool Read(void* buffer, size_t n, double deadline);
     // All n bytes to the child; false when it is gone.
     bool Write(const void* buffer, size_t n);
-    // Ends the child (killing it first when kill is set, or when it does
-    // not end by itself) and returns its exit status, or minus the signal
-    // that ended it.
+    // Ends the child (killing it, with every process it started, first
+    // when kill is set, or when it does not end by itself) and returns its
+    // exit status, or minus the signal that ended it.
     int Finish(bool kill);
 
     // For the child's side: exactly n bytes, false at the end or an error.
@@ -40,6 +42,7 @@ public:
     static bool WriteTo(int socket, const void* buffer, size_t n);
 
     bool TimedOut = false; // a Read gave up at its deadline
+    bool Stopped = false;  // a Read gave up because the program is told to stop (StopSignals)
 
 private:
     ChildProcess() = default;

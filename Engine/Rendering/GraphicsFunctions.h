@@ -18,7 +18,6 @@
 
 #include <Engine/Includes/Standard.h>
 
-
 struct SDL_Rect;
 struct Texture;
 class ISprite;

@@ -21,6 +21,13 @@ namespace {
 const uint8 RSDKMagic[4] = {'C', 'F', 'G', 0};
 const uint8 ZPALMagic[4] = {'Z', 'P', 'A', 'L'};
 
+// Another magic changes nothing, but is said: a game maker who named the
+// wrong file would otherwise see nothing at all.
+bool NotOfTheFormat(ByteCursor& cursor, const char* reason) {
+    cursor.FailAt(0, reason);
+    return cursor.Report();
+}
+
 // Texts of a length byte and that many bytes.
 bool SkipStrings(ByteCursor& cursor, int count) {
     for (int i = 0; i < count; i++)
@@ -207,7 +214,7 @@ bool PaletteFile::ReadCOL(const uint8* bytes, size_t size, Palette palette, uint
 bool PaletteFile::ReadZPAL(const uint8* bytes, size_t size, Palette* palettes, int first, const char* name) {
     ByteCursor cursor(bytes, size, name);
     if (!cursor.Match(ZPALMagic, 4))
-        return false;
+        return NotOfTheFormat(cursor, "not a ZPAL palette file");
     uint32 count = cursor.U32();
     if (first < 0 || first >= PALETTES)
         return true;
@@ -255,7 +262,7 @@ bool PaletteFile::ReadPNG(const uint8* bytes, size_t size, const char* name, Pal
 bool PaletteFile::ReadRSDKStageConfig(const uint8* bytes, size_t size, Palette* palettes, const char* name) {
     ByteCursor cursor(bytes, size, name);
     if (!cursor.Match(RSDKMagic, 4))
-        return false;
+        return NotOfTheFormat(cursor, "not an RSDK configuration");
     cursor.Skip(1);
     if (!SkipStrings(cursor, cursor.U8()))
         return cursor.Report();
@@ -267,7 +274,7 @@ bool PaletteFile::ReadRSDKStageConfig(const uint8* bytes, size_t size, Palette* 
 bool PaletteFile::ReadRSDKGameConfig(const uint8* bytes, size_t size, Palette* palettes, const char* name) {
     ByteCursor cursor(bytes, size, name);
     if (!cursor.Match(RSDKMagic, 4))
-        return false;
+        return NotOfTheFormat(cursor, "not an RSDK configuration");
     SkipStrings(cursor, 3);
     cursor.Skip(3);
     if (!SkipStrings(cursor, cursor.U8()))

@@ -78,7 +78,7 @@ public:
     static bool ReadACT(const uint8* bytes, size_t size, Palette palette, uint16 keepMask, const char* name = NULL);
     static bool ReadCOL(const uint8* bytes, size_t size, Palette palette, uint16 keepMask, const char* name = NULL);
     // Palettes from `first` on, never past the last; false for another
-    // magic (nothing changes, nothing is logged).
+    // magic (nothing changes, and that is logged).
     static bool ReadZPAL(const uint8* bytes, size_t size, Palette* palettes, int first, const char* name = NULL);
     // Rows whose bit is clear take the image's colour table as it is, in
     // the native order (entries past the file's own table are 0). False,

@@ -25,6 +25,7 @@ bool ResourceManager::UsingModPack = false;
 // entries are read on demand.
 struct StreamNode {
     Stream* Table;
+    char* Label; // the pack's name, which its entries' messages give
     StreamNode* Next;
 };
 
@@ -92,6 +93,7 @@ void ResourceManager::Dispose() {
         StreamNode* node = StreamNodeHead;
         StreamNodeHead = node->Next;
         node->Table->Close();
+        Memory::Free(node->Label);
         delete node;
     }
     delete ResourceRegistry;
@@ -165,6 +167,7 @@ bool ResourceManager::Load(Stream* stream, const char* label) {
 
     Log::Print(Log::LOG_VERBOSE, "Loading resource table from \"%s\"...", label);
     node->Table = stream;
+    node->Label = StringUtils::Duplicate(label);
     node->Next = StreamNodeHead;
     StreamNodeHead = node;
     // Each entry: u32 name key, u64 offset, u64 size, u32 flag, u64 stored size.
@@ -172,6 +175,7 @@ bool ResourceManager::Load(Stream* stream, const char* label) {
     for (uint32 i = 0; i < count; i++) {
         ResourceRegistryItem item;
         item.Table = stream;
+        item.Pack = node->Label ? node->Label : "";
         uint32 key = entries.U32();
         item.Offset = entries.U64();
         item.Size = entries.U64();
@@ -241,15 +245,15 @@ static PackLoad LoadFromPack(std::unique_lock<std::mutex>& lock, const ResourceR
     uint64 packLength = item.Table->Length();
     if (item.Offset > packLength || item.CompressedSize > packLength - item.Offset) {
         Log::Print(Log::LOG_ERROR,
-            "Resource \"%s\" lies outside its pack (%llu bytes at offset %llu, pack of %llu bytes)!", name,
-            (unsigned long long)item.CompressedSize, (unsigned long long)item.Offset,
+            "Resource \"%s\" lies outside its pack \"%s\" (%llu bytes at offset %llu, pack of %llu bytes)!", name,
+            item.Pack, (unsigned long long)item.CompressedSize, (unsigned long long)item.Offset,
             (unsigned long long)packLength);
         return PACK_FAILED;
     }
     bool compressed = item.Size != item.CompressedSize;
     if (item.Size >= SIZE_MAX || (compressed && item.Size > ZLibStream::MaxInflatedSize(item.CompressedSize))) {
-        Log::Print(Log::LOG_ERROR, "Resource \"%s\" cannot inflate to %llu bytes from %llu!", name,
-            (unsigned long long)item.Size, (unsigned long long)item.CompressedSize);
+        Log::Print(Log::LOG_ERROR, "Resource \"%s\" cannot inflate to %llu bytes from %llu in pack \"%s\"!", name,
+            (unsigned long long)item.Size, (unsigned long long)item.CompressedSize, item.Pack);
         return PACK_FAILED;
     }
 
@@ -268,16 +272,17 @@ static PackLoad LoadFromPack(std::unique_lock<std::mutex>& lock, const ResourceR
     lock.unlock();
     bool sound = got == item.CompressedSize;
     if (!sound) {
-        Log::Print(Log::LOG_ERROR, "Could not read resource \"%s\" from its pack (%zu of %llu bytes)!", name, got,
-            (unsigned long long)item.CompressedSize);
+        Log::Print(Log::LOG_ERROR, "Could not read resource \"%s\" from its pack \"%s\" (%zu of %llu bytes)!", name,
+            item.Pack, got, (unsigned long long)item.CompressedSize);
     }
     else if (compressed) {
         size_t written = 0;
         int status = ZLibStream::Decompress(block, (size_t)item.Size, stored, (size_t)item.CompressedSize, &written);
         sound = status == 0 && written == item.Size;
         if (!sound) {
-            Log::Print(Log::LOG_ERROR, "Could not inflate resource \"%s\" to its %llu bytes (status %d, %zu bytes)!",
-                name, (unsigned long long)item.Size, status, written);
+            Log::Print(Log::LOG_ERROR,
+                "Could not inflate resource \"%s\" to its %llu bytes (status %d, %zu bytes) in pack \"%s\"!", name,
+                (unsigned long long)item.Size, status, written, item.Pack);
         }
     }
     if (compressed)

@@ -63,7 +63,8 @@ public:
 
 // One pack entry as the registry keeps it.
 struct ResourceRegistryItem {
-    Stream* Table; // the open pack that holds it
+    Stream* Table;    // the open pack that holds it
+    const char* Pack; // its name, for messages
     uint64 Offset;
     uint64 Size;
     uint32 DataFlag;

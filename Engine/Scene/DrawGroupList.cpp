@@ -4,48 +4,31 @@
 
 #include <Engine/Types/Entity.h>
 
-#include <algorithm>
-
 void DrawGroupList::Init() {
     if (Entities)
-        Entities->clear(); // never leak a vector that was not disposed
+        Entities->Clear(); // never leak a sequence that was not disposed
     else
-        Entities = new std::vector<Entity*>();
+        Entities = new EntitySequence();
 }
 
 int DrawGroupList::Add(Entity* entity) {
     if (!Entities)
         return -1;
-    Entities->push_back(entity);
-    if (EntityDepthSortingEnabled)
+    int index = Entities->Add(entity);
+    if (EntityDepthSortingEnabled && index >= 0)
         NeedsSorting = true;
-    return (int)Entities->size() - 1;
-}
-
-int DrawGroupList::GetEntityIndex(Entity* entity) const {
-    if (!Entities)
-        return -1;
-    auto found = std::find(Entities->begin(), Entities->end(), entity);
-    return found == Entities->end() ? -1 : (int)(found - Entities->begin());
-}
-
-void DrawGroupList::Remove(Entity* entity) {
-    int index = GetEntityIndex(entity);
-    if (index >= 0)
-        Entities->erase(Entities->begin() + index);
+    return index;
 }
 
 void DrawGroupList::Clear() {
     if (Entities)
-        Entities->clear();
+        Entities->Clear();
     NeedsSorting = false;
 }
 
 void DrawGroupList::Sort() {
-    if (Entities) {
-        std::stable_sort(Entities->begin(), Entities->end(),
-            [](const Entity* a, const Entity* b) { return a->Depth < b->Depth; });
-    }
+    if (Entities)
+        Entities->Sort([](const Entity* a, const Entity* b) { return a->Depth < b->Depth; });
     NeedsSorting = false;
 }
 

@@ -2,17 +2,19 @@
 #define ENGINE_SCENE_DRAWGROUPLIST_H
 
 #include <Engine/Includes/Standard.h>
-
-#include <vector>
+#include <Engine/Scene/EntitySequence.h>
 
 class Entity;
 
 // The entities of one draw group in drawing order, re-sorted by Depth when
 // asked. A disposed group (Entities null) holds nothing: every operation
-// on it is harmless, adding included, which does nothing.
+// on it is harmless, adding included, which does nothing. Finding, adding
+// and removing an entity take constant time (EntitySequence), so a scene's
+// first step files thousands of entities, and a scene change drops them,
+// without a search through the group for each.
 class DrawGroupList {
 public:
-    std::vector<Entity*>* Entities = NULL; // owned
+    EntitySequence* Entities = NULL; // owned
     bool EntityDepthSortingEnabled = false;
     bool NeedsSorting = false;
 
@@ -22,20 +24,24 @@ public:
     DrawGroupList(const DrawGroupList&) = delete;
     DrawGroupList& operator=(const DrawGroupList&) = delete;
 
-    // A new empty vector; a previous one must have been disposed.
+    // A new empty sequence; a previous one must have been disposed.
     void Init();
     // Appends; asks for a sort when depth sorting is on. The new index, or
     // -1 for a disposed group.
     int Add(Entity* entity);
-    bool Contains(Entity* entity) const { return GetEntityIndex(entity) != -1; }
-    int GetEntityIndex(Entity* entity) const;
+    bool Contains(Entity* entity) const { return Entities && Entities->Contains(entity); }
+    // The position of its first occurrence in drawing order, or -1.
+    int GetEntityIndex(Entity* entity) const { return Entities ? Entities->PositionOf(entity) : -1; }
     // Erases the first occurrence, keeping the order of the rest.
-    void Remove(Entity* entity);
+    void Remove(Entity* entity) {
+        if (Entities)
+            Entities->Remove(entity);
+    }
     void Clear();
     // Stable, ascending by Depth.
     void Sort();
     void Dispose();
-    int Count() const { return Entities ? (int)Entities->size() : 0; }
+    int Count() const { return Entities ? Entities->Count() : 0; }
 };
 
 #endif /* ENGINE_SCENE_DRAWGROUPLIST_H */

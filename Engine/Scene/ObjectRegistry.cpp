@@ -2,23 +2,9 @@
 
 #include <Engine/Scene/ObjectRegistry.h>
 
-#include <algorithm>
-
 void ObjectRegistry::Add(Entity* entity) {
     if (!Contains(entity))
-        Entities.push_back(entity);
-}
-
-bool ObjectRegistry::Contains(Entity* entity) const {
-    return std::find(Entities.begin(), Entities.end(), entity) != Entities.end();
-}
-
-void ObjectRegistry::Remove(Entity* entity) {
-    if (!entity)
-        return;
-    auto found = std::find(Entities.begin(), Entities.end(), entity);
-    if (found != Entities.end())
-        Entities.erase(found);
+        Entities.Add(entity);
 }
 
 void ObjectRegistry::RemoveNonPersistentFromLinkedList(Entity* first, int scope) {
@@ -29,24 +15,18 @@ void ObjectRegistry::RemoveNonPersistentFromLinkedList(Entity* first, int scope)
     }
 }
 
-Entity* ObjectRegistry::GetNth(int n) const {
-    if (n < 0 || (size_t)n >= Entities.size())
-        return NULL;
-    return Entities[n];
-}
-
 uint64 ObjectRegistry::SquaredDistance(const Entity* entity, int x, int y) {
     int64 dx = SaturateCast<int32>(entity->X - (float32)x);
     int64 dy = SaturateCast<int32>(entity->Y - (float32)y);
     return (uint64)(dx * dx) + (uint64)(dy * dy);
 }
 
-Entity* ObjectRegistry::GetClosest(int x, int y) const {
-    if (Entities.size() == 1)
-        return Entities[0];
+Entity* ObjectRegistry::GetClosest(int x, int y) {
+    if (Entities.Count() == 1)
+        return Entities.Nth(0);
     Entity* closest = NULL;
     uint64 best = UINT64_MAX;
-    for (Entity* entity : Entities) {
+    for (Entity* entity : Entities.Slots()) {
         if (!entity)
             continue;
         uint64 distance = SquaredDistance(entity, x, y);

@@ -2,15 +2,16 @@
 #define ENGINE_SCENE_OBJECTREGISTRY_H
 
 #include <Engine/Includes/Standard.h>
+#include <Engine/Scene/EntitySequence.h>
 #include <Engine/Types/Entity.h>
 
-#include <vector>
-
 // A named set of entities that scripts fill and query: insertion order, no
-// duplicates. It never owns its entities.
+// duplicates. It never owns its entities. Adding, finding and removing take
+// constant time (EntitySequence): every entity that leaves the scene is
+// taken out of every registry.
 class ObjectRegistry {
 public:
-    std::vector<Entity*> Entities;
+    EntitySequence Entities;
 
     ObjectRegistry() = default;
     ~ObjectRegistry() { Dispose(); }
@@ -18,23 +19,24 @@ public:
     ObjectRegistry& operator=(const ObjectRegistry&) = delete;
 
     void Add(Entity* entity);
-    bool Contains(Entity* entity) const;
-    // Erases the first occurrence, keeping the order of the rest.
-    void Remove(Entity* entity);
-    void Clear() { Entities.clear(); }
+    bool Contains(Entity* entity) const { return Entities.Contains(entity); }
+    // Erases it, keeping the order of the rest.
+    void Remove(Entity* entity) { Entities.Remove(entity); }
+    void Clear() { Entities.Clear(); }
+    // By position, as GetNth goes: fn may remove entities.
     template <typename F>
     void Iterate(F&& fn) {
-        for (size_t i = 0; i < Entities.size(); i++)
-            fn(Entities[i]);
+        for (int i = 0; i < Entities.Count(); i++)
+            fn(Entities.Nth(i));
     }
     // Walks a scene list from `first` by NextEntity and removes every
     // entity of it whose Persistence is at most `scope`.
     void RemoveNonPersistentFromLinkedList(Entity* first, int scope = 0);
-    // Entities[n], or null outside the registry.
-    Entity* GetNth(int n) const;
-    Entity* GetClosest(int x, int y) const;
-    int Count() const { return (int)Entities.size(); }
-    void Dispose() { std::vector<Entity*>().swap(Entities); }
+    // The entity at position n, or null outside the registry.
+    Entity* GetNth(int n) { return Entities.Nth(n); }
+    Entity* GetClosest(int x, int y);
+    int Count() const { return Entities.Count(); }
+    void Dispose() { Entities.Release(); }
 
     // The squared distance of an entity's position, truncated to whole
     // pixels, from (x, y). Unsigned 64 bits hold every such square sum, so

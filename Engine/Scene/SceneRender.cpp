@@ -65,25 +65,35 @@ struct Stopwatch {
     }
 };
 
+// The entities of draw group g, or null when there is no such group now.
+EntitySequence* DrawGroupEntities(int g) {
+    return Scene::PriorityLists && g < Scene::PriorityPerLayer ? Scene::PriorityLists[g].Entities : NULL;
+}
+
 // Calls fn on every active entity of draw group g, in list order. The
-// group is looked up anew each time: fn runs scripts, which may remove
-// entities from it (the walk then goes on at the entity that moved into
-// the removed one's place) or rebuild the groups.
+// group is looked up anew each time: fn runs scripts, which may add
+// entities to it (they are reached in this walk), remove them (no slot
+// moves while the walk is open, so it goes on at the next entity) or
+// rebuild the groups. A view drawn from a render event sorts the groups
+// under the walk: it then goes on after the entity wherever that now
+// stands, or, when it left, at the entity that took its slot.
 template <typename F>
 void ForEachInDrawGroup(int g, F&& fn) {
+    EntitySequence::Walk walk;
     for (size_t k = 0;; k++) {
-        if (!Scene::PriorityLists || g >= Scene::PriorityPerLayer)
+        EntitySequence* entities = DrawGroupEntities(g);
+        if (!entities || k >= entities->Slots().size())
             return;
-        std::vector<Entity*>* entities = Scene::PriorityLists[g].Entities;
-        if (!entities || k >= entities->size())
-            return;
-        Entity* entity = (*entities)[k];
-        if (!entity->Active)
+        Entity* entity = entities->Slots()[k];
+        if (!entity || !entity->Active)
             continue;
+        uint32 layout = entities->Layout();
         fn(entity);
-        entities = Scene::PriorityLists && g < Scene::PriorityPerLayer ? Scene::PriorityLists[g].Entities : NULL;
-        if (entities && k < entities->size() && (*entities)[k] != entity)
-            k--;
+        entities = DrawGroupEntities(g);
+        if (entities && entities->Layout() != layout) {
+            int slot = entities->SlotOf(entity);
+            k = slot >= 0 ? (size_t)slot : k - 1;
+        }
     }
 }
 

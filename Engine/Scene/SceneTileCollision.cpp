@@ -4,6 +4,7 @@
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/IO/ResourceStream.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
+#include <Engine/ResourceTypes/SceneFormats/SceneCursor.h>
 #include <Engine/Scene.h>
 
 std::vector<TileConfig*> Scene::TileCfg;
@@ -81,13 +82,20 @@ bool Scene::LoadTileCollisions(const char* path, size_t tilesetIndex) {
         return false;
 
     bool loaded = false;
+    // An engine-format file for a tileset the scene lacks reads nothing,
+    // and says nothing of it.
+    bool reported = true;
     uint32 magic = stream->ReadUInt32();
     if (magic == RSDKTileConfigMagic)
         loaded = LoadRSDKTileConfig((int)tilesetIndex, stream);
-    else if (magic == ZCOLTileConfigMagic)
+    else if (magic == ZCOLTileConfigMagic) {
         loaded = LoadZCOLTileConfig(tilesetIndex, stream);
+        reported = tilesetIndex < Tilesets.size();
+    }
     else
         Log::Print(Log::LOG_ERROR, "Invalid magic for TileCollisions! %X", magic);
+    if (!loaded && reported)
+        Log::Print(Log::LOG_ERROR, "Tile collision file \"%s\" is left unread.", path);
     stream->Close();
     return loaded;
 }
@@ -232,14 +240,15 @@ bool Scene::LoadZCOLTileConfig(size_t tilesetIndex, Stream* stream) {
         return false;
 
     // Header: tile count, mask size, three reserved bytes, a reserved u32.
-    if (stream->Length() < stream->Position() + 12) {
+    SceneCursor in(stream, NULL);
+    uint32 fileTiles = in.U32();
+    uint32 maskSize = in.U8();
+    in.Skip(3);
+    in.U32();
+    if (in.Failed()) {
         Log::Print(Log::LOG_ERROR, "Tile collision header is cut short!");
         return false;
     }
-    uint32 fileTiles = stream->ReadUInt32();
-    uint32 maskSize = stream->ReadByte();
-    stream->Skip(3);
-    stream->ReadUInt32();
 
     // Record k is the tileset's tile k. An engine tileset's range holds one
     // tile past its image (the empty tile, which takes no record). A Tiled
@@ -269,7 +278,8 @@ bool Scene::LoadZCOLTileConfig(size_t tilesetIndex, Stream* stream) {
         count = (uint64)TileCount - start;
 
     size_t recordSize = 3 + (size_t)maskSize;
-    if (stream->Length() - stream->Position() < count * recordSize) {
+    const uint8* records = in.Need(count, recordSize) ? in.Take(count * recordSize) : NULL;
+    if (!records) {
         Log::Print(Log::LOG_ERROR, "Tile collision data is cut short: %llu records of %u bytes do not fit!",
             (unsigned long long)count, (unsigned)recordSize);
         return false;
@@ -279,8 +289,7 @@ bool Scene::LoadZCOLTileConfig(size_t tilesetIndex, Stream* stream) {
     uint32 columns = maskSize < (uint32)MASK_SIZE ? maskSize : (uint32)MASK_SIZE;
     TileConfig* planeA = TileCfg[0];
     for (uint64 k = 0; k < count; k++) {
-        uint8 record[3 + 255];
-        stream->ReadBytes(record, recordSize);
+        const uint8* record = records + k * recordSize;
         TileConfig* config = &planeA[start + k];
         config->IsCeiling = record[0];
         uint8 angle = record[1];

@@ -75,10 +75,7 @@ protected:
         ASSERT_EQ(chdir(SavedDir), 0);
     }
     static void WriteResource(const std::string& name, const std::string& text) {
-        std::string path = "Resources/" + name;
-        for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
-            mkdir(path.substr(0, slash).c_str(), 0777);
-        WriteTextFile(path, text);
+        WriteTextFileInFolders("Resources/" + name, text);
     }
 
     TempDir Dir;

@@ -74,11 +74,7 @@ class ScriptedGame : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(access(ZAVEL_BINARY, X_OK), 0) << ZAVEL_BINARY; }
 
-    static void Write(const std::string& path, const std::string& text) {
-        for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-            mkdir(path.substr(0, slash).c_str(), 0777);
-        WriteTextFile(path, text);
-    }
+    static void Write(const std::string& path, const std::string& text) { WriteTextFileInFolders(path, text); }
     static void WriteGame(const TempDir& dir, bool withSources) {
         Write(dir.File("Resources/GameConfig.xml"), GameConfig);
         Write(dir.File("Resources/Scenes/Start.tmx"), "<map/>");
@@ -90,12 +86,14 @@ protected:
         }
     }
 
-    // Runs the program headless with leak checking until start-up is done
-    // and a few frames ran, then stops it with SIGINT; its exit status.
+    // Runs the program headless with leak checking until its first scene
+    // has loaded and a few frames ran, then stops it with SIGINT; its exit
+    // status. (A signal during start-up ends the program there, so the wait
+    // is for the scene itself, not for the scene list's line.)
     int Run(const TempDir& dir) {
         ProgramRunner run(dir.Path, {ZAVEL_BINARY}, LeakCheckedHeadlessEnvironment());
         EXPECT_TRUE(run.Started());
-        EXPECT_TRUE(run.WaitForOutput("Loaded scene")) << run.Output();
+        EXPECT_TRUE(run.WaitForOutput("Loaded scene \"")) << run.Output();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         run.Signal(SIGINT);
         int status = run.WaitForExit();

@@ -4,10 +4,13 @@
 // sanitizers, none may read past its arguments or through a value that is
 // no pointer. Natives made real later keep passing it.
 
+#include "Bytecode/ScriptApiNotes.h"
 #include "Bytecode/ScriptRuntimeTestUtils.h"
 #include "LogCapture.h"
 
 #include <fuzz/HostileArguments.h>
+
+#include <Engine/Bytecode/EntityNatives.h>
 
 namespace {
 
@@ -105,6 +108,104 @@ TEST_F(HostileNativeCallsTest, EveryNativeReportsOrReturns) {
         }
     }
     EXPECT_GT(calls, 794 * 10);
+}
+
+// The words of a type "A or B or C".
+std::vector<std::string> TypeAlternatives(const std::string& type) {
+    std::vector<std::string> words;
+    for (size_t at = 0; at != std::string::npos;) {
+        size_t or_ = type.find(" or ", at);
+        words.push_back(type.substr(at, or_ == std::string::npos ? std::string::npos : or_ - at));
+        at = or_ == std::string::npos ? or_ : or_ + 4;
+    }
+    return words;
+}
+
+// A value of a type word, as a script would pass it.
+VMValue ValueOfType(const std::string& word, const std::vector<Hostile::Value>& values) {
+    const char* name = word == "Integer" ? "1"
+        : word == "Decimal" || word == "Number" ? "0.5"
+        : word == "String" ? "empty string"
+        : word == "Array" ? "empty array"
+        : word == "Map" ? "empty map"
+        : word == "Instance" ? "instance of a scene entity"
+        : word == "Function" ? "function"
+        : word == "Stream" ? "closed stream"
+        : word == "Class" ? "class"
+        : "null";
+    for (const Hostile::Value& value : values) {
+        if (strcmp(value.Name, name) == 0)
+            return value.Value;
+    }
+    return NULL_VAL;
+}
+
+// The type reports a native made: "Expected argument N to be of type ...".
+std::string TypeReports(const std::vector<std::string>& reports) {
+    std::string found;
+    for (const std::string& report : reports) {
+        if (report.find("Expected argument") != std::string::npos)
+            found += report + "\n";
+    }
+    return found;
+}
+
+// Every argument list the reference's types describe is one the native
+// takes without a type report: a native that reads an argument with
+// another getter than its documented type shows here.
+TEST_F(HostileNativeCallsTest, TheReferencesArgumentTypesAreTheOnesTheNativesRead) {
+    auto check = [&](NativeFn native, const std::string& name, const ScriptApiNotes::Entry* entry, bool receiver) {
+        ASSERT_NE(entry, nullptr) << name;
+        auto call = [&](const std::vector<VMValue>& list, const std::string& which) {
+            Reports.clear();
+            VMValue result;
+            VMThread& thread = ScriptManager::Threads[0];
+            VMValue* top = thread.StackTop;
+            {
+                LogCapture quiet;
+                Hostile::Call(native, list.data(), (int)list.size(), &result);
+            }
+            thread.StackTop = top;
+            EXPECT_EQ(TypeReports(Reports), "") << name << "(" << entry->Signature << ")" << which;
+        };
+        for (const std::vector<ScriptApiNotes::Parameter>& form : ScriptApiNotes::Forms(entry->Signature)) {
+            // Each argument's first type, then, one argument at a time, its others.
+            std::vector<VMValue> list;
+            std::vector<std::vector<std::string>> alternatives;
+            if (receiver)
+                list.push_back(Named("instance of a scene entity"));
+            for (const ScriptApiNotes::Parameter& parameter : form) {
+                if (parameter.Name.rfind("...", 0) == 0)
+                    continue;
+                alternatives.push_back(TypeAlternatives(parameter.Type));
+                list.push_back(ValueOfType(alternatives.back()[0], Values));
+            }
+            call(list, "");
+            size_t first = receiver ? 1 : 0;
+            for (size_t i = 0; i < alternatives.size(); i++) {
+                for (size_t a = 1; a < alternatives[i].size(); a++) {
+                    std::vector<VMValue> varied = list;
+                    varied[first + i] = ValueOfType(alternatives[i][a], Values);
+                    call(varied, " with argument " + std::to_string(i + 1) + " a " + alternatives[i][a]);
+                }
+            }
+        }
+    };
+    for (int32 c = 0; c < NATIVE_CLASS_COUNT; c++) {
+        const NativeClassInfo& info = NativeIndex::Classes[c];
+        std::string anchor = info.Namespace ? std::string(info.Namespace) + info.Name : info.Name;
+        for (char& ch : anchor)
+            ch = (char)tolower((unsigned char)ch);
+        ScriptApiNotes::File notes =
+            ScriptApiNotes::Read(std::string(ZAVEL_SOURCE_DIR) + "/docs/script-api-notes/" + anchor + ".md");
+        for (int32 id = info.FirstNative; id < info.FirstNative + info.NativeCount; id++)
+            check(Registered(id), NativeIndex::QualifiedName(id), notes.Find(NativeIndex::Natives[id].Name), false);
+    }
+    ScriptApiNotes::File methods =
+        ScriptApiNotes::Read(std::string(ZAVEL_SOURCE_DIR) + "/docs/script-api-notes/entity-methods.md");
+    for (int m = 0; m < EntityNatives::Count; m++)
+        check(EntityNatives::Table[m].Function, EntityNatives::Table[m].Name,
+            methods.Find(EntityNatives::Table[m].Name), true);
 }
 
 // The counts the parameter texts of the index admit: what the lists above

@@ -57,6 +57,26 @@ TEST_F(InstanceFieldsTest, TheSameNamesInTheSameOrderShareALayout) {
     }
 }
 
+// A chain of names keeps its entries once: the layouts along it share one
+// table, of which each sees its own first entries only; a branch off the
+// chain starts a table of its own.
+TEST_F(InstanceFieldsTest, LayoutsAlongAChainShareTheirEntries) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; i++)
+        names.push_back("n" + std::to_string(i));
+    ObjInstance* whole = Given(names);
+    ObjInstance* half = Given(std::vector<std::string>(names.begin(), names.begin() + 150));
+    EXPECT_EQ(whole->Layout->Table, half->Layout->Table);
+    EXPECT_EQ(whole->Layout->Table->Entries.size(), 300u);
+    EXPECT_FALSE(InstanceFields::Has(half, "n200")) << "a later entry of the table is not the shorter layout's";
+    EXPECT_EQ(InstanceFields::Value(whole, "n299").as.Integer, 299);
+    InstanceFields::Put(half, "other", NULL_VAL);
+    EXPECT_NE(half->Layout->Table, whole->Layout->Table);
+    EXPECT_TRUE(InstanceFields::Has(half, "n149"));
+    EXPECT_FALSE(InstanceFields::Has(half, "n150"));
+    EXPECT_FALSE(InstanceFields::Has(whole, "other"));
+}
+
 // Taking a name out keeps the others in order with their values, wherever
 // the name stood; the result is the layout of an instance given the rest.
 TEST_F(InstanceFieldsTest, RemovingANameKeepsTheOthersInOrder) {
@@ -113,7 +133,7 @@ TEST_F(InstanceFieldsTest, MemberEntriesReachTheBoundEntity) {
     EXPECT_EQ(value.Type, (uint32)VAL_INTEGER);
     EXPECT_EQ(value.as.Integer, 11);
     EXPECT_EQ(InstanceFields::Value(instance, "own").as.Integer, 9);
-    EXPECT_EQ(instance->Layout->Entries[0].Hash, InstanceFields::NameHash("Count")) << "in its place";
+    EXPECT_EQ(instance->Layout->Entry(0).Hash, InstanceFields::NameHash("Count")) << "in its place";
     // Unbound, it keeps no member entry.
     InstanceFields::Remove(instance, "Speed");
     instance->BoundEntity = NULL;

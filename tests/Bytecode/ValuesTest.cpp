@@ -12,9 +12,9 @@ namespace {
 
 class ValuesTest : public ScriptObjectTest {
 protected:
-    static std::string Print(VMValue value, bool pretty = false, bool json = false, int indent = 0) {
+    static std::string Print(VMValue value, bool pretty = false, int indent = 0) {
         TestPrintBuffer b(4); // small, so that every test also grows the block
-        Values::PrintValue(&b.Buffer, value, indent, pretty, json);
+        Values::PrintValue(&b.Buffer, value, indent, pretty);
         EXPECT_EQ(strlen(b.Text), (size_t)b.Buffer.WriteIndex);
         return b.Str();
     }
@@ -152,7 +152,7 @@ TEST_F(ValuesTest, ArraysPrintCompactAndPretty) {
         EXPECT_EQ(Print(c.value, true), c.pretty);
     }
     // The indent is the nesting level of the value itself.
-    EXPECT_EQ(Print(Array({INTEGER_VAL(1)}), true, false, 1), "[\n        1\n    ]");
+    EXPECT_EQ(Print(Array({INTEGER_VAL(1)}), true, 1), "[\n        1\n    ]");
 }
 
 TEST_F(ValuesTest, MapsPrintQuotedKeysInSlotOrder) {
@@ -202,7 +202,6 @@ TEST_F(ValuesTest, AContainerThatHoldsItselfPrintsAMarkerForTheRepeat) {
     // Shared but not cyclic: printed in full each time.
     VMValue shared = Array({INTEGER_VAL(1)});
     EXPECT_EQ(Print(Array({shared, shared})), "[[1],[1]]");
-    EXPECT_EQ(Print(self, false, true), "[1,null]");
 }
 
 TEST_F(ValuesTest, NestingDeeperThanTheLimitIsCut) {
@@ -212,28 +211,6 @@ TEST_F(ValuesTest, NestingDeeperThanTheLimitIsCut) {
     std::string text = Print(value);
     std::string expected = std::string(Values::MaxDepth, '[') + "[...]" + std::string(Values::MaxDepth, ']');
     EXPECT_EQ(text, expected);
-}
-
-TEST_F(ValuesTest, JSONModeEscapesStringsAndStaysValid) {
-    struct {
-        VMValue value;
-        const char* text;
-    } cases[] = {
-        {Str("say \"hi\"\\\n\t\r\b\f\x01"), "\"say \\\"hi\\\"\\\\\\n\\t\\r\\b\\f\\u0001\""},
-        {OBJECT_VAL(CopyString("a\0b", 3)), "\"a\\u0000b\""},
-        {Str("caf\xC3\xA9"), "\"caf\xC3\xA9\""},
-        {DECIMAL_VAL(std::nanf("")), "null"},
-        {DECIMAL_VAL(INFINITY), "null"},
-        {DECIMAL_VAL(1.5f), "1.500000"},
-        {OBJECT_VAL(NewNative(NULL)), "\"<native fn>\""},
-        {Map({{"k\"ey", INTEGER_VAL(1)}}), "{\"k\\\"ey\": 1}"},
-    };
-    for (auto& c : cases)
-        EXPECT_EQ(Print(c.value, false, true), c.text);
-
-    VMValue keyless = OBJECT_VAL(NewMap());
-    AS_MAP(keyless)->Values->Put(0x10u, INTEGER_VAL(1));
-    EXPECT_EQ(Print(keyless, true, true), "{\n    \"0x00000010\": 1\n}");
 }
 
 TEST_F(ValuesTest, NoBufferPrintsToStandardOutput) {

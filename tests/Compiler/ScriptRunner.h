@@ -30,8 +30,12 @@
 // "Continue" in the error box.
 class ScriptRunTest : public CompilerTest {
 protected:
+    // Called once the script API is linked, before the top-level code runs.
+    std::function<void()> BeforeRun;
     // Called when the top-level code has returned, before the runtime goes.
     std::function<void()> AfterRun;
+    // Everything the last run logged, every level.
+    std::string Logged;
 
     // A script whose stack went out of balance can loop for ever (its loop
     // counter is read from the wrong slot); such a run fails at once.
@@ -66,13 +70,15 @@ protected:
         bool moved = getcwd(saved, sizeof saved) && chdir(folder.Path.c_str()) == 0;
         {
             LogCapture log;
+            if (BeforeRun)
+                BeforeRun();
             signal(SIGALRM, RanTooLong);
             alarm(30);
             bool ran = ScriptManager::RunBytecode(BytecodeContainer{(uint8*)data, size}, 0x5C819700);
             alarm(0);
             if (AfterRun)
                 AfterRun();
-            printed = log.Text();
+            printed = Logged = log.Text();
             if (!ran)
                 printed += "!unreadable module\n";
         }

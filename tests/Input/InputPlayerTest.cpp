@@ -157,6 +157,82 @@ TEST_F(ActionStates, AKeyboardPressRightAfterTheControllerReleasedCountsAsPresse
     EXPECT_TRUE(InputManager::IsActionHeld(0, Jump, InputDevice_Keyboard));
 }
 
+// A press and release that both reach SDL between two samples: its events
+// are all that is left of it, and they make it pressed in the next step
+// and released in the one after, for the queries and the actions alike.
+TEST_F(ActionStates, ATapBetweenTwoSamplesIsPressedThenReleased) {
+    PLUG_OR_SKIP(pad);
+    InputManager::SetPlayerControllerIndex(0, 0);
+    auto push = [](SDL_Event event, Uint32 down, Uint32 up) {
+        event.type = down;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        event.type = up;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    };
+    SDL_Event key, mouse, button;
+    SDL_zero(key);
+    key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    key.key.keysym.sym = SDLK_SPACE;
+    SDL_zero(mouse);
+    mouse.button.button = SDL_BUTTON_LEFT;
+    SDL_zero(button);
+    button.cbutton.which = pad->ID;
+    button.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+    struct {
+        const char* Name;
+        std::function<void()> Tap;
+        std::function<bool()> Down, Pressed, Released;
+        int Device; // the device whose action state follows it, -1: none
+    } cases[] = {
+        {"a key", [&] { push(key, SDL_KEYDOWN, SDL_KEYUP); }, [] { return InputManager::IsKeyDown(Key_SPACE); },
+            [] { return InputManager::IsKeyPressed(Key_SPACE); },
+            [] { return InputManager::IsKeyReleased(Key_SPACE); }, InputDevice_Keyboard},
+        {"a mouse button", [&] { push(mouse, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP); },
+            [] { return (InputManager::MouseDown & 1) != 0; }, [] { return (InputManager::MousePressed & 1) != 0; },
+            [] { return (InputManager::MouseReleased & 1) != 0; }, -1},
+        {"a controller button", [&] { push(button, SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP); },
+            [] { return InputManager::ControllerIsButtonHeld(0, Button_A); },
+            [] { return InputManager::ControllerIsButtonPressed(0, Button_A); },
+            [] { return !InputManager::ControllerIsButtonHeld(0, Button_A); }, InputDevice_Controller},
+    };
+    for (const auto& c : cases) {
+        c.Tap();
+        Application::PollEvents();
+        // Down and pressed, then released, then nothing.
+        const struct {
+            bool Down;
+            int Action;
+        } steps[] = {{true, PRESSED}, {false, RELEASED}, {false, NONE}};
+        for (int n = 0; n < 3; n++) {
+            PadStep();
+            EXPECT_EQ(c.Down(), steps[n].Down) << c.Name << ", step " << n;
+            EXPECT_EQ(c.Pressed(), n == 0) << c.Name << ", step " << n;
+            if (n == 1)
+                EXPECT_TRUE(c.Released()) << c.Name << ", step " << n;
+            if (c.Device >= 0) {
+                EXPECT_EQ(State(-1), steps[n].Action) << c.Name << ", step " << n;
+                EXPECT_EQ(State(c.Device), steps[n].Action) << c.Name << ", step " << n;
+            }
+        }
+    }
+}
+
+// A key held across samples comes down once, whatever its events say.
+TEST_F(ActionStates, AKeyHeldAcrossSamplesWithItsEventsIsPressedOnce) {
+    SDL_Event key;
+    SDL_zero(key);
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
+    Application::PollEvents();
+    Run(NULL, {
+                  {{Key_SPACE}, false, PRESSED, PRESSED, NONE},
+                  {{Key_SPACE}, false, HELD, HELD, NONE},
+                  {{}, false, RELEASED, RELEASED, NONE},
+                  {{}, false, NONE, NONE, NONE},
+              });
+}
+
 TEST_F(ActionStates, APlayerWithoutAConnectedControllerNeverUsesIt) {
     PLUG_OR_SKIP(pad);
     SetButton(pad, SDL_CONTROLLER_BUTTON_A, true);

@@ -8,7 +8,9 @@
 #include "Network/WebSocketTestUtils.h"
 
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/Platforms/StopSignals.h>
 
+#include <csignal>
 #include <set>
 #include <sys/resource.h>
 
@@ -390,6 +392,17 @@ TEST_F(WebSocketWire, PollsASocketNumberedPastWhatSelectTakes) {
     Client = nullptr;
     limit.rlim_cur = saved;
     setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// A wait with no end, on a connection that stays silent, ends once the
+// program is told to stop.
+TEST_F(WebSocketWire, AWaitWithoutEndEndsWhenTheProgramIsToldToStop) {
+    StopSignals::Install(NULL);
+    raise(SIGTERM);
+    Client->Poll(-1);
+    EXPECT_EQ(Client->BytesToRead(), 0u);
+    EXPECT_EQ(StopSignals::Received(), SIGTERM);
+    StopSignals::Uninstall();
 }
 
 TEST_F(WebSocketWire, KeysLeaveTheCLibraryGeneratorAlone) {

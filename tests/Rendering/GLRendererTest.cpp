@@ -1,9 +1,12 @@
 // The OpenGL back end drawing for real, in an X window under xvfb-run with
 // Mesa's software rasteriser: read-back of shapes, textures, sprites and
 // draw targets, the same frames as the SDL2 renderer's golden files, the
-// number of draw calls a frame takes, and 3D scenes.
+// number of draw calls a frame takes, 3D scenes, and translucent layers,
+// sprites, images and shapes of a scene drawn as the software renderer
+// draws them.
 //
-// The GLFrames and GLScenes tests need that window: GLRealWindow runs them
+// The GLFrames, GLScenes and GLSceneLayers tests need that window:
+// GLRealWindow runs them
 // in a child on an Xvfb server of its own, and they skip in the headless
 // run. A frame of
 // its own golden file (gl_*.png) is made again with
@@ -15,6 +18,7 @@
 #include "GoldenScenes.h"
 #include "GLTestWindow.h"
 #include "GraphicsTestUtils.h"
+#include "Scene/SceneRenderTestUtils.h"
 #include "XServer.h"
 
 #include <Engine/Application.h>
@@ -969,6 +973,184 @@ TEST_F(GLScenes, DrawTargetsShowWhatTheWindowShowsCullingIncluded) {
 } // namespace
 
 // ---------------------------------------------------------------------------
+// Scenes through their views
+
+// Tile layers, entities and images of one draw group through view 0 (which
+// draws into its target and then shows it), drawn by OpenGL and again by
+// the software renderer in the same window.
+class GLSceneLayers : public GLFrames, public SceneDrawing {
+protected:
+    void SetUp() override {
+        GLFrames::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        StartScene();
+    }
+    void TearDown() override {
+        if (InGLWindow()) {
+            ResetSceneDrawing();
+            Entities.clear();
+            Tiles.reset();
+            Sprite.reset();
+            Graphics::TextureBlend = false;
+            Graphics::SetBlendColor(1, 1, 1, 1);
+            Graphics::SetBlendMode(BlendMode_NORMAL);
+        }
+        GLFrames::TearDown();
+    }
+
+    // Tile 1 is all `base`, tile 2 all `over`, and Image and Sprite are an
+    // 8 x 8 square of `over`.
+    void MakeTiles(uint32 base, uint32 over) {
+        std::vector<uint32> pixels(24 * 8);
+        for (int y = 0; y < 8; y++) {
+            for (int x = 0; x < 8; x++) {
+                pixels[y * 24 + 8 + x] = base;
+                pixels[y * 24 + 16 + x] = over;
+            }
+        }
+        SwapRedAndBlue(pixels.data(), pixels.size());
+        Tiles.reset(new TestTileSheet(3, 1, pixels));
+        std::vector<uint32> square(64, over);
+        Image = MakeTexture(square, 8, 8);
+        Sprite.reset(new TestSprite(Image, 0, 0));
+    }
+    // A layer of draw group 0 (the ground) or 1 (what goes over it), as
+    // large as the frame, with w x h tiles of one kind at its top left.
+    static SceneLayer* AddLayer(int group, int w, int h, uint32 tile) {
+        const int columns = FrameWidth / 8, rows = FrameHeight / 8;
+        std::vector<uint32> tiles((size_t)(columns * rows), 0);
+        for (int y = 0; y < h; y++) {
+            for (int x = 0; x < w; x++)
+                tiles[(size_t)(y * columns + x)] = tile;
+        }
+        return AddTestLayer(columns, rows, group, tiles);
+    }
+    // A scene of nothing yet, tiles of 8 x 8, views made anew: a software
+    // view's target is not cleared between frames.
+    void StartScene() {
+        Entities.clear();
+        StartSceneFrames(FrameWidth, FrameHeight);
+        Scene::Views[0].SetSize(FrameWidth, FrameHeight);
+        MakeDrawGroups(2);
+        Scene::TileWidth = Scene::TileHeight = 8;
+    }
+    // An entity over the ground that draws a texture with texture blending
+    // at half opacity.
+    void AtHalf(std::function<void()> draw) {
+        AddEntity(1)->OnRender = [draw](DrawingEntity*, int, int) {
+            Graphics::TextureBlend = true;
+            Graphics::SetBlendColor(1, 1, 1, 0.5f);
+            draw();
+            Graphics::TextureBlend = false;
+            Graphics::SetBlendColor(1, 1, 1, 1);
+        };
+    }
+    ARGBImage Draw(bool software) {
+        Scene::Views[0].Software = software;
+        Graphics::Clear();
+        Scene::Render();
+        return ReadFrame();
+    }
+
+    std::unique_ptr<TestTileSheet> Tiles;
+    std::unique_ptr<TestSprite> Sprite;
+    Texture* Image = NULL;
+};
+
+// A channel of a at most `tolerance` from that of b: the software
+// renderer's blends work in whole steps of 1/256 and round down.
+bool Near(uint32 a, uint32 b, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+// A layer at half opacity over opaque pixels of its own colour leaves them
+// as they are: the target keeps its alpha at 1 and shows them unchanged.
+TEST_F(GLSceneLayers, AHalfLayerOverItsOwnColourLeavesItUnchanged) {
+    const uint32 Green = 0xFF3F744D;
+    MakeTiles(Green, Green);
+    AddLayer(0, 8, 6, 1);
+    SceneLayer* top = AddLayer(1, 8, 6, 2);
+    top->Blending = true;
+    top->Opacity = 0.5f;
+    ARGBImage frame = Draw(false);
+    EXPECT_EQ(PixelAt(frame, 10, 10), Green);
+    EXPECT_EQ(PixelAt(frame, 63, 47), Green);
+}
+
+TEST_F(GLSceneLayers, TranslucentDrawsLookAsTheSoftwareRendererDrawsThem) {
+    const uint32 Blue = 0xFF2040C0, Red = 0xFFE02010;
+    auto halfLayer = []() {
+        SceneLayer* top = AddLayer(1, 6, 4, 2);
+        top->Blending = true;
+        top->Opacity = 0.5f;
+    };
+    // Each draws over a ground layer of 4 x 3 tiles in the top left, so
+    // that its own pixels lie over the ground (at OverGround) and over
+    // nothing (at OverNothing).
+    struct Point {
+        int X, Y;
+    };
+    struct {
+        const char* Name;
+        std::function<void()> Add;
+        Point OverGround, OverNothing;
+    } cases[] = {
+        {"a layer at half", halfLayer, {20, 12}, {36, 20}},
+        {"a layer at a quarter, added",
+            []() {
+                SceneLayer* top = AddLayer(1, 6, 4, 2);
+                top->Blending = true;
+                top->Opacity = 0.25f;
+                top->BlendMode = BlendMode_ADD;
+            },
+            {20, 12}, {36, 20}},
+        {"a sprite at half",
+            [this]() {
+                AtHalf([this]() { Graphics::DrawSprite(&Sprite->Sprite, 0, 0, 28, 20, false, false, 1, 1, 0); });
+            },
+            {30, 21}, {34, 26}},
+        {"an image at half, stretched",
+            [this]() { AtHalf([this]() { Graphics::DrawTexture(Image, 0, 0, 8, 8, 20, 4, 24, 32); }); }, {24, 10},
+            {40, 30}},
+        {"a rectangle at half",
+            [this]() {
+                AddEntity(1)->OnRender = [](DrawingEntity*, int, int) {
+                    Graphics::SetBlendColor(0.9f, 0.1f, 0.05f, 0.5f);
+                    Graphics::FillRectangle(12, 8, 40, 24);
+                    Graphics::SetBlendColor(1, 1, 1, 1);
+                };
+            },
+            {20, 12}, {40, 28}},
+    };
+    for (const auto& c : cases) {
+        StartScene();
+        MakeTiles(Blue, Red);
+        AddLayer(0, 4, 3, 1);
+        c.Add();
+        ARGBImage gl = Draw(false), software = Draw(true);
+        int differing = 0, first = -1;
+        for (size_t i = 0; i < gl.Pixels.size(); i++) {
+            if (Near(gl.Pixels[i], software.Pixels[i], 3))
+                continue;
+            if (first < 0)
+                first = (int)i;
+            differing++;
+        }
+        EXPECT_EQ(differing, 0) << c.Name << ": the first at (" << first % FrameWidth << ", " << first / FrameWidth
+                                << ") is 0x" << std::hex << (first < 0 ? 0 : gl.Pixels[first]) << " for 0x"
+                                << (first < 0 ? 0 : software.Pixels[first]);
+        // Over the ground and over nothing the draw shows.
+        EXPECT_NE(PixelAt(gl, c.OverGround.X, c.OverGround.Y), Blue) << c.Name;
+        EXPECT_NE(PixelAt(gl, c.OverNothing.X, c.OverNothing.Y), 0xFF000000) << c.Name;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The window the GLFrames tests need
 
 TEST(GLRealWindow, FramesAreDrawnInAnXvfbWindow) {
@@ -976,7 +1158,7 @@ TEST(GLRealWindow, FramesAreDrawnInAnXvfbWindow) {
         GTEST_SKIP() << "already in the window";
     if (!PrivateXServer::Available())
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the OpenGL renderer's frames are not checked";
-    WindowRun run = RunGLTestsOnXvfb("GLFrames.*:GLScenes.*");
+    WindowRun run = RunGLTestsOnXvfb("GLFrames.*:GLScenes.*:GLSceneLayers.*");
     ASSERT_TRUE(run.Started) << run.Output;
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(run.Output.find("[  SKIPPED ]"), std::string::npos) << run.Output;

@@ -1,6 +1,7 @@
 #include "GraphicsTestUtils.h"
 
 #include <Engine/Rendering/3D.h>
+#include <Engine/Rendering/Software/SoftwarePixels.h>
 #include <Engine/ResourceTypes/ISprite.h>
 
 namespace {
@@ -60,6 +61,16 @@ TEST_F(RecordedGraphics, GlobalPaletteIsUploadedOnlyToABackEndThatTakesIt) {
 // ---------------------------------------------------------------------------
 // The software pass
 
+// What the hardware back end hears at the end of a software pass, from a
+// front end in its start state: the blend and tint state as it stands.
+const Strings StartStateSent = {"SetBlendMode(4, 5, 4, 5)", "SetBlendColor(1, 1, 1, 1)", "SetTintEnabled(false)",
+    "SetTintMode(0)", "SetTintColor(1, 1, 1, 1)"};
+
+Strings Then(Strings calls, const Strings& more) {
+    calls.insert(calls.end(), more.begin(), more.end());
+    return calls;
+}
+
 TEST_F(RecordedGraphics, SoftwarePassSwapsTablesAndUploadsTheTargetWithItsRealPitch) {
     Texture* target = Graphics::CreateTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 64, 8);
     Graphics::SetRenderTarget(target);
@@ -76,7 +87,7 @@ TEST_F(RecordedGraphics, SoftwarePassSwapsTablesAndUploadsTheTargetWithItsRealPi
 
     Graphics::SoftwareEnd();
     EXPECT_EQ(Graphics::GfxFunctions, &Graphics::Internal);
-    EXPECT_EQ(Calls(), (Strings{"UpdateTexture(T1, null, ptr, 256)"}));
+    EXPECT_EQ(Calls(), Then({"UpdateTexture(T1, null, ptr, 256)"}, StartStateSent));
 }
 
 TEST_F(RecordedGraphics, WhatAScriptReachesDuringASoftwarePassGoesToTheHardwareBackEnd) {
@@ -104,9 +115,31 @@ TEST_F(RecordedGraphics, WhatAScriptReachesDuringASoftwarePassGoesToTheHardwareB
     Graphics::DisposeTexture(cpuOnly);
     Graphics::SoftwareEnd();
 
-    EXPECT_EQ(Calls(), (Strings{"SetVSync(false)", "SetDepthTesting(true)", "DeleteFrameBufferID(sprite)",
-                           "UpdateViewport()", "UpdateTexture(T1, null, ptr, 16)",
-                           "UpdateTexture(T1, null, ptr, 16)", "DisposeTexture(T1)"}));
+    EXPECT_EQ(Calls(), Then({"SetVSync(false)", "SetDepthTesting(true)", "DeleteFrameBufferID(sprite)",
+                                "UpdateViewport()", "UpdateTexture(T1, null, ptr, 16)",
+                                "UpdateTexture(T1, null, ptr, 16)", "DisposeTexture(T1)"},
+                           StartStateSent));
+}
+
+// Each table keeps a copy of the blend and tint state that only the table
+// in front is told of; the one brought in front is told it as it stands.
+TEST_F(RecordedGraphics, TheTableBroughtInFrontIsToldTheBlendAndTintState) {
+    Graphics::SetBlendMode(BlendMode_ADD);
+    Graphics::SetBlendColor(1, 1, 1, 0.5f);
+    Graphics::SetTintEnabled(true);
+    Graphics::SoftwareStart();
+    EXPECT_EQ(SoftwareState::CurrentBlendState.Mode, BlendMode_ADD);
+    EXPECT_EQ(SoftwareState::CurrentBlendState.Opacity, 127);
+    EXPECT_TRUE(SoftwareState::CurrentBlendState.TintEnabled);
+
+    Graphics::SetBlendMode(BlendMode_SUBTRACT);
+    Graphics::SetBlendColor(1, 1, 1, 1);
+    Graphics::SetTintEnabled(false);
+    RecordingBackend::Forget();
+    Graphics::SoftwareEnd();
+    EXPECT_EQ(RecordingBackend::CallsOf("SetBlendMode"), (Strings{"SetBlendMode(0, 3, 4, 5)"}));
+    EXPECT_EQ(RecordingBackend::CallsOf("SetTintEnabled"), (Strings{"SetTintEnabled(false)"}));
+    Graphics::SetBlendMode(BlendMode_NORMAL);
 }
 
 // ---------------------------------------------------------------------------

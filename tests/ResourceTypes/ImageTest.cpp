@@ -92,6 +92,7 @@ TEST_F(ImageFiles, FormatIsChosenByLeadingBytesThenByName) {
         else {
             EXPECT_EQ(image, nullptr) << c.name;
             EXPECT_TRUE(log.Contains(c.message)) << c.name << ": " << log.Text();
+            EXPECT_TRUE(log.Contains(c.name)) << c.name << " is not named: " << log.Text();
         }
     }
 }

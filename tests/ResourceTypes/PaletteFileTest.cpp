@@ -226,12 +226,16 @@ TEST(PaletteFileZPAL, PalettesStopAtTheLastAndAnotherMagicChangesNothing) {
 
     zpal[0] = 'X';
     Palettes other;
-    EXPECT_FALSE(PaletteFile::ReadZPAL(zpal.data(), zpal.size(), other.P, 0));
+    LogCapture log;
+    EXPECT_FALSE(PaletteFile::ReadZPAL(zpal.data(), zpal.size(), other.P, 0, "Other.zpal"));
     EXPECT_EQ(Rows(other.P[0], 0), "................");
     Bytes stage = PaletteFile::WriteRSDKStageConfig(samples.P, AllRows);
     stage[2] = 'X';
-    EXPECT_FALSE(PaletteFile::ReadRSDKStageConfig(stage.data(), stage.size(), other.P));
+    EXPECT_FALSE(PaletteFile::ReadRSDKStageConfig(stage.data(), stage.size(), other.P, "StageConfig.bin"));
     EXPECT_EQ(Rows(other.P[0], 0), "................");
+    EXPECT_TRUE(log.Contains("Could not read \"Other.zpal\": not a ZPAL palette file at byte 0")) << log.Text();
+    EXPECT_TRUE(log.Contains("Could not read \"StageConfig.bin\": not an RSDK configuration at byte 0"))
+        << log.Text();
 }
 
 // A PNG without a palette, and bytes that are no image, change nothing.

@@ -139,7 +139,7 @@ TEST_F(EntityListsTest, DrawGroupsSortStablyByDepth) {
     }
     EXPECT_FALSE(group.NeedsSorting) << "sorting is off";
     group.Sort();
-    EXPECT_EQ(*group.Entities, (std::vector<Entity*>{made[3], made[1], made[0], made[2]}));
+    EXPECT_EQ(group.Entities->Slots(), (std::vector<Entity*>{made[3], made[1], made[0], made[2]}));
     EXPECT_FALSE(group.NeedsSorting);
 
     group.EntityDepthSortingEnabled = true;

@@ -104,6 +104,73 @@ TEST_F(SceneLifecycle, LoadsAndRestartsKeepWhatPersists) {
     }
 }
 
+// The class lists and registries keep, in order, the entities that
+// persist; every dropped one has left them all before the first of them
+// hears its "Dispose" event.
+TEST_F(SceneLifecycle, ClassListsAndRegistriesKeepWhatPersistsInOrder) {
+    const char* classes =
+        "class Placed {\n"
+        "    Create() {\n"
+        "        this.Persistence = this.PropertyGet(\"keep\");\n"
+        "        this.tag = this.Persistence;\n"
+        "        this.AddToRegistry(\"All\");\n"
+        "    }\n"
+        "    Dispose() { print \"gone \" + Instance.GetCount(\"Placed\") + \" \" + Instance.GetCount(\"Spawned\"); }\n"
+        "}\n"
+        "class Spawned {\n"
+        "    Create(keep) { this.Persistence = keep; this.tag = keep; this.AddToRegistry(\"All\"); }\n"
+        "    Dispose() { print \"gone \" + Instance.GetCount(\"Placed\") + \" \" + Instance.GetCount(\"Spawned\"); }\n"
+        "}\n"
+        "event MakeSpawned() {\n"
+        "    for (var keep = 2; keep >= 0; keep--)\n"
+        "        Instance.Create(\"Spawned\", 0, 0, keep);\n"
+        "}\n";
+    struct Case {
+        const char* Name;
+        bool NoPersistency;
+        const char* Placed;
+        const char* Spawned;
+        const char* All;
+        const char* Events;
+    } cases[] = {
+        {"load", false, "Placed1 Placed2 Placed1 Placed2 Placed0", "Spawned2 Spawned1",
+            "Placed1 Placed2 Placed1 Placed2 Spawned2 Spawned1 Placed0", "gone 4 2 gone 4 2 gone 4 2"},
+        {"load without persistency", true, "Placed2 Placed2 Placed0", "Spawned2", "Placed2 Placed2 Spawned2 Placed0",
+            "gone 2 1 gone 2 1 gone 2 1 gone 2 1 gone 2 1 gone 2 1"},
+    };
+    // The class name and tag of one entity.
+    auto tagOf = [](Entity* entity) {
+        std::string tags = Tags(entity);
+        return tags.substr(0, tags.find(' '));
+    };
+    auto chain = [&tagOf](ObjectList* list) {
+        std::string tags;
+        for (Entity* e = list ? list->EntityFirst : NULL; e; e = e->NextEntityInList)
+            tags += (tags.empty() ? "" : " ") + tagOf(e);
+        return tags;
+    };
+    for (const Case& c : cases) {
+        StartWith(classes);
+        WriteScene("Scenes/A.zcsn", SceneOf({0, 1, 2, 0, 1, 2}));
+        WriteScene("Scenes/B.zcsn", SceneOf({0}));
+        LoadAndStart("Scenes/A.zcsn");
+        {
+            LogCapture quiet;
+            ScriptManager::CallFunction("MakeSpawned");
+        }
+        std::string log = LoadAndStart("Scenes/B.zcsn", c.NoPersistency);
+        EXPECT_EQ(chain(Scene::ObjectLists->Get("Placed")), c.Placed) << c.Name;
+        EXPECT_EQ(chain(Scene::ObjectLists->Get("Spawned")), c.Spawned) << c.Name;
+        ObjectRegistry* all = Scene::ObjectRegistries->Get("All");
+        std::string inAll;
+        for (int n = 0; all && n < all->Count(); n++)
+            inAll += (inAll.empty() ? "" : " ") + tagOf(all->GetNth(n));
+        EXPECT_EQ(inAll, c.All) << c.Name;
+        EXPECT_EQ(Said(log), c.Events) << c.Name;
+        Stop();
+    }
+}
+
 // A restart puts non-persistent static entities back where the file placed
 // them and creates them again; a persistent one that was created stays as
 // it is.

@@ -135,6 +135,36 @@ TEST_F(RecordedScene, AnEntityThatRemovesItselfWhileDrawnDoesNotHideTheNext) {
     EXPECT_EQ(Trace({"render"}), (Strings{"render second in view 0"}));
 }
 
+// Enough entities leave the group while it is drawn to leave it more gaps
+// than entities: every one still there is drawn once, in order, and one
+// joining it during the walk is drawn at the end.
+TEST_F(RecordedScene, EntitiesLeavingAndJoiningAGroupWhileItIsDrawnKeepItsOrder) {
+    std::vector<DrawingEntity*> markers;
+    for (int i = 0; i < 60; i++)
+        markers.push_back(AddMarker("m" + std::to_string(i), 2));
+    DrawingEntity* late = AddMarker("joined", 3);
+    Scene::PriorityLists[3].Remove(late);
+    // The fifth takes out itself and every entity whose number four does not
+    // divide.
+    markers[4]->OnRender = [markers, late](DrawingEntity*, int, int) {
+        RecordingBackend::Calls.push_back("render m4 in view 0");
+        for (size_t i = 0; i < markers.size(); i++) {
+            if (i % 4 != 0 || i == 4)
+                Scene::PriorityLists[2].Remove(markers[i]);
+        }
+        Scene::PriorityLists[2].Add(late);
+    };
+    Scene::Render();
+    Strings expected = {"render m0 in view 0", "render m1 in view 0", "render m2 in view 0", "render m3 in view 0",
+        "render m4 in view 0"};
+    for (int i = 8; i < 60; i += 4)
+        expected.push_back("render m" + std::to_string(i) + " in view 0");
+    expected.push_back("render joined in view 0");
+    EXPECT_EQ(Trace({"render"}), expected);
+    EXPECT_EQ(Scene::PriorityLists[2].Count(), 15);
+    EXPECT_EQ(Scene::PriorityLists[2].GetEntityIndex(late), 14);
+}
+
 TEST_F(RecordedScene, EntitiesWithARenderRegionOnBothAxesAreCulledAgainstTheView) {
     struct Case {
         const char* name;

@@ -357,6 +357,64 @@ TEST_F(SceneUpdateTest, EntitiesJoinAndLeaveEveryList) {
     Scene::ObjectLists = Scene::StaticObjectLists = NULL;
 }
 
+// Most of a crowd goes inactive in one step: each one leaves its class
+// list, its draw group and every registry, and what stays keeps its order
+// in all of them.
+TEST_F(SceneUpdateTest, ACrowdLeavingInOneStepLeavesTheRestInOrder) {
+    Scene::PriorityPerLayer = 4;
+    Scene::InitPriorityLists();
+    Scene::InitObjectListsAndRegistries();
+    ObjectRegistry* all = new ObjectRegistry();
+    ObjectRegistry* odd = new ObjectRegistry();
+    Scene::ObjectRegistries->Put("All", all);
+    Scene::ObjectRegistries->Put("Odd", odd);
+    ObjectList* list = NewList("Probe");
+    std::vector<ProbeEntity*> crowd;
+    for (int i = 0; i < 300; i++) {
+        ProbeEntity* entity = AddDynamic(list);
+        entity->Priority = i % 3;
+        all->Add(entity);
+        if (i % 2)
+            odd->Add(entity);
+        crowd.push_back(entity);
+    }
+    Scene::Update();
+    // Every fifth stays; the rest go at the end of the step.
+    for (int i = 0; i < 300; i++)
+        crowd[i]->OnUpdate = [i](ProbeEntity* self) { self->Active = i % 5 == 0; };
+    Scene::Update();
+
+    std::vector<Entity*> kept, keptOdd, inList, inAll, inOdd;
+    std::vector<Entity*> keptInGroup[3], inGroup[3];
+    for (int i = 0; i < 300; i += 5) {
+        kept.push_back(crowd[i]);
+        keptInGroup[i % 3].push_back(crowd[i]);
+        if (i % 2)
+            keptOdd.push_back(crowd[i]);
+    }
+    list->Iterate([&](Entity* e) { inList.push_back(e); });
+    for (int n = 0; n < all->Count(); n++)
+        inAll.push_back(all->GetNth(n));
+    odd->Iterate([&](Entity* e) { inOdd.push_back(e); });
+    for (int g = 0; g < 3; g++) {
+        for (Entity* e : Scene::PriorityLists[g].Entities->Slots()) {
+            if (e)
+                inGroup[g].push_back(e);
+        }
+        EXPECT_EQ(inGroup[g], keptInGroup[g]) << "group " << g;
+        EXPECT_EQ(Scene::PriorityLists[g].Count(), (int)keptInGroup[g].size());
+    }
+    EXPECT_EQ(inList, kept);
+    EXPECT_EQ(inAll, kept);
+    EXPECT_EQ(inOdd, keptOdd);
+    EXPECT_EQ(Scene::DynamicObjectCount, 60);
+    EXPECT_EQ(Scene::ObjectCount, 60);
+    EXPECT_EQ(crowd[1]->Calls.back(), 'r');
+    delete Scene::ObjectLists;
+    delete Scene::StaticObjectLists;
+    Scene::ObjectLists = Scene::StaticObjectLists = NULL;
+}
+
 TEST_F(SceneUpdateTest, AnEntityWithoutAClassListEndsTheProgram) {
     ProbeEntity* entity = NewEntity();
     EXPECT_EXIT(Scene::AddDynamic(NULL, entity), testing::ExitedWithCode(255), "");

@@ -234,7 +234,11 @@ TEST_F(TileCollisions, EngineFormatMaskSizesOtherThanSixteen) {
 TEST_F(TileCollisions, EngineFormatReadsNothingForAMissingOrEmptyTileset) {
     MakeScene(1); // one tile, which takes no record
     std::string before = Tables();
-    EXPECT_FALSE(Load(WriteZCOLTileConfig({Floor(0)}), 1)) << "no such tileset";
+    {
+        LogCapture quiet;
+        EXPECT_FALSE(Load(WriteZCOLTileConfig({Floor(0)}), 1)) << "no such tileset";
+        EXPECT_EQ(quiet.Text(), "") << "and nothing said of it";
+    }
     EXPECT_FALSE(Scene::TileCfgLoaded);
 
     Scene::Tilesets[0].TileCount = 0;
@@ -343,6 +347,7 @@ TEST_F(TileCollisions, FailedLoadsLeaveTheTablesAsTheyWere) {
         LogCapture log;
         EXPECT_FALSE(Load(c.file));
         EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        EXPECT_TRUE(log.Contains("ERROR: Tile collision file \"TileConfig.bin\" is left unread.")) << log.Text();
         EXPECT_FALSE(Scene::TileCfgLoaded);
         EXPECT_EQ(Tables(), before);
     }

@@ -88,6 +88,17 @@ TEST(INIRead, AZeroByteEndsTheTextWithAWarning) {
     ini->Dispose();
 }
 
+TEST(INIRead, AFilesWarningNamesTheFile) {
+    TempDir dir;
+    std::string path = dir.File("settings.ini");
+    WriteTextFile(path, std::string("a=1\n\0b=2\n", 9));
+    LogCapture log;
+    INI* ini = INI::Load(path.c_str());
+    ASSERT_NE(ini, nullptr);
+    EXPECT_TRUE(log.Contains("the rest of it is ignored. (" + path + ")")) << log.Text();
+    ini->Dispose();
+}
+
 TEST(INIRead, ReadReplacesTheContentAndKeepsTheFileName) {
     INI* ini = ReadText("a=1\n[s]\nb=2\n");
     std::string text = "[t]\nc = 3\n";

@@ -104,6 +104,65 @@ TEST_F(TileCollisionTool, TheOpaquePixelsOfAnEngineScenesTilesetShapeItsTiles) {
     Stop();
 }
 
+// The shapes drawn in Tiled's tile collision editor, as Tiled saves them in
+// the tileset: record k is the tileset's tile k, which the map names GID k + 1.
+TEST_F(TileCollisionTool, TheShapesOfATiledTilesetShapeTheMapsTiles) {
+    StartWith("");
+    WriteBytes("Resources/Scenes/Level/Tiles.png", Sheet(8, [](int, int, int) { return true; }));
+    Write("Resources/Scenes/Level/Half.tx",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template>\n"
+        " <object width=\"16\" height=\"8\"/>\n</template>\n");
+    Write("Resources/Scenes/Level/Tiles.tsx",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<tileset version=\"1.10\" tiledversion=\"1.10.2\" name=\"Tiles\" tilewidth=\"16\" tileheight=\"16\" "
+        "tilecount=\"8\" columns=\"8\">\n"
+        " <image source=\"Tiles.png\" width=\"128\" height=\"16\"/>\n"
+        " <tile id=\"0\"><objectgroup draworder=\"index\" id=\"2\">\n"
+        "  <object id=\"1\" x=\"0\" y=\"0\" width=\"16\" height=\"16\"/></objectgroup></tile>\n"
+        " <tile id=\"1\"><objectgroup draworder=\"index\" id=\"2\">\n"
+        "  <object id=\"1\" x=\"0\" y=\"16\"><polygon points=\"0,0 16,-16 16,0\"/></object></objectgroup></tile>\n"
+        " <tile id=\"2\"><objectgroup draworder=\"index\" id=\"2\">\n"
+        "  <object id=\"1\" x=\"0\" y=\"0\"><polygon points=\"0,0 16,16 0,16\"/></object></objectgroup></tile>\n"
+        " <tile id=\"3\"><objectgroup draworder=\"index\" id=\"2\">\n"
+        "  <object id=\"1\" x=\"0\" y=\"0\" width=\"16\" height=\"4\"/></objectgroup></tile>\n"
+        " <tile id=\"4\"><objectgroup draworder=\"index\" id=\"2\">\n"
+        "  <object id=\"1\" template=\"Half.tx\" x=\"0\" y=\"8\"/></objectgroup></tile>\n"
+        " <tile id=\"5\"><objectgroup draworder=\"index\" id=\"2\">\n"
+        "  <object id=\"1\" x=\"16\" y=\"0\" width=\"16\" height=\"8\" rotation=\"90\"/></objectgroup></tile>\n"
+        " <tile id=\"6\"><properties><property name=\"angle\" type=\"int\" value=\"8\"/></properties>\n"
+        "  <objectgroup draworder=\"index\" id=\"2\">\n"
+        "  <object id=\"1\" x=\"0\" y=\"12\" width=\"16\" height=\"4\"/></objectgroup></tile>\n"
+        "</tileset>\n");
+    Write("Resources/Scenes/Level/Level.tmx",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"2\" height=\"1\" "
+        "tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n"
+        " <tileset firstgid=\"1\" source=\"Tiles.tsx\"/>\n"
+        " <layer id=\"1\" name=\"Ground\" width=\"2\" height=\"1\">\n"
+        "  <data encoding=\"base64\" compression=\"zlib\">eJxjZGBgYAJiAAAYAAQ=</data>\n </layer>\n</map>\n");
+
+    ToolRun run = Make({"Resources/Scenes/Level/Level.tmx", "-o", "Resources/Scenes/Level/TileConfig.bin"});
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("8 tiles, 7 with collision"), std::string::npos) << run.Output;
+
+    std::string log = LoadAndStart("Scenes/Level/Level.tmx");
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    LogCapture read;
+    ASSERT_TRUE(Scene::LoadTileCollisions("Scenes/Level/TileConfig.bin", 0));
+    EXPECT_EQ(read.Text(), "") << "one record for each of the tileset's tiles";
+    ExpectShapes({
+        {1, false, Columns([](int) { return 0; }), 0},                          // a rectangle
+        {2, false, Columns([](int x) { return 15 - x; }), 0xE0},                // a polygon rising right
+        {3, false, Columns([](int x) { return x; }), 0x20},                     // one falling right
+        {4, true, Columns([](int) { return 3; }), 0x80},                        // hanging from the top
+        {5, false, Columns([](int) { return 8; }), 0},                          // from a template
+        {6, false, Columns([](int x) { return x < 8 ? 255 : 0; }), 0},          // turned about its corner
+        {7, false, Columns([](int) { return 12; }), 8},                         // the angle property
+        {8, false, None, 0},                                                    // no shapes
+    });
+    Stop();
+}
+
 TEST_F(TileCollisionTool, RefusedInputSaysWhy) {
     WriteTextFile(Dir.File("Broken.tsx"), "<tileset tilewidth=\"16\"");
     WriteTextFile(Dir.File("Images.tsx"),

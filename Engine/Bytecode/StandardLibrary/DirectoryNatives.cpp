@@ -47,7 +47,8 @@ static VMValue List(int argCount, VMValue* args, uint32 threadID, ListFn list) {
     char* path = LOCAL::GetString(args, 0, threadID);
     char* pattern = LOCAL::GetString(args, 1, threadID);
     int32 recursive = LOCAL::GetInteger(args, 2, threadID);
-    if (!path || !pattern)
+    // The integer getter gives 0 after its report; a listing would follow.
+    if (!path || !pattern || !IS_ANY_INTEGER(args[2]))
         return NULL_VAL;
     std::vector<char*> listing;
     list(&listing, path, pattern, recursive != 0);

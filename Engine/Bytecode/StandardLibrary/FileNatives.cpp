@@ -31,13 +31,14 @@ VMValue File_ReadAllText(int argCount, VMValue* args, uint32 threadID) {
     return LOCAL::ReturnStreamText(FileStream::NewFromScriptPath(path, FileStream::READ_ACCESS));
 }
 
-// 1 only when every byte reached the file.
+// 1 only when every byte reached the file; an argument of the wrong type
+// gives null, as every native's does, and writes nothing.
 VMValue File_WriteAllText(int argCount, VMValue* args, uint32 threadID) {
     CHECK_ARGCOUNT(2);
     char* path = LOCAL::GetString(args, 0, threadID);
     ObjString* text = LOCAL::GetVMString(args, 1, threadID);
     if (!path || !text)
-        return INTEGER_VAL(0);
+        return NULL_VAL;
     if (!ScriptManager::Lock())
         return INTEGER_VAL(0);
     FileStream* stream = FileStream::NewFromScriptPath(path, FileStream::WRITE_ACCESS);

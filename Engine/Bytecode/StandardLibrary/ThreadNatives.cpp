@@ -6,13 +6,18 @@
 
 #include <Engine/Bytecode/Values.h>
 #include <Engine/Diagnostics/Log.h>
+#include <Engine/Platforms/StopSignals.h>
 
 #include <SDL.h>
 
 #include <mutex>
 #include <vector>
 
-void (*Thread_Delay)(uint32 milliseconds) = SDL_Delay;
+// A sleep ends early when the program is told to stop.
+static void DelayUntilStopped(uint32 milliseconds) {
+    StopSignals::Sleep(milliseconds);
+}
+void (*Thread_Delay)(uint32 milliseconds) = DelayUntilStopped;
 
 // What an event's thread is given. The callable and the values need no
 // rooting: the collector skips every collection while more than one VM

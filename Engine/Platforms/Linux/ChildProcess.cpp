@@ -2,6 +2,7 @@
 
 #include <Engine/Diagnostics/Clock.h>
 #include <Engine/Platforms/ChildProcess.h>
+#include <Engine/Platforms/StopSignals.h>
 
 #include <cerrno>
 #include <csignal>
@@ -27,6 +28,10 @@ static void LimitChild() {
     for (int signal : fatal)
         ::signal(signal, SIG_DFL);
     ::signal(SIGPIPE, SIG_IGN);
+    // Ctrl+C reaches the child too (one process group): it just ends,
+    // without this process's stop handler.
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
 #ifndef CHILD_UNDER_ASAN
     // Room the child may take beyond what this process maps already.
     const uint64 extra = (uint64)4 << 30;
@@ -70,10 +75,15 @@ ChildProcess* ChildProcess::Start(Work work, void* data) {
     }
     if (pid == 0) {
         close(sockets[0]);
+        // A group of its own, so that ending the child ends whatever it
+        // started (a message box that SDL shows from a fork of its own).
+        setpgid(0, 0);
         LimitChild();
         int status = work(sockets[1], data);
         _exit(status);
     }
+    // Here too, so that the group exists before Finish may end it.
+    setpgid(pid, pid);
     close(sockets[1]);
     ChildProcess* child = new ChildProcess();
     child->Socket = sockets[0];
@@ -93,12 +103,18 @@ bool ChildProcess::Read(void* buffer, size_t n, double deadline) {
             TimedOut = true;
             return false;
         }
-        struct pollfd wait = {Socket, POLLIN, 0};
-        int ready = poll(&wait, 1, left > 1e9 ? 1000000000 : (int)left + 1);
+        // The program being told to stop ends the wait (a negative
+        // descriptor, before the handlers are installed, is skipped).
+        struct pollfd waits[2] = {{Socket, POLLIN, 0}, {StopSignals::WakeDescriptor(), POLLIN, 0}};
+        int ready = poll(waits, 2, left > 1e9 ? 1000000000 : (int)left + 1);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
             return false;
+        if (waits[1].revents & POLLIN) {
+            Stopped = true;
+            return false;
+        }
         if (ready == 0)
             continue; // the deadline is checked above
         ssize_t got = ReceiveSome(Socket, at, n);
@@ -186,7 +202,8 @@ int ChildProcess::Finish(bool kill) {
         done = WaitForEnd(Pid, &status, 1000);
     }
     if (done != Pid) {
-        ::kill(Pid, SIGKILL);
+        if (::kill(-Pid, SIGKILL) != 0)
+            ::kill(Pid, SIGKILL);
         while ((done = waitpid(Pid, &status, 0)) < 0 && errno == EINTR) {}
     }
     Finished = true;

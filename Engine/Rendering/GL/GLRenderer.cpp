@@ -68,8 +68,9 @@ static void ForgetDepth(uint32 framebuffer) {
 // The projection of drawing outside any view with matrices of its own.
 static Matrix4x4 FallbackProjection;
 
-// The factors that 2D drawing blends with: 3D faces set their own and
-// DrawScene3D puts these back.
+// The factors that 2D drawing blends with, as the front end gave them: 3D
+// faces set their own and DrawScene3D puts these back. What reaches GL has
+// the source's alpha taken once (CoverageFactor).
 static int BlendFactors2D[4] = {BlendFactor_SRC_ALPHA, BlendFactor_INV_SRC_ALPHA, BlendFactor_SRC_ALPHA,
     BlendFactor_INV_SRC_ALPHA};
 
@@ -155,9 +156,9 @@ void GLRenderer::Init() {
     GLCALL(DepthMask, GL_TRUE);
     if (Graphics::MultisamplingEnabled)
         GLCALL(Enable, GL_MULTISAMPLE);
-    GLCALL(BlendFuncSeparate, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     int normal[4] = {BlendFactor_SRC_ALPHA, BlendFactor_INV_SRC_ALPHA, BlendFactor_SRC_ALPHA, BlendFactor_INV_SRC_ALPHA};
     memcpy(BlendFactors2D, normal, sizeof normal);
+    GL_RestoreBlendMode();
     GLCALL(BlendEquationSeparate, GL_FUNC_ADD, GL_FUNC_ADD);
     GLCALL(DepthFunc, GL_LEQUAL);
     GLCALL(Enable, GL_LINE_SMOOTH);
@@ -855,17 +856,39 @@ GLenum GLRenderer::GL_GetBlendFactorFromZavelEnum(int factor) {
     return factors[factor];
 }
 
-static void ApplyBlendFactors(int srcColor, int dstColor, int srcAlpha, int dstAlpha) {
-    GLRenderer::GL_Flush();
+static void SendBlendFactors(int srcColor, int dstColor, int srcAlpha, int dstAlpha) {
     GLCALL(BlendFuncSeparate, GLRenderer::GL_GetBlendFactorFromZavelEnum(srcColor),
         GLRenderer::GL_GetBlendFactorFromZavelEnum(dstColor), GLRenderer::GL_GetBlendFactorFromZavelEnum(srcAlpha),
         GLRenderer::GL_GetBlendFactorFromZavelEnum(dstAlpha));
 }
 
+static void ApplyBlendFactors(int srcColor, int dstColor, int srcAlpha, int dstAlpha) {
+    GLRenderer::GL_Flush();
+    SendBlendFactors(srcColor, dstColor, srcAlpha, dstAlpha);
+}
+
+// A target's alpha says how much of each pixel is covered: a source adds
+// its own alpha to it once, as the colour channels take it once. Weighted
+// by itself again (SRC_ALPHA) a draw at 0.5 over opaque pixels would leave
+// them at 0.75, and showing the target would dim them a second time.
+static int CoverageFactor(int srcAlpha) {
+    return srcAlpha == BlendFactor_SRC_ALPHA ? BlendFactor_ONE : srcAlpha;
+}
+
+// The 2D factors for a source whose colours are premultiplied by their
+// alpha, or not.
+static void Send2DBlendFactors(bool premultiplied) {
+    int srcColor = BlendFactors2D[0];
+    if (premultiplied && srcColor == BlendFactor_SRC_ALPHA)
+        srcColor = BlendFactor_ONE;
+    SendBlendFactors(srcColor, BlendFactors2D[1], CoverageFactor(BlendFactors2D[2]), BlendFactors2D[3]);
+}
+
 void GLRenderer::SetBlendMode(int srcColor, int dstColor, int srcAlpha, int dstAlpha) {
+    GL_Flush();
     int factors[4] = {srcColor, dstColor, srcAlpha, dstAlpha};
     memcpy(BlendFactors2D, factors, sizeof factors);
-    ApplyBlendFactors(srcColor, dstColor, srcAlpha, dstAlpha);
+    Send2DBlendFactors(false);
 }
 
 bool GLRenderer::GL_BlendKeepsOpaqueSource() {
@@ -881,8 +904,18 @@ bool GLRenderer::GL_TextureIsCutOut(Texture* texture) {
     return data && !data->YUV && data->Nearest && data->AlphaIsBinary;
 }
 
+bool GLRenderer::GL_TextureIsPremultiplied(Texture* texture) {
+    GLTextureData* data = DataOf(texture);
+    return data && data->Framebuffer;
+}
+
+void GLRenderer::GL_SetPremultipliedSource(bool premultiplied) {
+    Send2DBlendFactors(premultiplied);
+}
+
 void GLRenderer::GL_RestoreBlendMode() {
-    ApplyBlendFactors(BlendFactors2D[0], BlendFactors2D[1], BlendFactors2D[2], BlendFactors2D[3]);
+    GL_Flush();
+    Send2DBlendFactors(false);
 }
 
 void GLRenderer::GL_SetBlendFuncByMode(int blendMode) {

@@ -122,6 +122,11 @@ public:
     // A draw of it writes each pixel's colour whole or not at all: nearest
     // sampling of texels whose alpha is 0 or 255.
     static bool GL_TextureIsCutOut(Texture* texture);
+    // A draw target: blending into one that starts transparent black leaves
+    // its colours premultiplied by their alpha, and it is drawn so.
+    static bool GL_TextureIsPremultiplied(Texture* texture);
+    // The 2D blend factors for a premultiplied source, or back.
+    static void GL_SetPremultipliedSource(bool premultiplied);
     // The 2D blend factors give an opaque fragment's own colour and alpha,
     // so that opaque fragments may be written with blending off.
     static bool GL_BlendKeepsOpaqueSource();

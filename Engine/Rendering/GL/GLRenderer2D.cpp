@@ -190,10 +190,18 @@ void GLRenderer::GL_Flush() {
     }
 
     GL_SetTexture(Batch.Texture, Batch.Palette);
+    // A premultiplied texture takes the draw colour premultiplied too, so
+    // that an opacity scales all four of its channels.
+    bool premultiplied = Batch.Texture && GL_TextureIsPremultiplied(Batch.Texture);
+    float color[4] = {Batch.Color[0], Batch.Color[1], Batch.Color[2], Batch.Color[3]};
+    if (premultiplied) {
+        for (int i = 0; i < 3; i++)
+            color[i] *= color[3];
+    }
     GLShader* shader = CurrentShader;
-    if (shader && memcmp(shader->CachedBlendColors, Batch.Color, sizeof Batch.Color) != 0) {
-        memcpy(shader->CachedBlendColors, Batch.Color, sizeof Batch.Color);
-        GLCALL(Uniform4f, shader->LocColor, Batch.Color[0], Batch.Color[1], Batch.Color[2], Batch.Color[3]);
+    if (shader && memcmp(shader->CachedBlendColors, color, sizeof color) != 0) {
+        memcpy(shader->CachedBlendColors, color, sizeof color);
+        GLCALL(Uniform4f, shader->LocColor, color[0], color[1], color[2], color[3]);
     }
     Matrix4x4 identity;
     Matrix4x4::Identity(&identity);
@@ -226,7 +234,11 @@ void GLRenderer::GL_Flush() {
         GLCALL(Enable, GL_POLYGON_SMOOTH);
     if (opaque)
         GLCALL(Disable, GL_BLEND);
+    if (premultiplied)
+        GL_SetPremultipliedSource(true);
     GL_Submit(Batch.Primitive, (int)BatchIndices.size(), BatchIndices.data());
+    if (premultiplied)
+        GL_SetPremultipliedSource(false);
     if (opaque)
         GLCALL(Enable, GL_BLEND);
     if (Batch.Smooth)

@@ -734,11 +734,13 @@ bool ModelImporter::Convert(IModel* model, Stream* stream, const char* path) {
         int limit = TimeLimitFor(job.Size);
         double deadline = Clock::GetTicks() + limit * 1000.0;
         bool spoke = Serve(child, folder, deadline, &transfer, &sent);
-        bool timedOut = child->TimedOut;
+        bool timedOut = child->TimedOut, stopped = child->Stopped;
         int status = child->Finish(!spoke);
         delete child;
         if (timedOut)
             LogError("Couldn't import %s: the import took longer than %d seconds", path, limit);
+        else if (stopped)
+            LogError("Couldn't import %s: the program is stopping", path);
         else if (spoke && sent) {
             loaded = ModelTransfer::Read(transfer.data(), transfer.size(), model, path);
             if (loaded)

@@ -5,7 +5,6 @@
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/IO/Compression/ZLibStream.h>
-#include <Engine/IO/ResourceStream.h>
 #include <Engine/IO/Stream.h>
 #include <Engine/Math/Math.h>
 #include <Engine/ResourceTypes/SceneFormats/ZavelSceneReader.h>
@@ -13,21 +12,7 @@
 
 #include <vector>
 
-// The bytes of source from its position on: a view of a resource stream's
-// block, else a copy made into *copy.
-static ByteCursor BytesOf(Stream* source, std::vector<uint8>* copy, const char* file) {
-    uint64 position = source->Position(), length = source->Length();
-    uint64 left = position < length ? length - position : 0;
-    if (ResourceStream* resource = dynamic_cast<ResourceStream*>(source))
-        return ByteCursor(resource->PointerStart + position, left, file);
-    if (left > SIZE_MAX)
-        left = 0;
-    copy->resize((size_t)left);
-    copy->resize(left ? source->ReadBytes(copy->data(), (size_t)left) : 0);
-    return ByteCursor(copy->data(), copy->size(), file);
-}
-
-SceneCursor::SceneCursor(Stream* source, const char* file) : SceneBytes(), ByteCursor(BytesOf(source, &Copy, file)) {}
+SceneCursor::SceneCursor(Stream* source, const char* file) : StreamView(source), ByteCursor(Cursor(file)) {}
 
 bool SceneCursor::Block(void* out, uint32 capacity, const char* tooLargeWarning, size_t* filled) {
     size_t written = 0;

@@ -5,27 +5,26 @@
 // layer caps and layer naming.
 
 #include <Engine/IO/ByteCursor.h>
+#include <Engine/IO/StreamView.h>
 #include <Engine/Includes/Standard.h>
 
 #include <string>
-#include <vector>
 
 class Stream;
 struct SceneLayer;
 
-// The cursor of the engine's and the RSDK binary scenes: the one cursor
-// over the file's bytes from the stream's position on (the stream's own
-// block when it keeps one in memory, else a copy), and what only scenes
-// hold, their compressed blocks. Readers test Failed once per record and
-// Report the first failure, naming the file.
-// (The copy is a base, so that it is made before the cursor over it.)
-struct SceneBytes {
-    std::vector<uint8> Copy;
-};
-class SceneCursor : private SceneBytes, public ByteCursor {
+// The cursor of the engine's and the RSDK binary scenes and of tile
+// collision files: the one cursor over the file's bytes from the stream's
+// position on (a StreamView, a base so that it is made before the cursor
+// over it), and what only scenes hold, their compressed blocks. Readers
+// test Failed once per record and Report the first failure, naming the
+// file.
+class SceneCursor : private StreamView, public ByteCursor {
 public:
     // file names the scene in the report; null for none.
     SceneCursor(Stream* source, const char* file);
+    using ByteCursor::Data;
+    using ByteCursor::Size;
 
     // Inflates one compressed block (u32 4 + packed size, u32 big-endian
     // stored size, zlib data) into out, whose room is capacity bytes. A

@@ -6,6 +6,7 @@
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/IO/Stream.h>
+#include <Engine/IO/StreamView.h>
 
 #include <new>
 
@@ -17,13 +18,6 @@ enum : uint16 {
     WAVE_FORMAT_EXTENSIBLE = 0xFFFE,
 };
 
-uint16 Read16(const uint8* p) {
-    return (uint16)(p[0] | p[1] << 8);
-}
-uint32 Read32(const uint8* p) {
-    return (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24;
-}
-
 // What the format chunk says, reduced to what playback needs.
 struct WaveFormat {
     uint16 Code;
@@ -32,23 +26,22 @@ struct WaveFormat {
     uint16 Bits;
 };
 
-// Reads and checks the format chunk body of size bytes at the stream's
+// Reads and checks the format chunk body of size bytes at the cursor's
 // position; false after a logged error.
-bool ReadFormatChunk(Stream* stream, uint32 size, const char* path, WaveFormat* out) {
-    uint8 body[40];
+bool ReadFormatChunk(ByteCursor in, uint32 size, const char* path, WaveFormat* out) {
     if (size < 16) {
         Log::Print(Log::LOG_ERROR, "WAV format chunk of %u bytes is too short in '%s'!", size, path);
         return false;
     }
-    size_t want = size < sizeof body ? size : sizeof body;
-    if (stream->ReadBytes(body, want) != want) {
+    const uint8* body = in.Take(size < 40 ? size : 40);
+    if (!body) {
         Log::Print(Log::LOG_ERROR, "WAV format chunk is cut short in '%s'!", path);
         return false;
     }
-    out->Code = Read16(body);
-    out->Channels = Read16(body + 2);
-    out->Rate = Read32(body + 4);
-    out->Bits = Read16(body + 14);
+    out->Code = ByteCursor::LE16(body);
+    out->Channels = ByteCursor::LE16(body + 2);
+    out->Rate = ByteCursor::LE32(body + 4);
+    out->Bits = ByteCursor::LE16(body + 14);
     if (out->Code == WAVE_FORMAT_EXTENSIBLE) {
         // cbSize, valid bits, channel mask, then the sub-format GUID whose
         // first two bytes are the format code proper.
@@ -56,7 +49,7 @@ bool ReadFormatChunk(Stream* stream, uint32 size, const char* path, WaveFormat* 
             Log::Print(Log::LOG_ERROR, "WAV extensible format chunk of %u bytes is too short in '%s'!", size, path);
             return false;
         }
-        out->Code = Read16(body + 24);
+        out->Code = ByteCursor::LE16(body + 24);
     }
     if (out->Channels < 1 || out->Channels > 8 || out->Rate < 1 || out->Rate > 0x7FFFFFFF) {
         Log::Print(Log::LOG_ERROR, "WAV file '%s' has %u channels at %u Hz, which cannot play!", path, out->Channels,
@@ -97,10 +90,12 @@ SoundFormat* WAV::Load(const char* path) {
 SoundFormat* WAV::Load(Stream* stream, const char* path) {
     if (!path)
         path = "";
-    uint64 fileSize = stream->Length();
-    uint8 riff[12];
     stream->Seek(0);
-    if (stream->ReadBytes(riff, 12) != 12 || memcmp(riff, "RIFF", 4) || memcmp(riff + 8, "WAVE", 4)) {
+    StreamView bytes(stream);
+    ByteCursor in = bytes.Cursor(path);
+    uint64 fileSize = in.Size();
+    const uint8* riff = in.Take(12);
+    if (!riff || memcmp(riff, "RIFF", 4) || memcmp(riff + 8, "WAVE", 4)) {
         Log::Print(Log::LOG_ERROR, "'%s' is not a RIFF/WAVE file!", path);
         stream->Close();
         return NULL;
@@ -111,14 +106,11 @@ SoundFormat* WAV::Load(Stream* stream, const char* path) {
     WaveFormat format = {};
     bool haveFormat = false;
     uint64 dataStart = 0, dataSize = 0;
-    for (uint64 at = 12; at + 8 <= fileSize;) {
-        uint8 header[8];
-        stream->Seek((int64)at);
-        if (stream->ReadBytes(header, 8) != 8)
-            break;
-        uint32 size = Read32(header + 4);
+    while (in.Remaining() >= 8) {
+        const uint8* header = in.Take(8);
+        uint32 size = ByteCursor::LE32(header + 4);
         if (!memcmp(header, "fmt ", 4)) {
-            if (!ReadFormatChunk(stream, size, path, &format)) {
+            if (!ReadFormatChunk(in, size, path, &format)) {
                 stream->Close();
                 return NULL;
             }
@@ -127,13 +119,14 @@ SoundFormat* WAV::Load(Stream* stream, const char* path) {
         else if (!memcmp(header, "data", 4)) {
             if (!haveFormat)
                 break;
-            dataStart = at + 8;
+            dataStart = in.Position();
             dataSize = size;
             if (dataSize > fileSize - dataStart)
                 dataSize = fileSize - dataStart;
             break;
         }
-        at += 8 + (uint64)size + (size & 1);
+        if (!in.Skip((uint64)size + (size & 1)))
+            break;
     }
     if (!dataStart || dataStart > 0x7FFFFFFF) {
         Log::Print(Log::LOG_ERROR, haveFormat ? "WAV file '%s' has no data chunk!"

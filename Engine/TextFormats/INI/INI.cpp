@@ -266,24 +266,28 @@ static bool ParseSections(const char* p, const char* end, std::vector<INISection
     }
 }
 
+// Messages end with the document's file, when it has one.
 bool INI::Read(Stream* stream) {
     if (!stream)
         return false;
+    const char* file = Filename ? Filename : "";
+    const char* nameOpen = Filename ? " (" : "";
+    const char* nameClose = Filename ? ")" : "";
     uint64 position = stream->Position();
     uint64 length = stream->Length();
     uint64 remaining = position < length ? length - position : 0;
     char* text = remaining < SIZE_MAX ? (char*)Memory::Malloc((size_t)remaining + 1) : NULL;
     if (!text) {
-        Log::Print(Log::LOG_ERROR, "Could not allocate memory for INI text of %llu bytes!",
-            (unsigned long long)remaining);
+        Log::Print(Log::LOG_ERROR, "Could not allocate memory for INI text of %llu bytes!%s%s%s",
+            (unsigned long long)remaining, nameOpen, file, nameClose);
         return false;
     }
     size_t got = remaining ? stream->ReadBytes(text, (size_t)remaining) : 0;
     if (got != remaining) {
         // Part of the text would pass for all of it, and a later save
         // would write the loss back.
-        Log::Print(Log::LOG_ERROR, "Could not read all of the INI text (%zu of %llu bytes)!", got,
-            (unsigned long long)remaining);
+        Log::Print(Log::LOG_ERROR, "Could not read all of the INI text (%zu of %llu bytes)!%s%s%s", got,
+            (unsigned long long)remaining, nameOpen, file, nameClose);
         Memory::Free(text);
         return false;
     }
@@ -292,8 +296,8 @@ bool INI::Read(Stream* stream) {
     // but the document.
     size_t textLength = strnlen(text, got);
     if (textLength < got) {
-        Log::Print(Log::LOG_WARN, "INI text holds a zero byte at offset %zu; the rest of it is ignored.",
-            textLength);
+        Log::Print(Log::LOG_WARN, "INI text holds a zero byte at offset %zu; the rest of it is ignored.%s%s%s",
+            textLength, nameOpen, file, nameClose);
     }
 
     // The new content is built aside, so a failure keeps the old one.

@@ -1,14 +1,19 @@
 // JSON.Parse and JSON.ToString against the JSONTestSuite corpus: every
 // document the grammar accepts gives the values a separate reading of the
 // same text gives, every other one is refused or read without harm, and
-// what the printer writes reads back as the same values.
+// what the printer writes reads back as the same values. The one-pass
+// reading of well-formed documents and the lenient reading agree wherever
+// both read.
 
 #include "Bytecode/ScriptRuntimeTestUtils.h"
 #include "LogCapture.h"
 #include "TestUtils.h"
 
+#include <Engine/Bytecode/StandardLibrary/JSONReader.h>
+#include <Engine/Bytecode/StandardLibrary/JSONWriter.h>
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
 #include <Engine/Bytecode/Values.h>
+#include <Engine/Hashing/Murmur.h>
 
 #include <dirent.h>
 
@@ -342,6 +347,8 @@ TEST_F(JSONNatives, AcceptedDocumentsGiveTheirValuesAndSurvivePrinting) {
         ASSERT_TRUE(Reference(file.second).Read(&expected)) << file.first;
         VMValue value = Parse(file.second);
         EXPECT_EQ(Canonical(value), expected) << file.first << ": " << file.second;
+        EXPECT_EQ(Canonical(JSONReader::ReadLenient(file.second.data(), file.second.size())), expected)
+            << file.first;
 
         ObjArray* wrapper = NewArray();
         wrapper->Values->push_back(value);
@@ -454,6 +461,222 @@ TEST_F(JSONNatives, NestingIsBoundedByWhatThePrinterWrites) {
     // Brackets inside strings and unquoted words do not count.
     EXPECT_EQ(Canonical(Parse("[\"" + std::string(300, '[') + "\", a[[[[b]")),
         "[\"" + std::string(300, '[') + "\",\"a[[[[b\"]");
+}
+
+// The one-pass reading takes the plain grammar and gives what the lenient
+// one gives (and what the strict reference reads); everything beyond it is
+// declined, and the lenient reading decides.
+TEST_F(JSONNatives, BothReadingsAgreeOnWellFormedDocuments) {
+    const char* plain[] = {
+        "{}", "[]", "{\"a\": {}}", "[[], {}, [[]]]", " \t\r\n{ \"a\" : 1 , \"b\" :[ 2 ,3 ] } \n",
+        "{\"a\": 1, \"b\": 2.5, \"c\": \"x\", \"d\": true, \"e\": null, \"f\": false}",
+        "[1, -1, 0, -0, 007, 2147483647, 2147483648, 4294967297, -2147483649]",
+        "[123456789012345678, 1234567890123456789, 99999999999999999999, -9223372036854775808, "
+        "-9223372036854775809, 18446744073709551616]",
+        "[0.1, -0.5, 3.14159265358979, 16777217.0, 9007199254740993.5, 0.000000000000000000001, "
+        "1.00000000000000000000001, 0.30000000000000004, -0.0, 340282356779733661637539395458142568448.0, "
+        "340282366920938463463374607431768211456.5, 0.0000000000000000000000000000000000000000000007]",
+        "[\"\", \"plain\", \"a\\nb\\rc\\td\\be\\ff\\\\g\\/h\\\"i\"]",
+        "[\"\\u0041\\u00e9\\u20AC\\ud83d\\ude00\", \"\\ud800x\", \"\\udc00\", \"\\ud800\\u0041\", \"a\\u0000b\"]",
+        "[\"h\u00e9llo \u03a9 \u2603 \xf0\x9f\x98\x80\"]",
+        "{\"k\\u0000cut\": 1, \"a\\\"b\": 2, \"\\u0063\": 3, \"dup\": 1, \"dup\": 2, \"\": 4}",
+        "{\"a\": [{\"b\": [{\"c\": [1, {\"d\": null}]}]}]}",
+        "[true, false, null]", "\"just a string\"", "12", "-3.5", "true", "null",
+    };
+    for (const char* text : plain) {
+        size_t length = strlen(text);
+        std::string expected;
+        ASSERT_TRUE(Reference(text).Read(&expected)) << text;
+        VMValue value = NULL_VAL;
+        ASSERT_TRUE(JSONReader::ReadWellFormed(text, length, &value)) << text;
+        EXPECT_EQ(Canonical(value), expected) << text;
+        EXPECT_EQ(Canonical(JSONReader::ReadLenient(text, length)), expected) << text;
+    }
+    // Raw control bytes in strings are no JSON, but the tokenizer takes them
+    // as they stand, and so does the one-pass reading.
+    const char* controls = "[\"raw\ttab, line\nbreak and\x01" "control\"]";
+    VMValue value = NULL_VAL;
+    ASSERT_TRUE(JSONReader::ReadWellFormed(controls, strlen(controls), &value));
+    EXPECT_EQ(Canonical(value), "[\"raw\\x09tab, line\\x0Abreak and\\x01control\"]");
+    EXPECT_EQ(Canonical(JSONReader::ReadLenient(controls, strlen(controls))), Canonical(value));
+
+    // Declined, and read leniently (or refused) as they always were.
+    const char* lenient[] = {
+        "{yes: yes}", "[a b, c]", "{\"a\": 1,}", "[1,]", "[1 2]", "{\"a\" 1}", "[1e3, +1, .5, 5., -]",
+        "[truest, nul, t]", "{} []", "[1] x", "[\"a\"]\\x00tail", "{\"a\": 1", "[\"\\x\"]", "[\"\\u12\"]",
+        "", "   ", "not json at all", "[1:2]", "{\"a\":{\"b\":1}}}", "[\f1]", "[\"\xff\"]",
+    };
+    for (const char* text : lenient) {
+        std::string bytes = text;
+        if (bytes == "[\"a\"]\\x00tail")
+            bytes = std::string("[\"a\"]\0tail", 10);
+        EXPECT_FALSE(JSONReader::ReadWellFormed(bytes.data(), bytes.size(), &value)) << text;
+        LogCapture log;
+        EXPECT_EQ(Canonical(JSONReader::Read(bytes.data(), bytes.size())),
+            Canonical(JSONReader::ReadLenient(bytes.data(), bytes.size())))
+            << text;
+    }
+}
+
+// A map read from a document is laid out as one made by putting its
+// entries one by one: the same slots, so the same printed order, for the
+// first object of a key sequence and for the many that repeat it.
+TEST_F(JSONNatives, MapsReadAreLaidOutAsMapsPutEntryByEntry) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; i++)
+        keys.push_back("key" + std::to_string(i * 7919 % 1000));
+    std::string text = "[";
+    for (int object = 0; object < 30; object++) {
+        text += object ? ",{" : "{";
+        // 1 to 40 keys: sequences of every size, each seen more than once.
+        int count = object % 15 * 3 % 40 + 1;
+        for (int i = 0; i < count; i++)
+            text += (i ? ",\"" : "\"") + keys[(size_t)i] + "\": " + std::to_string(object * 100 + i);
+        text += "}";
+    }
+    text += "]";
+    VMValue value = NULL_VAL;
+    ASSERT_TRUE(JSONReader::ReadWellFormed(text.data(), text.size(), &value));
+    ASSERT_TRUE(IS_ARRAY(value));
+    for (size_t object = 0; object < AS_ARRAY(value)->Values->size(); object++) {
+        ObjMap* read = AS_MAP((*AS_ARRAY(value)->Values)[object]);
+        ObjMap* put = NewMap();
+        for (int i = 0; i < read->Values->Count; i++)
+            LOCAL::AddToMap(put, keys[(size_t)i].c_str(), INTEGER_VAL((int)object * 100 + i));
+        ASSERT_EQ(read->Values->Capacity, put->Values->Capacity) << object;
+        ASSERT_EQ(read->Keys->Capacity, put->Keys->Capacity) << object;
+        for (int32 slot = 0; slot < put->Values->Capacity; slot++) {
+            const auto& a = read->Values->Data[slot];
+            const auto& b = put->Values->Data[slot];
+            ASSERT_EQ(a.Used, b.Used) << object << " slot " << slot;
+            if (!a.Used)
+                continue;
+            EXPECT_EQ(a.Key, b.Key) << object << " slot " << slot;
+            EXPECT_EQ(a.Data.as.Integer, b.Data.as.Integer) << object << " slot " << slot;
+            const auto& k = read->Keys->Data[slot];
+            ASSERT_TRUE(k.Used && put->Keys->Data[slot].Used) << object << " slot " << slot;
+            EXPECT_STREQ(k.Data, put->Keys->Data[slot].Data) << object << " slot " << slot;
+            EXPECT_NE(k.Data, put->Keys->Data[slot].Data) << "each map owns its key texts";
+        }
+        EXPECT_EQ(Print(OBJECT_VAL(read), false), Print(OBJECT_VAL(put), false)) << object;
+        std::string order;
+        read->Keys->WithAllOrdered([&](uint32, char* key) { order += std::string(key) + ","; });
+        std::string expected;
+        for (int i = 0; i < read->Values->Count; i++)
+            expected += keys[(size_t)i] + ",";
+        EXPECT_EQ(order, expected) << "insertion order";
+    }
+}
+
+// What is not JSON, or not safe to read, gives an empty map and one logged
+// error saying why.
+TEST_F(JSONNatives, RefusedDocumentsGiveAnEmptyMapAndTheReason) {
+    struct Case {
+        std::string Text;
+        const char* Reason;
+    } cases[] = {
+        {"{\"a\": [1, 2", "ends inside a value"},
+        {"{\"a\": \"text", "ends inside a value"},
+        {"[\"\\u12", "ends inside a value"},
+        {"[\"bad \\x escape\"]", "unexpected byte or escape"},
+        {"[\"\\u12G4\"]", "unexpected byte or escape"},
+        {"[1]]", "unexpected byte or escape"},
+        {"[\x01]", "unexpected byte or escape"},
+        {"[\xe9t\xe9]", "not UTF-8, at byte 1"},
+        {"[\"caf\xe9\"]", "not UTF-8, at byte 5"},
+        {"[\"\xc0\xaf\"]", "not UTF-8, at byte 2"},
+        {"[\"\xed\xa0\x80\"]", "not UTF-8, at byte 2"},
+        {"[\"\xf4\x90\x80\x80\"]", "not UTF-8, at byte 2"},
+        {"[\"\xe2\x98\"]", "not UTF-8, at byte 2"},
+        {"{\"k\xff\": 1}", "not UTF-8, at byte 3"},
+        {std::string(100000, '['), "nested deeper than 256 levels"},
+        {std::string(100000, '{'), "nested deeper than 256 levels"},
+        {"", "holds no value"},
+        {" \n ", "holds no value"},
+        {"no json here", "holds no value"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(Canonical(Parse(c.Text)), "{}") << c.Text.substr(0, 30);
+        EXPECT_EQ(log.Errors(), 1) << c.Text.substr(0, 30);
+        EXPECT_TRUE(log.Contains(c.Reason)) << c.Text.substr(0, 30) << ": " << log.Text();
+    }
+}
+
+// Long documents read whole: a wide array, a long string, many objects.
+TEST_F(JSONNatives, LongDocumentsReadWhole) {
+    std::string wide = "[";
+    for (int i = 0; i < 200000; i++)
+        wide += std::to_string(i % 1000 - 500) + (i % 3 ? ".25," : ",");
+    wide += "0]";
+    VMValue value = Parse(wide);
+    ASSERT_TRUE(IS_ARRAY(value));
+    ASSERT_EQ(AS_ARRAY(value)->Values->size(), 200001u);
+    EXPECT_EQ(Canonical((*AS_ARRAY(value)->Values)[3]), "i:-497");
+    EXPECT_EQ(Canonical((*AS_ARRAY(value)->Values)[4]), Decimal(-496.25f));
+
+    std::string piece = "ab\\n\\u00e9\\\"", decoded = "ab\n\xc3\xa9\"";
+    std::string text = "[\"", expected;
+    for (int i = 0; i < 50000; i++) {
+        text += piece;
+        expected += decoded;
+    }
+    text += "\"]";
+    value = Parse(text);
+    ASSERT_TRUE(IS_ARRAY(value));
+    ObjString* string = AS_STRING((*AS_ARRAY(value)->Values)[0]);
+    EXPECT_EQ(std::string(string->Chars, string->Length), expected);
+}
+
+// The writer's escapes and substitutes, byte for byte.
+TEST_F(JSONNatives, WritingEscapesStringsAndKeepsToJSON) {
+    ObjArray* self = NewArray();
+    self->Values->push_back(INTEGER_VAL(1));
+    self->Values->push_back(OBJECT_VAL(self));
+    ObjMap* keyless = NewMap();
+    keyless->Values->Put(0x10u, INTEGER_VAL(1));
+    ObjMap* escapedKey = NewMap();
+    LOCAL::AddToMap(escapedKey, "k\"ey\x01", INTEGER_VAL(1));
+    struct Case {
+        VMValue Value;
+        bool Pretty;
+        const char* Text;
+    } cases[] = {
+        {OBJECT_VAL(CopyString("say \"hi\"\\\n\t\r\b\f\x01\x1f\x7f/")), false,
+            "\"say \\\"hi\\\"\\\\\\n\\t\\r\\b\\f\\u0001\\u001F\x7f/\""},
+        {OBJECT_VAL(CopyString("a\0b", 3)), false, "\"a\\u0000b\""},
+        {OBJECT_VAL(CopyString("caf\xC3\xA9 \xE2\x98\x83")), false, "\"caf\xC3\xA9 \xE2\x98\x83\""},
+        {DECIMAL_VAL(std::nanf("")), false, "null"},
+        {DECIMAL_VAL(-INFINITY), false, "null"},
+        {OBJECT_VAL(NewNative(NULL)), false, "\"<native fn>\""},
+        {OBJECT_VAL(escapedKey), false, "{\"k\\\"ey\\u0001\": 1}"},
+        {OBJECT_VAL(keyless), true, "{\n    \"0x00000010\": 1\n}"},
+        {OBJECT_VAL(self), false, "[1,null]"},
+        {OBJECT_VAL(self), true, "[\n    1,\n    null\n]"},
+        {OBJECT_VAL(NewArray()), true, "[\n\n]"},
+    };
+    auto write = [](VMValue value, bool pretty) {
+        ObjString* text = JSONWriter::Write(value, pretty);
+        return text ? std::string(text->Chars, text->Length) : "<no string>";
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(write(c.Value, c.Pretty), c.Text);
+
+    // Containers deeper than the printer goes are null there.
+    VMValue deep = INTEGER_VAL(0);
+    for (int i = 0; i < Values::MaxDepth + 5; i++) {
+        ObjArray* array = NewArray();
+        array->Values->push_back(deep);
+        deep = OBJECT_VAL(array);
+    }
+    EXPECT_EQ(Print(deep, false), std::string(Values::MaxDepth, '[') + "null" + std::string(Values::MaxDepth, ']'));
+    // Shared but not cyclic: written in full each time.
+    ObjArray* shared = NewArray();
+    shared->Values->push_back(INTEGER_VAL(2));
+    ObjArray* twice = NewArray();
+    twice->Values->push_back(OBJECT_VAL(shared));
+    twice->Values->push_back(OBJECT_VAL(shared));
+    EXPECT_EQ(Print(OBJECT_VAL(twice), false), "[[2],[2]]");
 }
 
 } // namespace
