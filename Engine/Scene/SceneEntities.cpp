@@ -397,10 +397,8 @@ public:
 
     // Ends the open run: what is fed after this is timed afresh.
     void Close() {
-        if (Run && Calls > 0) {
-            double share = (Clock::GetTicks() - Start) / Calls;
-            (Run->Performance.*Stats).DoAverage(share, Calls);
-        }
+        if (Run && Calls > 0)
+            Feed(Clock::GetTicks());
         Run = NULL;
         Calls = 0;
     }
@@ -417,18 +415,27 @@ private:
     // (a full list stays full for the rest of the update).
     ObjectList* Full = NULL;
 
+    void Feed(double now) { (Run->Performance.*Stats).DoAverage((now - Start) / Calls, Calls); }
+
+    // One clock read both ends the open run and starts the next: where the
+    // classes' entities alternate, every call is a run of its own.
     void Open(ObjectList* list) {
-        Close();
+        double left = list ? MaxSamples - (list->Performance.*Stats).SampleCount : 0.0;
+        bool closing = Run && Calls > 0, timed = left >= 1.0;
+        double now = closing || timed ? Clock::GetTicks() : 0.0;
+        if (closing)
+            Feed(now);
+        Run = NULL;
+        Calls = 0;
         if (!list)
             return;
-        double left = MaxSamples - (list->Performance.*Stats).SampleCount;
-        if (left < 1.0) {
+        if (!timed) {
             Full = list;
             return;
         }
         Run = list;
         Room = (int)left;
-        Start = Clock::GetTicks();
+        Start = now;
     }
 };
 
