@@ -104,9 +104,11 @@ def ground_layer():
                 tile = EARTH
             else:
                 tile = STONE
-            # Solid tiles collide from the top on both planes.
+            # Solid tiles collide on every side on both planes (3: from the
+            # top, 1, and from the sides and bottom, 2), so the raised grass
+            # is a step the hero jumps onto.
             if tile not in (NO_TILE, FLOWER):
-                tile |= 1 << 14 | 1 << 16
+                tile |= 3 << 14 | 3 << 16
             row.append(tile)
         rows.append(row)
     return rows

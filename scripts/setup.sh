@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   clang libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev
-  libsdl2-dev libgl-dev libassimp-dev zlib1g-dev libspng-dev libvorbis-dev
+  libsdl2-dev libgl-dev libassimp-dev zlib1g-dev libspng-dev libvorbis-dev libogg-dev
   libjsmn-dev libpolyclipping-dev xvfb xauth xdotool lua5.4 liblua5.4-dev python3
   python3-pil python3-websockets imagemagick love
   x11-utils sox vorbis-tools

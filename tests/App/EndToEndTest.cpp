@@ -36,14 +36,17 @@ protected:
         return errors;
     }
 
-    // Starts the program, lets it run frames once start-up is done, stops
-    // it with the signal and returns its exit status.
-    int RunUntilSignal(int signal, std::vector<std::string> environment, std::vector<std::string> args = {}) {
+    // Starts the program, lets it run frames once start-up is done (the
+    // line `reached` is out), stops it with the signal and returns its exit
+    // status. A signal during start-up ends the program there, so a run
+    // that loads a scene waits for the scene's line.
+    int RunUntilSignal(int signal, std::vector<std::string> environment, std::vector<std::string> args = {},
+        const std::string& reached = "Loaded scene \"") {
         std::vector<std::string> program = {ZAVEL_BINARY};
         program.insert(program.end(), args.begin(), args.end());
         ProgramRunner run(Dir.Path, program, environment);
         EXPECT_TRUE(run.Started());
-        EXPECT_TRUE(run.WaitForOutput("Current Platform: Linux")) << run.Output();
+        EXPECT_TRUE(run.WaitForOutput(reached)) << run.Output();
         // Start-up ends by entering the frame loop; give it a few frames.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         run.Signal(signal);
@@ -95,7 +98,7 @@ TEST_F(Program, HeadlessRunStartsUpRunsAndStopsOnSigint) {
 TEST_F(Program, SigtermStopsItTooAndTheLogStartsFresh) {
     Write("Orvanta.log", "old log\n");
     Write("config.ini", "[dev]\nrenderer = sdl2\n");
-    EXPECT_EQ(RunUntilSignal(SIGTERM, Headless()), 0);
+    EXPECT_EQ(RunUntilSignal(SIGTERM, Headless(), {}, "Current Platform: Linux"), 0);
     EXPECT_EQ(Log().rfind("     INFO: Zavel Game Engine 1.3.0-indev\n", 0), 0u) << Log();
 }
 
@@ -143,7 +146,7 @@ TEST_F(Program, WithoutAudioItRunsSilent) {
     Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
     std::vector<std::string> environment = Headless();
     environment[1] = "SDL_AUDIODRIVER=nosuchdriver";
-    EXPECT_EQ(RunUntilSignal(SIGINT, environment), 0);
+    EXPECT_EQ(RunUntilSignal(SIGINT, environment, {}, "Current Platform: Linux"), 0);
     ExpectInOrder(Log(), {
         "     INFO: SDL_Init failed with error: ",
         "  WARNING: Could not start SDL audio: ",
@@ -188,7 +191,7 @@ TEST_F(Program, CommandLineSceneOutsideResourcesIsRefused) {
         "<game><engine><allowCmdLineSceneLoad>true</allowCmdLineSceneLoad></engine>"
         "<startscene>Scenes/Configured.tmx</startscene></game>");
     Write("config.ini", "[dev]\nrenderer = sdl2\nlogLevel = -1\n");
-    EXPECT_EQ(RunUntilSignal(SIGINT, Headless(), {"/tmp/Elsewhere/a.tmx"}), 0);
+    EXPECT_EQ(RunUntilSignal(SIGINT, Headless(), {"/tmp/Elsewhere/a.tmx"}, "not inside Resources folder!"), 0);
     EXPECT_NE(Log().find("  WARNING: Map file \"/tmp/Elsewhere/a.tmx\" not inside Resources folder!\n"),
         std::string::npos)
         << Log();
@@ -272,6 +275,57 @@ TEST_F(Program, DemoPlaysItsMusicAndJumpSound) {
         loudest = std::max(loudest, abs((int)value));
     }
     EXPECT_GT(loudest, 1000) << "the first half second is silent";
+}
+
+// The demo's hero moves as the getting-started game's player does, by
+// path-grip movement over the meadow's tile collision: it falls onto the
+// grass, runs left until the raised grass stops it, jumps onto that, runs
+// off its far end and falls back. A script added to the demo steers it by
+// extending its class, in place of the keyboard.
+TEST_F(Program, DemoHeroRunsAndJumpsOverTheMeadowsTiles) {
+    std::string demo = std::string(ZAVEL_SOURCE_DIR) + "/Demo";
+    ASSERT_EQ(std::system(("cp -r '" + demo + "/Resources' '" + demo + "/Scripts' '" + Dir.Path + "'").c_str()), 0);
+    std::system(("rm -rf '" + Dir.Path + "/Resources/Objects'").c_str());
+    Write("config.ini", "[dev]\nrenderer = sdl2\n");
+    Write("Scripts/Autopilot.zsl", R"(class Hero+ {
+    Steering() { return Scene_Frame >= 30 ? -1 : 0; }
+    WantsJump() { return Scene_Frame == 100; }
+    UpdateLate() {
+        if (Scene_Frame % 10 == 0)
+            print String.Format("frame %d x %.0f y %.0f ground %d", Scene_Frame, this.X, this.Y, this.OnGround);
+        if (Scene_Frame == 200)
+            Application.Quit();
+    }
+}
+)");
+    ProgramRunner run(Dir.Path, {ZAVEL_BINARY},
+        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software"});
+    ASSERT_TRUE(run.Started());
+    ASSERT_EQ(run.WaitForExit(), 0) << run.Output();
+
+    // The grass's top is at y = 432 and the raised grass's (x 320 to 448)
+    // at 400; the hero's position is 12 pixels above its feet.
+    struct Case {
+        int Frame;
+        const char* What;
+        int X, Y, OnGround;
+    } cases[] = {
+        {0, "placed in the air", 600, 380, 0},
+        {20, "landed on the grass", 600, 420, 1},
+        {50, "running left", 537, 420, 1},
+        {90, "stopped by the raised grass's side", 453, 420, 1},
+        {120, "in the air over it", 402, 357, 0},
+        {140, "landed on the raised grass", 342, 388, 1},
+        {200, "back on the grass after running off its end", 162, 420, 1},
+    };
+    std::string output = run.Output();
+    for (const Case& c : cases) {
+        std::string line = "\"frame " + std::to_string(c.Frame) + " x " + std::to_string(c.X) + " y " +
+                           std::to_string(c.Y) + " ground " + std::to_string(c.OnGround) + "\"";
+        EXPECT_NE(output.find(line), std::string::npos) << c.What << ": no " << line << "\n" << output;
+    }
+    EXPECT_NE(output.find("\"Hero jumps at x = 453.000000\""), std::string::npos) << output;
+    EXPECT_EQ(UnexpectedErrors(), "") << Log();
 }
 
 } // namespace

@@ -97,10 +97,13 @@ TEST_F(ProgramStop, ASecondSignalEndsItAtOnce) {
     ProgramRunner run(dir.Path, {ZAVEL_BINARY}, LeakCheckedHeadlessEnvironment());
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.WaitForOutput("\"looping\"")) << run.Output();
-    // Both come before the shutdown the first one starts can end.
+    // Both come before the shutdown the first one starts can end. Two
+    // signals pending at once are delivered lowest number first, so either
+    // may be the one that ends it.
     run.Signal(SIGTERM);
     run.Signal(SIGINT);
-    EXPECT_EQ(run.WaitForExit(20), -1000 - SIGINT) << run.Output();
+    int status = run.WaitForExit(20);
+    EXPECT_TRUE(status == -1000 - SIGINT || status == -1000 - SIGTERM) << status << "\n" << run.Output();
     EXPECT_EQ(Log(dir).find("Printing unfreed memory"), std::string::npos) << Log(dir);
 }
 

@@ -86,12 +86,14 @@ protected:
         }
     }
 
-    // Runs the program headless with leak checking until start-up is done
-    // and a few frames ran, then stops it with SIGINT; its exit status.
+    // Runs the program headless with leak checking until its first scene
+    // has loaded and a few frames ran, then stops it with SIGINT; its exit
+    // status. (A signal during start-up ends the program there, so the wait
+    // is for the scene itself, not for the scene list's line.)
     int Run(const TempDir& dir) {
         ProgramRunner run(dir.Path, {ZAVEL_BINARY}, LeakCheckedHeadlessEnvironment());
         EXPECT_TRUE(run.Started());
-        EXPECT_TRUE(run.WaitForOutput("Loaded scene")) << run.Output();
+        EXPECT_TRUE(run.WaitForOutput("Loaded scene \"")) << run.Output();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         run.Signal(SIGINT);
         int status = run.WaitForExit();

@@ -127,8 +127,14 @@ bool ReadFieldNote(const Entry& entry, std::string* name, FieldNote* note) {
     return true;
 }
 
-void WriteEntities(std::ostringstream& out) {
-    out << "\n## Entities\n";
+// The fields, events and methods of entities, each under a heading of the
+// given level; with the notes' paragraphs (the reference) or without them
+// (the chapter on entities, which says the same in its own words).
+void WriteEntities(std::ostringstream& out, const std::string& heading, bool paragraphs) {
+    auto intro = [&](const ScriptApiNotes::File& notes) {
+        if (paragraphs)
+            out << notes.Paragraph << "\n\n";
+    };
 
     ScriptApiNotes::File fields = ReadNotes("entity-fields");
     std::vector<std::pair<std::string, FieldNote>> notes;
@@ -155,7 +161,9 @@ void WriteEntities(std::ostringstream& out) {
         EXPECT_NE(std::find(names.begin(), names.end(), note.first), names.end())
             << "entity-fields.md notes a field entities do not have: " << note.first;
 
-    out << "\n### Fields\n\n" << fields.Paragraph << "\n\n| Field | Type | Unit | Written by | Meaning |\n|---|---|---|---|---|\n";
+    out << "\n" << heading << " Fields\n\n";
+    intro(fields);
+    out << "| Field | Type | Unit | Written by | Meaning |\n|---|---|---|---|---|\n";
     for (size_t i = 0; i < names.size(); i++) {
         const FieldNote* note = noteOf(names[i]);
         EXPECT_TRUE(note) << "entity-fields.md has no entry for the field " << names[i];
@@ -172,7 +180,8 @@ void WriteEntities(std::ostringstream& out) {
     std::vector<std::string> eventNames = {"Create"};
     for (int e = 0; e < ScriptEntity::EVENT_COUNT; e++)
         eventNames.push_back(ScriptEntity::EventName((ScriptEntity::Event)e));
-    out << "\n### Events\n\n" << events.Paragraph << "\n\n";
+    out << "\n" << heading << " Events\n\n";
+    intro(events);
     for (const std::string& name : eventNames) {
         const Entry* entry = events.Find(name);
         EXPECT_TRUE(entry) << "entity-events.md has no entry for the event " << name;
@@ -184,7 +193,8 @@ void WriteEntities(std::ostringstream& out) {
             << "entity-events.md notes an event the engine does not run: " << entry.Name;
 
     ScriptApiNotes::File methods = ReadNotes("entity-methods");
-    out << "\n### Methods\n\n" << methods.Paragraph << "\n\n";
+    out << "\n" << heading << " Methods\n\n";
+    intro(methods);
     for (int m = 0; m < EntityNatives::Count; m++) {
         const char* name = EntityNatives::Table[m].Name;
         const Entry* entry = methods.Find(name);
@@ -245,7 +255,8 @@ std::string MakeReference() {
            "- [Constants](#constants)\n- [Linked globals](#linked-globals)\n";
 
     WriteClasses(out);
-    WriteEntities(out);
+    out << "\n## Entities\n";
+    WriteEntities(out, "###", true);
 
     out << "\n## Constants\n\nGlobal to every script; a script cannot assign them.\n";
     bool inTable = false;
@@ -289,6 +300,30 @@ TEST(ScriptApiReference, MatchesTheRegistrationTables) {
         WriteTextFile(path, made);
     EXPECT_TRUE(ReadTextFile(path) == made)
         << "docs/script-api.md is out of date; write it anew with ZAVEL_WRITE_DOCS=1 (see this test's file)";
+}
+
+// The chapter on entities ends with the same tables, made alike, between
+// two marker lines.
+const char* const EntityTablesStart =
+    "<!-- The tables below are made from the engine's entity tables and docs/script-api-notes/ by\n"
+    "     tests/Bytecode/ScriptApiReferenceTest.cpp; do not edit them by hand. -->\n";
+const char* const EntityTablesEnd = "<!-- End of the made tables. -->\n";
+
+TEST(ScriptApiReference, TheEntitiesChapterEndsWithTheEntityTables) {
+    std::string path = std::string(ZAVEL_SOURCE_DIR) + "/docs/entities.md";
+    std::string chapter = ReadTextFile(path);
+    size_t start = chapter.find(EntityTablesStart);
+    size_t end = chapter.find(EntityTablesEnd);
+    ASSERT_NE(start, std::string::npos) << "docs/entities.md has no line " << EntityTablesStart;
+    ASSERT_NE(end, std::string::npos) << "docs/entities.md has no line " << EntityTablesEnd;
+    ASSERT_LT(start, end);
+    std::ostringstream tables;
+    WriteEntities(tables, "###", false);
+    std::string made = chapter.substr(0, start) + EntityTablesStart + tables.str() + "\n" + chapter.substr(end);
+    if (getenv("ZAVEL_WRITE_DOCS"))
+        WriteTextFile(path, made);
+    EXPECT_TRUE(ReadTextFile(path) == made)
+        << "the tables of docs/entities.md are out of date; write them anew with ZAVEL_WRITE_DOCS=1";
 }
 
 // Every name of the API is in it: what a game maker looks for is there.

@@ -22,6 +22,9 @@ std::atomic<void (*)(const char*)> OnStop(nullptr);
 // [0] is polled by waits, [1] written once by the first signal. Both stay
 // open for the whole run: a handler may write at any moment.
 int WakePipe[2] = {-1, -1};
+// The process that made the pipe: a child forked from it that installs the
+// handlers makes one of its own, or its signal would wake its parent.
+pid_t WakePipeOwner = -1;
 struct sigaction Previous[HandledCount];
 bool Installed[HandledCount];
 
@@ -60,13 +63,25 @@ void OnSignal(int signal) {
 }
 
 bool MakeWakePipe() {
-    if (WakePipe[0] >= 0)
+    if (WakePipe[0] >= 0 && WakePipeOwner == getpid())
         return true;
     int fds[2];
     if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
         return false;
-    WakePipe[0] = fds[0];
-    WakePipe[1] = fds[1];
+    if (WakePipe[0] >= 0) {
+        // In place of the inherited ones, under their numbers, so that a
+        // handler running meanwhile writes to one pipe or the other and to
+        // nothing else.
+        dup3(fds[0], WakePipe[0], O_CLOEXEC);
+        dup3(fds[1], WakePipe[1], O_CLOEXEC);
+        close(fds[0]);
+        close(fds[1]);
+    }
+    else {
+        WakePipe[0] = fds[0];
+        WakePipe[1] = fds[1];
+    }
+    WakePipeOwner = getpid();
     return true;
 }
 
