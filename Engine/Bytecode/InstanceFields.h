@@ -311,8 +311,12 @@ __attribute__((always_inline)) inline bool ReadField(FieldCache* cache, ObjInsta
             *out = INTEGER_VAL(*slot->as.LinkedInteger);
         else if (__builtin_expect(slot->Type == VAL_LINKED_DECIMAL, 0))
             *out = DECIMAL_VAL(*slot->as.LinkedDecimal);
-        else
-            *out = *slot;
+        else {
+            // Field by field, as the interpreter moves values: a 16-byte
+            // store read back by fields waits for it to reach the cache.
+            out->Type = slot->Type;
+            out->as = slot->as;
+        }
         return true;
     }
     case FIELD_ENTITY_INTEGER:
@@ -359,7 +363,8 @@ __attribute__((always_inline)) inline bool WriteField(FieldCache* cache, ObjInst
                     return StoreNumber(FIELD_ENTITY_INTEGER, slot->as.LinkedInteger, value);
                 return StoreNumber(FIELD_ENTITY_DECIMAL, slot->as.LinkedDecimal, value);
             }
-            *slot = value;
+            slot->Type = value.Type;
+            slot->as = value.as;
             return true;
         }
         return StoreNumber(place.Kind, place.At, value);
@@ -371,7 +376,8 @@ __attribute__((always_inline)) inline bool WriteField(FieldCache* cache, ObjInst
     }
     if (__builtin_expect(cache->Where >= instance->Capacity, 0))
         Reserve(instance, cache->Where + 1);
-    instance->Slots[cache->Where] = value;
+    instance->Slots[cache->Where].Type = value.Type;
+    instance->Slots[cache->Where].as = value.as;
     instance->Layout = cache->Added;
     return true;
 }

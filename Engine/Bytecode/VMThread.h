@@ -6,23 +6,24 @@
 // nothing. ScriptManager::Threads holds eight; the index is the thread ID
 // that natives receive.
 //
-// The interpreter loop is one templated executor (Execute) used three
-// ways: RunInstruction steps one instruction of the original code;
-// RunInstructionSet runs the function's private, rewritten copy of its code
-// (FunctionRuntime.h) with threaded dispatch while a single VM thread runs,
-// and the original code one locked instruction at a time while several do.
-// Frame, instruction pointer and stack top live in locals of the executor
-// and are written back to the frame only where something else may look at
-// them: calls, returns, natives, errors and the collector's safe points
-// (calls, returns, backward jumps; GarbageCollector.h). Frame fields always
-// hold pointers into the function's original code.
+// Code runs two ways. The register executor (Execute) runs each function's
+// register code (FunctionRuntime.h), which the function's stack code is
+// translated into once; while several VM threads run, it leaves every
+// instruction that touches shared tables to the reference interpreter,
+// which takes the script lock. The reference interpreter (Step) runs one
+// instruction of the original stack code: RunInstruction is one step, the
+// register code's slow paths are one step each, and a function whose code
+// cannot be translated runs on it throughout. Frames always hold pointers
+// into the original code; a frame in register code also keeps the
+// instruction it resumes at (PC), valid while its IP is still PCAt.
 //
-// The sources: VMThread.cpp holds the executor and the value stack,
-// VMThreadCalls.cpp calls, returns and the run entry points,
-// VMThreadErrors.cpp errors and traces, VMThreadCaches.cpp and
-// VMThreadCaches.h the inline caches, VMThreadHandlers.cpp the
-// instructions too large to inline, VMThreadOperators.cpp the value
-// operators. Boxes, settings and the end of the program go through
+// The sources: VMThread.cpp holds the register executor and the value
+// stack, VMThreadStep.cpp the reference interpreter, VMThreadCalls.cpp
+// calls, returns and the run entry points, VMThreadErrors.cpp errors and
+// traces, VMThreadCaches.cpp and VMThreadCaches.h the inline caches,
+// VMThreadHandlers.cpp the instructions too large to inline,
+// VMThreadOperators.cpp the value operators, VMDispatch.h the executor's
+// dispatch. Boxes, settings and the end of the program go through
 // ScriptHost.
 
 #include <Engine/Bytecode/Opcodes.h>
@@ -65,16 +66,24 @@ struct CallFrame {
     VMValue* WithReceiverStackTop;
     WithIter WithIteratorStack[WITH_STACK_MAX];
     WithIter* WithIteratorStackTop;
-    // The function's rewritten code and caches; found by Call, null until a
-    // run needs it.
+    // The function's runtime; null until a run needs it.
     FunctionRuntime* Runtime;
+    // The register instruction the frame resumes at, while IP is PCAt: the
+    // register code left the frame there (a call, a step). Otherwise the
+    // frame enters the register code at an entry point of the runtime.
+    uint32 PC;
+    uint8* PCAt;
 };
 
-// The three uses of the executor.
+// The two modes of the register executor, and what it returns.
 enum {
-    EXECUTE_STEP,   // one instruction of the original code
-    EXECUTE_LOCKED, // the original code, shared-table instructions under the script lock
-    EXECUTE_FAST,   // the rewritten copy, threaded dispatch, no locking
+    EXECUTE_FAST,   // one VM thread: inline caches, no locking
+    EXECUTE_LOCKED, // several: shared tables through the reference interpreter
+};
+enum {
+    EXECUTE_DONE = -1,    // the run ended
+    EXECUTE_HANDOVER = 1, // the top frame runs on the reference interpreter from here
+    EXECUTE_SHARED = 2,   // another VM thread started: on in the locked mode
 };
 
 // Answers of the "Script Error" box, as its button ids.
@@ -104,6 +113,11 @@ public:
     // Natives running on this thread. While one runs, no safe point
     // collects: a native holds objects in its own variables.
     uint32 NativeDepth;
+    // The string a chain of `+` is building (JoinChained), and its room;
+    // forgotten whenever the register code is left or resumed, so that a
+    // string made meanwhile at the same address is never taken for it.
+    ObjString* JoinBuilder;
+    size_t JoinCapacity;
 
     // Byte 0 set: "Ignore All" was chosen; no more boxes this run.
     static uint8 InstructionIgnoreMap[256];
@@ -212,6 +226,16 @@ public:
 
     // Value operators: operands come off the stack, the result is returned.
     VMValue Values_Plus();
+    // The string case of Values_Plus, for a or b a string, under the
+    // script lock the caller holds: the two joined as text.
+    static VMValue JoinAsStrings(VMValue a, VMValue b);
+    // The same in a chain of `+` (a + b + c ...), whose every step the
+    // register code runs in a row: a step whose left operand is the string
+    // the step before made (`extends`) appends to it in place while it has
+    // room, and a step that the next one extends (`extended`) leaves room.
+    // The string is the chain's own until its last step: nothing else has
+    // seen it.
+    VMValue JoinChained(VMValue a, VMValue b, bool extends, bool extended);
     VMValue Values_Minus();
     VMValue Values_Multiply();
     VMValue Values_Division();
@@ -270,6 +294,36 @@ private:
 
     template <int Mode>
     int Execute();
+    // One instruction of the active frame's original code; -1 when it ended
+    // the run.
+    int Step();
+    // The step behind register instruction `at` of the running frame: its
+    // spill list written back, the stack top and IP put where the stack
+    // machine has them there, then Step.
+    int StepAt(CallFrame* frame, const FunctionRuntime* runtime, uint32 at, VMValue* slots);
+    void WriteSpills(const FunctionRuntime* runtime, uint32 at, VMValue* slots);
+    // The frame's runtime when the frame can go on in register code, with
+    // its PC set; null when it runs on the reference interpreter.
+    FunctionRuntime* EnterRuntime(CallFrame* frame);
+    // Sets up a frame for a function whose window starts at `slots`; with
+    // its runtime known, the frame starts in register code.
+    static void OpenFrame(CallFrame* frame, ObjFunction* function, VMValue* slots, FunctionRuntime* runtime) {
+        frame->Function = function;
+        frame->IP = frame->IPStart = frame->IPLast = function->Chunk.Code;
+        frame->Slots = slots;
+        frame->WithReceiverStackTop = frame->WithReceiverStack;
+        frame->WithIteratorStackTop = frame->WithIteratorStack;
+        frame->Module = function->Module;
+        frame->Runtime = runtime;
+        frame->PC = 0;
+        frame->PCAt = runtime ? frame->IP : NULL;
+    }
+    // The runtime of a function a call can enter in register code with
+    // `argCount` arguments at `calleeSlot`, or null.
+    FunctionRuntime* EnterableCallee(ObjFunction* function, VMValue* calleeSlot, int argCount);
+    // Whether the stack holds `count` values; otherwise the fatal underflow
+    // is raised and the stack emptied.
+    bool Need(int count);
 
     // Handlers too large to inline into the executor. Each works on the
     // written-back thread state (StackTop, the active frame's IP).

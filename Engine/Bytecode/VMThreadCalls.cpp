@@ -26,17 +26,19 @@ struct RunStopped {};
 
 // ---------------------------------------------------------------- run entry points
 
-// The fast executor hands over (result 1 or 2) when another VM thread has
-// started or when a frame's code could not be rewritten; the locked one
-// then runs the rest of this run.
+// The register executor runs every frame it can; a frame it hands over
+// runs on the reference interpreter until it reaches an entry point of its
+// register code again, or returns. Once a second VM thread runs, the
+// executor's locked mode takes over for the rest of the run.
 void VMThread::RunInstructionSet() {
     try {
-        bool locked = ScriptManager::ThreadCount.load(std::memory_order_relaxed) > 1;
         for (;;) {
-            int result = locked ? Execute<EXECUTE_LOCKED>() : Execute<EXECUTE_FAST>();
-            if (result < 0)
+            bool shared = ScriptManager::ThreadCount.load(std::memory_order_relaxed) > 1;
+            int result = shared ? Execute<EXECUTE_LOCKED>() : Execute<EXECUTE_FAST>();
+            if (result == EXECUTE_DONE)
                 return;
-            locked = true;
+            if (result == EXECUTE_HANDOVER && Step() < 0)
+                return;
         }
     }
     catch (const RunStopped&) {
@@ -46,7 +48,7 @@ void VMThread::RunInstructionSet() {
 
 int VMThread::RunInstruction() {
     try {
-        return Execute<EXECUTE_STEP>();
+        return Step();
     }
     catch (const RunStopped&) {
         EndRunWithNull();
@@ -130,15 +132,7 @@ void VMThread::RunEntityEvent(ObjFunction* function, ObjInstance* receiver) {
     *StackTop++ = OBJECT_VAL(receiver);
     FunctionToInvoke = OBJECT_VAL(function);
     ReturnFrame = FrameCount;
-    // The frame as Call makes it.
-    CallFrame* frame = &Frames[FrameCount++];
-    frame->Function = function;
-    frame->IP = frame->IPStart = frame->IPLast = function->Chunk.Code;
-    frame->Slots = savedTop;
-    frame->WithReceiverStackTop = frame->WithReceiverStack;
-    frame->WithIteratorStackTop = frame->WithIteratorStack;
-    frame->Module = function->Module;
-    frame->Runtime = NULL;
+    OpenFrame(&Frames[FrameCount++], function, savedTop, NULL);
     RunInstructionSet();
     FunctionToInvoke = NULL_VAL;
     ReturnFrame = savedReturn;
@@ -286,14 +280,7 @@ bool VMThread::Call(ObjFunction* function, int argCount) {
         return false;
     }
 
-    CallFrame* frame = &Frames[FrameCount++];
-    frame->Function = function;
-    frame->IP = frame->IPStart = frame->IPLast = function->Chunk.Code;
-    frame->Slots = StackTop - (function->Arity + 1);
-    frame->WithReceiverStackTop = frame->WithReceiverStack;
-    frame->WithIteratorStackTop = frame->WithIteratorStack;
-    frame->Module = function->Module;
-    frame->Runtime = NULL;
+    OpenFrame(&Frames[FrameCount++], function, StackTop - (function->Arity + 1), NULL);
     return true;
 }
 

@@ -77,27 +77,63 @@ struct OperandText {
     }
 };
 
+// The two texts in a new string with `spare` bytes of room after them.
+static ObjString* JoinTexts(const OperandText& left, const OperandText& right, size_t spare) {
+    size_t length = left.Length + right.Length;
+    ObjString* result = AllocString(length + spare);
+    memcpy(result->Chars, left.Chars, left.Length);
+    memcpy(result->Chars + left.Length, right.Chars, right.Length);
+    result->Length = length;
+    result->Chars[length] = '\0';
+    return result;
+}
+
+VMValue VMThread::JoinAsStrings(VMValue a, VMValue b) {
+    if (IS_STRING(a) && IS_STRING(b))
+        return ScriptManager::Concatenate(a, b);
+    // The right operand is cast first, as it always was (a cast may make an
+    // object, and objects are listed in the order made). The result is the
+    // only string a number operand costs.
+    OperandText right(b);
+    OperandText left(a);
+    return OBJECT_VAL(JoinTexts(left, right, 0));
+}
+
+VMValue VMThread::JoinChained(VMValue a, VMValue b, bool extends, bool extended) {
+    OperandText right(b);
+    ObjString* result = NULL;
+    size_t capacity = 0;
+    if (extends && IS_STRING(a) && AS_STRING(a) == JoinBuilder) {
+        ObjString* left = AS_STRING(a);
+        size_t length = left->Length + right.Length;
+        if (length <= JoinCapacity) {
+            memcpy(left->Chars + left->Length, right.Chars, right.Length);
+            left->Length = length;
+            left->Chars[length] = '\0';
+            result = left;
+            capacity = JoinCapacity;
+        }
+    }
+    if (!result) {
+        OperandText left(a);
+        size_t length = left.Length + right.Length;
+        size_t spare = extended ? length / 4 + 32 : 0;
+        result = JoinTexts(left, right, spare);
+        capacity = length + spare;
+    }
+    JoinBuilder = extended ? result : NULL;
+    JoinCapacity = extended ? capacity : 0;
+    return OBJECT_VAL(result);
+}
+
 VMValue VMThread::Values_Plus() {
     VMValue b = Peek(0);
     VMValue a = Peek(1);
     if ((IS_STRING(a) || IS_STRING(b)) && ScriptManager::Lock()) {
-        if (IS_STRING(a) && IS_STRING(b)) {
-            VMValue result = ScriptManager::Concatenate(a, b);
-            Pop(2);
-            ScriptManager::Unlock();
-            return result;
-        }
-        // The right operand is cast first, as it always was (a cast may
-        // make an object, and objects are listed in the order made). The
-        // result is the only string a number operand costs.
-        OperandText right(b);
-        OperandText left(a);
-        ObjString* result = AllocString(left.Length + right.Length);
-        memcpy(result->Chars, left.Chars, left.Length);
-        memcpy(result->Chars + left.Length, right.Chars, right.Length);
+        VMValue result = JoinAsStrings(a, b);
         Pop(2);
         ScriptManager::Unlock();
-        return OBJECT_VAL(result);
+        return result;
     }
     CHECK_OPERAND(this, a, "\"plus\"", DECIMAL_VAL(0.0f));
     CHECK_OPERAND(this, b, "\"plus\"", DECIMAL_VAL(0.0f));

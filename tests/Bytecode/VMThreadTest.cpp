@@ -91,18 +91,34 @@ TEST_F(VMTest, LoopMatchesOnFastLockedAndSteppedPaths) {
     EXPECT_TRUE(Reports.empty()) << AllReports();
 }
 
-// Every rewritten form must leave what the instructions it stands for
-// leave: the same result, the same saved-value register, the same stack.
-// The locked path runs the original code, so it is the reference.
-class FusedFormTest : public VMTest {
+// Register code must leave what the stack instructions it stands for
+// leave: the same result, the same saved-value register, the same stack,
+// the same reports. The reference interpreter, stepping the original code
+// one instruction at a time, is the reference; the register code runs both
+// ways, with its inline caches (one VM thread) and without them (several).
+class TranslationTest : public VMTest {
 protected:
+    enum Way { REFERENCE, REGISTERS, REGISTERS_LOCKED };
     struct Outcome {
         VMValue Result, Saved;
         int StackSize;
     };
-    Outcome RunOn(ObjFunction* function, bool locked) {
-        ScriptManager::ThreadCount = locked ? 2 : 1;
+    Outcome RunOn(ObjFunction* function, Way way) {
         Thread->SavedValue = NULL_VAL;
+        Thread->ReturnValue = NULL_VAL;
+        if (way == REFERENCE) {
+            VMValue* savedTop = Thread->StackTop;
+            uint32 savedReturn = Thread->ReturnFrame;
+            Thread->ReturnFrame = Thread->FrameCount;
+            if (Thread->Call(function, 0)) {
+                while (Thread->RunInstruction() >= 0)
+                    ;
+            }
+            Thread->ReturnFrame = savedReturn;
+            Thread->StackTop = savedTop;
+            return {Thread->ReturnValue, Thread->SavedValue, Thread->StackSize()};
+        }
+        ScriptManager::ThreadCount = way == REGISTERS_LOCKED ? 2 : 1;
         VMValue result = Run(function);
         ScriptManager::ThreadCount = 1;
         return {result, Thread->SavedValue, Thread->StackSize()};
@@ -114,46 +130,44 @@ protected:
         snprintf(text, sizeof text, "%u:%llx", value.Type, (unsigned long long)(uintptr_t)value.as.Object);
         return text;
     }
-    // Whether the rewrite put `form` at some instruction of the function.
-    static bool Rewritten(ObjFunction* function, uint8 form) {
-        FunctionRuntime* runtime = FunctionRuntime::Create(function);
-        bool found = false;
-        for (int32 at = 0; runtime && at < function->Chunk.Count;
-             at += GetTotalOpcodeSize(function->Chunk.Code + at, function->Chunk.Count - at)) {
-            if (runtime->Code[at] == form)
-                found = true;
+    static bool Translated(ObjFunction* function) {
+        std::unique_ptr<FunctionRuntime> runtime(FunctionRuntime::Create(function));
+        return runtime->Translated();
+    }
+    void ExpectSameAsReference(ObjFunction* function, const char* what) {
+        ExpectSameAsReference(function, function, what, 1);
+    }
+    // The register runs of one function against the reference run of
+    // another (the same code over objects of its own), each run `runs`
+    // times: a run before the last fills the caches the register code
+    // then takes.
+    void ExpectSameAsReference(ObjFunction* registers, ObjFunction* reference, const char* what, int runs,
+        bool translated = true) {
+        EXPECT_EQ(Translated(registers), translated) << what;
+        for (Way way : {REGISTERS, REGISTERS_LOCKED}) {
+            size_t before = Reports.size();
+            Outcome fast;
+            for (int run = 0; run < runs; run++)
+                fast = RunOn(registers, way);
+            std::vector<std::string> fastReports(Reports.begin() + (long)before, Reports.end());
+            size_t middle = Reports.size();
+            Outcome slow;
+            for (int run = 0; run < runs; run++)
+                slow = RunOn(reference, REFERENCE);
+            std::vector<std::string> slowReports(Reports.begin() + (long)middle, Reports.end());
+            const char* how = way == REGISTERS ? " (registers)" : " (registers, locked)";
+            EXPECT_EQ(fastReports, slowReports) << what << how;
+            EXPECT_EQ(Text(fast.Result), Text(slow.Result)) << what << how;
+            EXPECT_EQ(Text(fast.Saved), Text(slow.Saved)) << what << how;
+            EXPECT_EQ(fast.StackSize, slow.StackSize) << what << how;
+            EXPECT_EQ(Thread->FrameCount, 0u) << what << how;
         }
-        delete runtime;
-        return found;
-    }
-    void ExpectSameBothWays(ObjFunction* function, const char* what) {
-        ExpectSameBothWays(function, function, what, 1);
-    }
-    // The fast run of one function against the locked run of another (the
-    // same code over objects of its own), each run `runs` times: a run
-    // before the last fills the caches that rewritten forms then take.
-    void ExpectSameBothWays(ObjFunction* fastFunction, ObjFunction* lockedFunction, const char* what, int runs) {
-        size_t before = Reports.size();
-        Outcome fast;
-        for (int run = 0; run < runs; run++)
-            fast = RunOn(fastFunction, false);
-        std::vector<std::string> fastReports(Reports.begin() + (long)before, Reports.end());
-        size_t middle = Reports.size();
-        Outcome locked;
-        for (int run = 0; run < runs; run++)
-            locked = RunOn(lockedFunction, true);
-        std::vector<std::string> lockedReports(Reports.begin() + (long)middle, Reports.end());
-        EXPECT_EQ(fastReports, lockedReports) << what;
-        EXPECT_EQ(Text(fast.Result), Text(locked.Result)) << what;
-        EXPECT_EQ(Text(fast.Saved), Text(locked.Saved)) << what;
-        EXPECT_EQ(fast.StackSize, locked.StackSize) << what;
-        EXPECT_EQ(Thread->FrameCount, 0u) << what;
     }
 };
 
 // `x == null` and `x != null` as conditions, for null, a number and an
 // object.
-TEST_F(FusedFormTest, NullTestsBranchAsTheComparisonDoes) {
+TEST_F(TranslationTest, NullTestsBranchAsTheComparisonDoes) {
     VMValue values[] = {NULL_VAL, INTEGER_VAL(0), DECIMAL_VAL(0.0f), OBJECT_VAL(CopyString(""))};
     for (uint8 op : {OP_EQUAL, OP_EQUAL_NOT}) {
         for (VMValue value : values) {
@@ -163,8 +177,7 @@ TEST_F(FusedFormTest, NullTestsBranchAsTheComparisonDoes) {
             a.Int(10).Return();
             a.Bind(no).Op(OP_POP).Int(20).Return();
             ObjFunction* function = a.Finish(Module, "main");
-            EXPECT_TRUE(Rewritten(function, op == OP_EQUAL ? OPQ_NULL_EQUAL_JIF : OPQ_NULL_EQUAL_NOT_JIF));
-            ExpectSameBothWays(function, opcodeNames[op]);
+            ExpectSameAsReference(function, opcodeNames[op]);
             bool equal = value.Type == VAL_NULL;
             EXPECT_INT(Run(function), equal != (op == OP_EQUAL_NOT) ? 10 : 20);
         }
@@ -176,7 +189,7 @@ TEST_F(FusedFormTest, NullTestsBranchAsTheComparisonDoes) {
 // `Math.Sin(a) < 0.5`) and as the left operand of `||`: integers, decimals
 // and their mixes branch as the comparison does, and a value that is no
 // number raises its error the ordinary way.
-TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
+TEST_F(TranslationTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
     const VMValue tops[] = {INTEGER_VAL(5), INTEGER_VAL(-1), INTEGER_VAL(0), DECIMAL_VAL(0.5f), DECIMAL_VAL(-0.5f),
         OBJECT_VAL(CopyString("x")), NULL_VAL};
     struct {
@@ -185,13 +198,8 @@ TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
     } literals[] = {{OP_CONSTANT, INTEGER_VAL(5)}, {OP_CONSTANT, DECIMAL_VAL(0.5f)}, {OP_TRUE, INTEGER_VAL(1)},
         {OP_FALSE, INTEGER_VAL(0)}};
     struct {
-        uint8 Op, Const, Bool, ConstOr, BoolOr;
-    } ops[] = {{OP_LESS, OPQ_CONST_LESS_JIF, OPQ_BOOL_LESS_JIF, OPQ_CONST_LESS_OR, OPQ_BOOL_LESS_OR},
-        {OP_GREATER, OPQ_CONST_GREATER_JIF, OPQ_BOOL_GREATER_JIF, OPQ_CONST_GREATER_OR, OPQ_BOOL_GREATER_OR},
-        {OP_LESS_EQUAL, OPQ_CONST_LESS_EQUAL_JIF, OPQ_BOOL_LESS_EQUAL_JIF, OPQ_CONST_LESS_EQUAL_OR,
-            OPQ_BOOL_LESS_EQUAL_OR},
-        {OP_GREATER_EQUAL, OPQ_CONST_GREATER_EQUAL_JIF, OPQ_BOOL_GREATER_EQUAL_JIF, OPQ_CONST_GREATER_EQUAL_OR,
-            OPQ_BOOL_GREATER_EQUAL_OR}};
+        uint8 Op;
+    } ops[] = {{OP_LESS}, {OP_GREATER}, {OP_LESS_EQUAL}, {OP_GREATER_EQUAL}};
     for (VMValue top : tops) {
         for (const auto& literal : literals) {
             for (const auto& op : ops) {
@@ -207,8 +215,7 @@ TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
                 a.Bind(no).Op(OP_POP).Int(20).Return();
                 ObjFunction* function = a.Finish(Module, "main");
                 std::string what = Text(top) + " " + opcodeNames[op.Op] + " " + Text(literal.Value);
-                EXPECT_TRUE(Rewritten(function, literal.Literal == OP_CONSTANT ? op.Const : op.Bool)) << what;
-                ExpectSameBothWays(function, what.c_str());
+                ExpectSameAsReference(function, what.c_str());
 
                 // if (top op literal || right) with the compiler's layout.
                 for (int right : {0, 1}) {
@@ -225,8 +232,7 @@ TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
                     o.Bind(otherwise).Op(OP_POP).Int(20).Return();
                     ObjFunction* either = o.Finish(Module, "main");
                     std::string whatOr = what + " || " + std::to_string(right);
-                    EXPECT_TRUE(Rewritten(either, literal.Literal == OP_CONSTANT ? op.ConstOr : op.BoolOr)) << whatOr;
-                    ExpectSameBothWays(either, whatOr.c_str());
+                    ExpectSameAsReference(either, whatOr.c_str());
                 }
             }
         }
@@ -236,7 +242,7 @@ TEST_F(FusedFormTest, TopAgainstALiteralBranchesAsTheComparisonDoes) {
 // A local with the literals 0 and 1, which the compiler writes as FALSE and
 // TRUE: arithmetic, and comparisons as conditions; a decimal local takes
 // the ordinary way.
-TEST_F(FusedFormTest, LocalWithALiteralOneOrZero) {
+TEST_F(TranslationTest, LocalWithALiteralOneOrZero) {
     VMValue locals[] = {INTEGER_VAL(-1), INTEGER_VAL(0), INTEGER_VAL(1), INTEGER_VAL(2), INTEGER_VAL(INT_MIN),
         INTEGER_VAL(INT_MAX), DECIMAL_VAL(0.5f)};
     for (VMValue local : locals) {
@@ -245,8 +251,7 @@ TEST_F(FusedFormTest, LocalWithALiteralOneOrZero) {
                 Assembler a;
                 a.Constant(local).GetLocal(1).Op(literal).Op(op).Return();
                 ObjFunction* function = a.Finish(Module, "main");
-                EXPECT_TRUE(Rewritten(function, op == OP_ADD ? OPQ_LOCAL_BOOL_ADD : OPQ_LOCAL_BOOL_SUBTRACT));
-                ExpectSameBothWays(function, opcodeNames[op]);
+                ExpectSameAsReference(function, opcodeNames[op]);
             }
             for (uint8 op : {OP_EQUAL, OP_GREATER, OP_LESS}) {
                 Assembler a;
@@ -255,11 +260,7 @@ TEST_F(FusedFormTest, LocalWithALiteralOneOrZero) {
                 a.Int(10).Return();
                 a.Bind(no).Op(OP_POP).Int(20).Return();
                 ObjFunction* function = a.Finish(Module, "main");
-                uint8 form = op == OP_EQUAL     ? OPQ_LOCAL_BOOL_EQUAL_JIF
-                             : op == OP_GREATER ? OPQ_LOCAL_BOOL_GREATER_JIF
-                                                : OPQ_LOCAL_BOOL_LESS_JIF;
-                EXPECT_TRUE(Rewritten(function, form));
-                ExpectSameBothWays(function, opcodeNames[op]);
+                ExpectSameAsReference(function, opcodeNames[op]);
             }
         }
     }
@@ -268,7 +269,7 @@ TEST_F(FusedFormTest, LocalWithALiteralOneOrZero) {
 
 // A literal stored into a local as a statement (`s = 3;`, `s = "x";`,
 // `s = 1;`): the local takes it and the stack is left as it was.
-TEST_F(FusedFormTest, LiteralStoredIntoALocal) {
+TEST_F(TranslationTest, LiteralStoredIntoALocal) {
     struct {
         uint8 Literal; // OP_CONSTANT, OP_TRUE or OP_FALSE
         VMValue Value;
@@ -283,9 +284,7 @@ TEST_F(FusedFormTest, LiteralStoredIntoALocal) {
             a.Op(c.Literal);
         a.SetLocal(1).Op(OP_POP).GetLocal(1).Return();
         ObjFunction* function = a.Finish(Module, "main");
-        EXPECT_TRUE(Rewritten(function, c.Literal == OP_CONSTANT ? OPQ_CONST_SET_LOCAL_POP : OPQ_BOOL_SET_LOCAL_POP))
-            << Text(c.Value);
-        ExpectSameBothWays(function, Text(c.Value).c_str());
+        ExpectSameAsReference(function, Text(c.Value).c_str());
         EXPECT_EQ(Text(Run(function)), Text(c.Value));
     }
     EXPECT_TRUE(Reports.empty()) << AllReports();
@@ -294,7 +293,7 @@ TEST_F(FusedFormTest, LiteralStoredIntoALocal) {
 // for (var i = start; i < limit; i++) { sum = sum + i; if (i == skip)
 // continue; sum = sum + 1; } with the compiler's layout: the body's
 // closing jump goes to the step, the step's to the test.
-TEST_F(FusedFormTest, ForLoopsStepAndTestAsTheirInstructions) {
+TEST_F(TranslationTest, ForLoopsStepAndTestAsTheirInstructions) {
     struct {
         VMValue Start, Limit;
     } cases[] = {
@@ -318,8 +317,7 @@ TEST_F(FusedFormTest, ForLoopsStepAndTestAsTheirInstructions) {
         a.JumpBack(step);
         a.Bind(exit).Op(OP_POP).GetLocal(1).GetLocal(2).Op(OP_NEW_ARRAY).U32(2).Return();
         ObjFunction* function = a.Finish(Module, "main");
-        EXPECT_TRUE(Rewritten(function, OPQ_FOR_LOOP_INC_LESS));
-        Outcome fast = RunOn(function, false), locked = RunOn(function, true);
+        Outcome fast = RunOn(function, REGISTERS), locked = RunOn(function, REFERENCE);
         ASSERT_TRUE(IS_ARRAY(fast.Result) && IS_ARRAY(locked.Result));
         std::vector<VMValue>& x = *AS_ARRAY(fast.Result)->Values;
         std::vector<VMValue>& y = *AS_ARRAY(locked.Result)->Values;
@@ -333,7 +331,7 @@ TEST_F(FusedFormTest, ForLoopsStepAndTestAsTheirInstructions) {
 
 // Near the top of the stack a fused form takes the ordinary way, so the
 // overflow is raised exactly where its instructions would raise it.
-TEST_F(FusedFormTest, FullStackOverflowsWhereTheInstructionsWould) {
+TEST_F(TranslationTest, FullStackOverflowsWhereTheInstructionsWould) {
     std::vector<std::function<void(Assembler&)>> bodies = {
         [](Assembler& a) { a.GetLocal(1).Op(OP_TRUE).Op(OP_SUBTRACT).Return(); },
         [](Assembler& a) { a.GetLocal(1).Int(3).Op(OP_ADD).Return(); },
@@ -358,7 +356,7 @@ TEST_F(FusedFormTest, FullStackOverflowsWhereTheInstructionsWould) {
                 // The frame's window starts at the top; slot 1 takes one.
                 while (Thread->StackSize() < STACK_SIZE_MAX - 1 - room)
                     Thread->Push(INTEGER_VAL(0));
-                results[locked] = Text(RunOn(function, locked != 0).Result);
+                results[locked] = Text(RunOn(function, locked ? REFERENCE : REGISTERS).Result);
                 reports[locked] = Reports.size();
             }
             EXPECT_EQ(results[0], results[1]) << "body " << b << ", room " << room;
@@ -371,7 +369,7 @@ TEST_F(FusedFormTest, FullStackOverflowsWhereTheInstructionsWould) {
 // A pop from an empty stack is reported and the run goes on after the
 // instruction and its operands; an operand byte is never run as an opcode
 // (a slot or cache index of 0 would read as OP_ERROR and end the run).
-TEST_F(FusedFormTest, EmptyStackUnderflowsPastTheOperands) {
+TEST_F(TranslationTest, EmptyStackUnderflowsPastTheOperands) {
     std::vector<std::function<void(Assembler&)>> bodies = {
         [](Assembler& a) { a.SetLocal(0); },
         [](Assembler& a) { a.SetLocal(0).Op(OP_POP); },
@@ -390,7 +388,7 @@ TEST_F(FusedFormTest, EmptyStackUnderflowsPastTheOperands) {
         for (int locked = 0; locked < 2; locked++) {
             Reports.clear();
             Thread->ResetStack();
-            VMValue result = RunOn(function, locked != 0).Result;
+            VMValue result = RunOn(function, locked ? REFERENCE : REGISTERS).Result;
             EXPECT_EQ(Text(result), Text(INTEGER_VAL(5))) << "body " << b << ", locked " << locked << "\n"
                                                           << AllReports();
             EXPECT_TRUE(Reported("Stack underflow!")) << "body " << b << ", locked " << locked;
@@ -857,21 +855,14 @@ TEST_F(VMTest, NestedRunFromANativeReturnsToTheOuterScript) {
 // for the edges of each operator (shifts past 31 and negative, division
 // by zero and by -1, a negative modulus) and for operands that are not
 // two integers.
-TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
-    struct Forms {
-        uint8 Op, Const, Local, LocalConst, Bool, LocalBool, ConstSet, LocalConstSet, LocalBoolSet, LocalLocalSet;
-    };
-#define FORMS(name, expr, fast)                                                                                  \
-    {OP_##name, OPQ_CONST_##name, OPQ_LOCAL_##name, OPQ_LOCAL_CONST_##name, OPQ_BOOL_##name, OPQ_LOCAL_BOOL_##name, \
-        OPQ_CONST_SET_##name, OPQ_LOCAL_CONST_SET_##name, OPQ_LOCAL_BOOL_SET_##name, OPQ_LOCAL_LOCAL_SET_##name},
-    const Forms table[] = {FUSED_ARITHMETIC_LIST(FORMS)};
-#undef FORMS
+TEST_F(TranslationTest, ArithmeticFormsAsTheirInstructions) {
+    const uint8 table[] = {OP_ADD, OP_SUBTRACT, OP_MULTIPLY, OP_DIVIDE, OP_MODULO, OP_BW_AND, OP_BW_OR, OP_BW_XOR,
+        OP_BITSHIFT_LEFT, OP_BITSHIFT_RIGHT};
     const VMValue lefts[] = {INTEGER_VAL(7), INTEGER_VAL(-9), INTEGER_VAL(INT_MIN), INTEGER_VAL(INT_MAX),
         DECIMAL_VAL(2.5f)};
     const VMValue rights[] = {INTEGER_VAL(3), INTEGER_VAL(0), INTEGER_VAL(-1), INTEGER_VAL(33), INTEGER_VAL(-3),
         DECIMAL_VAL(0.5f), OBJECT_VAL(CopyString("x"))};
-    for (const Forms& forms : table) {
-        uint8 op = forms.Op;
+    for (uint8 op : table) {
         for (VMValue left : lefts) {
             for (VMValue right : rights) {
                 std::string what = std::string(opcodeNames[op]) + " " + Text(left) + " " + Text(right);
@@ -879,45 +870,39 @@ TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
                     Assembler a;
                     a.Constant(left).Constant(right).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.Const)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // GET_LOCAL a; op
                     Assembler a;
                     a.Constant(right).Constant(left).GetLocal(1).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.Local)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // CONSTANT k; op; SET_LOCAL s; POP
                     Assembler a;
                     a.Int(0).Constant(left).Constant(right).Op(op).SetLocal(1).Op(OP_POP).GetLocal(1).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.ConstSet)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // GET_LOCAL a; CONSTANT k; op
                     Assembler a;
                     a.Constant(left).GetLocal(1).Constant(right).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.LocalConst)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // GET_LOCAL a; CONSTANT k; op; SET_LOCAL s; POP, into another local
                     Assembler a;
                     a.Int(0).Constant(left).GetLocal(2).Constant(right).Op(op).SetLocal(1).Op(OP_POP);
                     a.GetLocal(1).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.LocalConstSet)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // GET_LOCAL a; GET_LOCAL b; op; SET_LOCAL s; POP
                     Assembler a;
                     a.Int(0).Constant(left).Constant(right).GetLocal(2).GetLocal(3).Op(op).SetLocal(1).Op(OP_POP);
                     a.GetLocal(1).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.LocalLocalSet)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
             }
             for (uint8 literal : {OP_TRUE, OP_FALSE}) {
@@ -926,22 +911,19 @@ TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
                     Assembler a;
                     a.Constant(left).Op(literal).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.Bool)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // GET_LOCAL a; TRUE or FALSE; op
                     Assembler a;
                     a.Constant(left).GetLocal(1).Op(literal).Op(op).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.LocalBool)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
                 { // GET_LOCAL a; TRUE or FALSE; op; SET_LOCAL a; POP: `a += 1;`
                     Assembler a;
                     a.Constant(left).GetLocal(1).Op(literal).Op(op).SetLocal(1).Op(OP_POP).GetLocal(1).Return();
                     ObjFunction* function = a.Finish(Module, "main");
-                    EXPECT_TRUE(Rewritten(function, forms.LocalBoolSet)) << what;
-                    ExpectSameBothWays(function, what.c_str());
+                    ExpectSameAsReference(function, what.c_str());
                 }
             }
         }
@@ -952,7 +934,7 @@ TEST_F(FusedFormTest, ArithmeticFormsAsTheirInstructions) {
 // constant or as the TRUE and FALSE that 1 and 0 compile to: a match
 // enters the case, a miss goes on with the value, and a value that is not
 // an integer compares as EQUAL does.
-TEST_F(FusedFormTest, SwitchCasesBranchAsTheComparisonDoes) {
+TEST_F(TranslationTest, SwitchCasesBranchAsTheComparisonDoes) {
     const VMValue values[] = {INTEGER_VAL(0), INTEGER_VAL(1), INTEGER_VAL(5), DECIMAL_VAL(1.0f), NULL_VAL,
         OBJECT_VAL(CopyString("1"))};
     const int literals[] = {0, 1, 5};
@@ -969,9 +951,8 @@ TEST_F(FusedFormTest, SwitchCasesBranchAsTheComparisonDoes) {
             a.Bind(miss).Op(OP_POP).Op(OP_POP).Int(20).Return();
             a.Bind(match).Int(10).Return();
             ObjFunction* function = a.Finish(Module, "main");
-            EXPECT_TRUE(Rewritten(function, literal == 5 ? OPQ_CASE_CONST : OPQ_CASE_BOOL));
             std::string what = Text(value) + " case " + std::to_string(literal);
-            ExpectSameBothWays(function, what.c_str());
+            ExpectSameAsReference(function, what.c_str());
         }
     }
     EXPECT_TRUE(Reports.empty()) << AllReports();
@@ -980,7 +961,7 @@ TEST_F(FusedFormTest, SwitchCasesBranchAsTheComparisonDoes) {
 // A local's field read with the local kept below it, as `local.x op= ...`
 // starts: for an instance that has the field, one that lacks it, and
 // values that hold no fields.
-TEST_F(FusedFormTest, KeptReceiverFieldReadAsItsInstructions) {
+TEST_F(TranslationTest, KeptReceiverFieldReadAsItsInstructions) {
     ObjClass* klass = NewClass(Murmur::EncryptString("Thing"));
     ObjInstance* with = NewInstance(klass);
     InstanceFields::Put(with, "x", INTEGER_VAL(2));
@@ -990,8 +971,7 @@ TEST_F(FusedFormTest, KeptReceiverFieldReadAsItsInstructions) {
         Assembler a;
         a.Constant(receiver).GetLocal(1).Op(OP_COPY).U8(1).Named(OP_GET_PROPERTY, "x").Return();
         ObjFunction* function = a.Finish(Module, "main");
-        EXPECT_TRUE(Rewritten(function, OPQ_LOCAL_COPY_GET_PROPERTY));
-        ExpectSameBothWays(function, Text(receiver).c_str());
+        ExpectSameAsReference(function, Text(receiver).c_str());
     }
 }
 
@@ -1003,7 +983,7 @@ TEST_F(FusedFormTest, KeptReceiverFieldReadAsItsInstructions) {
 // field, a constant or the literal 1 as the operand, and for receivers
 // that hold no fields. The fast and the locked run each get instances of
 // their own, made alike, and must end with the same field and reports.
-TEST_F(FusedFormTest, FieldUpdateStatementsAsTheirInstructions) {
+TEST_F(TranslationTest, FieldUpdateStatementsAsTheirInstructions) {
     struct Linked {
         int32 Integer = 40;
         float32 Decimal = 1.25f;
@@ -1045,12 +1025,7 @@ TEST_F(FusedFormTest, FieldUpdateStatementsAsTheirInstructions) {
     };
     struct Operator {
         uint8 Op;
-        uint8 Forms[3]; // local field, constant, one
-    } operators[] = {
-        {OP_ADD, {OPQ_FIELD_LOCAL_FIELD_ADD, OPQ_FIELD_CONST_ADD, OPQ_FIELD_ONE_ADD}},
-        {OP_SUBTRACT, {OPQ_FIELD_LOCAL_FIELD_SUBTRACT, OPQ_FIELD_CONST_SUBTRACT, OPQ_FIELD_ONE_SUBTRACT}},
-        {OP_MULTIPLY, {OPQ_FIELD_LOCAL_FIELD_MULTIPLY, OPQ_FIELD_CONST_MULTIPLY, OPQ_FIELD_ONE_MULTIPLY}},
-    };
+    } operators[] = {{OP_ADD}, {OP_SUBTRACT}, {OP_MULTIPLY}};
     const VMValue constants[] = {INTEGER_VAL(3), DECIMAL_VAL(0.5f), OBJECT_VAL(CopyString("more"))};
     // One run: locals 1 and 2 are the receiver and the operand's holder,
     // then the statement and a read of the field it wrote.
@@ -1089,8 +1064,7 @@ TEST_F(FusedFormTest, FieldUpdateStatementsAsTheirInstructions) {
                                        (copy ? " kept" : " read again");
                     ObjFunction* fast = build(make(field, "f"), make(operand, "g"), op.Op, form, constant, copy);
                     ObjFunction* locked = build(make(field, "f"), make(operand, "g"), op.Op, form, constant, copy);
-                    EXPECT_TRUE(Rewritten(fast, op.Forms[form])) << what;
-                    ExpectSameBothWays(fast, locked, what.c_str(), 2);
+                    ExpectSameAsReference(fast, locked, what.c_str(), 2);
                 }
             }
         }
@@ -1102,25 +1076,217 @@ TEST_F(FusedFormTest, FieldUpdateStatementsAsTheirInstructions) {
     }
 }
 
-// A statement that writes another field than it read, or follows its read
-// with anything but the operator and the write, stays as it is.
-TEST_F(FusedFormTest, FieldUpdateNeedsTheSameFieldWrittenBack) {
-    Assembler other;
-    other.Constant(NULL_VAL).GetLocal(1).Op(OP_COPY).U8(1).Named(OP_GET_PROPERTY, "f").Op(OP_TRUE).Op(OP_ADD);
-    other.Named(OP_SET_PROPERTY, "g").Op(OP_POP).Op(OP_NULL).Return();
-    ObjFunction* function = other.Finish(Module, "main");
-    EXPECT_FALSE(Rewritten(function, OPQ_FIELD_ONE_ADD));
-    EXPECT_TRUE(Rewritten(function, OPQ_LOCAL_COPY_GET_PROPERTY));
-    Assembler divided;
-    divided.Constant(NULL_VAL).GetLocal(1).Op(OP_COPY).U8(1).Named(OP_GET_PROPERTY, "f").Op(OP_TRUE).Op(OP_DIVIDE);
-    divided.Named(OP_SET_PROPERTY, "f").Op(OP_POP).Op(OP_NULL).Return();
-    EXPECT_TRUE(Rewritten(divided.Finish(Module, "main"), OPQ_LOCAL_COPY_GET_PROPERTY));
+// Chains of `+` (a + b + c ...) build their string in place: the texts,
+// the casts and the errors are those of the steps one by one, and a string
+// that something else holds by the time the next step runs (a local, a
+// copy, the saved-value register) is never changed by it.
+static VMValue TextOf(int argCount, VMValue* args, uint32 threadID) {
+    return OBJECT_VAL(CopyString("called"));
+}
+
+TEST_F(TranslationTest, PlusChainsJoinAsTheirStepsDo) {
+    DefineGlobal("called", OBJECT_VAL(NewNative(TextOf)));
+    std::vector<std::pair<const char*, std::function<void(Assembler&)>>> chains = {
+        {"string first", [](Assembler& a) { a.Str("s").Int(1).Op(OP_ADD).Str("x").Op(OP_ADD).Dec(2.5f).Op(OP_ADD); }},
+        {"numbers first", [](Assembler& a) { a.Int(1).Int(2).Op(OP_ADD).Str("x").Op(OP_ADD).Int(3).Op(OP_ADD); }},
+        {"null joined", [](Assembler& a) { a.Str("a").Op(OP_NULL).Op(OP_ADD).Str("b").Op(OP_ADD); }},
+        {"null added", [](Assembler& a) { a.Op(OP_NULL).Int(1).Op(OP_ADD).Str("x").Op(OP_ADD); }},
+        {"long texts", [](Assembler& a) {
+             a.Str(std::string(300, 'a').c_str());
+             for (int i = 0; i < 6; i++)
+                 a.Str(std::string(100 + 50 * i, 'b').c_str()).Op(OP_ADD);
+         }},
+        {"a call between", [](Assembler& a) {
+             a.Str("a").Named(OP_GET_GLOBAL, "called").Call(0).Op(OP_ADD).Str("c").Op(OP_ADD);
+         }},
+        // slot 1 takes the first step's string, which the next must not change
+        {"kept in a local", [](Assembler& a) {
+             a.Op(OP_NULL).Str("a").Str("b").Op(OP_ADD).SetLocal(1).Str("c").Op(OP_ADD).GetLocal(1).Op(OP_ADD);
+         }},
+        {"kept as a copy", [](Assembler& a) {
+             a.Str("a").Str("b").Op(OP_ADD).Op(OP_COPY).U8(1).Str("c").Op(OP_ADD).Op(OP_ADD);
+         }},
+        {"kept as the saved value", [](Assembler& a) {
+             a.Str("a").Str("b").Op(OP_ADD).Op(OP_COPY).U8(1).Op(OP_SAVE_VALUE).Str("c").Op(OP_ADD);
+             a.Op(OP_LOAD_VALUE).Op(OP_ADD);
+         }},
+    };
+    for (auto& chain : chains) {
+        Assembler a;
+        chain.second(a);
+        a.Return();
+        ObjFunction* function = a.Finish(Module, "main");
+        ExpectSameAsReference(function, chain.first);
+        VMValue result = Run(function);
+        ASSERT_TRUE(IS_STRING(result)) << chain.first;
+        EXPECT_EQ(strlen(AS_CSTRING(result)), AS_STRING(result)->Length) << chain.first;
+    }
+    // The first chain's three steps make one string.
+    Assembler a;
+    chains[0].second(a);
+    a.Return();
+    ObjFunction* function = a.Finish(Module, "main");
+    size_t before = CountObjectsForTest();
+    EXPECT_STREQ(AS_CSTRING(Run(function)), "s1x2.500000");
+    EXPECT_EQ(CountObjectsForTest(), before + 1);
+}
+
+// A method call whose receiver or argument is a local or a constant reads
+// them where they are, and a property of an enumeration, a namespace or a
+// class is read from its table: as the instructions one by one, for
+// receivers of every kind a call meets (an instance with a script method,
+// an array stepped by foreach from a state that is null, in range, out of
+// range or no integer, a class, a value with no methods).
+TEST_F(TranslationTest, CallsAndTableReadsFromOperandsWhereTheyAre) {
+    ObjClass* klass = NewClass(NameHash("Thing"));
+    Assembler twice(1);
+    twice.GetLocal(1).Op(OP_COPY).U8(1).Op(OP_ADD).Return();
+    klass->Methods->Put(NameHash("twice"), OBJECT_VAL(twice.Finish(Module, "twice", "Thing")));
+    klass->Fields->Put(NameHash("limit"), INTEGER_VAL(40));
+    klass->Methods->Put(NameHash("twiceToo"), OBJECT_VAL(twice.Finish(Module, "twiceToo", "Thing")));
+    ObjInstance* thing = NewInstance(klass);
+    ObjArray* array = NewArray();
+    array->Values->push_back(INTEGER_VAL(5));
+    array->Values->push_back(INTEGER_VAL(6));
+    ObjEnum* colors = NewEnum(NameHash("Colors"));
+    colors->Fields->Put(NameHash("Red"), INTEGER_VAL(3));
+    ObjNamespace* space = NewNamespace(NameHash("Space"));
+    space->Fields->Put(NameHash("Red"), DECIMAL_VAL(0.5f));
+    struct Call {
+        VMValue Receiver;
+        const char* Method;
+        int Arguments;
+        VMValue Argument;
+    } calls[] = {
+        {OBJECT_VAL(thing), "twice", 1, INTEGER_VAL(21)},
+        {OBJECT_VAL(thing), "twice", 1, OBJECT_VAL(CopyString("ab"))},
+        {OBJECT_VAL(thing), "missing", 0, NULL_VAL},
+        {OBJECT_VAL(klass), "twiceToo", 1, INTEGER_VAL(4)},
+        {OBJECT_VAL(array), "iterate", 1, NULL_VAL},
+        {OBJECT_VAL(array), "iterate", 1, INTEGER_VAL(0)},
+        {OBJECT_VAL(array), "iterate", 1, INTEGER_VAL(1)},
+        {OBJECT_VAL(array), "iteratorValue", 1, INTEGER_VAL(1)},
+        {OBJECT_VAL(array), "iteratorValue", 1, INTEGER_VAL(2)},
+        {OBJECT_VAL(array), "iteratorValue", 1, OBJECT_VAL(CopyString("x"))},
+        {INTEGER_VAL(7), "twice", 1, INTEGER_VAL(1)},
+    };
+    for (const Call& c : calls) {
+        std::string what = std::string(c.Method) + " on " + Text(c.Receiver) + " with " + Text(c.Argument);
+        // The receiver and the argument as locals, then the argument as a
+        // constant.
+        for (int constant = 0; constant < 2; constant++) {
+            Assembler a;
+            a.Constant(c.Receiver).Constant(c.Argument).GetLocal(1);
+            if (c.Arguments == 1) {
+                if (constant)
+                    a.Constant(c.Argument);
+                else
+                    a.GetLocal(2);
+            }
+            a.Invoke((uint8)c.Arguments, c.Method).Return();
+            ExpectSameAsReference(a.Finish(Module, "main"), what.c_str());
+        }
+    }
+    DefineGlobal("Colors", OBJECT_VAL(colors));
+    DefineGlobal("Space", OBJECT_VAL(space));
+    DefineGlobal("Thing", OBJECT_VAL(klass));
+    const char* reads[][2] = {{"Colors", "Red"}, {"Colors", "Blue"}, {"Space", "Red"}, {"Thing", "limit"},
+        {"Thing", "twiceToo"}, {"Thing", "none"}};
+    for (auto& read : reads) {
+        Assembler a;
+        a.Named(OP_GET_GLOBAL, read[0]).Named(OP_GET_PROPERTY, read[1]).Return();
+        ObjFunction* function = a.Finish(Module, "main");
+        std::string what = std::string(read[0]) + "." + read[1];
+        ExpectSameAsReference(function, function, what.c_str(), 2);
+    }
+}
+
+// Code the translation leaves to the reference interpreter runs there,
+// from start to end: two paths that reach one instruction with different
+// stack depths, a pop of the frame's slot 0, a switch table.
+TEST_F(TranslationTest, CodeThatCannotBeTranslatedRunsOnTheReference) {
+    std::vector<std::pair<const char*, std::function<void(Assembler&)>>> bodies = {
+        {"depths that differ", [](Assembler& a) {
+             Assembler::Label join = a.NewLabel();
+             a.Int(4).Op(OP_TRUE).Jump(OP_JUMP_IF_FALSE, join).Op(OP_POP).Int(5).Int(6);
+             a.Bind(join).Return();
+         }},
+        {"slot 0 popped", [](Assembler& a) { a.Op(OP_POP).Int(3).Return(); }},
+        {"a switch table", [](Assembler& a) {
+             // OP_SWITCH of 2 on the cases 1 and 2 (constants 0 and 1): no
+             // entry matches before the second.
+             int one = a.AddConstant(INTEGER_VAL(1)), two = a.AddConstant(INTEGER_VAL(2));
+             a.Int(2).Op(OP_SWITCH).U16(6).U16(2);
+             a.U8(0).U16(0).U8((uint8)one);
+             a.U8(0).U16(3).U8((uint8)two);
+             a.Int(10).Return().Op(OP_NULL).Int(20).Return();
+         }},
+    };
+    for (auto& body : bodies) {
+        Assembler a;
+        body.second(a);
+        ObjFunction* function = a.Finish(Module, "main");
+        ExpectSameAsReference(function, function, body.first, 1, false);
+    }
+}
+
+// An instruction left to the reference interpreter that leaves the stack
+// otherwise than its kind does (a declaration refused: an event or method
+// index beyond the module's functions) hands its frame over, and the frame
+// goes on in the reference interpreter, re-entering the register code only
+// where the stack is as the translation had it.
+TEST_F(TranslationTest, AStepThatMissesItsStackEffectHandsTheFrameOver) {
+    for (int loops = 0; loops < 2; loops++) {
+        Assembler a;
+        a.Int(0);                           // slot 1: a sum
+        a.Op(OP_EVENT).U8(200);             // pushes nothing: no such function
+        Assembler::Label top = a.NewLabel(), out = a.NewLabel();
+        a.Int(0);                           // a counter, one slot lower than the translation has it
+        a.Bind(top).GetLocal(2).Int(loops ? 50 : 0).Op(OP_LESS).Jump(OP_JUMP_IF_FALSE, out).Op(OP_POP);
+        a.GetLocal(1).GetLocal(2).Op(OP_ADD).SetLocal(1).Op(OP_POP);
+        a.GetLocal(2).Op(OP_INCREMENT).SetLocal(2).Op(OP_POP).JumpBack(top);
+        a.Bind(out).Op(OP_POP).GetLocal(1).Int(1000).Op(OP_MULTIPLY).GetLocal(2).Op(OP_ADD).Return();
+        ObjFunction* function = a.Finish(Module, "main");
+        ExpectSameAsReference(function, (std::string("loops ") + std::to_string(loops)).c_str());
+        EXPECT_INT(Run(function), loops ? 1225 * 1000 + 50 : 0);
+    }
+}
+
+// Errors raised in register code, through each way it reaches the
+// reference interpreter or a native, report the line of the instruction and
+// the lines of the calls that led there, as the stack machine's do.
+static VMValue NativeRaises(int argCount, VMValue* args, uint32 threadID) {
+    ScriptManager::Threads[threadID].ThrowRuntimeError(false, "raised by a native");
+    return NULL_VAL;
+}
+
+TEST_F(TranslationTest, ErrorsReportTheLinesOfTheStackMachine) {
+    DefineGlobal("raise", OBJECT_VAL(NewNative(NativeRaises)));
+    std::vector<std::pair<const char*, std::function<void(Assembler&)>>> bodies = {
+        {"an operator", [](Assembler& a) { a.Line(3).Op(OP_NULL).Line(4).Int(1).Op(OP_SUBTRACT).Return(); }},
+        {"a native", [](Assembler& a) { a.Line(5).Named(OP_GET_GLOBAL, "raise").Line(6).Call(0).Return(); }},
+        {"a property", [](Assembler& a) { a.Line(7).Int(3).Line(8).Named(OP_GET_PROPERTY, "x").Return(); }},
+        {"an element", [](Assembler& a) { a.Line(9).Op(OP_NEW_ARRAY).U32(0).Int(2).Line(10).Op(OP_GET_ELEMENT).Return(); }},
+        {"a call", [](Assembler& a) { a.Line(11).Int(3).Line(12).Call(0).Return(); }},
+    };
+    for (auto& body : bodies) {
+        Assembler inner(1);
+        body.second(inner);
+        DefineGlobal("inner", OBJECT_VAL(inner.Finish(Module, "inner")));
+        Assembler outer;
+        outer.Line(20).Int(0).Line(21).Named(OP_GET_GLOBAL, "inner").Int(7).Call(1).Line(22).Return();
+        ObjFunction* function = outer.Finish(Module, "main");
+        size_t before = Reports.size();
+        ExpectSameAsReference(function, body.first);
+        ASSERT_GT(Reports.size(), before) << body.first;
+        EXPECT_NE(Reports.back().find("on Line 21"), std::string::npos) << Reports.back();
+    }
 }
 
 // c[i] of two locals and a stored element as a statement, for arrays by
 // index in and out of range and maps by present, missing and empty keys,
 // and for values that hold no elements: the same as the instructions.
-TEST_F(FusedFormTest, ElementFormsAsTheirInstructions) {
+TEST_F(TranslationTest, ElementFormsAsTheirInstructions) {
     ObjArray* array = NewArray();
     array->Values->push_back(INTEGER_VAL(4));
     array->Values->push_back(OBJECT_VAL(CopyString("second")));
@@ -1137,16 +1303,14 @@ TEST_F(FusedFormTest, ElementFormsAsTheirInstructions) {
                 Assembler a;
                 a.Constant(container).Constant(index).GetLocal(1).GetLocal(2).Op(OP_GET_ELEMENT).Return();
                 ObjFunction* function = a.Finish(Module, "main");
-                EXPECT_TRUE(Rewritten(function, OPQ_LOCAL_LOCAL_GET_ELEMENT));
-                ExpectSameBothWays(function, what.c_str());
+                ExpectSameAsReference(function, what.c_str());
             }
             {
                 Assembler a;
                 a.Constant(container).Constant(index).Int(77).Op(OP_SET_ELEMENT).Op(OP_POP);
                 a.Constant(container).Constant(index).Op(OP_GET_ELEMENT).Return();
                 ObjFunction* function = a.Finish(Module, "main");
-                EXPECT_TRUE(Rewritten(function, OPQ_SET_ELEMENT_POP));
-                ExpectSameBothWays(function, what.c_str());
+                ExpectSameAsReference(function, what.c_str());
             }
         }
     }
