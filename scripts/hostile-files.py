@@ -12,9 +12,9 @@ natives) between two marker lines, and ends with a marker of its own. The
 engine (the sanitizer build, as a rule) runs it headless. A file fails the
 campaign when the engine stops on it (crash, sanitizer report, hang: the
 next marker never comes), when its load takes over --slow seconds, or when
-a load that gives null logs no error naming the file (--names; XML.Parse
-reads text, which has no name). After a stop the game goes on from the next
-file in a new process.
+an image or sprite load that fails logs no error naming the file (the other
+loads give no failure value to test, or read text, which has no name).
+After a stop the game goes on from the next file in a new process.
 
     scripts/hostile-files.py --engine build-sanitize/zavel [--formats png,gif] [--keep DIR]
 
