@@ -773,7 +773,7 @@ private:
             return i;
         }
         case OP_INVOKE:
-            if (operands[0] <= 1 && InvokeFrom(depth, operands[0], NewCache(CodeReadUInt32(operands + 1)), operands[5]))
+            if (operands[0] <= 2 && InvokeFrom(depth, operands[0], NewCache(CodeReadUInt32(operands + 1)), operands[5]))
                 return i;
             // fall through
         case OP_CALL:
@@ -844,13 +844,15 @@ private:
         return true;
     }
 
-    // A method call with no argument or one, whose receiver and argument
-    // are not in place yet (a local, a constant): an INVOKE_FROM names
-    // them, and the call puts them in place only when it needs them. False
-    // when they are in place already (the plain INVOKE serves).
+    // A method call with at most two arguments, whose receiver or
+    // arguments are not in place yet (a local, a constant): an INVOKE_FROM
+    // names them, and the call puts them in place only when it needs them.
+    // False when they are in place already (the plain INVOKE serves).
     bool InvokeFrom(uint32 depth, uint32 argCount, uint32 cache, uint8 fromSuper) {
         uint32 base = depth - argCount - 1;
-        bool placed = Stack[base].Place == IN_SLOT && (argCount == 0 || Stack[base + 1].Place == IN_SLOT);
+        bool placed = true;
+        for (uint32 k = 0; k <= argCount; k++)
+            placed = placed && Stack[base + k].Place == IN_SLOT;
         if (placed) {
             Runtime->Caches.pop_back(); // the plain INVOKE makes its own
             return false;
@@ -858,8 +860,10 @@ private:
         FlushBelow(base, false);
         FlushSaved(false);
         Operand receiver = OperandAt(base, false);
-        Operand argument = argCount ? OperandAt(base + 1, true) : Operand{false, base + 1};
-        Add(RC_INVOKE_FROM, argument.Constant ? RK_B_CONSTANT : 0, receiver.Index, argument.Index, 0, depth, false);
+        Operand first = argCount >= 1 ? OperandAt(base + 1, true) : Operand{false, base + 1};
+        Operand second = argCount >= 2 ? OperandAt(base + 2, true) : Operand{false, base + 2};
+        Add(RC_INVOKE_FROM, (first.Constant ? RK_B_CONSTANT : 0) | (second.Constant ? RK_C_CONSTANT : 0),
+            receiver.Index, first.Index, second.Index, depth, false);
         Add(RC_INVOKE, fromSuper ? 1 : 0, base, argCount, cache, depth, true);
         for (uint32 k = 0; k <= argCount; k++)
             Pop();
