@@ -73,6 +73,12 @@ public:
 
     static HashMap<ObjectList*>* ObjectLists;       // by CombinedHash of the class name; null before a scene exists
     static HashMap<ObjectList*>* StaticObjectLists; // the same for static classes
+    // The key of a class's or registry's name in ObjectLists,
+    // StaticObjectLists and ObjectRegistries, the last few names
+    // remembered: scripts name the same few classes thousands of times a
+    // step (Instance.Create, `with`, the registry natives), and hashing a
+    // name costs thousands of instructions.
+    static uint32 NameKey(const char* name);
     static View Views[MAX_SCENE_VIEWS];
     static ViewRenderPerformance PERF_ViewRender[MAX_SCENE_VIEWS];
 

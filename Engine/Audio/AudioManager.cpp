@@ -18,8 +18,6 @@
 AudioChannel* AudioManager::SoundArray = NULL;
 std::deque<AudioChannel*> AudioManager::MusicStack;
 SDL_AudioDeviceID AudioManager::Device = 0;
-SDL_AudioSpec AudioManager::DeviceFormat;
-uint8 AudioManager::BytesPerSample = 0;
 
 float AudioManager::MasterVolume = 1.0f;
 float AudioManager::MusicVolume = 1.0f;

@@ -2,6 +2,7 @@
 #define ENGINE_AUDIO_AUDIOMANAGER_H
 
 #include <Engine/Audio/AudioChannel.h>
+#include <Engine/Audio/AudioDeviceFormat.h>
 #include <Engine/Includes/Standard.h>
 
 #include <SDL.h>
@@ -25,15 +26,14 @@ class SoundFormat;
 // Channel indices outside 0..SoundArrayLength - 1 are ignored (or give -1
 // or false). Sounds passed in are not owned; a sound must be taken off the
 // channels (AudioRemove) or the stack (RemoveMusic) before it is disposed.
-class AudioManager {
+class AudioManager : public AudioDeviceFormat {
 public:
     static constexpr int SoundArrayLength = 512;
     static AudioChannel* SoundArray;
     static std::deque<AudioChannel*> MusicStack; // the front entry plays
 
+    // DeviceFormat and BytesPerSample: AudioDeviceFormat.
     static SDL_AudioDeviceID Device; // 0 while no device is open
-    static SDL_AudioSpec DeviceFormat;
-    static uint8 BytesPerSample; // of one device sample frame
 
     // 0 to 1, multiplied into the mix. The audio thread reads each once per
     // period; writers store plain floats.

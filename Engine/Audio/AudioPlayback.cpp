@@ -3,7 +3,7 @@
 
 #include <Engine/Audio/AudioPlayback.h>
 
-#include <Engine/Audio/AudioManager.h>
+#include <Engine/Audio/AudioDeviceFormat.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/ResourceTypes/SoundFormats/SoundFormat.h>
@@ -36,7 +36,7 @@ static void LogFormat(const char* title, const SDL_AudioSpec& format) {
 }
 
 void AudioPlayback::CreateConversionStream(SDL_AudioSpec format) {
-    const SDL_AudioSpec& device = AudioManager::DeviceFormat;
+    const SDL_AudioSpec& device = AudioDeviceFormat::DeviceFormat;
     ConversionStream =
         SDL_NewAudioStream(format.format, format.channels, format.freq, device.format, device.channels, device.freq);
     if (!ConversionStream) {
@@ -75,7 +75,7 @@ void AudioPlayback::Change(SDL_AudioSpec format, size_t capacity, size_t sourceS
 }
 
 bool AudioPlayback::IsDirect() const {
-    return SoundFormat::SameFormat(SoundData->InputFormat, AudioManager::DeviceFormat);
+    return SoundFormat::SameFormat(SoundData->InputFormat, AudioDeviceFormat::DeviceFormat);
 }
 
 int AudioPlayback::DecoderSample(int sample) const {
@@ -170,7 +170,7 @@ bool AudioPlayback::FinishConversion() {
     // expects next, and its flush releases only what waits in its staging
     // buffer. Silence pushed after the sound brings out the rest; the
     // stream then hands out no more than the sound's own frames.
-    const SDL_AudioSpec& device = AudioManager::DeviceFormat;
+    const SDL_AudioSpec& device = AudioDeviceFormat::DeviceFormat;
     EndFrames = DeviceLength(SourceFramesPut, Format.freq);
     Ending = true;
     uint64 waiting = DeviceFramesOut + (uint64)SDL_AudioStreamAvailable(ConversionStream) / DeviceSampleSize;
@@ -205,8 +205,8 @@ void AudioPlayback::Seek(int sample) {
 uint8* AudioPlayback::ConvertWhole(SoundFormat* source, SDL_AudioSpec format, bool loop, int loopPoint,
     size_t maxFrames, size_t* frames) {
     *frames = 0;
-    const SDL_AudioSpec& device = AudioManager::DeviceFormat;
-    size_t deviceSize = AudioManager::BytesPerSample;
+    const SDL_AudioSpec& device = AudioDeviceFormat::DeviceFormat;
+    size_t deviceSize = AudioDeviceFormat::BytesPerSample;
     SDL_AudioCVT probe;
     // Checked first so that a format SDL cannot convert is reported once,
     // by the channel's own stream, and not again here.
@@ -251,7 +251,7 @@ uint8* AudioPlayback::ConvertWhole(SoundFormat* source, SDL_AudioSpec format, bo
 }
 
 uint64 AudioPlayback::DeviceLength(uint64 frames, int rate) {
-    uint64 to = (uint64)(AudioManager::DeviceFormat.freq > 0 ? AudioManager::DeviceFormat.freq : 0);
+    uint64 to = (uint64)(AudioDeviceFormat::DeviceFormat.freq > 0 ? AudioDeviceFormat::DeviceFormat.freq : 0);
     return rate > 0 ? (frames * to + (uint64)rate - 1) / (uint64)rate : 0;
 }
 

@@ -68,7 +68,7 @@ bool CheckDrawGroup(int group, uint32 threadID) {
 ObjectRegistry* FindRegistry(const char* name) {
     if (!name || !Scene::ObjectRegistries)
         return NULL;
-    return Scene::ObjectRegistries->Get(name);
+    return Scene::ObjectRegistries->Get(Scene::NameKey(name));
 }
 
 VMValue InstanceOf(Entity* entity) {
@@ -192,7 +192,7 @@ VMValue AddToRegistry(int argCount, VMValue* args, uint32 threadID) {
     ObjectRegistry* registry = FindRegistry(name);
     if (!registry) {
         registry = new ObjectRegistry();
-        Scene::ObjectRegistries->Put(name, registry);
+        Scene::ObjectRegistries->Put(Scene::NameKey(name), registry);
     }
     registry->Add(entity);
     return NULL_VAL;
@@ -233,7 +233,7 @@ VMValue CollidedWithObject(int argCount, VMValue* args, uint32 threadID) {
     }
     if (!IS_STRING(args[1]) || !Scene::ObjectLists || !Scene::ObjectRegistries)
         return NULL_VAL;
-    ObjectList* list = Scene::ObjectLists->Get(AS_CSTRING(args[1]));
+    ObjectList* list = Scene::ObjectLists->Get(Scene::NameKey(AS_CSTRING(args[1])));
     if (!list || self->Hitbox.Width == 0.0f || self->Hitbox.Height == 0.0f)
         return NULL_VAL;
     for (Entity* entity = list->EntityFirst, *next; entity; entity = next) {

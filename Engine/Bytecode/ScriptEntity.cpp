@@ -10,8 +10,10 @@
 #include <Engine/Scene.h>
 #include <Engine/Scene/ObjectList.h>
 
+#include <memory>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 bool ScriptEntity::DisableAutoAnimate = false;
 
@@ -512,32 +514,47 @@ bool ScriptEntity::RunFunction(uint32 hash) {
     return true;
 }
 
-namespace {
-
 // Where a class and its parents hold each event method, so that the events
 // of every update step, and those a class lacks above all, are found
-// without walking the chain's method tables for each entity. An entry is
+// without walking the chain's method tables for each entity. A record is
 // good while its class is the receiver's, every class on the chain has the
-// Methods version the entry saw (a key added, removed or moved changes
+// Methods version the record saw (a key added, removed or moved changes
 // it; a method replaced in place keeps its slot, whose value is read
 // afresh) and the parent links are those it saw. Parents are bound once;
-// a chain that ends in a parent not bound yet, or is longer than an entry
+// a chain that ends in a parent not bound yet, or is longer than a record
 // holds, is looked up the long way every time.
-struct ClassEvents {
+struct ClassEventPlaces {
     static constexpr int MaxDepth = 4;
-    ObjClass* Path[MaxDepth + 1]; // the class, its parents, then null; Path[0] null: an empty entry
+    ObjClass* Path[MaxDepth + 1]; // the class, its parents, then null; Path[0] null: an empty record
     uint64 Versions[MaxDepth];
     int Depth;
     HashMap<VMValue>* Holder[ScriptEntity::EVENT_COUNT]; // null: no class on the chain has it
     uint32 Slot[ScriptEntity::EVENT_COUNT];
 };
 
-// A few classes at once, by the class record's address: a scene walks its
-// classes' entities in runs, but runs of several classes may alternate.
-constexpr int ClassEventEntries = 16;
-ClassEvents ClassEventCache[ClassEventEntries];
+namespace {
 
-inline bool ClassEventsHold(const ClassEvents& entry, ObjClass* klass) {
+// One record for each class whose entities have run an event, kept for
+// the run of the program and reached through each entity's pointer: a
+// scene whose entities of many classes come one after another in its
+// lists finds every one's record without turning another's out. A record
+// of a class that went is never read for another at its address: the
+// check of the Methods version, unique to each table, turns it away, and
+// it is filled afresh.
+std::mutex ClassEventRecordsLock;
+std::unordered_map<const ObjClass*, std::unique_ptr<ClassEventPlaces>> ClassEventRecords;
+
+ClassEventPlaces* ClassEventRecord(const ObjClass* klass) {
+    std::lock_guard<std::mutex> lock(ClassEventRecordsLock);
+    std::unique_ptr<ClassEventPlaces>& record = ClassEventRecords[klass];
+    if (!record) {
+        record.reset(new ClassEventPlaces());
+        record->Path[0] = NULL;
+    }
+    return record.get();
+}
+
+inline bool ClassEventsHold(const ClassEventPlaces& entry, ObjClass* klass) {
     if (entry.Path[0] != klass)
         return false;
     // Each class is the one the previous (live) class names as parent, so
@@ -553,16 +570,15 @@ inline bool ClassEventsHold(const ClassEvents& entry, ObjClass* klass) {
     return true;
 }
 
-// Fills the entry for the class; false, with the entry left empty, when the
-// chain cannot be kept in one. The class goes in last, so that an entry
-// given up halfway never holds. Kept out of line, as the refresh of the
-// field slots is: the lookups of every step then make no call.
-__attribute__((noinline)) bool FillClassEvents(ClassEvents& entry, ObjClass* klass) {
+// Fills the record for the class; false, with the record left empty, when
+// the chain cannot be kept in one. The class goes in last, so that a
+// record given up halfway never holds.
+bool FillClassEvents(ClassEventPlaces& entry, ObjClass* klass) {
     entry.Path[0] = NULL;
-    ObjClass* path[ClassEvents::MaxDepth + 1];
+    ObjClass* path[ClassEventPlaces::MaxDepth + 1];
     int depth = 0;
     for (ObjClass* walk = klass; walk; walk = ScriptManager::GetClassParent(walk)) {
-        if (depth == ClassEvents::MaxDepth)
+        if (depth == ClassEventPlaces::MaxDepth)
             return false;
         path[depth] = walk;
         entry.Versions[depth] = walk->Methods->Version;
@@ -588,35 +604,34 @@ __attribute__((noinline)) bool FillClassEvents(ClassEvents& entry, ObjClass* kla
     return true;
 }
 
-ClassEvents& ClassEventEntry(ObjClass* klass) {
-    return ClassEventCache[((uintptr_t)klass >> 6) % ClassEventEntries];
-}
-
-VMValue ClassEventIn(const ClassEvents& entry, ScriptEntity::Event event) {
+VMValue ClassEventIn(const ClassEventPlaces& entry, ScriptEntity::Event event) {
     HashMap<VMValue>* holder = entry.Holder[event];
     return holder ? holder->Data[entry.Slot[event]].Data : NULL_VAL;
 }
 
-// GetClassEvent past a cache entry that does not hold: refills it, or
-// walks the chain when it cannot be kept.
-__attribute__((noinline)) VMValue FindClassEvent(ObjClass* klass, ScriptEntity::Event event) {
+} // namespace
+
+inline VMValue ScriptEntity::ClassEvent(Event event) {
+    const ClassEventPlaces* entry = ClassEvents;
+    if (__builtin_expect(entry && InstanceClass && ClassEventsHold(*entry, InstanceClass), 1))
+        return ClassEventIn(*entry, event);
+    return FindClassEvent(event);
+}
+
+// ClassEvent past a record that does not hold: the class's record, filled
+// afresh, or the chain walked when it cannot be kept. Kept out of line, as
+// the refresh of the field slots is: the lookups of every step then make
+// no call.
+__attribute__((noinline)) VMValue ScriptEntity::FindClassEvent(Event event) {
+    ObjClass* klass = InstanceClass;
     if (!klass)
         return NULL_VAL;
-    ClassEvents& entry = ClassEventEntry(klass);
-    if (!FillClassEvents(entry, klass))
-        return ScriptManager::GetClassMethod(klass, Hashes.Events[event]);
-    return ClassEventIn(entry, event);
+    if (!ClassEvents || ClassEvents->Path[0] != klass)
+        ClassEvents = ClassEventRecord(klass);
+    if (ClassEventsHold(*ClassEvents, klass) || FillClassEvents(*ClassEvents, klass))
+        return ClassEventIn(*ClassEvents, event);
+    return ScriptManager::GetClassMethod(klass, Hashes.Events[event]);
 }
-
-// The class's event method, as ScriptManager::GetClassMethod finds it.
-inline VMValue GetClassEvent(ObjClass* klass, ScriptEntity::Event event) {
-    const ClassEvents& entry = ClassEventEntry(klass);
-    if (__builtin_expect(klass && ClassEventsHold(entry, klass), 1))
-        return ClassEventIn(entry, event);
-    return FindClassEvent(klass, event);
-}
-
-} // namespace
 
 __attribute__((noinline)) void ScriptEntity::FindEventFields() {
     const InstanceLayout* layout = Instance->Layout;
@@ -633,7 +648,7 @@ __attribute__((noinline)) VMValue ScriptEntity::EventCallable(Event event) {
     if (Instance->Layout != EventLayout)
         FindEventFields();
     int32 slot = EventFieldSlots[event];
-    return slot >= 0 ? Instance->Slots[slot] : GetClassEvent(InstanceClass, event);
+    return slot >= 0 ? Instance->Slots[slot] : ClassEvent(event);
 }
 
 bool ScriptEntity::RunEvent(Event event) {
@@ -642,8 +657,7 @@ bool ScriptEntity::RunEvent(Event event) {
     // Until some instance has a field under an event name, an event the
     // class lacks reads nothing of the instance: an update step runs three
     // events on thousands of entities, and most classes define one.
-    VMValue callable = __builtin_expect(InstanceFields::WatchedNameUsed, 0) ? EventCallable(event)
-                                                                           : GetClassEvent(InstanceClass, event);
+    VMValue callable = __builtin_expect(InstanceFields::WatchedNameUsed, 0) ? EventCallable(event) : ClassEvent(event);
     if (!IS_NULL(callable))
         InvokeEvent(Instance, callable);
     return true;

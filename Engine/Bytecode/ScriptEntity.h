@@ -21,6 +21,8 @@
 #include <Engine/Types/Entity.h>
 #include <Engine/Utilities/HashMap.h>
 
+struct ClassEventPlaces;
+
 class ScriptEntity : public Entity {
 public:
     HashMap<VMValue>* Properties = NULL;  // named values from the scene file; made by Link
@@ -39,6 +41,9 @@ private:
     // events of every update step are found with one compare.
     const InstanceLayout* EventLayout = NULL;
     int16 EventFieldSlots[12];
+    // Where InstanceClass and its parents hold the events: the record of
+    // the class the entity last ran an event of, checked before each use.
+    ClassEventPlaces* ClassEvents = NULL;
 
 public:
     // Records come from blocks of their own, one after another, so that
@@ -140,6 +145,9 @@ private:
     // RunFunction for one of the events.
     bool RunEvent(Event event);
     VMValue EventCallable(Event event);
+    // The class's event method, as ScriptManager::GetClassMethod finds it.
+    VMValue ClassEvent(Event event);
+    VMValue FindClassEvent(Event event);
     // EventFieldSlots and EventLayout anew from the instance's layout.
     void FindEventFields();
     // Drops the linked entries from the instance's fields.

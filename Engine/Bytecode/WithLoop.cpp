@@ -50,8 +50,8 @@ bool WithLoop::Start(VMValue target, WithIter* iter, VMValue* receiver) {
     }
     if (!IS_STRING(target))
         return false;
-    const char* name = AS_CSTRING(target);
-    ObjectRegistry* registry = Scene::ObjectRegistries ? Scene::ObjectRegistries->Get(name) : NULL;
+    uint32 key = Scene::NameKey(AS_CSTRING(target));
+    ObjectRegistry* registry = Scene::ObjectRegistries ? Scene::ObjectRegistries->Get(key) : NULL;
     if (registry) {
         int index = FirstInRegistry(registry, 0);
         if (index >= registry->Count())
@@ -61,7 +61,7 @@ bool WithLoop::Start(VMValue target, WithIter* iter, VMValue* receiver) {
         *receiver = OBJECT_VAL(Participant(registry->GetNth(index)));
         return true;
     }
-    ObjectList* list = Scene::ObjectLists ? Scene::ObjectLists->Get(name) : NULL;
+    ObjectList* list = Scene::ObjectLists ? Scene::ObjectLists->Get(key) : NULL;
     if (!list || list->Count() == 0)
         return false;
     Entity* entity = FirstInList(list->EntityFirst);

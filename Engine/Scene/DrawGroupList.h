@@ -32,9 +32,11 @@ public:
     bool Contains(Entity* entity) const { return Entities && Entities->Contains(entity); }
     // The position of its first occurrence in drawing order, or -1.
     int GetEntityIndex(Entity* entity) const { return Entities ? Entities->PositionOf(entity) : -1; }
-    // Erases the first occurrence, keeping the order of the rest.
+    // Erases the first occurrence, keeping the order of the rest. An
+    // entity leaving the scene is taken out of every group: most are
+    // empty, and are told so here.
     void Remove(Entity* entity) {
-        if (Entities)
+        if (Entities && Entities->Count() > 0)
             Entities->Remove(entity);
     }
     void Clear();

@@ -10,6 +10,8 @@
 
 #include <string>
 
+uint64 ObjectList::Changes = 0;
+
 ObjectList::ObjectList(const char* name) {
     std::string className = name ? name : "";
     ObjectName = StringUtils::Duplicate(className.c_str());
@@ -28,6 +30,7 @@ void ObjectList::Add(Entity* entity) {
         return;
     LinkEntityAtEnd<&Entity::PrevEntityInList, &Entity::NextEntityInList>(EntityFirst, EntityLast, entity);
     EntityCount++;
+    Changes++;
 }
 
 void ObjectList::Remove(Entity* entity) {
@@ -38,6 +41,7 @@ void ObjectList::Remove(Entity* entity) {
     entity->PrevEntityInList = NULL;
     entity->NextEntityInList = NULL;
     EntityCount--;
+    Changes++;
 }
 
 bool ObjectList::Contains(Entity* entity) const {
@@ -52,6 +56,7 @@ void ObjectList::Clear() {
     EntityCount = 0;
     EntityFirst = NULL;
     EntityLast = NULL;
+    Changes++;
     ResetPerf();
 }
 
@@ -69,8 +74,16 @@ void ObjectList::RemoveNonPersistentFromLinkedList(Entity* first, int scope) {
 
 Entity* ObjectList::GetNth(int n) const {
     Entity* entity = EntityFirst;
-    for (int i = 0; i < n && entity; i++)
+    int at = 0;
+    if (CursorEntity && CursorChanges == Changes && CursorIndex <= n) {
+        entity = CursorEntity;
+        at = CursorIndex;
+    }
+    for (; at < n && entity; at++)
         entity = entity->NextEntityInList;
+    CursorEntity = entity;
+    CursorIndex = at;
+    CursorChanges = Changes;
     return entity;
 }
 

@@ -50,11 +50,20 @@ public:
     // list every entity of it whose Persistence is at most `scope`.
     void RemoveNonPersistentFromLinkedList(Entity* first, int scope = 0);
     // The entity n steps from the first (n <= 0 gives the first); null past
-    // the end.
+    // the end. Asked for n, n + 1, ... in turn, as a script walks a class
+    // by index, each costs one step, not n.
     Entity* GetNth(int n) const;
     // The entity nearest to (x, y); ties keep the first.
     Entity* GetClosest(int x, int y) const;
     int Count() const { return EntityCount; }
+
+private:
+    // Where the last GetNth ended: valid while no class list has changed
+    // since (any list's change may move an entity's links).
+    mutable Entity* CursorEntity = NULL;
+    mutable int CursorIndex = 0;
+    mutable uint64 CursorChanges = 0;
+    static uint64 Changes; // changes of all class lists so far
 };
 
 // Class-wide hooks, with the (key, list) of a walk over Scene::ObjectLists:

@@ -136,16 +136,41 @@ ObjectList* Scene::NewObjectList(const char* name) {
     return list;
 }
 
+uint32 Scene::NameKey(const char* name) {
+    if (!name)
+        name = "";
+    size_t length = strlen(name);
+    struct Remembered {
+        bool Used;
+        uint8 Length;
+        uint32 Key;
+        char Text[32];
+    };
+    // Each thread its own: natives run on the VM's other threads too.
+    static thread_local Remembered remembered[8];
+    if (length >= sizeof remembered[0].Text)
+        return CombinedHash::EncryptData(name, length);
+    Remembered& entry = remembered[(length * 31 + (uint8)name[0] + (length ? (uint8)name[length - 1] : 0)) & 7];
+    if (!entry.Used || entry.Length != length || memcmp(entry.Text, name, length) != 0) {
+        entry.Used = true;
+        entry.Length = (uint8)length;
+        memcpy(entry.Text, name, length);
+        entry.Key = CombinedHash::EncryptData(name, length);
+    }
+    return entry.Key;
+}
+
 ObjectList* Scene::GetObjectList(const char* name, bool callLoad) {
     if (!name)
         return NULL;
     // Scripts may spawn before the first scene load made the maps.
     InitObjectListsAndRegistries();
-    ObjectList* list = ObjectLists->Get(name);
+    uint32 key = NameKey(name);
+    ObjectList* list = ObjectLists->Get(key);
     if (list)
         return list;
     list = NewObjectList(name);
-    ObjectLists->Put(name, list);
+    ObjectLists->Put(key, list);
     if (callLoad)
         ScriptManager::CallFunction(list->LoadFunctionName);
     return list;
@@ -155,15 +180,16 @@ ObjectList* Scene::GetStaticObjectList(const char* name) {
     if (!name)
         return NULL;
     InitObjectListsAndRegistries();
-    ObjectList* list = StaticObjectLists->Get(name);
+    uint32 key = NameKey(name);
+    ObjectList* list = StaticObjectLists->Get(key);
     if (list)
         return list;
-    list = ObjectLists->Get(name);
+    list = ObjectLists->Get(key);
     if (!list) {
         list = NewObjectList(name);
-        ObjectLists->Put(name, list);
+        ObjectLists->Put(key, list);
     }
-    StaticObjectLists->Put(name, list);
+    StaticObjectLists->Put(key, list);
     return list;
 }
 
@@ -397,10 +423,8 @@ public:
 
     // Ends the open run: what is fed after this is timed afresh.
     void Close() {
-        if (Run && Calls > 0) {
-            double share = (Clock::GetTicks() - Start) / Calls;
-            (Run->Performance.*Stats).DoAverage(share, Calls);
-        }
+        if (Run && Calls > 0)
+            Feed(Clock::GetTicks());
         Run = NULL;
         Calls = 0;
     }
@@ -417,18 +441,27 @@ private:
     // (a full list stays full for the rest of the update).
     ObjectList* Full = NULL;
 
+    void Feed(double now) { (Run->Performance.*Stats).DoAverage((now - Start) / Calls, Calls); }
+
+    // One clock read both ends the open run and starts the next: where the
+    // classes' entities alternate, every call is a run of its own.
     void Open(ObjectList* list) {
-        Close();
+        double left = list ? MaxSamples - (list->Performance.*Stats).SampleCount : 0.0;
+        bool closing = Run && Calls > 0, timed = left >= 1.0;
+        double now = closing || timed ? Clock::GetTicks() : 0.0;
+        if (closing)
+            Feed(now);
+        Run = NULL;
+        Calls = 0;
         if (!list)
             return;
-        double left = MaxSamples - (list->Performance.*Stats).SampleCount;
-        if (left < 1.0) {
+        if (!timed) {
             Full = list;
             return;
         }
         Run = list;
         Room = (int)left;
-        Start = Clock::GetTicks();
+        Start = now;
     }
 };
 

@@ -357,6 +357,27 @@ TEST_F(ScriptEntityTest, EventMethodsFollowTheirClassChain) {
     Stop();
 }
 
+// Entities of forty classes in turn, as a scene places them: each runs its
+// own class's events, and a class that gains an event between steps runs
+// it from the next step on while the others stay as they were.
+TEST_F(ScriptEntityTest, EntitiesOfManyClassesInTurnRunTheirOwnEvents) {
+    std::string classes = LoudAndQuiet;
+    for (int k = 0; k < 40; k++)
+        classes += "class C" + std::to_string(k) + " { Update() { print \"c" + std::to_string(k) + "\"; } }\n";
+    StartWith(classes);
+    std::string expected;
+    for (int round = 0; round < 2; round++) {
+        for (int k = 0; k < 40; k++) {
+            CreateAlways(("C" + std::to_string(k)).c_str());
+            expected += "\"c" + std::to_string(k) + "\"\n";
+        }
+    }
+    EXPECT_EQ(Steps(), expected);
+    AS_CLASS(ScriptManager::Globals->Get("C7"))->Methods->Put("UpdateLate", ScriptManager::Globals->Get("Loud"));
+    EXPECT_EQ(Steps(), expected + "\"loud\"\n\"loud\"\n") << "the late updates of the two C7s";
+    Stop();
+}
+
 TEST_F(ScriptEntityTest, AutoAnimateAndAutoPhysicsRunAfterTheLateUpdate) {
     UseSprite();
     StartWith("class Thing { UpdateLate() { print this.X + \" \" + this.AnimationTimer; } }\n");

@@ -1,5 +1,9 @@
 #include "Scene/EntityTestUtils.h"
 
+#include <Engine/Hashing/CombinedHash.h>
+
+#include <algorithm>
+
 // Class lists, registries and draw groups.
 
 namespace {
@@ -38,6 +42,69 @@ TEST_F(EntityListsTest, ClassListsChainTheirEntities) {
     });
     EXPECT_EQ(visited, "ab");
     EXPECT_EQ(list->Count(), 0);
+}
+
+// GetNth remembers where it stopped, so that a walk by index is one step a
+// call: whatever was asked before and whatever changed since, it gives the
+// entity n steps along the chain as it is now.
+TEST_F(EntityListsTest, NthEntityFollowsTheChainWhateverWasAskedBefore) {
+    ObjectList* list = NewList("Ring");
+    ObjectList* other = NewList("Other");
+    std::vector<Entity*> made;
+    for (int i = 0; i < 6; i++) {
+        made.push_back(NewEntity(list));
+        list->Add(made.back());
+    }
+    Entity* moved = made[3];
+    Entity* stranger = NewEntity(other);
+    other->Add(stranger);
+    // Each question after the change before it; the answer is the model
+    // chain's entity n (the first for n <= 0, null past the end).
+    struct Step {
+        const char* change;
+        int n;
+    } steps[] = {
+        {"", 0}, {"", 1}, {"", 2}, {"", 5}, {"", 6}, {"", 3}, {"", 4}, {"", 1}, {"", -2}, {"", 2},
+        {"remove the third", 2}, {"", 3}, {"append a stranger", 5}, {"move the fourth to the other list", 3},
+        {"", 4}, {"clear the other list", 4}, {"", 9},
+    };
+    std::vector<Entity*> chain = made;
+    for (const Step& step : steps) {
+        std::string change = step.change;
+        if (change == "remove the third") {
+            list->Remove(made[2]);
+            chain.erase(chain.begin() + 2);
+        }
+        else if (change == "append a stranger") {
+            other->Remove(stranger);
+            list->Add(stranger);
+            chain.push_back(stranger);
+        }
+        else if (change == "move the fourth to the other list") {
+            list->Remove(moved);
+            other->Add(moved);
+            chain.erase(std::find(chain.begin(), chain.end(), moved));
+        }
+        else if (change == "clear the other list")
+            other->Clear();
+        size_t at = step.n < 0 ? 0 : (size_t)step.n;
+        Entity* expected = at < chain.size() ? chain[at] : NULL;
+        EXPECT_EQ(list->GetNth(step.n), expected) << step.change << " n " << step.n;
+    }
+}
+
+// Names asked for in any order, those that share a remembered place
+// included, get the key the maps give the name themselves.
+TEST_F(EntityListsTest, NameKeysAreTheMapsOwnKeys) {
+    HashMap<ObjectList*> lists(CombinedHash::EncryptData, 4);
+    const char* names[] = {"Player", "Enemy", "", "Ring", "Gnir", "Rang", "Player", "Enemy",
+        "A name of exactly thirty-one ch", "A name of exactly thirty-two cha", "A name far longer than any remembered one",
+        "Ring", "", "Gnir", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "Player"};
+    for (int round = 0; round < 2; round++) {
+        for (const char* name : names)
+            EXPECT_EQ(Scene::NameKey(name), lists.HashText(name)) << '"' << name << '"';
+    }
+    EXPECT_EQ(Scene::NameKey(NULL), lists.HashText(""));
 }
 
 TEST_F(EntityListsTest, RemovingNonPersistentEntitiesTakesOnlyThisListsOnes) {

@@ -40,7 +40,7 @@ protected:
     // The game's name lists, a stage tileset of 8 tiles and the classes.
     void StartGame() {
         StartWith(Classes);
-        Write("Resources/ObjectList.txt", "Player\nRing\r\nBlank Object\nMusic\nSpring\n");
+        Write("Resources/ObjectList.txt", "Player\nRing\r\nBlank Object\nMusic\nSpring\nBumper\n");
         Write("Resources/PropertyList.txt", "speed\nname\nspot\nsmall\nb\nneg\nw\nbig\nnothing\nfuture");
         std::vector<uint32> palette;
         for (int i = 0; i < 256; i++)
@@ -240,6 +240,36 @@ TEST_F(RSDKScenes, ObjectsEnterInSlotOrderWithTheirVariables) {
     // The entities that lost their slot, or had none, go with their
     // instances at the next collection; the two rings in the scene remain.
     EXPECT_EQ(DeletedWith([] { EXPECT_EQ(InstancesOf("Ring"), 2); }), "Ring Ring");
+    Stop();
+}
+
+TEST_F(RSDKScenes, AnObjectNamingNoClassIsReportedOncePerNameAndScene) {
+    StartGame();
+    Object spring, ring, bumper;
+    spring.Name = "Spring";
+    spring.Entities = {{1, 0, 0, {}}, {2, 0, 0, {}}};
+    ring.Name = "Ring";
+    ring.Entities = {{3, 0, 0, {}}};
+    bumper.Name = "Bumper";
+    bumper.Entities = {{4, 0, 0, {}}};
+    File scene;
+    scene.Objects = {spring, ring, bumper};
+    // Names no other test loads: the warnings are once per program run.
+    WriteBytes("Resources/Stages/GHZ/Act1.bin", scene.Write());
+    WriteBytes("Resources/Stages/GHZ/Act2.bin", scene.Write());
+    struct {
+        const char* Scene;
+        size_t Spring, Bumper; // warnings in this load
+    } loads[] = {{"Stages/GHZ/Act1.bin", 1, 1}, {"Stages/GHZ/Act1.bin", 0, 0}, {"Stages/GHZ/Act2.bin", 1, 1}};
+    for (const auto& load : loads) {
+        std::string log = LoadAndStart(load.Scene);
+        std::string named = std::string("WARNING: RSDK scene \"") + load.Scene + "\": object ";
+        EXPECT_EQ(Occurrences(log, named + "\"Spring\" names no script class; it is left out."), load.Spring)
+            << load.Scene << log;
+        EXPECT_EQ(Occurrences(log, named + "\"Bumper\" names no script class"), load.Bumper) << load.Scene;
+        EXPECT_EQ(Occurrences(log, "\"Ring\" names no"), 0u);
+        EXPECT_EQ(Tags(Scene::StaticObjectFirst), "Ring2") << "the load goes on";
+    }
     Stop();
 }
 

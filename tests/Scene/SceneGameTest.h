@@ -49,6 +49,14 @@ protected:
         WriteBytes("Resources/" + folder + "Tileset.png", MakePNG(16 * columns, 16 * rows));
     }
 
+    // How often part appears in text (a log).
+    static size_t Occurrences(const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            count++;
+        return count;
+    }
+
     // Loads a scene and starts it as a request at the end of a frame does;
     // what it logged.
     std::string LoadAndStart(const char* path, bool noPersistency = false) {

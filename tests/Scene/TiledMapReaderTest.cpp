@@ -448,12 +448,6 @@ TEST_F(TiledMaps, AnObjectNamingNoClassIsReportedOncePerNameAndMap) {
                        " </objectgroup>\n";
     Write("Resources/maps/one.tmx", TiledMap::Map(body));
     Write("Resources/maps/two.tmx", TiledMap::Map(body));
-    auto count = [](const std::string& log, const std::string& text) {
-        size_t n = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            n++;
-        return n;
-    };
     struct {
         const char* Map;
         size_t Coinn, Gem; // warnings in this load
@@ -461,9 +455,10 @@ TEST_F(TiledMaps, AnObjectNamingNoClassIsReportedOncePerNameAndMap) {
     for (const auto& load : loads) {
         std::string log = LoadAndStart(load.Map);
         std::string map = std::string("WARNING: Tiled map \"") + load.Map + "\": object ";
-        EXPECT_EQ(count(log, map + "\"Coinn\" names no script class; it is left out."), load.Coinn) << load.Map << log;
-        EXPECT_EQ(count(log, map + "\"Gem\" names no script class"), load.Gem) << load.Map;
-        EXPECT_EQ(count(log, "\"Ball\" names no"), 0u);
+        EXPECT_EQ(Occurrences(log, map + "\"Coinn\" names no script class; it is left out."), load.Coinn)
+            << load.Map << log;
+        EXPECT_EQ(Occurrences(log, map + "\"Gem\" names no script class"), load.Gem) << load.Map;
+        EXPECT_EQ(Occurrences(log, "\"Ball\" names no"), 0u);
         EXPECT_EQ(Tags(Scene::StaticObjectFirst), "Ball1") << "the load goes on";
     }
     Stop();

@@ -18,7 +18,7 @@ namespace SceneArguments {
 inline ObjectList* FindObjectList(const char* name) {
     if (!name || !Scene::ObjectLists)
         return NULL;
-    return Scene::ObjectLists->Get(name);
+    return Scene::ObjectLists->Get(Scene::NameKey(name));
 }
 
 // An entity's instance as a script value; null for no entity.

@@ -244,6 +244,8 @@ bool ReadObjectDefinition(SceneCursor& in, Entity** slots, int slotCount) {
         if (in.Failed())
             break;
 
+        if (!list->SpawnFunction)
+            WarnUnknownSceneClass("RSDK scene", in.File(), className);
         Entity* entity = list->SpawnFunction ? list->Spawn() : NULL;
         if (entity) {
             entity->X = entity->InitialX = x;

@@ -10,6 +10,8 @@
 #include <Engine/ResourceTypes/SceneFormats/ZavelSceneReader.h>
 #include <Engine/Scene/SceneLayer.h>
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 SceneCursor::SceneCursor(Stream* source, const char* file) : StreamView(source), ByteCursor(Cursor(file)) {}
@@ -103,4 +105,19 @@ bool ReadSceneScrollData(SceneCursor& in, SceneLayer& layer) {
             layer.ScrollIndexes[line] = 0;
     }
     return true;
+}
+
+void WarnUnknownSceneClass(const char* format, const char* scene, const char* name) {
+    // Format, scene and name of every object already reported. Names come
+    // from the files, so the record is bounded: past the bound it starts
+    // afresh, and a name may be said once more.
+    static std::unordered_set<std::string> reported;
+    const size_t ReportedLimit = 4096;
+    scene = scene ? scene : "";
+    name = name ? name : "";
+    if (reported.size() >= ReportedLimit)
+        reported.clear();
+    if (!reported.insert(std::string(format) + '\n' + scene + '\n' + name).second)
+        return;
+    Log::Print(Log::LOG_WARN, "%s \"%s\": object \"%s\" names no script class; it is left out.", format, scene, name);
 }

@@ -2,7 +2,7 @@
 #define ENGINE_RESOURCETYPES_SCENEFORMATS_SCENECURSOR_H
 
 // What the scene readers share: the cursor of the binary formats, the
-// layer caps and layer naming.
+// layer caps, layer naming and the warning for an unknown class.
 
 #include <Engine/IO/ByteCursor.h>
 #include <Engine/IO/StreamView.h>
@@ -54,5 +54,12 @@ void NameSceneLayer(SceneLayer* layer, const std::string& name);
 // stored), and index bytes that name no entry are made 0, since the
 // renderers index ScrollInfos by them.
 bool ReadSceneScrollData(SceneCursor& in, SceneLayer& layer);
+
+// Warns that an object placed in a scene names no script class and is left
+// out: `format "scene": object "name" names no script class; it is left
+// out.`, with format naming the kind of file ("Tiled map", "Zavel scene",
+// "RSDK scene"). Said once per scene file and name, however often the
+// scene loads, so a level full of one misspelt name costs one line.
+void WarnUnknownSceneClass(const char* format, const char* scene, const char* name);
 
 #endif /* ENGINE_RESOURCETYPES_SCENEFORMATS_SCENECURSOR_H */

@@ -16,7 +16,6 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -25,9 +24,6 @@ namespace {
 uint64 MapCells = 0;
 // The resource path of the map being read, for messages.
 std::string MapPath;
-// Map and object name of every object already reported as naming no class:
-// each is said once, however often its map loads.
-std::unordered_set<std::string> UnknownClassesLogged;
 
 // Milliseconds of one frame at 60 frames per second.
 const double FrameMilliseconds = 1000.0 / 60.0;
@@ -451,9 +447,7 @@ bool TiledMapReader::ParseObjectGroup(XMLNode* groupNode) {
             continue;
         ObjectList* list = Scene::GetStaticObjectList(className.c_str());
         if (!list || !list->SpawnFunction) {
-            if (UnknownClassesLogged.insert(MapPath + '\n' + className).second)
-                Log::Print(Log::LOG_WARN, "Tiled map \"%s\": object \"%s\" names no script class; it is left out.",
-                    MapPath.c_str(), className.c_str());
+            WarnUnknownSceneClass("Tiled map", MapPath.c_str(), className.c_str());
             continue;
         }
         Entity* entity = list->Spawn();

@@ -262,12 +262,17 @@ bool ReadPropertyHeader(SceneCursor& in, int entity, SceneHash* hash, uint8* typ
 }
 
 // A new static entity of the class at the position, or null when the class
-// makes no entities.
-ScriptEntity* SpawnPlaced(SceneClass* klass, float x, float y, int slot) {
+// makes no entities (said once when it names no script class). scene names
+// the file in that warning.
+ScriptEntity* SpawnPlaced(const char* scene, SceneClass* klass, float x, float y, int slot) {
     if (!klass->List)
         klass->List = Scene::GetStaticObjectList(klass->Name.c_str());
     ObjectList* list = klass->List;
-    Entity* entity = list && list->SpawnFunction ? list->Spawn() : NULL;
+    if (!list || !list->SpawnFunction) {
+        WarnUnknownSceneClass("Zavel scene", scene, klass->Name.c_str());
+        return NULL;
+    }
+    Entity* entity = list->Spawn();
     if (!entity)
         return NULL;
     entity->X = entity->InitialX = x;
@@ -325,7 +330,8 @@ bool ReadEntities(SceneCursor& in) {
             return false;
         if (!klass)
             continue;
-        ScriptEntity* entity = SpawnPlaced(klass, FromFixed(ByteCursor::LE32(record + 16)), FromFixed(ByteCursor::LE32(record + 20)), i);
+        ScriptEntity* entity = SpawnPlaced(in.File(), klass, FromFixed(ByteCursor::LE32(record + 16)),
+            FromFixed(ByteCursor::LE32(record + 20)), i);
         if (!entity || !entity->Properties)
             continue;
         entity->Properties->Reserve((int32)values.size() + 1);

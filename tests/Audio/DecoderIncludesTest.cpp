@@ -1,0 +1,48 @@
+// The sound decoders build on their own: no file they include, directly
+// or through another, reaches the audio manager (and through it the
+// application, the scene and the script runtime).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every file pair (Foo.h with Foo.cpp) reached from the pair through
+// #include <Engine/...> lines, the pair itself included. Including a
+// header counts as reaching its .cpp too: the pair is one unit.
+std::set<std::string> PairsReachedFrom(const std::string& pair) {
+    static const std::regex include("^\\s*#\\s*include\\s*<(Engine/[^>]+)\\.(h|cpp)>");
+    std::set<std::string> reached{pair};
+    std::vector<std::string> pending{pair};
+    while (!pending.empty()) {
+        std::string next = pending.back();
+        pending.pop_back();
+        for (const char* suffix : {".h", ".cpp"}) {
+            std::ifstream file(std::string(ZAVEL_SOURCE_DIR) + "/" + next + suffix);
+            std::string line;
+            std::smatch match;
+            while (std::getline(file, line)) {
+                if (std::regex_search(line, match, include) && reached.insert(match[1]).second)
+                    pending.push_back(match[1]);
+            }
+        }
+    }
+    return reached;
+}
+
+TEST(DecoderIncludes, NoSoundDecoderReachesTheAudioManager) {
+    for (const char* decoder : {"SoundFormat", "WAV", "OGG", "ConvertedSound"}) {
+        std::string pair = std::string("Engine/ResourceTypes/SoundFormats/") + decoder;
+        ASSERT_TRUE(std::ifstream(std::string(ZAVEL_SOURCE_DIR) + "/" + pair + ".h").good()) << pair;
+        std::set<std::string> reached = PairsReachedFrom(pair);
+        for (const char* banned : {"Engine/Audio/AudioManager", "Engine/Application"})
+            EXPECT_EQ(reached.count(banned), 0u) << pair << " reaches " << banned;
+    }
+}
+
+} // namespace
