@@ -75,7 +75,25 @@ void AudioPlayback::Change(SDL_AudioSpec format, size_t capacity, size_t sourceS
 }
 
 bool AudioPlayback::IsDirect() const {
-    return SoundFormat::SameFormat(SoundData->InputFormat, AudioDeviceFormat::DeviceFormat);
+    // Samples in another channel order than SDL's are reordered on their
+    // way into the conversion, even when the device has their format.
+    return SoundFormat::SameFormat(SoundData->InputFormat, AudioDeviceFormat::DeviceFormat) &&
+        !SoundData->ChannelOrder;
+}
+
+// Puts the channels of count samples in SDL's order, in place: order[i] is
+// the channel that SDL's channel i is taken from. At most 8 channels of at
+// most 8 bytes.
+static void ReorderChannels(uint8* samples, size_t count, size_t sampleSize, int channels, const uint8* order) {
+    size_t width = channels > 0 ? sampleSize / (size_t)channels : 0;
+    if (!order || channels > 8 || !width || width > 8)
+        return;
+    uint8 sample[64];
+    for (size_t i = 0; i < count; i++, samples += sampleSize) {
+        memcpy(sample, samples, sampleSize);
+        for (int c = 0; c < channels; c++)
+            memcpy(samples + (size_t)c * width, sample + (size_t)order[c] * width, width);
+    }
 }
 
 int AudioPlayback::DecoderSample(int sample) const {
@@ -126,6 +144,9 @@ int AudioPlayback::RequestConverted(int samples, bool loop, int loopPoint) {
             got = SoundData->GetSamples(UnconvertedSampleBuffer, feed, LoopIndex);
         }
         if (got > 0) {
+            if (SoundData->InputFormat.channels == Format.channels)
+                ReorderChannels(UnconvertedSampleBuffer, (size_t)got, SourceSampleSize, Format.channels,
+                    SoundData->ChannelOrder);
             if (SDL_AudioStreamPut(ConversionStream, UnconvertedSampleBuffer, got * (int)SourceSampleSize) == -1) {
                 Log::Print(Log::LOG_ERROR, "Failed to put samples in conversion stream: %s", SDL_GetError());
                 return -1;

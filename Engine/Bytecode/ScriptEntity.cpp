@@ -341,12 +341,16 @@ void ScriptEntity::FreeProperties() {
     }
 }
 
+namespace {
+ClassEventPlaces* ClassEventRecord(ObjClass* klass);
+}
+
 void ScriptEntity::Link(ObjInstance* instance) {
     // An entity has one instance: a previous one is let go whole.
     if (Instance && Instance != instance)
         UnlinkFields();
     Instance = instance;
-    InstanceClass = instance->Object.Class;
+    ClassEvents = ClassEventRecord(instance->Object.Class);
     EventLayout = NULL;
     Instance->BoundEntity = this;
     MakeProperties();
@@ -417,7 +421,7 @@ void ScriptEntity::UnlinkFields() {
         Instance->PropertySet = NULL;
     }
     Instance = NULL;
-    InstanceClass = NULL;
+    ClassEvents = NULL;
     EventLayout = NULL;
 }
 
@@ -525,6 +529,7 @@ bool ScriptEntity::RunFunction(uint32 hash) {
 // holds, is looked up the long way every time.
 struct ClassEventPlaces {
     static constexpr int MaxDepth = 4;
+    ObjClass* Class; // the class whose record this is, for good
     ObjClass* Path[MaxDepth + 1]; // the class, its parents, then null; Path[0] null: an empty record
     uint64 Versions[MaxDepth];
     int Depth;
@@ -534,24 +539,32 @@ struct ClassEventPlaces {
 
 namespace {
 
-// One record for each class whose entities have run an event, kept for
+// One record for each class that entities have been bound to, kept for
 // the run of the program and reached through each entity's pointer: a
 // scene whose entities of many classes come one after another in its
 // lists finds every one's record without turning another's out. A record
-// of a class that went is never read for another at its address: the
-// check of the Methods version, unique to each table, turns it away, and
-// it is filled afresh.
+// of a class that went serves the next class at its address: the check of
+// the Methods version, unique to each table, turns its contents away, and
+// they are filled afresh.
 std::mutex ClassEventRecordsLock;
 std::unordered_map<const ObjClass*, std::unique_ptr<ClassEventPlaces>> ClassEventRecords;
 
-ClassEventPlaces* ClassEventRecord(const ObjClass* klass) {
+ClassEventPlaces* ClassEventRecord(ObjClass* klass) {
+    if (!klass)
+        return NULL;
+    // Entities are made class by class: the last one's record is at hand.
+    static thread_local ClassEventPlaces* last = NULL;
+    if (last && last->Class == klass)
+        return last;
     std::lock_guard<std::mutex> lock(ClassEventRecordsLock);
     std::unique_ptr<ClassEventPlaces>& record = ClassEventRecords[klass];
     if (!record) {
         record.reset(new ClassEventPlaces());
+        record->Class = klass;
         record->Path[0] = NULL;
     }
-    return record.get();
+    last = record.get();
+    return last;
 }
 
 inline bool ClassEventsHold(const ClassEventPlaces& entry, ObjClass* klass) {
@@ -613,22 +626,20 @@ VMValue ClassEventIn(const ClassEventPlaces& entry, ScriptEntity::Event event) {
 
 inline VMValue ScriptEntity::ClassEvent(Event event) {
     const ClassEventPlaces* entry = ClassEvents;
-    if (__builtin_expect(entry && InstanceClass && ClassEventsHold(*entry, InstanceClass), 1))
+    if (__builtin_expect(entry && ClassEventsHold(*entry, entry->Class), 1))
         return ClassEventIn(*entry, event);
     return FindClassEvent(event);
 }
 
-// ClassEvent past a record that does not hold: the class's record, filled
-// afresh, or the chain walked when it cannot be kept. Kept out of line, as
-// the refresh of the field slots is: the lookups of every step then make
-// no call.
+// ClassEvent past a record that does not hold: the record filled afresh,
+// or the chain walked when it cannot be kept. Kept out of line, as the
+// refresh of the field slots is: the lookups of every step then make no
+// call.
 __attribute__((noinline)) VMValue ScriptEntity::FindClassEvent(Event event) {
-    ObjClass* klass = InstanceClass;
-    if (!klass)
+    if (!ClassEvents)
         return NULL_VAL;
-    if (!ClassEvents || ClassEvents->Path[0] != klass)
-        ClassEvents = ClassEventRecord(klass);
-    if (ClassEventsHold(*ClassEvents, klass) || FillClassEvents(*ClassEvents, klass))
+    ObjClass* klass = ClassEvents->Class;
+    if (FillClassEvents(*ClassEvents, klass))
         return ClassEventIn(*ClassEvents, event);
     return ScriptManager::GetClassMethod(klass, Hashes.Events[event]);
 }
@@ -840,7 +851,7 @@ bool ScriptEntity::ChangeClass(const char* name) {
     List = list;
     list->Add(this);
     Instance->Object.Class = klass;
-    InstanceClass = klass;
+    ClassEvents = ClassEventRecord(klass);
     return true;
 }
 

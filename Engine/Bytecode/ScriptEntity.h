@@ -31,19 +31,18 @@ public:
     alignas(64) ObjInstance* Instance = NULL; // null before Link and after Dispose
 
 private:
-    // The instance's Object.Class while Instance is set, kept here so that
-    // an event the class lacks reads nothing of the instance: Link binds
-    // only fresh instances, and ChangeClass is the one place their class
-    // changes.
-    ObjClass* InstanceClass = NULL;
+    // The record of where the instance's Object.Class and its parents hold
+    // each event (its Class is the instance's class while Instance is set,
+    // null without one), kept here so that an event the class lacks reads
+    // nothing of the instance: Link binds only fresh instances, and
+    // ChangeClass is the one place their class changes. One record serves
+    // every entity of a class.
+    ClassEventPlaces* ClassEvents = NULL;
     // The slot of each event name among the instance's own fields, -1 for
     // none, as of the layout EventLayout: a layout never changes, so the
     // events of every update step are found with one compare.
     const InstanceLayout* EventLayout = NULL;
     int16 EventFieldSlots[12];
-    // Where InstanceClass and its parents hold the events: the record of
-    // the class the entity last ran an event of, checked before each use.
-    ClassEventPlaces* ClassEvents = NULL;
 
 public:
     // Records come from blocks of their own, one after another, so that

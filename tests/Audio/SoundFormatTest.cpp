@@ -199,6 +199,32 @@ TEST(SoundFiles, OggVorbisFilesDecodeAtTheirRateAndChannelCount) {
         ExpectFile(c);
 }
 
+// sox put the same 440 Hz tone, at 0.4 of full scale, on all six channels;
+// oggenc kept it on the five full-range ones and filtered the LFE channel
+// (the sixth, in the file's order) down to the low notes. A decoder that
+// reads the five-channel residue of this file wrongly gives full-scale
+// noise instead.
+TEST(SoundFiles, TheSixChannelOggKeepsItsToneOnEveryFullRangeChannel) {
+    SKIP_WITHOUT_TESTDATA("audio/ogg");
+    std::unique_ptr<SoundFormat> ogg = LoadFile(AudioData("ogg/vorbis_6ch_44100_q3.ogg"));
+    ASSERT_NE(ogg, nullptr);
+    ogg->LoadAllSamples();
+    std::vector<double> front = Channel(ogg.get(), 0);
+    for (int channel = 0; channel < 6; channel++) {
+        std::vector<double> values = Channel(ogg.get(), channel);
+        double peak = 0;
+        for (size_t i = 0; i < values.size(); i++)
+            peak = std::max(peak, std::abs(values[i]));
+        if (channel == 5) {
+            EXPECT_LT(TonePower(values, 440, 44100), TonePower(front, 440, 44100) / 1000) << "the LFE channel";
+            continue;
+        }
+        ExpectTone(ogg.get(), channel, 440, "vorbis_6ch_44100_q3.ogg");
+        EXPECT_NEAR(peak, 0.4 * 32768, 0.05 * 32768) << "channel " << channel;
+    }
+    Release(ogg);
+}
+
 TEST(SoundFiles, OggFileCutShortDecodesItsWholePages) {
     SKIP_WITHOUT_TESTDATA("audio/ogg");
     std::ifstream in(AudioData("ogg/vorbis_stereo_44100_q5.ogg"), std::ios::binary);

@@ -92,12 +92,20 @@ VMValue MapGet(ObjMap* map, const char* key) {
     return map->Values->Get(map->Keys->HashText(key));
 }
 
+// The keys in the order of the value table (what foreach walks) ...
 std::vector<std::string> MapKeyOrder(ObjMap* map) {
     std::vector<std::string> keys;
     map->Values->WithAllOrdered([&](uint32 hash, VMValue) {
         char* text = map->Keys->Get(hash);
         keys.push_back(text ? text : "<no text>");
     });
+    return keys;
+}
+
+// ... and of the key-text table (what keys() lists).
+std::vector<std::string> MapKeyTextOrder(ObjMap* map) {
+    std::vector<std::string> keys;
+    map->Keys->WithAllOrdered([&](uint32, char* text) { keys.push_back(text ? text : "<no text>"); });
     return keys;
 }
 
@@ -416,6 +424,7 @@ TEST_F(SerializerTest, MapsKeepTheirInsertionOrderAndEveryPair) {
     ASSERT_TRUE(IS_MAP(value));
     ObjMap* read = AS_MAP(value);
     EXPECT_EQ(MapKeyOrder(read), order);
+    EXPECT_EQ(MapKeyTextOrder(read), order);
     EXPECT_EQ(read->Keys->Count, read->Values->Count);
     for (int i = 0; i < 40; i++)
         EXPECT_EQ(AS_INTEGER(MapGet(read, order[i].c_str())), i);

@@ -55,6 +55,25 @@ static long TellBytes(void* source) {
     return (long)((VorbisDecoder*)source)->Position;
 }
 
+// Vorbis orders the channels of 3 to 8 channel streams its own way (front
+// left, centre, front right, then the back or side pairs, LFE last); SDL
+// reads them front left, front right, centre, LFE, back, side. Row n - 3 is
+// the ChannelOrder of an n-channel stream; 4 channels agree. SDL's 3 and 5
+// channel layouts have no centre, so Vorbis's centre goes in their LFE
+// slot, which SDL spreads over both sides.
+static const uint8 VorbisToSDLOrder[6][8] = {
+    {0, 2, 1},                   // L C R -> L R (centre)
+    {0, 1, 2, 3},                // FL FR RL RR
+    {0, 2, 1, 3, 4},             // FL C FR RL RR -> FL FR (centre) RL RR
+    {0, 2, 1, 5, 3, 4},          // FL C FR RL RR LFE -> FL FR C LFE RL RR
+    {0, 2, 1, 6, 5, 3, 4},       // FL C FR SL SR RC LFE -> FL FR C LFE RC SL SR
+    {0, 2, 1, 7, 5, 6, 3, 4},    // FL C FR SL SR RL RR LFE -> FL FR C LFE RL RR SL SR
+};
+
+static const uint8* ChannelOrderOf(int channels) {
+    return channels >= 3 && channels <= 8 && channels != 4 ? VorbisToSDLOrder[channels - 3] : NULL;
+}
+
 // The names the engine has always logged for a stream that does not open,
 // kept so that a game's log reads the same whichever decoder refused it.
 static const char* ErrorName(int code) {
@@ -219,6 +238,7 @@ SoundFormat* OGG::Load(Stream* stream, const char* path) {
     ogg->InputFormat.channels = (Uint8)ogg->Vorbis->Channels;
     ogg->InputFormat.freq = (int)ov_info(&ogg->Vorbis->File, 0)->rate;
     ogg->InputFormat.samples = 4096;
+    ogg->ChannelOrder = ChannelOrderOf(ogg->Vorbis->Channels);
     // The length of the first stream alone, from its last page: a file
     // that lost that page may read as 0 here and still decode.
     ogg_int64_t total = ov_pcm_total(&ogg->Vorbis->File, 0);

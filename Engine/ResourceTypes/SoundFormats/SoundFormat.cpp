@@ -114,6 +114,7 @@ void SoundFormat::CopySamples(SoundFormat* destination) {
     destination->SampleSize = SampleSize;
     destination->TotalSamples = TotalSamples;
     destination->InputFormat = InputFormat;
+    destination->ChannelOrder = ChannelOrder;
 }
 
 void SoundFormat::LoadFinish() {

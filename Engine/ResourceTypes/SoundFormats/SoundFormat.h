@@ -33,6 +33,14 @@ public:
     size_t SampleIndex = 0;
     int32 TotalSamples = 0;
     uint8* SampleBuffer = NULL;
+    // Where the samples' channels are when the file's order is not SDL's
+    // (front left, front right, centre, LFE, back left, back right, side
+    // left, side right, as SDL's downmix reads them): entry i is the
+    // decoder's channel that goes in SDL's channel i. Null for SDL's own
+    // order. The samples keep the file's order; the playback reorders them
+    // on their way into the device conversion. Points at a table that
+    // lives for the program.
+    const uint8* ChannelOrder = NULL;
 
     SoundFormat();
     virtual ~SoundFormat();
@@ -75,7 +83,8 @@ public:
     virtual ConvertedSound* ConvertToDevice(const SDL_AudioSpec& device, size_t maxBytes);
 
     // Makes the table whole (loading on the spot when it is not), then
-    // gives destination the same table, sample size, length and format.
+    // gives destination the same table, sample size, length, format and
+    // channel order.
     void CopySamples(SoundFormat* destination);
     // Called by the readers once the header is read.
     void LoadFinish();
