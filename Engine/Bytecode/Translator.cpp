@@ -943,10 +943,19 @@ private:
         return i;
     }
 
+    // Where the path that did not jump goes on: through a jump right after
+    // the test that nothing else reaches (the left side of `||` goes on at
+    // the end of the condition, where the value is popped).
+    size_t FallsTo(size_t next) const {
+        if (List[next].Op == OP_JUMP && !Targeted[next])
+            return (size_t)Jump[next];
+        return next;
+    }
+
     void JumpIfFalse(size_t i) {
         size_t depth = Stack.size();
         int32 target = Jump[i];
-        bool consumed = i + 1 < List.size() && IsPop(List[i + 1].Op) && IsPop(List[(size_t)target].Op);
+        bool consumed = i + 1 < List.size() && IsPop(List[FallsTo(i + 1)].Op) && IsPop(List[(size_t)target].Op);
         if (!consumed) {
             FlushAll(false);
             Add(RC_TEST, 0, (uint32)depth - 1, 0, 0, (uint32)depth, false);
