@@ -197,6 +197,22 @@ static void RemoveNonPersistentFromLists(bool staticToo) {
 
 // ---------------------------------------------------------------- loading
 
+// Reads an RSDK scene, given the global palettes and the engine's image
+// options; what the reader did to the palettes is then made so.
+static void ReadRSDKScene(Stream* stream, const char* path, const char* folder) {
+    RSDKSceneReader::Palettes palettes;
+    palettes.Colors = Graphics::PaletteColors;
+    palettes.Images = Image::DecodeOptions();
+    if (stream)
+        RSDKSceneReader::Read(stream, folder, path, &palettes);
+    else
+        RSDKSceneReader::Read(path, folder, &palettes);
+    if (palettes.Indexed)
+        Graphics::UsePalettes = true;
+    if (palettes.Changed)
+        Graphics::PaletteUpdated = true;
+}
+
 // Hands the opened scene file to its reader: by its first four bytes, else
 // by its name. False when the file cannot be opened or is too short to be
 // any scene; the readers' own results do not matter here.
@@ -220,14 +236,14 @@ static bool ReadSceneFile(const char* path, const char* folder) {
     }
     if (magic == RSDKSceneReader::Magic) {
         stream->Seek(0);
-        RSDKSceneReader::Read(stream, folder, path);
+        ReadRSDKScene(stream, path, folder);
         return true;
     }
     stream->Close();
     // RSDK scene files begin with "SCN" and a zero byte, not the magic
     // above: their ".bin" name chooses them.
     if (StringUtils::StrCaseStr(path, ".bin"))
-        RSDKSceneReader::Read(path, folder);
+        ReadRSDKScene(NULL, path, folder);
     else if (StringUtils::StrCaseStr(path, ".zcsn"))
         ZavelSceneReader::Read(path, folder);
     else

@@ -23,6 +23,7 @@ class Stream;
 struct Animator;
 class DrawGroupList;
 class ObjectRegistry;
+struct ImageOptions;
 struct ResourceType;
 
 // When an entity updates (Entity::Activity); script constants of the same
@@ -132,8 +133,10 @@ public:
     // Cuts the image at path into TileWidth x TileHeight tiles appended to
     // TileSpriteInfos as a new tileset. withEmptyTile adds one more entry,
     // a 1 x 1 frame, and makes it EmptyTile (the engine's own scenes).
-    // TileCount is left alone; false when the image cannot be loaded.
+    // TileCount is left alone; false when the image cannot be loaded. The
+    // image is decoded as options say, else as the engine decodes images.
     static bool AppendTileset(const char* path, bool withEmptyTile);
+    static bool AppendTileset(const char* path, bool withEmptyTile, const ImageOptions& options);
     // The same for a tileset of a Tiled map, whose first tile is the global
     // ID firstGID: the list is first padded up to firstGID with 1 x 1
     // frames (GIDs that name no tile; with firstGID 1 on an empty list,

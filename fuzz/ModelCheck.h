@@ -113,17 +113,12 @@ static inline void CheckReader(const uint8_t* data, size_t size, bool (*read)(IM
     ReleaseHandles();
 }
 
-static inline Image* NoImage(const char* path) {
-    return NULL;
-}
-
-// Quiet logging for a fuzz run (the messages are not what is tested), and
-// texture names looked up without touching the file system.
+// Quiet logging for a fuzz run (the messages are not what is tested). The
+// readers are given no image loader, so texture names are not looked up.
 static inline void QuietLog() {
     Log::Initialized = true;
     Log::LogLevel = Log::LOG_IMPORTANT + 1;
     Log::File = NULL;
-    Material::LoadImage = NoImage;
 }
 
 #endif /* FUZZ_MODELCHECK_H */

@@ -11,7 +11,7 @@
 static const char* Path = "";
 
 static bool Read(IModel* model, Stream* stream) {
-    return ModelImporter::Convert(model, stream, Path);
+    return ModelImporter::Convert(model, stream, Path, NULL);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

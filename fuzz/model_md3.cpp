@@ -7,7 +7,7 @@
 #include <Engine/ResourceTypes/ModelFormats/MD3Model.h>
 
 static bool Read(IModel* model, Stream* stream) {
-    return MD3Model::Convert(model, stream, "Models/fuzz.md3");
+    return MD3Model::Convert(model, stream, "Models/fuzz.md3", NULL);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

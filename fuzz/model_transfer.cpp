@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QuietLog();
     IModel* model = new IModel();
     if (ModelTransfer::Read(data, size, model, "fuzz")) {
-        ModelImporter::Finish(model, NULL);
+        ModelImporter::Finish(model, NULL, NULL);
         CheckModel(model);
     }
     else

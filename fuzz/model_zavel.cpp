@@ -7,7 +7,7 @@
 #include <Engine/ResourceTypes/ModelFormats/ZavelModel.h>
 
 static bool Read(IModel* model, Stream* stream) {
-    return ZavelModel::Convert(model, stream, "Models/fuzz.zmdl");
+    return ZavelModel::Convert(model, stream, "Models/fuzz.zmdl", NULL);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

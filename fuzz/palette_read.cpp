@@ -8,7 +8,6 @@
 
 #include "FuzzCheck.h"
 
-#include <Engine/Graphics.h>
 #include <Engine/ResourceTypes/ImageFormats/ImageFormat.h>
 #include <Engine/ResourceTypes/PaletteFile.h>
 
@@ -54,8 +53,10 @@ void CheckSameColors(const Palettes& a, const Palettes& b, int count) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3)
         return 0;
-    ImageFormat::MaxPixels = 1 << 16;
-    Graphics::PreferredPixelFormat = data[0] & 0x80 ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+    ImageOptions options;
+    options.PixelFormat = data[0] & 0x80 ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+    options.MaxPixels = 1 << 16;
+    uint32 order = options.PixelFormat;
     uint16 mask = (uint16)(data[1] | data[2] << 8);
     const uint8* file = data + 3;
     size_t length = size - 3;
@@ -68,50 +69,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     switch (data[0] % 7) {
     case 0: {
-        PaletteFile::ReadACT(file, length, read.P[0], mask);
+        PaletteFile::ReadACT(file, length, read.P[0], mask, options);
         CheckWholeRows(read);
-        std::vector<uint8> written = PaletteFile::WriteACT(read.P[0]);
+        std::vector<uint8> written = PaletteFile::WriteACT(read.P[0], order);
         FUZZ_CHECK(written.size() == 768);
-        PaletteFile::ReadACT(written.data(), written.size(), again.P[0], 0);
+        PaletteFile::ReadACT(written.data(), written.size(), again.P[0], 0, options);
         CheckSameColors(read, again, 1);
         break;
     }
     case 1:
-        PaletteFile::ReadCOL(file, length, read.P[0], mask);
+        PaletteFile::ReadCOL(file, length, read.P[0], mask, options);
         CheckWholeRows(read);
         break;
     case 2: {
         int first = mask % PaletteFile::PALETTES;
-        PaletteFile::ReadZPAL(file, length, read.P, first);
+        PaletteFile::ReadZPAL(file, length, read.P, first, options);
         CheckWholeRows(read);
-        std::vector<uint8> written = PaletteFile::WriteZPAL(read.P, allRows.data(), PaletteFile::PALETTES);
-        PaletteFile::ReadZPAL(written.data(), written.size(), again.P, 0);
+        std::vector<uint8> written = PaletteFile::WriteZPAL(read.P, allRows.data(), PaletteFile::PALETTES, order);
+        PaletteFile::ReadZPAL(written.data(), written.size(), again.P, 0, options);
         CheckSameColors(read, again, PaletteFile::PALETTES);
         break;
     }
     case 3:
-        PaletteFile::ReadGIF(file, length, "fuzz.gif", read.P[0], mask);
+        PaletteFile::ReadGIF(file, length, "fuzz.gif", read.P[0], mask, options);
         break;
     case 4:
-        PaletteFile::ReadPNG(file, length, "fuzz.png", read.P[0]);
-        FUZZ_CHECK(!Graphics::UsePalettes);
+        PaletteFile::ReadPNG(file, length, "fuzz.png", read.P[0], options);
         break;
     case 5:
     case 6: {
         bool stage = data[0] % 7 == 5;
         if (stage)
-            PaletteFile::ReadRSDKStageConfig(file, length, read.P);
+            PaletteFile::ReadRSDKStageConfig(file, length, read.P, options);
         else
-            PaletteFile::ReadRSDKGameConfig(file, length, read.P);
+            PaletteFile::ReadRSDKGameConfig(file, length, read.P, options);
         CheckWholeRows(read);
         for (int p = PaletteFile::RSDK_BANKS; p < PaletteFile::PALETTES; p++)
             FUZZ_CHECK(read.P[p][0] == Marker && read.P[p][255] == Marker);
-        std::vector<uint8> written = stage ? PaletteFile::WriteRSDKStageConfig(read.P, all)
-                                           : PaletteFile::WriteRSDKGameConfig(read.P, all);
+        std::vector<uint8> written = stage ? PaletteFile::WriteRSDKStageConfig(read.P, all, order)
+                                           : PaletteFile::WriteRSDKGameConfig(read.P, all, order);
         if (stage)
-            FUZZ_CHECK(PaletteFile::ReadRSDKStageConfig(written.data(), written.size(), again.P));
+            FUZZ_CHECK(PaletteFile::ReadRSDKStageConfig(written.data(), written.size(), again.P, options));
         else
-            FUZZ_CHECK(PaletteFile::ReadRSDKGameConfig(written.data(), written.size(), again.P));
+            FUZZ_CHECK(PaletteFile::ReadRSDKGameConfig(written.data(), written.size(), again.P, options));
         CheckSameColors(read, again, PaletteFile::RSDK_BANKS);
         break;
     }

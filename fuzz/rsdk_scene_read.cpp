@@ -13,7 +13,6 @@
 #include <Engine/Bytecode/ScriptEntity.h>
 #include <Engine/Bytecode/ScriptManager.h>
 #include <Engine/Diagnostics/Log.h>
-#include <Engine/Graphics.h>
 #include <Engine/IO/MemoryStream.h>
 #include <Engine/ResourceTypes/SceneFormats/RSDKSceneReader.h>
 #include <Engine/ResourceTypes/SceneFormats/ZavelSceneReader.h>
@@ -59,9 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzAddClass("Ball");
     FuzzAddClass("Player");
 
+    static PaletteFile::Palette colours[PaletteFile::RSDK_BANKS];
+    RSDKSceneReader::Palettes palettes;
+    palettes.Colors = colours;
     MemoryStream* stream = MemoryStream::New((void*)data, size);
     FUZZ_CHECK(stream);
-    RSDKSceneReader::Read(stream, "Stages/S/");
+    RSDKSceneReader::Read(stream, "Stages/S/", NULL, &palettes);
 
     for (const SceneLayer& layer : Scene::Layers)
         CheckLayer(layer);
@@ -73,7 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FuzzClearScene();
     RSDKSceneReader::Dispose();
-    Graphics::UsePalettes = false;
     ScriptManager::Dispose();
     ResourceManager::Dispose();
     return 0;

@@ -1,76 +1,79 @@
-// Reads outside bytes as a sprite animation file, beside a 16 x 16 sheet
-// "Sprites/Sheet.png" that names may point at. A sprite that loads must
-// keep the invariants drawing relies on (every sheet number names a slot,
-// every frame on a loaded sheet lies inside it, every frame has the file's
-// hitboxes) and must save again; one that fails must hold nothing, and
-// every sheet must be given back when it goes.
+// Reads outside bytes as a sprite animation file, with the parser alone:
+// no sheet is loaded and no back end is needed. Records that read must
+// keep the invariants drawing relies on (every sheet number names one of
+// the file's sheets, every frame has the file's hitboxes, the counts add
+// up); records whose values fit the file's fields must write to bytes that
+// read back as the same records. Records that fail to read hold nothing.
 
-#include "FuzzPack.h"
+#include "FuzzCheck.h"
 
 #include <Engine/Diagnostics/Log.h>
-#include <Engine/Graphics.h>
-#include <Engine/Rendering/Software/SoftwareRenderer.h>
-#include <Engine/Rendering/Texture.h>
-#include <Engine/ResourceTypes/ISprite.h>
-#include <Engine/ResourceTypes/ImageFormats/ImageFormat.h>
+#include <Engine/ResourceTypes/SpriteFile.h>
 
-// An 8-bit grey 16 x 16 PNG, every pixel 0x80.
-static std::string SheetPNG() {
-    static const uint8 png[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
-        0x44, 0x52, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x10, 0x08, 0x00, 0x00, 0x00, 0x00, 0x3A, 0x98, 0xA0,
-        0xBD, 0x00, 0x00, 0x00, 0x0F, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0x68, 0x40, 0x03, 0x0C, 0x23, 0x5B,
-        0x00, 0x00, 0x05, 0x0C, 0x80, 0x01, 0xE3, 0x33, 0x59, 0x8A, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44,
-        0xAE, 0x42, 0x60, 0x82};
-    return std::string((const char*)png, sizeof png);
-}
+#include <string>
 
-static void CheckLoaded(ISprite* sprite) {
-    FUZZ_CHECK(sprite->Spritesheets.size() == sprite->SpritesheetFilenames.size());
-    // A text of 255 bytes without a zero, or a sheet name that grew by its
-    // folder, is longer than a length byte can count with its zero.
-    bool writable = true;
-    for (const char* name : sprite->SpritesheetFilenames)
-        writable = writable && strlen(name) <= 254;
+static void CheckRecords(const SpriteFile& file) {
     int32 frames = 0;
-    for (const Animation& animation : sprite->Animations) {
+    for (const Animation& animation : file.Animations) {
         FUZZ_CHECK(animation.Name != NULL);
-        writable = writable && strlen(animation.Name) <= 254;
         FUZZ_CHECK(animation.FrameCount == (int32)animation.Frames.size());
+        FUZZ_CHECK(animation.FrameListOffset == frames);
         for (const AnimFrame& frame : animation.Frames) {
-            FUZZ_CHECK(frame.SheetNumber >= 0 && (size_t)frame.SheetNumber < sprite->Spritesheets.size());
-            Texture* sheet = sprite->GetSheet(frame);
-            if (sheet) {
-                FUZZ_CHECK(frame.X + frame.Width <= (int32)sheet->Width);
-                FUZZ_CHECK(frame.Y + frame.Height <= (int32)sheet->Height);
-            }
-            FUZZ_CHECK(frame.BoxCount == sprite->CollisionBoxCount);
+            FUZZ_CHECK(frame.SheetNumber >= 0 && (size_t)frame.SheetNumber < file.SheetNames.size());
+            FUZZ_CHECK(frame.BoxCount == file.BoxCount);
             FUZZ_CHECK(frame.BoxCount == 0 || frame.Boxes != NULL);
         }
         frames += (int32)animation.Frames.size();
     }
-    FUZZ_CHECK(frames == sprite->FrameCount);
-    // Whatever else was read from the file's fields fits them again.
-    FUZZ_CHECK(sprite->SaveAnimation("/dev/null") == writable);
+    FUZZ_CHECK(frames == file.FrameCount);
+}
+
+// Every field of the records, as text, so that two reads compare whole.
+static std::string Describe(const SpriteFile& file) {
+    std::string text = std::to_string(file.BoxCount) + ";";
+    for (const char* name : file.SheetNames)
+        text += std::string(name) + ";";
+    for (const Animation& animation : file.Animations) {
+        text += std::string(animation.Name) + "," + std::to_string(animation.AnimationSpeed) + "," +
+            std::to_string(animation.FrameToLoop) + "," + std::to_string(animation.RotationStyle) + ":";
+        for (const AnimFrame& frame : animation.Frames) {
+            for (int32 value : {frame.SheetNumber, frame.Duration, frame.ID, frame.X, frame.Y, frame.Width,
+                     frame.Height, frame.OffsetX, frame.OffsetY})
+                text += std::to_string(value) + ",";
+            for (int32 b = 0; b < frame.BoxCount; b++) {
+                const CollisionBox& box = frame.Boxes[b];
+                for (int32 edge : {box.Left, box.Top, box.Right, box.Bottom})
+                    text += std::to_string(edge) + ",";
+            }
+        }
+        text += ";";
+    }
+    return text;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Log::LogLevel = 3; // the reader's error lines would flood the output
-    ImageFormat::MaxPixels = 1 << 16;
-    // Sheets become textures on the CPU only: no back end is started.
-    Graphics::GfxFunctions = &SoftwareRenderer::BackendFunctions;
-    UsePack({{"Sprites/Fuzz.bin", std::string((const char*)data, size)}, {"Sprites/Sheet.png", SheetPNG()}});
-
-    ISprite* sprite = new ISprite("Sprites/Fuzz.bin");
-    if (sprite->LoadFailed) {
-        FUZZ_CHECK(sprite->Animations.empty() && sprite->Spritesheets.empty() && sprite->FrameCount == 0);
-        FUZZ_CHECK(Graphics::SpriteSheetTextureMap.empty());
+    SpriteFile file;
+    if (!file.Read(data, size, "Sprites/Fuzz.bin")) {
+        FUZZ_CHECK(file.Animations.empty() && file.SheetNames.empty() && file.FrameCount == 0);
+        return 0;
     }
-    else
-        CheckLoaded(sprite);
-    delete sprite;
-    FUZZ_CHECK(Graphics::SpriteSheetTextureMap.empty());
-    FUZZ_CHECK(Graphics::TextureHead == NULL);
+    CheckRecords(file);
 
-    ResourceManager::Dispose();
+    // A text of 255 bytes without a zero is longer than a length byte can
+    // count with its zero; every other field read fits again.
+    bool writable = true;
+    for (const char* name : file.SheetNames)
+        writable = writable && strlen(name) <= 254;
+    for (const Animation& animation : file.Animations)
+        writable = writable && strlen(animation.Name) <= 254;
+    std::string problem = SpriteFile::Unsavable(file.SheetNames, file.BoxCount, file.Animations);
+    FUZZ_CHECK(problem.empty() == writable);
+    if (!writable)
+        return 0;
+    std::vector<uint8> bytes = SpriteFile::Write(file.SheetNames, file.BoxCount, file.Animations);
+    SpriteFile again;
+    FUZZ_CHECK(again.Read(bytes.data(), bytes.size(), "Sprites/Again.bin"));
+    FUZZ_CHECK(Describe(again) == Describe(file));
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/IO/ByteCursor.h>
 #include <Engine/Utilities/StringUtils.h>
 
 #include <algorithm>
@@ -48,10 +49,6 @@ static constexpr size_t MIN_OBJECT_SIZE = 5;
 
 #define FOURCC_CHARS(type) (char)((type) >> 24), (char)((type) >> 16), (char)((type) >> 8), (char)(type)
 
-static uint32 LoadUInt32(const uint8* bytes) {
-    return (uint32)bytes[0] | (uint32)bytes[1] << 8 | (uint32)bytes[2] << 16 | (uint32)bytes[3] << 24;
-}
-
 Serializer::Serializer(Stream* stream) : TargetStream(stream) {}
 
 Serializer::~Serializer() {
@@ -73,7 +70,7 @@ void Serializer::Reset() {
     Base = 0;
     Memory::Free(Data);
     Data = NULL;
-    DataSize = Cursor = Limit = 0;
+    DataSize = 0;
     Failed = false;
     CopiedTextBudget = 0;
 }
@@ -365,37 +362,15 @@ void Serializer::Fail(const char* format, ...) {
     Log::Print(Log::LOG_ERROR, "%s", message);
 }
 
-bool Serializer::Take(void* out, uint64 n) {
-    if (Failed)
-        return false;
-    if (n > Remaining()) {
+bool Serializer::Good(const ByteCursor& in) {
+    if (in.Failed())
         Fail("Unexpected end of serialized data!");
-        return false;
-    }
-    memcpy(out, Data + Cursor, (size_t)n);
-    Cursor += n;
-    return true;
+    return !Failed;
 }
 
-bool Serializer::TakeUInt32(uint32* value) {
-    uint8 bytes[4];
-    if (!Take(bytes, 4))
-        return false;
-    *value = LoadUInt32(bytes);
-    return true;
-}
-
-bool Serializer::TakeUInt64(uint64* value) {
-    uint8 bytes[8];
-    if (!Take(bytes, 8))
-        return false;
-    *value = (uint64)LoadUInt32(bytes) | (uint64)LoadUInt32(bytes + 4) << 32;
-    return true;
-}
-
-bool Serializer::TakeEndMarker() {
-    uint8 marker;
-    return TakeByte(&marker) && marker == END_MARKER;
+bool Serializer::TakeEndMarker(ByteCursor& in) {
+    uint8 marker = in.U8();
+    return Good(in) && marker == END_MARKER;
 }
 
 bool Serializer::ChargeText(uint64 bytes) {
@@ -414,13 +389,18 @@ bool Serializer::LoadData() {
     Base = TargetStream->Position();
     uint64 length = TargetStream->Length();
 
+    // A short header reads as zeros past its end, so that a wrong magic or
+    // version is named before the shortage.
     uint8 header[HEADER_SIZE] = {0};
     size_t got = TargetStream->ReadBytes(header, sizeof header);
-    if (LoadUInt32(header) != Magic) {
+    ByteCursor in(header, sizeof header);
+    uint32 magic = in.U32(), version = in.U32();
+    uint64 tablePosition = in.U32();
+    if (magic != Magic) {
         Fail("Invalid magic!");
         return false;
     }
-    if (LoadUInt32(header + 4) != Version) {
+    if (version != Version) {
         Fail("Invalid version!");
         return false;
     }
@@ -431,7 +411,6 @@ bool Serializer::LoadData() {
 
     // The table comes after the header and the root (at least a tag and
     // its end marker), and its count must be there to read.
-    uint64 tablePosition = LoadUInt32(header + 8);
     if (tablePosition < Base + HEADER_SIZE + 2 || length < 4 || tablePosition > length - 4) {
         Fail("Serialized chunk table position %llu lies outside the data!", (unsigned long long)tablePosition);
         return false;
@@ -442,7 +421,7 @@ bool Serializer::LoadData() {
         Fail("Unexpected end of serialized data!");
         return false;
     }
-    uint64 count = LoadUInt32(countBytes);
+    uint64 count = ByteCursor::LE32(countBytes);
     uint64 tableEnd = tablePosition + 4 + count * TABLE_ENTRY_SIZE + 1; // and the final marker
     if (tableEnd > length) {
         Fail("Serialized chunk table of %llu entries does not fit in the data!", (unsigned long long)count);
@@ -492,20 +471,15 @@ VMValue Serializer::Retrieve() {
 }
 
 // Reads the chunk table, the chunks it lists and then the root value from
-// the loaded data.
+// the loaded data. Offsets in the data are stream positions less Base.
 VMValue Serializer::ReadChunksAndRoot() {
-    uint64 tableOffset = LoadUInt32(Data + 8) - Base;
-    Cursor = tableOffset;
-    Limit = DataSize;
-    uint32 count = 0;
-    TakeUInt32(&count); // LoadData made sure the table and its marker are there
+    uint64 tableOffset = ByteCursor::LE32(Data + 8) - Base;
+    // LoadData made sure the table and its marker are there.
+    ByteCursor table(Data + tableOffset, DataSize - tableOffset);
+    uint32 count = table.U32();
     Chunks.reserve(count);
     for (uint32 i = 0; i < count; i++) {
-        uint32 type = 0, offset = 0, length = 0;
-        TakeUInt32(&type);
-        type = (type >> 24) | (type >> 8 & 0xFF00) | (type << 8 & 0xFF0000) | (type << 24); // stored big-endian
-        TakeUInt32(&offset);
-        TakeUInt32(&length);
+        uint32 type = table.U32BE(), offset = table.U32(), length = table.U32();
         // Content and end marker lie between the root and the table.
         if ((uint64)offset < Base + HEADER_SIZE || (uint64)offset - Base + length + 1 > tableOffset) {
             Fail("Serialized chunk %c%c%c%c lies outside the data!", FOURCC_CHARS(type));
@@ -513,21 +487,20 @@ VMValue Serializer::ReadChunksAndRoot() {
         }
         Chunks.push_back({type, offset, length});
     }
-    if (!TakeEndMarker())
+    if (!TakeEndMarker(table))
         Log::Print(Log::LOG_ERROR, "Did not read end of file marker where it was expected to be!");
 
     bool readText = false, readObjects = false;
     for (const Chunk& chunk : Chunks) {
-        Cursor = chunk.Offset - Base;
-        Limit = Cursor + chunk.Length + 1;
+        ByteCursor in(Data + (chunk.Offset - Base), chunk.Length + 1);
         bool read = false;
         if (chunk.Type == CHUNK_OBJS && !readObjects) {
             readObjects = true;
-            read = ReadObjectsChunk();
+            read = ReadObjectsChunk(in);
         }
         else if (chunk.Type == CHUNK_TEXT && !readText) {
             readText = true;
-            read = ReadTextChunk();
+            read = ReadTextChunk(in);
         }
         else if (chunk.Type == CHUNK_OBJS || chunk.Type == CHUNK_TEXT) {
             // A second table would shift every index after the first.
@@ -543,95 +516,92 @@ VMValue Serializer::ReadChunksAndRoot() {
     }
 
     // The root lies between the header and the first chunk.
-    Cursor = HEADER_SIZE;
-    Limit = tableOffset;
-    VMValue root = ReadValue();
-    if (!Failed && !TakeEndMarker())
+    ByteCursor in(Data + HEADER_SIZE, tableOffset - HEADER_SIZE);
+    VMValue root = ReadValue(in);
+    if (!Failed && !TakeEndMarker(in))
         Log::Print(Log::LOG_ERROR, "Did not read end of file marker where it was expected to be!");
     return root;
 }
 
-bool Serializer::ReadTextChunk() {
-    uint32 count;
-    if (!TakeUInt32(&count))
+bool Serializer::ReadTextChunk(ByteCursor& in) {
+    uint32 count = in.U32();
+    if (!Good(in))
         return false;
-    if (count > Remaining() / 4) {
+    if (count > in.Remaining() / 4) {
         Fail("Serialized text count %u does not fit in its chunk!", count);
         return false;
     }
     Strings.reserve(Strings.size() + count);
     for (uint32 i = 0; i < count; i++) {
-        uint32 length;
-        if (!TakeUInt32(&length))
+        uint32 length = in.U32();
+        if (!Good(in))
             return false;
-        if (length > Remaining()) {
+        if (length > in.Remaining()) {
             Fail("Serialized text of %u bytes does not fit in its chunk!", length);
             return false;
         }
-        Strings.push_back({length, (char*)Data + Cursor});
-        Cursor += length;
+        Strings.push_back({length, (char*)in.Take(length)}); // Data is the serializer's own
     }
-    return TakeEndMarker();
+    return TakeEndMarker(in);
 }
 
-bool Serializer::ReadObjectsChunk() {
-    uint32 count;
-    if (!TakeUInt32(&count))
+bool Serializer::ReadObjectsChunk(ByteCursor& in) {
+    uint32 count = in.U32();
+    if (!Good(in))
         return false;
     if (count == 0)
-        return TakeEndMarker();
-    if (count > Remaining() / MIN_OBJECT_SIZE) {
+        return TakeEndMarker(in);
+    if (count > in.Remaining() / MIN_OBJECT_SIZE) {
         Fail("Serialized object count %u does not fit in its chunk!", count);
         return false;
     }
 
     // Every object exists before any value is read, so values may refer to
     // objects of any index, the one being read included.
-    uint64 start = Cursor;
+    uint64 start = in.Position();
     size_t first = Objects.size();
     Objects.reserve(first + count);
     for (uint32 i = 0; i < count && !Failed; i++)
-        GetObject();
-    if (Failed || !TakeEndMarker())
+        GetObject(in);
+    if (Failed || !TakeEndMarker(in))
         return false;
 
-    Cursor = start;
+    in.Seek(start);
     for (uint32 i = 0; i < count && !Failed; i++)
-        ReadObject(Objects[first + i]);
+        ReadObject(in, Objects[first + i]);
     if (Failed)
         return false;
-    return TakeEndMarker();
+    return TakeEndMarker(in);
 }
 
-// An object record's kind and the end of its body, which must lie in the
-// chunk.
-bool Serializer::TakeObjectHeader(uint8* kind, uint64* bodyEnd) {
-    uint32 size;
-    if (!TakeByte(kind) || !TakeUInt32(&size))
+// An object record's kind and its body, which must lie in the chunk; the
+// cursor is left after the body.
+bool Serializer::TakeObjectHeader(ByteCursor& in, uint8* kind, ByteCursor* body) {
+    *kind = in.U8();
+    uint32 size = in.U32();
+    if (!Good(in))
         return false;
-    if (size > Remaining()) {
+    if (size > in.Remaining()) {
         Fail("Serialized object of %u bytes does not fit in its chunk!", size);
         return false;
     }
-    *bodyEnd = Cursor + size;
+    *body = in.Part(size);
     return true;
 }
 
 // First pass: makes one object (empty for arrays and maps) and appends it,
 // or null, so that every later object keeps its index.
-void Serializer::GetObject() {
+void Serializer::GetObject(ByteCursor& in) {
     uint8 kind;
-    uint64 bodyEnd;
-    if (!TakeObjectHeader(&kind, &bodyEnd))
+    ByteCursor body;
+    if (!TakeObjectHeader(in, &kind, &body))
         return;
-    uint64 outerLimit = Limit;
-    Limit = bodyEnd;
 
     Obj* object = NULL;
     switch (kind) {
     case KIND_STRING: {
-        uint32 id;
-        if (!TakeUInt32(&id))
+        uint32 id = body.U32();
+        if (!Good(body))
             break;
         if (id >= Strings.size()) {
             Log::Print(Log::LOG_ERROR, "Attempted to read an invalid string ID!");
@@ -659,32 +629,27 @@ void Serializer::GetObject() {
         Log::Print(Log::LOG_ERROR, "Attempted to deserialize an invalid object type!");
         break;
     }
-
-    Limit = outerLimit;
-    Cursor = bodyEnd;
     Objects.push_back(object);
 }
 
 // Second pass: fills the array or map made for this record.
-void Serializer::ReadObject(Obj* object) {
+void Serializer::ReadObject(ByteCursor& in, Obj* object) {
     uint8 kind;
-    uint64 bodyEnd;
-    if (!TakeObjectHeader(&kind, &bodyEnd))
+    ByteCursor body;
+    if (!TakeObjectHeader(in, &kind, &body))
         return;
-    uint64 outerLimit = Limit;
-    Limit = bodyEnd;
 
     if (object && kind == KIND_ARRAY && object->Type == OBJ_ARRAY) {
-        uint32 count;
-        if (TakeUInt32(&count)) {
+        uint32 count = body.U32();
+        if (Good(body)) {
             // Each value is at least its tag byte.
-            if (count > Remaining())
+            if (count > body.Remaining())
                 Fail("Serialized array of %u values does not fit in its size!", count);
             else {
                 std::vector<VMValue>* values = ((ObjArray*)object)->Values;
                 values->reserve(count);
                 for (uint32 i = 0; i < count && !Failed; i++) {
-                    VMValue value = ReadValue();
+                    VMValue value = ReadValue(body);
                     if (!Failed)
                         values->push_back(value);
                 }
@@ -692,27 +657,23 @@ void Serializer::ReadObject(Obj* object) {
         }
     }
     else if (object && kind == KIND_MAP && object->Type == OBJ_MAP) {
-        ReadMapBody((ObjMap*)object, bodyEnd);
+        ReadMapBody(body, (ObjMap*)object);
     }
-
-    Limit = outerLimit;
-    if (!Failed)
-        Cursor = bodyEnd;
 }
 
-void Serializer::ReadMapBody(ObjMap* map, uint64 bodyEnd) {
-    uint32 keyCount, valueCount;
-    if (!TakeUInt32(&keyCount) || !TakeUInt32(&valueCount))
+void Serializer::ReadMapBody(ByteCursor& in, ObjMap* map) {
+    uint32 keyCount = in.U32(), valueCount = in.U32();
+    if (!Good(in))
         return;
     // A key is a 4-byte text index; a value a 4-byte hash and a tag.
-    if ((uint64)keyCount * 4 + (uint64)valueCount * 5 > Remaining()) {
+    if ((uint64)keyCount * 4 + (uint64)valueCount * 5 > in.Remaining()) {
         Fail("Serialized map of %u keys and %u values does not fit in its size!", keyCount, valueCount);
         return;
     }
 
     for (uint32 i = 0; i < keyCount; i++) {
-        uint32 id;
-        if (!TakeUInt32(&id))
+        uint32 id = in.U32();
+        if (!Good(in))
             return;
         if (id >= Strings.size() || !Strings[id].Chars) {
             Log::Print(Log::LOG_ERROR, "Attempted to read an invalid string ID!");
@@ -737,10 +698,10 @@ void Serializer::ReadMapBody(ObjMap* map, uint64 bodyEnd) {
     // printer look a key's text up from its value and the reverse.
     bool unpairedValue = false;
     for (uint32 i = 0; i < valueCount; i++) {
-        uint32 hash;
-        if (!TakeUInt32(&hash))
+        uint32 hash = in.U32();
+        if (!Good(in))
             return;
-        VMValue value = ReadValue();
+        VMValue value = ReadValue(in);
         if (Failed)
             return;
         if (!map->Keys->Exists(hash)) {
@@ -766,30 +727,28 @@ void Serializer::ReadMapBody(ObjMap* map, uint64 bodyEnd) {
     }
 }
 
-VMValue Serializer::ReadValue() {
-    uint8 tag;
-    if (!TakeByte(&tag))
+VMValue Serializer::ReadValue(ByteCursor& in) {
+    uint8 tag = in.U8();
+    if (!Good(in))
         return NULL_VAL;
     switch (tag) {
     case TAG_NULL:
         return NULL_VAL;
     case TAG_INTEGER: {
-        uint64 integer;
-        if (!TakeUInt64(&integer))
+        uint64 integer = in.U64();
+        if (!Good(in))
             return NULL_VAL;
         return INTEGER_VAL((int32)(uint32)integer);
     }
     case TAG_DECIMAL: {
-        uint32 bits;
-        if (!TakeUInt32(&bits))
+        float32 decimal = in.F32(); // the bits as they are: NaN payloads and -0.0 kept
+        if (!Good(in))
             return NULL_VAL;
-        float32 decimal;
-        memcpy(&decimal, &bits, sizeof decimal);
         return DECIMAL_VAL(decimal);
     }
     case TAG_OBJECT: {
-        uint32 index;
-        if (!TakeUInt32(&index))
+        uint32 index = in.U32();
+        if (!Good(in))
             return NULL_VAL;
         if (index >= Objects.size()) {
             Log::Print(Log::LOG_ERROR, "Attempted to read an invalid object ID!");

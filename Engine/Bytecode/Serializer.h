@@ -44,6 +44,8 @@
 #include <unordered_map>
 #include <vector>
 
+class ByteCursor;
+
 class Serializer {
 public:
     struct Chunk {
@@ -103,12 +105,11 @@ private:
     // Stream position where the data begins.
     uint64 Base = 0;
 
-    // Reading: the data from Base to the end of its chunk table, a cursor
-    // into it and the end of the region the current step may read.
+    // Reading: the data from Base to the end of its chunk table. Each step
+    // reads its region of it (a chunk, an object's body, the root) through
+    // a ByteCursor of its own.
     uint8* Data = NULL;
     uint64 DataSize = 0;
-    uint64 Cursor = 0;
-    uint64 Limit = 0;
     bool Failed = false;
     uint64 CopiedTextBudget = 0; // bytes of string and key text still allowed
 
@@ -136,25 +137,23 @@ private:
     void PatchUInt32(uint64 position, uint32 value);
 
     // Reading.
-    VMValue ReadValue();
-    bool TakeObjectHeader(uint8* kind, uint64* bodyEnd);
-    void GetObject();
-    void ReadObject(Obj* object);
-    bool ReadObjectsChunk();
-    bool ReadTextChunk();
-    void ReadMapBody(ObjMap* map, uint64 bodyEnd);
+    VMValue ReadValue(ByteCursor& in);
+    bool TakeObjectHeader(ByteCursor& in, uint8* kind, ByteCursor* body);
+    void GetObject(ByteCursor& in);
+    void ReadObject(ByteCursor& in, Obj* object);
+    bool ReadObjectsChunk(ByteCursor& in);
+    bool ReadTextChunk(ByteCursor& in);
+    void ReadMapBody(ByteCursor& in, ObjMap* map);
     bool LoadData();
     VMValue ReadChunksAndRoot();
     // Logs an error that leaves the data unparseable; every read after it
     // fails, and Retrieve gives null.
     void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    uint64 Remaining() const { return Cursor < Limit ? Limit - Cursor : 0; }
-    bool Take(void* out, uint64 n);
-    bool TakeByte(uint8* value) { return Take(value, 1); }
-    bool TakeUInt32(uint32* value);
-    bool TakeUInt64(uint64* value);
+    // Whether reading goes on after the reads just made through the cursor:
+    // one that ran out of its region fails the whole read.
+    bool Good(const ByteCursor& in);
     // Consumes one byte and answers whether it is the 0xFF end marker.
-    bool TakeEndMarker();
+    bool TakeEndMarker(ByteCursor& in);
     bool ChargeText(uint64 bytes);
 };
 

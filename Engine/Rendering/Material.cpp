@@ -17,7 +17,7 @@ static Image* LoadStandaloneImage(const char* path) {
     return ResourceManager::ResourceExists(path) ? new Image(path) : NULL;
 }
 
-Image* (*Material::LoadImage)(const char* path) = LoadStandaloneImage;
+Material::ImageLoader Material::LoadImage = LoadStandaloneImage;
 
 Material::Material(char* name) {
     Name = name;
@@ -82,28 +82,28 @@ void Material::Dispose() {
     }
 }
 
-Image* Material::TryLoadForModel(const char* name, const char* parentDirectory) {
-    if (!name || !*name)
+Image* Material::TryLoadForModel(const char* name, const char* parentDirectory, ImageLoader load) {
+    if (!name || !*name || !load)
         return NULL;
     if (!parentDirectory)
-        return LoadImage(name);
+        return load(name);
     char* path = StringUtils::ConcatPaths(parentDirectory, name);
     if (!path)
         return NULL;
-    Image* image = LoadImage(path);
+    Image* image = load(path);
     Memory::Free(path);
     return image;
 }
 
-Image* Material::LoadForModel(const char* name, const char* parentDirectory) {
-    if (!name || !*name)
+Image* Material::LoadForModel(const char* name, const char* parentDirectory, ImageLoader load) {
+    if (!name || !*name || !load)
         return NULL;
     std::string base(name);
     const std::string candidates[4] = {base, base + ".png", "Textures/" + base, "Textures/" + base + ".png"};
     const char* folders[2] = {parentDirectory, NULL};
     for (const char* folder : folders) {
         for (const std::string& candidate : candidates) {
-            Image* image = TryLoadForModel(candidate.c_str(), folder);
+            Image* image = TryLoadForModel(candidate.c_str(), folder, load);
             if (image)
                 return image;
         }

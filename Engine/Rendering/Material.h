@@ -70,19 +70,23 @@ public:
     // last; nothing for null.
     static void ReleaseImage(Image* image);
 
-    // The image for a texture name found in a model file whose folder is
-    // parentDirectory (may be null): tried as F/N, F/N.png, F/Textures/N,
-    // F/Textures/N.png, then the same four from the resource root; the
-    // first that loads wins. One reference is the caller's; null when none
-    // loads.
-    static Image* LoadForModel(const char* name, const char* parentDirectory);
-    // One candidate: the name within the folder (or alone without one).
-    static Image* TryLoadForModel(const char* name, const char* parentDirectory);
     // Loads the image at a resource path and returns it with one reference
-    // for the caller, or null. The scene points it at its image list (the
-    // list entry for the path, loaded when new, in scene scope); until then
-    // it makes a standalone image of any resource that exists.
-    static Image* (*LoadImage)(const char* path);
+    // for the caller, or null.
+    typedef Image* (*ImageLoader)(const char* path);
+    // The engine's, which model loading hands to the readers: the scene
+    // points it at its image list (the list entry for the path, loaded when
+    // new, in scene scope); until then it makes a standalone image of any
+    // resource that exists.
+    static ImageLoader LoadImage;
+
+    // The image for a texture name found in a model file whose folder is
+    // parentDirectory (may be null), loaded by load: tried as F/N, F/N.png,
+    // F/Textures/N, F/Textures/N.png, then the same four from the resource
+    // root; the first that loads wins. One reference is the caller's; null
+    // when none loads, or load is null.
+    static Image* LoadForModel(const char* name, const char* parentDirectory, ImageLoader load);
+    // One candidate: the name within the folder (or alone without one).
+    static Image* TryLoadForModel(const char* name, const char* parentDirectory, ImageLoader load);
 
     // Frees the name and texture names and releases the texture images.
     void Dispose();

@@ -20,7 +20,7 @@ IModel::IModel() {}
 IModel::IModel(const char* path) {
     ResourceStream* stream = ResourceStream::New(path);
     if (stream) {
-        Load(stream, path);
+        Load(stream, path, Material::LoadImage);
         stream->Close();
     }
 }
@@ -38,7 +38,7 @@ static std::string ConvertedModelPath(const char* path) {
     return "./Resources/" + base + ".zmdl";
 }
 
-bool IModel::Load(Stream* stream, const char* path, bool saveEngineCopy) {
+bool IModel::Load(Stream* stream, const char* path, Material::ImageLoader loadImage, bool saveEngineCopy) {
     if (!stream || !path)
         return false;
 
@@ -47,14 +47,14 @@ bool IModel::Load(Stream* stream, const char* path, bool saveEngineCopy) {
     bool loaded;
     if (ZavelModel::IsMagic(stream)) {
         fromEngineFormat = true;
-        loaded = ZavelModel::Convert(this, stream, path);
+        loaded = ZavelModel::Convert(this, stream, path, loadImage);
     }
     else if (MD3Model::IsMagic(stream))
-        loaded = MD3Model::Convert(this, stream, path);
+        loaded = MD3Model::Convert(this, stream, path, loadImage);
     else if (RSDKModel::IsMagic(stream))
         loaded = RSDKModel::Convert(this, stream);
     else
-        loaded = ModelImporter::Convert(this, stream, path);
+        loaded = ModelImporter::Convert(this, stream, path, loadImage);
 
     if (!loaded) {
         Clock::End();

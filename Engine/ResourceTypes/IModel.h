@@ -4,6 +4,7 @@
 #include <Engine/Includes/Standard.h>
 #include <Engine/Math/Matrix4x4.h>
 #include <Engine/Rendering/Armature.h>
+#include <Engine/Rendering/Material.h>
 #include <Engine/Rendering/Mesh.h>
 #include <Engine/Rendering/ModelAnim.h>
 #include <Engine/Rendering/ModelNode.h>
@@ -14,7 +15,6 @@
 #include <unordered_set>
 #include <vector>
 
-class Material;
 class Stream;
 
 // The engine's in-memory 3D model, whatever file it came from: meshes in
@@ -50,7 +50,8 @@ public:
     Matrix4x4* GlobalInverseMatrix = NULL; // skeletal models only
 
     IModel();
-    // Loads the resource at path when it opens.
+    // Loads the resource at path when it opens, its images through
+    // Material::LoadImage.
     explicit IModel(const char* path);
     ~IModel();
     IModel(const IModel&) = delete;
@@ -58,11 +59,13 @@ public:
 
     // Fills the empty model from the stream, choosing the reader by the
     // first four bytes. The path names the file in messages and locates the
-    // files it names. False (after the reader's message and "Could not load
-    // model") when the reader fails. With saveEngineCopy, a model read from
-    // another format is also written in the engine's own beside the game's
-    // resources (a development setting the caller passes on).
-    bool Load(Stream* stream, const char* path, bool saveEngineCopy = false);
+    // files it names; the images its materials name are loaded by
+    // loadImage (none when it is null). False (after the reader's message
+    // and "Could not load model") when the reader fails. With
+    // saveEngineCopy, a model read from another format is also written in
+    // the engine's own beside the game's resources (a development setting
+    // the caller passes on).
+    bool Load(Stream* stream, const char* path, Material::ImageLoader loadImage, bool saveEngineCopy = false);
 
     // -1 for a null name or none of that name.
     int32 FindMaterial(const char* name);

@@ -72,18 +72,22 @@ ImageFormat* Image::LoadFormat(const char* path) {
 }
 
 ImageFormat* Image::LoadFormat(const char* path, Format format) {
+    return LoadFormat(path, format, DecodeOptions());
+}
+
+ImageFormat* Image::LoadFormat(const char* path, Format format, const ImageOptions& options) {
     static const char* names[] = {"PNG", "JPEG", "GIF"};
     double start = Clock::GetTicks();
     ImageFormat* image = NULL;
     switch (format) {
     case FORMAT_PNG:
-        image = PNG::Load(path, DecodeOptions());
+        image = PNG::Load(path, options);
         break;
     case FORMAT_JPEG:
         image = JPEG::Load(path);
         break;
     case FORMAT_GIF:
-        image = GIF::Load(path, DecodeOptions());
+        image = GIF::Load(path, options);
         break;
     }
     if (!image || !image->Data) {

@@ -49,11 +49,12 @@ public:
     // does, and hands over the format object (the caller deletes it and
     // frees its Data); null on every failure.
     static ImageFormat* LoadFormat(const char* path);
-    // Decodes the file as that format, timed and logged as above; null,
-    // after "PNG could not be loaded!" (or JPEG, GIF), when it gives no
-    // pixels.
+    // Decodes the file as that format, timed and logged as above, with the
+    // options given or DecodeOptions(); null, after "PNG could not be
+    // loaded!" (or JPEG, GIF), when it gives no pixels.
     enum Format { FORMAT_PNG, FORMAT_JPEG, FORMAT_GIF };
     static ImageFormat* LoadFormat(const char* path, Format format);
+    static ImageFormat* LoadFormat(const char* path, Format format, const ImageOptions& options);
 
     // The texture of decoded pixels; takes the format object and deletes it.
     static Texture* CreateTexture(const char* path, ImageFormat* image);

@@ -4,10 +4,8 @@
 #include <Engine/ResourceTypes/PaletteFile.h>
 
 #include <Engine/Diagnostics/Log.h>
-#include <Engine/Graphics.h>
 #include <Engine/IO/ByteCursor.h>
 #include <Engine/IO/ResourceStream.h>
-#include <Engine/ResourceTypes/Image.h>
 #include <Engine/ResourceTypes/ImageFormats/GIF.h>
 #include <Engine/ResourceTypes/ImageFormats/PNG.h>
 #include <Engine/Utilities/StringUtils.h>
@@ -35,15 +33,14 @@ bool SkipStrings(ByteCursor& cursor, int count) {
     return !cursor.Failed();
 }
 
-// One row of 16 triplets into the palette, in the native order; false,
+// One row of 16 triplets into the palette, in the given order; false,
 // with the row as it was, when the file ends inside it.
-bool ReadRow(ByteCursor& cursor, uint32* row) {
+bool ReadRow(ByteCursor& cursor, uint32* row, uint32 pixelFormat) {
     const uint8* at = cursor.Take(PaletteFile::ROW_BYTES);
     if (!at)
         return false;
     for (int i = 0; i < PaletteFile::ROW_COLORS; i++, at += 3)
-        row[i] = 0xFF000000 | (uint32)at[0] << 16 | (uint32)at[1] << 8 | at[2];
-    Graphics::ConvertFromARGBtoNative(row, PaletteFile::ROW_COLORS);
+        row[i] = ImageFormat::ToNative(0xFF000000 | (uint32)at[0] << 16 | (uint32)at[1] << 8 | at[2], pixelFormat);
     return true;
 }
 
@@ -53,11 +50,11 @@ uint32* RowOf(uint32* palette, int row) {
 
 // The rows a row mask names, each stored; false when the file ended first.
 // *stored counts the rows that were.
-bool ReadMaskedRows(ByteCursor& cursor, uint32* palette, uint16 mask, int* stored) {
+bool ReadMaskedRows(ByteCursor& cursor, uint32* palette, uint16 mask, uint32 pixelFormat, int* stored) {
     for (int row = 0; row < PaletteFile::ROWS; row++) {
         if (!(mask & (1 << row)))
             continue;
-        if (!ReadRow(cursor, RowOf(palette, row)))
+        if (!ReadRow(cursor, RowOf(palette, row), pixelFormat))
             return false;
         (*stored)++;
     }
@@ -66,11 +63,11 @@ bool ReadMaskedRows(ByteCursor& cursor, uint32* palette, uint16 mask, int* store
 
 // The eight banks of an RSDK configuration, the cursor at the first.
 // A file that ends inside them keeps the rows read before and is reported.
-bool ReadRSDKBanks(ByteCursor& cursor, PaletteFile::Palette* palettes) {
+bool ReadRSDKBanks(ByteCursor& cursor, PaletteFile::Palette* palettes, uint32 pixelFormat) {
     int stored = 0;
     for (int bank = 0; bank < PaletteFile::RSDK_BANKS; bank++) {
         uint16 mask = cursor.U16();
-        if (cursor.Failed() || !ReadMaskedRows(cursor, palettes[bank], mask, &stored))
+        if (cursor.Failed() || !ReadMaskedRows(cursor, palettes[bank], mask, pixelFormat, &stored))
             break;
     }
     cursor.Report();
@@ -84,10 +81,12 @@ void PutUInt16(std::vector<uint8>& out, uint32 value) {
     out.push_back((uint8)(value >> 8));
 }
 
-// The colours as ARGB words, whatever the native order.
-std::vector<uint32> ARGBColors(const uint32* palette) {
+// The colours as ARGB words, whatever their order (swapping red and blue
+// twice gives them back).
+std::vector<uint32> ARGBColors(const uint32* palette, uint32 pixelFormat) {
     std::vector<uint32> colors(palette, palette + PaletteFile::COLORS);
-    Graphics::ConvertFromNativeToARGB(colors.data(), (int)colors.size());
+    for (uint32& color : colors)
+        color = ImageFormat::ToNative(color, pixelFormat);
     return colors;
 }
 
@@ -99,8 +98,8 @@ void PutRow(std::vector<uint8>& out, const uint32* argb) {
     }
 }
 
-void PutMaskedRows(std::vector<uint8>& out, const uint32* palette, uint16 mask) {
-    std::vector<uint32> argb = ARGBColors(palette);
+void PutMaskedRows(std::vector<uint8>& out, const uint32* palette, uint16 mask, uint32 pixelFormat) {
+    std::vector<uint32> argb = ARGBColors(palette, pixelFormat);
     PutUInt16(out, mask);
     for (int row = 0; row < PaletteFile::ROWS; row++) {
         if (mask & (1 << row))
@@ -108,19 +107,19 @@ void PutMaskedRows(std::vector<uint8>& out, const uint32* palette, uint16 mask) 
     }
 }
 
-void PutRSDKBanks(std::vector<uint8>& out, const PaletteFile::Palette* palettes, const uint16* rowMasks) {
+void PutRSDKBanks(std::vector<uint8>& out, const PaletteFile::Palette* palettes, const uint16* rowMasks,
+    uint32 pixelFormat) {
     for (int bank = 0; bank < PaletteFile::RSDK_BANKS; bank++)
-        PutMaskedRows(out, palettes[bank], rowMasks[bank]);
+        PutMaskedRows(out, palettes[bank], rowMasks[bank], pixelFormat);
     out.push_back(0); // no sound effects
 }
 
 // Loads with indices kept or not as the format needs it. An empty file is
 // no image; the decoders are not handed one.
 template <typename Format>
-Format* LoadImage(const uint8* bytes, size_t size, const char* name, bool keepIndices) {
+Format* LoadImage(const uint8* bytes, size_t size, const char* name, bool keepIndices, ImageOptions options) {
     if (!bytes || !size)
         return NULL;
-    ImageOptions options = Image::DecodeOptions();
     options.KeepIndices = keepIndices;
     return Format::Load(bytes, size, name, options);
 }
@@ -147,55 +146,56 @@ PaletteFile::Format PaletteFile::FormatOf(const char* path) {
     return FORMAT_UNKNOWN;
 }
 
-void PaletteFile::Load(int palette, const char* path, uint16 keepMask) {
+bool PaletteFile::Load(Palette* palettes, int palette, const char* path, uint16 keepMask,
+    const ImageOptions& options) {
     if (palette < 0 || palette >= PALETTES)
-        return;
+        return false;
     ResourceStream* stream = ResourceStream::New(path);
     if (!stream)
-        return;
+        return false;
     const uint8* bytes = stream->PointerStart;
     size_t size = (size_t)stream->Size;
-    Palette* palettes = Graphics::PaletteColors;
     bool updated = false;
     switch (FormatOf(path)) {
     case FORMAT_RSDK_STAGE:
-        updated = ReadRSDKStageConfig(bytes, size, palettes, path);
+        updated = ReadRSDKStageConfig(bytes, size, palettes, options, path);
         break;
     case FORMAT_RSDK_GAME:
-        updated = ReadRSDKGameConfig(bytes, size, palettes, path);
+        updated = ReadRSDKGameConfig(bytes, size, palettes, options, path);
         break;
     case FORMAT_ACT:
-        updated = ReadACT(bytes, size, palettes[palette], keepMask, path);
+        updated = ReadACT(bytes, size, palettes[palette], keepMask, options, path);
         break;
     case FORMAT_COL:
-        updated = ReadCOL(bytes, size, palettes[palette], keepMask, path);
+        updated = ReadCOL(bytes, size, palettes[palette], keepMask, options, path);
         break;
     case FORMAT_ZPAL:
-        updated = ReadZPAL(bytes, size, palettes, palette, path);
+        updated = ReadZPAL(bytes, size, palettes, palette, options, path);
         break;
     case FORMAT_GIF:
-        updated = ReadGIF(bytes, size, path, palettes[palette], keepMask);
+        updated = ReadGIF(bytes, size, path, palettes[palette], keepMask, options);
         break;
     case FORMAT_PNG:
-        updated = ReadPNG(bytes, size, path, palettes[palette]);
+        updated = ReadPNG(bytes, size, path, palettes[palette], options);
         break;
     case FORMAT_UNKNOWN:
         Log::Print(Log::LOG_ERROR, "Cannot read palette \"%s\"!", path);
         break;
     }
-    if (updated)
-        Graphics::PaletteUpdated = true;
     stream->Close();
+    return updated;
 }
 
 // ---------------------------------------------------------------- readers
 
 // A file shorter than its rows keeps the rows it holds; the rest of the
 // palette stays as it was, and the shortage is reported.
-bool PaletteFile::ReadACT(const uint8* bytes, size_t size, Palette palette, uint16 keepMask, const char* name) {
+bool PaletteFile::ReadACT(const uint8* bytes, size_t size, Palette palette, uint16 keepMask,
+    const ImageOptions& options, const char* name) {
     ByteCursor cursor(bytes, size, name);
     for (int row = 0; row < ROWS; row++) {
-        bool read = keepMask & (1 << row) ? cursor.Skip(ROW_BYTES) : ReadRow(cursor, RowOf(palette, row));
+        bool read = keepMask & (1 << row) ? cursor.Skip(ROW_BYTES)
+                                          : ReadRow(cursor, RowOf(palette, row), options.PixelFormat);
         if (!read)
             break;
     }
@@ -203,15 +203,17 @@ bool PaletteFile::ReadACT(const uint8* bytes, size_t size, Palette palette, uint
     return true;
 }
 
-bool PaletteFile::ReadCOL(const uint8* bytes, size_t size, Palette palette, uint16 keepMask, const char* name) {
+bool PaletteFile::ReadCOL(const uint8* bytes, size_t size, Palette palette, uint16 keepMask,
+    const ImageOptions& options, const char* name) {
     if (!bytes || size < COL_HEADER) {
         ByteCursor(bytes, size, name).Report();
         return true;
     }
-    return ReadACT(bytes + COL_HEADER, size - COL_HEADER, palette, keepMask, name);
+    return ReadACT(bytes + COL_HEADER, size - COL_HEADER, palette, keepMask, options, name);
 }
 
-bool PaletteFile::ReadZPAL(const uint8* bytes, size_t size, Palette* palettes, int first, const char* name) {
+bool PaletteFile::ReadZPAL(const uint8* bytes, size_t size, Palette* palettes, int first, const ImageOptions& options,
+    const char* name) {
     ByteCursor cursor(bytes, size, name);
     if (!cursor.Match(ZPALMagic, 4))
         return NotOfTheFormat(cursor, "not a ZPAL palette file");
@@ -223,15 +225,16 @@ bool PaletteFile::ReadZPAL(const uint8* bytes, size_t size, Palette* palettes, i
     int stored = 0;
     for (uint32 i = 0; i < count && !cursor.Failed(); i++) {
         uint16 mask = cursor.U16();
-        if (cursor.Failed() || !ReadMaskedRows(cursor, palettes[first + i], mask, &stored))
+        if (cursor.Failed() || !ReadMaskedRows(cursor, palettes[first + i], mask, options.PixelFormat, &stored))
             break;
     }
     cursor.Report();
     return true;
 }
 
-bool PaletteFile::ReadGIF(const uint8* bytes, size_t size, const char* name, Palette palette, uint16 keepMask) {
-    GIF* gif = LoadImage<GIF>(bytes, size, name, false);
+bool PaletteFile::ReadGIF(const uint8* bytes, size_t size, const char* name, Palette palette, uint16 keepMask,
+    const ImageOptions& options) {
+    GIF* gif = LoadImage<GIF>(bytes, size, name, false, options);
     if (!gif)
         return false;
     bool hasTable = gif->Colors != NULL;
@@ -245,8 +248,9 @@ bool PaletteFile::ReadGIF(const uint8* bytes, size_t size, const char* name, Pal
     return hasTable;
 }
 
-bool PaletteFile::ReadPNG(const uint8* bytes, size_t size, const char* name, Palette palette) {
-    PNG* png = LoadImage<PNG>(bytes, size, name, true);
+bool PaletteFile::ReadPNG(const uint8* bytes, size_t size, const char* name, Palette palette,
+    const ImageOptions& options) {
+    PNG* png = LoadImage<PNG>(bytes, size, name, true, options);
     if (!png)
         return false;
     bool paletted = png->Paletted && png->Colors;
@@ -259,19 +263,21 @@ bool PaletteFile::ReadPNG(const uint8* bytes, size_t size, const char* name, Pal
 }
 
 // Magic, a flag byte, the object names, the banks.
-bool PaletteFile::ReadRSDKStageConfig(const uint8* bytes, size_t size, Palette* palettes, const char* name) {
+bool PaletteFile::ReadRSDKStageConfig(const uint8* bytes, size_t size, Palette* palettes,
+    const ImageOptions& options, const char* name) {
     ByteCursor cursor(bytes, size, name);
     if (!cursor.Match(RSDKMagic, 4))
         return NotOfTheFormat(cursor, "not an RSDK configuration");
     cursor.Skip(1);
     if (!SkipStrings(cursor, cursor.U8()))
         return cursor.Report();
-    return ReadRSDKBanks(cursor, palettes);
+    return ReadRSDKBanks(cursor, palettes, options.PixelFormat);
 }
 
 // Magic, three texts (title, subtitle, version), a byte, a u16, the
 // object names, the banks.
-bool PaletteFile::ReadRSDKGameConfig(const uint8* bytes, size_t size, Palette* palettes, const char* name) {
+bool PaletteFile::ReadRSDKGameConfig(const uint8* bytes, size_t size, Palette* palettes,
+    const ImageOptions& options, const char* name) {
     ByteCursor cursor(bytes, size, name);
     if (!cursor.Match(RSDKMagic, 4))
         return NotOfTheFormat(cursor, "not an RSDK configuration");
@@ -279,37 +285,38 @@ bool PaletteFile::ReadRSDKGameConfig(const uint8* bytes, size_t size, Palette* p
     cursor.Skip(3);
     if (!SkipStrings(cursor, cursor.U8()))
         return cursor.Report();
-    return ReadRSDKBanks(cursor, palettes);
+    return ReadRSDKBanks(cursor, palettes, options.PixelFormat);
 }
 
 // ---------------------------------------------------------------- writers
 
-std::vector<uint8> PaletteFile::WriteACT(const Palette palette) {
+std::vector<uint8> PaletteFile::WriteACT(const Palette palette, uint32 pixelFormat) {
     std::vector<uint8> out;
-    std::vector<uint32> argb = ARGBColors(palette);
+    std::vector<uint32> argb = ARGBColors(palette, pixelFormat);
     for (int row = 0; row < ROWS; row++)
         PutRow(out, RowOf(argb.data(), row));
     return out;
 }
 
-std::vector<uint8> PaletteFile::WriteCOL(const Palette palette) {
+std::vector<uint8> PaletteFile::WriteCOL(const Palette palette, uint32 pixelFormat) {
     std::vector<uint8> out(COL_HEADER, 0);
-    std::vector<uint8> rows = WriteACT(palette);
+    std::vector<uint8> rows = WriteACT(palette, pixelFormat);
     out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }
 
-std::vector<uint8> PaletteFile::WriteZPAL(const Palette* palettes, const uint16* rowMasks, int count) {
+std::vector<uint8> PaletteFile::WriteZPAL(const Palette* palettes, const uint16* rowMasks, int count,
+    uint32 pixelFormat) {
     std::vector<uint8> out(ZPALMagic, ZPALMagic + 4);
     PutUInt16(out, (uint32)count);
     PutUInt16(out, (uint32)count >> 16);
     for (int i = 0; i < count; i++)
-        PutMaskedRows(out, palettes[i], rowMasks[i]);
+        PutMaskedRows(out, palettes[i], rowMasks[i], pixelFormat);
     return out;
 }
 
-bool PaletteFile::WriteGIF(const Palette palette, std::vector<uint8>* out) {
-    std::vector<uint32> argb = ARGBColors(palette);
+bool PaletteFile::WriteGIF(const Palette palette, uint32 pixelFormat, std::vector<uint8>* out) {
+    std::vector<uint32> argb = ARGBColors(palette, pixelFormat);
     std::vector<uint32> indices(COLORS);
     for (int i = 0; i < COLORS; i++)
         indices[i] = (uint32)i;
@@ -324,7 +331,7 @@ bool PaletteFile::WriteGIF(const Palette palette, std::vector<uint8>* out) {
     return encoded;
 }
 
-bool PaletteFile::WritePNG(const Palette palette, std::vector<uint8>* out) {
+bool PaletteFile::WritePNG(const Palette palette, uint32 pixelFormat, std::vector<uint8>* out) {
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
     if (!ctx)
         return false;
@@ -335,7 +342,7 @@ bool PaletteFile::WritePNG(const Palette palette, std::vector<uint8>* out) {
     header.color_type = SPNG_COLOR_TYPE_INDEXED;
     struct spng_plte table = {};
     table.n_entries = COLORS;
-    std::vector<uint32> argb = ARGBColors(palette);
+    std::vector<uint32> argb = ARGBColors(palette, pixelFormat);
     for (int i = 0; i < COLORS; i++) {
         table.entries[i].red = (uint8)(argb[i] >> 16);
         table.entries[i].green = (uint8)(argb[i] >> 8);
@@ -362,15 +369,17 @@ bool PaletteFile::WritePNG(const Palette palette, std::vector<uint8>* out) {
     return encoded != NULL;
 }
 
-std::vector<uint8> PaletteFile::WriteRSDKStageConfig(const Palette* palettes, const uint16 rowMasks[RSDK_BANKS]) {
+std::vector<uint8> PaletteFile::WriteRSDKStageConfig(const Palette* palettes, const uint16 rowMasks[RSDK_BANKS],
+    uint32 pixelFormat) {
     std::vector<uint8> out(RSDKMagic, RSDKMagic + 4);
     out.push_back(0); // flag
     out.push_back(0); // object names
-    PutRSDKBanks(out, palettes, rowMasks);
+    PutRSDKBanks(out, palettes, rowMasks, pixelFormat);
     return out;
 }
 
-std::vector<uint8> PaletteFile::WriteRSDKGameConfig(const Palette* palettes, const uint16 rowMasks[RSDK_BANKS]) {
+std::vector<uint8> PaletteFile::WriteRSDKGameConfig(const Palette* palettes, const uint16 rowMasks[RSDK_BANKS],
+    uint32 pixelFormat) {
     std::vector<uint8> out(RSDKMagic, RSDKMagic + 4);
     for (const char* text : {"Zavel", "Palettes", "1.0"}) {
         out.push_back((uint8)strlen(text));
@@ -379,6 +388,6 @@ std::vector<uint8> PaletteFile::WriteRSDKGameConfig(const Palette* palettes, con
     out.push_back(0); // the byte and the u16 after the texts
     PutUInt16(out, 0);
     out.push_back(0); // object names
-    PutRSDKBanks(out, palettes, rowMasks);
+    PutRSDKBanks(out, palettes, rowMasks, pixelFormat);
     return out;
 }

@@ -165,7 +165,7 @@ int Scene::LoadModelResource(const char* path, int scope) {
         if (!stream)
             return false;
         IModel* model = new IModel();
-        bool loaded = model->Load(stream, path, Application::DevConvertModels);
+        bool loaded = model->Load(stream, path, Material::LoadImage, Application::DevConvertModels);
         stream->Close();
         if (!loaded) {
             delete model;

@@ -4,6 +4,8 @@
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Rendering/Texture.h>
 #include <Engine/ResourceTypes/ISprite.h>
+#include <Engine/ResourceTypes/Image.h>
+#include <Engine/ResourceTypes/ImageFormats/ImageFormat.h>
 #include <Engine/Scene.h>
 
 std::vector<Tileset> Scene::Tilesets;
@@ -27,14 +29,15 @@ void Scene::RunTileAnimations() {
     }
 }
 
-// Cuts the image at path into the tile list: entries that pad the list up
-// to index firstTile (1 x 1 frames), the tiles, and the empty tile when
-// asked. The tileset's range starts at rangeFromPadding's first padding
-// entry, else at its first tile, and runs to the end of the list.
+// Cuts the image at path, decoded as options say, into the tile list:
+// entries that pad the list up to index firstTile (1 x 1 frames), the
+// tiles, and the empty tile when asked. The tileset's range starts at
+// rangeFromPadding's first padding entry, else at its first tile, and runs
+// to the end of the list.
 static bool AppendSheet(const char* path, uint64 firstTile, bool withEmptyTile, uint64 firstGID,
-    bool rangeFromPadding) {
+    bool rangeFromPadding, const ImageOptions& options) {
     ISprite* sprite = new ISprite();
-    Texture* sheet = sprite->AddSpriteSheet(path);
+    Texture* sheet = sprite->AddSpriteSheet(path, options);
     if (!sheet) {
         delete sprite;
         return false;
@@ -89,11 +92,15 @@ static bool AppendSheet(const char* path, uint64 firstTile, bool withEmptyTile, 
 }
 
 bool Scene::AppendTileset(const char* path, bool withEmptyTile) {
-    return AppendSheet(path, 0, withEmptyTile, 0, false);
+    return AppendTileset(path, withEmptyTile, Image::DecodeOptions());
+}
+
+bool Scene::AppendTileset(const char* path, bool withEmptyTile, const ImageOptions& options) {
+    return AppendSheet(path, 0, withEmptyTile, 0, false, options);
 }
 
 bool Scene::AppendTilesetAt(const char* path, uint64 firstGID) {
-    return AppendSheet(path, firstGID, false, firstGID, firstGID == 1);
+    return AppendSheet(path, firstGID, false, firstGID, firstGID == 1, Image::DecodeOptions());
 }
 
 bool Scene::AddTileset(const char* path) {

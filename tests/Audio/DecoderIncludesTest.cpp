@@ -1,6 +1,7 @@
-// The sound decoders build on their own: no file they include, directly
-// or through another, reaches the audio manager (and through it the
-// application, the scene and the script runtime).
+// The decoders build on their own: no file a sound decoder includes,
+// directly or through another, reaches the audio manager (and through it
+// the application, the scene and the script runtime), and none an image,
+// palette or sprite file parser includes reaches the graphics.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,19 @@ TEST(DecoderIncludes, NoSoundDecoderReachesTheAudioManager) {
         ASSERT_TRUE(std::ifstream(std::string(ZAVEL_SOURCE_DIR) + "/" + pair + ".h").good()) << pair;
         std::set<std::string> reached = PairsReachedFrom(pair);
         for (const char* banned : {"Engine/Audio/AudioManager", "Engine/Application"})
+            EXPECT_EQ(reached.count(banned), 0u) << pair << " reaches " << banned;
+    }
+}
+
+// The same for the image decoders and the palette and sprite file parsers:
+// what they need to know of the graphics they are told.
+TEST(DecoderIncludes, NoImagePaletteOrSpriteParserReachesTheGraphics) {
+    for (const char* parser : {"ImageFormats/ImageFormat", "ImageFormats/PNG", "ImageFormats/GIF", "ImageFormats/JPEG",
+             "PaletteFile", "SpriteFile"}) {
+        std::string pair = std::string("Engine/ResourceTypes/") + parser;
+        ASSERT_TRUE(std::ifstream(std::string(ZAVEL_SOURCE_DIR) + "/" + pair + ".h").good()) << pair;
+        std::set<std::string> reached = PairsReachedFrom(pair);
+        for (const char* banned : {"Engine/Graphics", "Engine/Application", "Engine/Scene"})
             EXPECT_EQ(reached.count(banned), 0u) << pair << " reaches " << banned;
     }
 }

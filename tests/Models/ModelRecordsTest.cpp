@@ -90,13 +90,7 @@ Image* RecordingLoader(const char* path) {
 
 class TextureLookup : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Saved = Material::LoadImage;
-        Material::LoadImage = RecordingLoader;
-        Tried.clear();
-    }
-    void TearDown() override { Material::LoadImage = Saved; }
-    Image* (*Saved)(const char*);
+    void SetUp() override { Tried.clear(); }
 };
 
 TEST_F(TextureLookup, BesideTheModelFirstThenFromTheRoot) {
@@ -120,7 +114,7 @@ TEST_F(TextureLookup, BesideTheModelFirstThenFromTheRoot) {
     for (const Case& c : cases) {
         Present = c.Present;
         Tried.clear();
-        Image* image = Material::LoadForModel("wheel", c.Folder);
+        Image* image = Material::LoadForModel("wheel", c.Folder, RecordingLoader);
         EXPECT_EQ(Tried.size(), c.Tries) << (c.Found ? c.Found : "none");
         if (c.Found) {
             ASSERT_NE(image, nullptr);
@@ -133,10 +127,16 @@ TEST_F(TextureLookup, BesideTheModelFirstThenFromTheRoot) {
     }
     Present.clear();
     Tried.clear();
-    Material::LoadForModel("wheel", "Models/Car");
+    Material::LoadForModel("wheel", "Models/Car", RecordingLoader);
     const std::vector<std::string> order = {"Models/Car/wheel", "Models/Car/wheel.png", "Models/Car/Textures/wheel",
         "Models/Car/Textures/wheel.png", "wheel", "wheel.png", "Textures/wheel", "Textures/wheel.png"};
     EXPECT_EQ(Tried, order);
+    // Without a loader (a model read for its records alone) nothing is tried.
+    Tried.clear();
+    Present = {"Models/Car/wheel"};
+    EXPECT_EQ(Material::LoadForModel("wheel", "Models/Car", NULL), nullptr);
+    EXPECT_TRUE(Tried.empty());
+    Present.clear();
 }
 
 TEST(ModelArmatures, ANewArmatureTakesTheFirstFreeSlotInTheBindPose) {

@@ -66,7 +66,7 @@ static inline std::unique_ptr<IModel> LoadFromBytes(const Bytes& bytes, const ch
     std::unique_ptr<IModel> model(new IModel());
     static uint8 empty = 0;
     MemoryStream* stream = MemoryStream::New(bytes.empty() ? (void*)&empty : (void*)bytes.data(), bytes.size());
-    *loaded = model->Load(stream, path);
+    *loaded = model->Load(stream, path, Material::LoadImage);
     stream->Close();
     return model;
 }
@@ -75,7 +75,7 @@ static inline std::unique_ptr<IModel> LoadFromBytes(const Bytes& bytes, const ch
 static inline std::unique_ptr<IModel> LoadResource(const char* name, bool* loaded, bool saveEngineCopy = false) {
     std::unique_ptr<IModel> model(new IModel());
     ResourceStream* stream = ResourceStream::New(name);
-    *loaded = stream && model->Load(stream, name, saveEngineCopy);
+    *loaded = stream && model->Load(stream, name, Material::LoadImage, saveEngineCopy);
     if (stream)
         stream->Close();
     return model;

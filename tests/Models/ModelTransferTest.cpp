@@ -45,7 +45,7 @@ TEST(ModelTransfer, AConvertedModelArrivesWhole) {
     EXPECT_EQ(channel->NumPositionKeys, 2u);
 
     // What this process adds: the pose, skinned from the bind pose.
-    ModelImporter::Finish(&model, NULL);
+    ModelImporter::Finish(&model, NULL, Material::LoadImage);
     EXPECT_EQ(model.Materials[0]->TextureDiffuseName, nullptr); // no such image
     EXPECT_EQ(skeleton->Bones[0]->GlobalTransform, root->Children[0]->GlobalTransform);
     EXPECT_EQ(skeleton->TransformedPositions[0].X, 65536);

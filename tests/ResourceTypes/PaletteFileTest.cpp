@@ -7,6 +7,7 @@
 #include "TestUtils.h"
 
 #include <Engine/Graphics.h>
+#include <Engine/ResourceTypes/ImageFormats/ImageFormat.h>
 #include <Engine/ResourceTypes/PaletteFile.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 
@@ -30,11 +31,20 @@ struct Palettes {
     }
 };
 
-// Distinct opaque colours in the native order: palette p, colour i.
+// The colour order palettes are read and written in; the tests of both
+// orders set it.
+uint32 Order = SDL_PIXELFORMAT_ARGB8888;
+
+ImageOptions InOrder() {
+    ImageOptions options;
+    options.PixelFormat = Order;
+    return options;
+}
+
+// Distinct opaque colours in that order: palette p, colour i.
 uint32 Sample(int p, int i) {
     uint32 argb = 0xFF000000 | (uint32)(i * 7 + p * 13) << 16 | (uint32)(255 - i) << 8 | (uint32)((i * 31 + p) & 0xFF);
-    Graphics::ConvertFromARGBtoNative(&argb, 1);
-    return argb;
+    return ImageFormat::ToNative(argb, Order);
 }
 
 Palettes Samples() {
@@ -62,8 +72,8 @@ std::string Rows(const Palette palette, int p, uint32 fill = 0) {
 
 class PaletteFiles : public ::testing::TestWithParam<uint32> {
 protected:
-    void SetUp() override { Graphics::PreferredPixelFormat = GetParam(); }
-    void TearDown() override { Graphics::PreferredPixelFormat = SDL_PIXELFORMAT_ARGB8888; }
+    void SetUp() override { Order = GetParam(); }
+    void TearDown() override { Order = SDL_PIXELFORMAT_ARGB8888; }
 };
 
 // Each format, written from the sample palettes and read into empty ones.
@@ -78,29 +88,29 @@ const uint16 AllRows[8] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFF
 
 std::vector<RoundTrip> RoundTrips() {
     return {
-        {"act", [](const Palettes& in, Bytes* out) { *out = PaletteFile::WriteACT(in.P[0]); return true; },
-            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadACT(b.data(), b.size(), p->P[0], 0); }, 1},
-        {"col", [](const Palettes& in, Bytes* out) { *out = PaletteFile::WriteCOL(in.P[0]); return true; },
-            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadCOL(b.data(), b.size(), p->P[0], 0); }, 1},
+        {"act", [](const Palettes& in, Bytes* out) { *out = PaletteFile::WriteACT(in.P[0], Order); return true; },
+            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadACT(b.data(), b.size(), p->P[0], 0, InOrder()); }, 1},
+        {"col", [](const Palettes& in, Bytes* out) { *out = PaletteFile::WriteCOL(in.P[0], Order); return true; },
+            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadCOL(b.data(), b.size(), p->P[0], 0, InOrder()); }, 1},
         {"zpal",
             [](const Palettes& in, Bytes* out) {
                 std::vector<uint16> masks(3, 0xFFFF);
-                *out = PaletteFile::WriteZPAL(in.P, masks.data(), 3);
+                *out = PaletteFile::WriteZPAL(in.P, masks.data(), 3, Order);
                 return true;
             },
-            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadZPAL(b.data(), b.size(), p->P, 0); }, 3},
-        {"gif", [](const Palettes& in, Bytes* out) { return PaletteFile::WriteGIF(in.P[0], out); },
-            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadGIF(b.data(), b.size(), "x.gif", p->P[0], 0); },
+            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadZPAL(b.data(), b.size(), p->P, 0, InOrder()); }, 3},
+        {"gif", [](const Palettes& in, Bytes* out) { return PaletteFile::WriteGIF(in.P[0], Order, out); },
+            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadGIF(b.data(), b.size(), "x.gif", p->P[0], 0, InOrder()); },
             1},
-        {"png", [](const Palettes& in, Bytes* out) { return PaletteFile::WritePNG(in.P[0], out); },
-            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadPNG(b.data(), b.size(), "x.png", p->P[0]); },
+        {"png", [](const Palettes& in, Bytes* out) { return PaletteFile::WritePNG(in.P[0], Order, out); },
+            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadPNG(b.data(), b.size(), "x.png", p->P[0], InOrder()); },
             1},
         {"stage config",
-            [](const Palettes& in, Bytes* out) { *out = PaletteFile::WriteRSDKStageConfig(in.P, AllRows); return true; },
-            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadRSDKStageConfig(b.data(), b.size(), p->P); }, 8},
+            [](const Palettes& in, Bytes* out) { *out = PaletteFile::WriteRSDKStageConfig(in.P, AllRows, Order); return true; },
+            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadRSDKStageConfig(b.data(), b.size(), p->P, InOrder()); }, 8},
         {"game config",
-            [](const Palettes& in, Bytes* out) { *out = PaletteFile::WriteRSDKGameConfig(in.P, AllRows); return true; },
-            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadRSDKGameConfig(b.data(), b.size(), p->P); }, 8},
+            [](const Palettes& in, Bytes* out) { *out = PaletteFile::WriteRSDKGameConfig(in.P, AllRows, Order); return true; },
+            [](const Bytes& b, Palettes* p) { return PaletteFile::ReadRSDKGameConfig(b.data(), b.size(), p->P, InOrder()); }, 8},
     };
 }
 
@@ -142,7 +152,7 @@ TEST_P(PaletteFiles, AFileThatStopsEarlyStoresOnlyTheRowsItHoldsWhole) {
 // The row count of the raw formats, by the bytes they stop at.
 TEST_P(PaletteFiles, ARawTableThatStopsInsideARowKeepsThatRow) {
     Palettes samples = Samples();
-    Bytes act = PaletteFile::WriteACT(samples.P[0]);
+    Bytes act = PaletteFile::WriteACT(samples.P[0], Order);
     struct Case {
         size_t Size;
         const char* Rows;
@@ -156,13 +166,13 @@ TEST_P(PaletteFiles, ARawTableThatStopsInsideARowKeepsThatRow) {
     };
     for (const Case& c : cases) {
         Palettes read;
-        EXPECT_TRUE(PaletteFile::ReadACT(act.data(), c.Size, read.P[0], 0));
+        EXPECT_TRUE(PaletteFile::ReadACT(act.data(), c.Size, read.P[0], 0, InOrder()));
         EXPECT_EQ(Rows(read.P[0], 0), c.Rows) << c.Size << " bytes";
     }
     // A ".col" file shorter than its header yields nothing.
-    Bytes col = PaletteFile::WriteCOL(samples.P[0]);
+    Bytes col = PaletteFile::WriteCOL(samples.P[0], Order);
     Palettes read;
-    PaletteFile::ReadCOL(col.data(), 7, read.P[0], 0);
+    PaletteFile::ReadCOL(col.data(), 7, read.P[0], 0, InOrder());
     EXPECT_EQ(Rows(read.P[0], 0), "................");
 }
 
@@ -176,18 +186,18 @@ INSTANTIATE_TEST_SUITE_P(NativeOrders, PaletteFiles,
 // file is still read from its first byte, so row 1 comes from bytes 48 on.
 TEST(PaletteFileMasks, ASetBitKeepsItsRowInTheRawTablesAndGIF) {
     Palettes samples = Samples();
-    Bytes act = PaletteFile::WriteACT(samples.P[0]);
-    Bytes col = PaletteFile::WriteCOL(samples.P[0]);
+    Bytes act = PaletteFile::WriteACT(samples.P[0], Order);
+    Bytes col = PaletteFile::WriteCOL(samples.P[0], Order);
     Bytes gif;
-    ASSERT_TRUE(PaletteFile::WriteGIF(samples.P[0], &gif));
+    ASSERT_TRUE(PaletteFile::WriteGIF(samples.P[0], Order, &gif));
     for (uint16 mask : {0x0001, 0x8001, 0xFFFE}) {
         std::string expected;
         for (int row = 0; row < 16; row++)
             expected += mask & (1 << row) ? '.' : '#';
         Palettes a, c, g;
-        PaletteFile::ReadACT(act.data(), act.size(), a.P[0], mask);
-        PaletteFile::ReadCOL(col.data(), col.size(), c.P[0], mask);
-        PaletteFile::ReadGIF(gif.data(), gif.size(), "x.gif", g.P[0], mask);
+        PaletteFile::ReadACT(act.data(), act.size(), a.P[0], mask, InOrder());
+        PaletteFile::ReadCOL(col.data(), col.size(), c.P[0], mask, InOrder());
+        PaletteFile::ReadGIF(gif.data(), gif.size(), "x.gif", g.P[0], mask, InOrder());
         EXPECT_EQ(Rows(a.P[0], 0), expected) << "act, mask " << mask;
         EXPECT_EQ(Rows(c.P[0], 0), expected) << "col, mask " << mask;
         EXPECT_EQ(Rows(g.P[0], 0), expected) << "gif, mask " << mask;
@@ -198,12 +208,12 @@ TEST(PaletteFileMasks, ASetBitKeepsItsRowInTheRawTablesAndGIF) {
 TEST(PaletteFileMasks, ASetBitMeansTheRowIsInTheFileForZPALAndRSDKBanks) {
     Palettes samples = Samples();
     const uint16 masks[8] = {0x8001, 0, 0xFFFF, 0x0002, 0, 0, 0, 0x4000};
-    Bytes zpal = PaletteFile::WriteZPAL(samples.P, masks, 8);
+    Bytes zpal = PaletteFile::WriteZPAL(samples.P, masks, 8, Order);
     EXPECT_EQ(zpal.size(), 8u + 8 * 2 + (2 + 16 + 1 + 1) * 48) << "only the rows named are stored";
-    Bytes stage = PaletteFile::WriteRSDKStageConfig(samples.P, masks);
+    Bytes stage = PaletteFile::WriteRSDKStageConfig(samples.P, masks, Order);
     Palettes z, s;
-    EXPECT_TRUE(PaletteFile::ReadZPAL(zpal.data(), zpal.size(), z.P, 0));
-    EXPECT_TRUE(PaletteFile::ReadRSDKStageConfig(stage.data(), stage.size(), s.P));
+    EXPECT_TRUE(PaletteFile::ReadZPAL(zpal.data(), zpal.size(), z.P, 0, InOrder()));
+    EXPECT_TRUE(PaletteFile::ReadRSDKStageConfig(stage.data(), stage.size(), s.P, InOrder()));
     const char* expected[8] = {"#..............#", "................", "################", ".#..............",
         "................", "................", "................", "..............#."};
     for (int p = 0; p < 8; p++) {
@@ -217,9 +227,9 @@ TEST(PaletteFileMasks, ASetBitMeansTheRowIsInTheFileForZPALAndRSDKBanks) {
 TEST(PaletteFileZPAL, PalettesStopAtTheLastAndAnotherMagicChangesNothing) {
     Palettes samples = Samples();
     std::vector<uint16> masks(3, 0xFFFF);
-    Bytes zpal = PaletteFile::WriteZPAL(samples.P, masks.data(), 3);
+    Bytes zpal = PaletteFile::WriteZPAL(samples.P, masks.data(), 3, Order);
     Palettes read;
-    EXPECT_TRUE(PaletteFile::ReadZPAL(zpal.data(), zpal.size(), read.P, 254));
+    EXPECT_TRUE(PaletteFile::ReadZPAL(zpal.data(), zpal.size(), read.P, 254, InOrder()));
     EXPECT_EQ(Rows(read.P[254], 0), "################");
     EXPECT_EQ(Rows(read.P[255], 1), "################");
     EXPECT_EQ(Rows(read.P[253], 253), "................");
@@ -227,11 +237,11 @@ TEST(PaletteFileZPAL, PalettesStopAtTheLastAndAnotherMagicChangesNothing) {
     zpal[0] = 'X';
     Palettes other;
     LogCapture log;
-    EXPECT_FALSE(PaletteFile::ReadZPAL(zpal.data(), zpal.size(), other.P, 0, "Other.zpal"));
+    EXPECT_FALSE(PaletteFile::ReadZPAL(zpal.data(), zpal.size(), other.P, 0, InOrder(), "Other.zpal"));
     EXPECT_EQ(Rows(other.P[0], 0), "................");
-    Bytes stage = PaletteFile::WriteRSDKStageConfig(samples.P, AllRows);
+    Bytes stage = PaletteFile::WriteRSDKStageConfig(samples.P, AllRows, Order);
     stage[2] = 'X';
-    EXPECT_FALSE(PaletteFile::ReadRSDKStageConfig(stage.data(), stage.size(), other.P, "StageConfig.bin"));
+    EXPECT_FALSE(PaletteFile::ReadRSDKStageConfig(stage.data(), stage.size(), other.P, InOrder(), "StageConfig.bin"));
     EXPECT_EQ(Rows(other.P[0], 0), "................");
     EXPECT_TRUE(log.Contains("Could not read \"Other.zpal\": not a ZPAL palette file at byte 0")) << log.Text();
     EXPECT_TRUE(log.Contains("Could not read \"StageConfig.bin\": not an RSDK configuration at byte 0"))
@@ -243,8 +253,8 @@ TEST(PaletteFileImages, ImagesWithoutAPaletteChangeNothing) {
     Palettes read;
     Bytes junk = {'G', 'I', 'F', '8', '9', 'a', 1, 2, 3};
     LogCapture log;
-    EXPECT_FALSE(PaletteFile::ReadGIF(junk.data(), junk.size(), "junk.gif", read.P[0], 0));
-    EXPECT_FALSE(PaletteFile::ReadPNG(junk.data(), junk.size(), "junk.png", read.P[0]));
+    EXPECT_FALSE(PaletteFile::ReadGIF(junk.data(), junk.size(), "junk.gif", read.P[0], 0, InOrder()));
+    EXPECT_FALSE(PaletteFile::ReadPNG(junk.data(), junk.size(), "junk.png", read.P[0], InOrder()));
     EXPECT_EQ(Rows(read.P[0], 0), "................");
     EXPECT_FALSE(Graphics::UsePalettes) << "the paletted-loading switch is put back";
 }
@@ -270,7 +280,7 @@ TEST(PaletteFileFormats, TheFormatIsTheFirstKnownTextInThePath) {
     EXPECT_EQ(PaletteFile::FormatOf(NULL), PaletteFile::FORMAT_UNKNOWN);
 }
 
-// Loading from the game's resources into the global palettes.
+// Loading from the game's resources into the palettes given.
 class PaletteFileLoad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -278,45 +288,42 @@ protected:
         ASSERT_EQ(chdir(Dir.Path.c_str()), 0);
         mkdir("Resources", 0777);
         ResourceManager::Init(NULL, NULL);
-        Graphics::Reset();
-        Graphics::PaletteUpdated = false;
     }
     void TearDown() override {
         ResourceManager::Dispose();
-        Graphics::Reset();
-        Graphics::PaletteUpdated = false;
         ASSERT_EQ(chdir(Saved), 0);
     }
     void WriteResource(const std::string& name, const Bytes& bytes) {
         WriteTextFile("Resources/" + name, std::string(bytes.begin(), bytes.end()));
     }
+    bool Load(int palette, const char* path, uint16 keepMask) {
+        return PaletteFile::Load(Into.P, palette, path, keepMask, InOrder());
+    }
     TempDir Dir;
     char Saved[4096];
+    Palettes Into{0x12345678};
 };
 
 TEST_F(PaletteFileLoad, UnknownKindsAreLoggedAndMissingFilesChangeNothingSilently) {
     Palettes samples = Samples();
-    WriteResource("palette.txt", PaletteFile::WriteACT(samples.P[0]));
-    WriteResource("Main.act", PaletteFile::WriteACT(samples.P[0]));
-    uint32 before = Graphics::PaletteColors[3][0], row1 = Graphics::PaletteColors[3][16];
+    WriteResource("palette.txt", PaletteFile::WriteACT(samples.P[0], Order));
+    WriteResource("Main.act", PaletteFile::WriteACT(samples.P[0], Order));
     {
         LogCapture log;
-        PaletteFile::Load(3, "palette.txt", 0);
+        EXPECT_FALSE(Load(3, "palette.txt", 0));
         EXPECT_NE(log.Text().find("Cannot read palette \"palette.txt\"!"), std::string::npos) << log.Text();
     }
     {
         LogCapture log;
-        PaletteFile::Load(3, "Missing.act", 0);
+        EXPECT_FALSE(Load(3, "Missing.act", 0));
         EXPECT_EQ(log.Errors(), 0);
     }
-    EXPECT_EQ(Graphics::PaletteColors[3][0], before);
-    EXPECT_FALSE(Graphics::PaletteUpdated);
+    EXPECT_FALSE(Load(-1, "Main.act", 0));
+    EXPECT_FALSE(Load(PaletteFile::PALETTES, "Main.act", 0));
+    EXPECT_EQ(Rows(Into.P[3], 3, 0x12345678), "................");
 
-    PaletteFile::Load(3, "Main.act", 0x0002);
-    EXPECT_EQ(Graphics::PaletteColors[3][0], Sample(0, 0));
-    EXPECT_EQ(Graphics::PaletteColors[3][16], row1) << "row 1 is kept";
-    EXPECT_EQ(Graphics::PaletteColors[3][255], Sample(0, 255));
-    EXPECT_TRUE(Graphics::PaletteUpdated);
+    EXPECT_TRUE(Load(3, "Main.act", 0x0002));
+    EXPECT_EQ(Rows(Into.P[3], 0, 0x12345678), "#.##############") << "row 1 is kept";
 }
 
 // A file cut short keeps the rows it holds and says which file it was.
@@ -328,25 +335,26 @@ TEST_F(PaletteFileLoad, FilesCutShortStoreWhatTheyHoldAndAreLogged) {
         Bytes Whole;
         size_t Keep;
         std::string Error;
+        bool Changed;
     } cases[] = {
-        {"Short.act", PaletteFile::WriteACT(samples.P[0]), 100,
-            "Could not read \"Short.act\": cut short at byte 96 of 100!"},
-        {"Short.zpal", PaletteFile::WriteZPAL(samples.P, rows, 1), 60,
-            "Could not read \"Short.zpal\": cut short at byte 58 of 60!"},
-        {"StageConfig.bin", PaletteFile::WriteRSDKStageConfig(samples.P, rows), 7,
-            "Could not read \"StageConfig.bin\": cut short at byte 6 of 7!"},
+        {"Short.act", PaletteFile::WriteACT(samples.P[0], Order), 100,
+            "Could not read \"Short.act\": cut short at byte 96 of 100!", true},
+        {"Short.zpal", PaletteFile::WriteZPAL(samples.P, rows, 1, Order), 60,
+            "Could not read \"Short.zpal\": cut short at byte 58 of 60!", true},
+        {"StageConfig.bin", PaletteFile::WriteRSDKStageConfig(samples.P, rows, Order), 7,
+            "Could not read \"StageConfig.bin\": cut short at byte 6 of 7!", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Path);
-        Graphics::PaletteColors[0][0] = 0;
+        Into.P[0][0] = 0;
         WriteResource(c.Path, Bytes(c.Whole.begin(), c.Whole.begin() + c.Keep));
         LogCapture log;
-        PaletteFile::Load(0, c.Path, 0);
+        EXPECT_EQ(Load(0, c.Path, 0), c.Changed);
         EXPECT_TRUE(log.Contains(c.Error)) << log.Text();
         EXPECT_EQ(log.Errors(), 1);
     }
-    EXPECT_EQ(Graphics::PaletteColors[0][0], 0u) << "the stage configuration held no row";
-    EXPECT_EQ(Graphics::PaletteColors[0][16], Sample(0, 16)) << "the ACT file's second row was whole";
+    EXPECT_EQ(Into.P[0][0], 0u) << "the stage configuration held no row";
+    EXPECT_EQ(Into.P[0][16], Sample(0, 16)) << "the ACT file's second row was whole";
 }
 
 } // namespace

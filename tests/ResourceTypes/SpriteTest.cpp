@@ -9,6 +9,7 @@
 
 #include <Engine/Rendering/TextureReference.h>
 #include <Engine/ResourceTypes/ISprite.h>
+#include <Engine/ResourceTypes/SpriteFile.h>
 
 #include <functional>
 #include <memory>
@@ -545,6 +546,60 @@ TEST_F(SpriteFiles, CopiedFramesAndLinkedAnimationsOutliveTheirSprite) {
     EXPECT_STREQ(linked.Animations[1].Name, "Run");
     EXPECT_EQ(linked.FrameCount, 8);
     EXPECT_EQ(linked.Animations[0].Frames[2].Boxes[0].Top, -20);
+}
+
+// The parser alone, with no sheet made: the file's records, each sheet
+// name and each frame visited in the file's order (the sheets first),
+// sheet numbers counted on top of the loader's own sheets, and a file that
+// fails visited up to its failure and left with no records.
+struct Visits : SpriteFile::Visitor {
+    std::vector<std::string> Seen;
+    void Sheet(const char* name) override { Seen.push_back(std::string("sheet ") + name); }
+    void Frame(int animation, int index, AnimFrame*) override {
+        Seen.push_back("frame " + std::to_string(animation) + "." + std::to_string(index));
+    }
+};
+
+TEST(SpriteFileRecords, TheParserVisitsSheetsThenFramesAndCountsTheLoadersSheets) {
+    SpriteFileWriter writer;
+    writer.Sheets = {"A.png", "./B.gif"};
+    SpriteFileWriter::Animation idle;
+    idle.Name = "Idle";
+    idle.Frames = {SpriteFileWriter::MakeFrame(1, 0, 0, 8, 8, -4, -8), SpriteFileWriter::MakeFrame(3, 8, 0, 8, 8, 0, 0)};
+    writer.Animations = {idle};
+    std::vector<uint8> bytes = writer.Build();
+
+    struct Case {
+        int32 SheetsBefore;
+        bool Reads;
+        std::vector<std::string> Seen;
+    } cases[] = {
+        {2, true, {"sheet A.png", "sheet ./B.gif", "frame 0.0", "frame 0.1"}},
+        {0, false, {"sheet A.png", "sheet ./B.gif", "frame 0.0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.SheetsBefore);
+        LogCapture log;
+        SpriteFile file;
+        Visits visits;
+        EXPECT_EQ(file.Read(bytes.data(), bytes.size(), "Sprites/X.bin", c.SheetsBefore, &visits), c.Reads);
+        EXPECT_EQ(visits.Seen, c.Seen);
+        if (c.Reads) {
+            ASSERT_EQ(file.SheetNames.size(), 2u);
+            EXPECT_STREQ(file.SheetNames[1], "./B.gif") << "as the file gives it";
+            ASSERT_EQ(file.Animations.size(), 1u);
+            EXPECT_STREQ(file.Animations[0].Name, "Idle");
+            EXPECT_EQ(file.FrameCount, 2);
+            EXPECT_EQ(file.Animations[0].Frames[0].OffsetY, -8);
+            EXPECT_EQ(SpriteFile::Write(file.SheetNames, file.BoxCount, file.Animations), bytes)
+                << "the records write back as the file";
+        }
+        else {
+            EXPECT_TRUE(file.SheetNames.empty() && file.Animations.empty() && file.FrameCount == 0);
+            EXPECT_TRUE(log.Contains("Sheet number 3 outside of range of sheet count 2! (Animation 0, Frame 1)"))
+                << log.Text();
+        }
+    }
 }
 
 } // namespace

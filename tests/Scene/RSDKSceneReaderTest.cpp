@@ -6,6 +6,8 @@
 #include "Scene/SceneGameTest.h"
 
 #include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Rendering/Texture.h>
+#include <Engine/ResourceTypes/ISprite.h>
 #include <Engine/ResourceTypes/SceneFormats/RSDKSceneReader.h>
 
 #include <functional>
@@ -346,6 +348,45 @@ TEST_F(RSDKScenes, PalettesComeFromTheConfigurationFiles) {
     unlink("Resources/Game/GameConfig.bin");
     log = LoadStage();
     EXPECT_NE(log.find("WARNING: No GameConfig at 'Game/GameConfig.bin'!"), std::string::npos) << log;
+    Stop();
+}
+
+// Read by the reader alone, the stage's colours go to the palettes it is
+// given, in the order its options name, and the engine's own are left as
+// they were; the tileset's sheet keeps its indices all the same.
+TEST_F(RSDKScenes, TheReaderFillsThePalettesItIsGivenAndNotTheEngines) {
+    StartGame();
+    WriteScene(File());
+    std::array<uint32, 16> greens;
+    for (int c = 0; c < 16; c++)
+        greens[c] = 0x000100 * (uint32)c + 0x00F000;
+    Config stage;
+    stage.Game = false;
+    stage.Banks[3][2] = greens;
+    WriteBytes("Resources/Stages/GHZ/StageConfig.bin", stage.Write());
+    uint32 global = Graphics::PaletteColors[3][32];
+    bool usePalettes = Graphics::UsePalettes;
+    Graphics::PaletteUpdated = false;
+
+    PaletteFile::Palette colours[PaletteFile::RSDK_BANKS] = {};
+    RSDKSceneReader::Palettes palettes;
+    palettes.Colors = colours;
+    palettes.Images.PixelFormat = SDL_PIXELFORMAT_ABGR8888;
+    {
+        LogCapture log;
+        EXPECT_TRUE(RSDKSceneReader::Read("Stages/GHZ/Scene1.bin", "Stages/GHZ/", &palettes));
+    }
+    EXPECT_TRUE(palettes.Indexed);
+    EXPECT_TRUE(palettes.Changed);
+    EXPECT_EQ(colours[0][9], ImageFormat::ToNative(0xFF000000 | SheetColor(9), SDL_PIXELFORMAT_ABGR8888));
+    EXPECT_EQ(colours[3][32 + 5], ImageFormat::ToNative(0xFF000000 | greens[5], SDL_PIXELFORMAT_ABGR8888));
+    EXPECT_EQ(colours[3][31], 0u) << "rows the bank leaves out";
+    EXPECT_EQ(Graphics::PaletteColors[3][32], global);
+    EXPECT_EQ(Graphics::UsePalettes, usePalettes);
+    EXPECT_FALSE(Graphics::PaletteUpdated);
+    ASSERT_EQ(Scene::Tilesets.size(), 1u);
+    ASSERT_TRUE(Scene::Tilesets[0].Sprite && !Scene::Tilesets[0].Sprite->Spritesheets.empty());
+    EXPECT_TRUE(Scene::Tilesets[0].Sprite->Spritesheets[0]->Paletted) << "the sheet keeps the colour indices";
     Stop();
 }
 

@@ -10,6 +10,7 @@
 #include <Engine/Math/Math.h>
 #include <Engine/Rendering/Texture.h>
 #include <Engine/ResourceTypes/Image.h>
+#include <Engine/ResourceTypes/ImageFormats/ImageFormat.h>
 #include <Engine/ResourceTypes/PaletteFile.h>
 
 #include <algorithm>
@@ -57,7 +58,8 @@ VMValue Palette_LoadFromResource(int argCount, VMValue* args, uint32 threadID) {
     int32 mask = LOCAL::GetOptionalInteger(args, argCount, 2, 0, threadID);
     if (!CheckPalette(palette, threadID) || !path)
         return NULL_VAL;
-    PaletteFile::Load(palette, path, (uint16)mask);
+    if (PaletteFile::Load(Graphics::PaletteColors, palette, path, (uint16)mask, Image::DecodeOptions()))
+        Graphics::PaletteUpdated = true;
     return NULL_VAL;
 }
 

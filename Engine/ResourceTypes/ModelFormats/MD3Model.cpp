@@ -134,7 +134,7 @@ static bool ModelFails(const char* message) {
     return false;
 }
 
-bool MD3Model::Convert(IModel* model, Stream* stream, const char* path) {
+bool MD3Model::Convert(IModel* model, Stream* stream, const char* path, Material::ImageLoader loadImage) {
     MemoryStream* bytes = MemoryStream::New(stream);
     if (!bytes)
         return ModelFails("Model not of MD3 (Quake III) type!");
@@ -213,7 +213,7 @@ bool MD3Model::Convert(IModel* model, Stream* stream, const char* path) {
             char* folder = MaterialNames.empty() ? NULL : StringUtils::GetPath(path);
             for (char* name : MaterialNames) {
                 Material* material = Material::Create(StringUtils::Duplicate(name ? name : ""));
-                material->TextureDiffuse = Material::LoadForModel(name, folder);
+                material->TextureDiffuse = Material::LoadForModel(name, folder, loadImage);
                 if (material->TextureDiffuse)
                     material->TextureDiffuseName = StringUtils::Duplicate(material->TextureDiffuse->Filename);
                 model->AddUniqueMaterial(material);

@@ -2,6 +2,7 @@
 #define ENGINE_RESOURCETYPES_MODELFORMATS_MD3MODEL_H
 
 #include <Engine/Includes/Standard.h>
+#include <Engine/Rendering/Material.h>
 
 #include <vector>
 
@@ -30,7 +31,8 @@ public:
     static std::vector<char*> MaterialNames;
 
     static bool IsMagic(Stream* stream);
-    static bool Convert(IModel* model, Stream* stream, const char* path);
+    // The shaders' images are loaded by loadImage, beside the file first.
+    static bool Convert(IModel* model, Stream* stream, const char* path, Material::ImageLoader loadImage);
     // A packed normal: latitude in the high byte, longitude in the low,
     // each 256 steps per turn.
     static void DecodeNormal(uint16 packed, float& x, float& y, float& z);

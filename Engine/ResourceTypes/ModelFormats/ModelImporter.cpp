@@ -414,7 +414,7 @@ bool ModelImporter::DoConversion(const aiScene* scene, IModel* model) {
 
 // ---- What this process adds ----
 
-void ModelImporter::Finish(IModel* model, const char* parentDirectory) {
+void ModelImporter::Finish(IModel* model, const char* parentDirectory, Material::ImageLoader loadImage) {
     for (Material* material : model->Materials) {
         struct {
             char** Name;
@@ -428,7 +428,7 @@ void ModelImporter::Finish(IModel* model, const char* parentDirectory) {
         for (auto& channel : channels) {
             if (!*channel.Name)
                 continue;
-            Image* image = Material::LoadForModel(*channel.Name, parentDirectory);
+            Image* image = Material::LoadForModel(*channel.Name, parentDirectory, loadImage);
             Memory::Free(*channel.Name);
             *channel.Name = NULL;
             Material::ReleaseImage(*channel.Slot);
@@ -703,7 +703,7 @@ int ModelImporter::TimeLimitFor(uint64 bytes) {
     return seconds < TimeLimit ? (int)seconds : TimeLimit;
 }
 
-bool ModelImporter::Convert(IModel* model, Stream* stream, const char* path) {
+bool ModelImporter::Convert(IModel* model, Stream* stream, const char* path, Material::ImageLoader loadImage) {
     MemoryStream* bytes = MemoryStream::New(stream);
     if (!bytes) {
         Log::Print(Log::LOG_ERROR, "Out of memory importing model %s!", path);
@@ -744,7 +744,7 @@ bool ModelImporter::Convert(IModel* model, Stream* stream, const char* path) {
         else if (spoke && sent) {
             loaded = ModelTransfer::Read(transfer.data(), transfer.size(), model, path);
             if (loaded)
-                Finish(model, folder);
+                Finish(model, folder, loadImage);
         }
         else if (status < 0)
             LogError("Couldn't import %s: the import library crashed (%s)", path, strsignal(-status));

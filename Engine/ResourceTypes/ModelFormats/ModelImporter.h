@@ -3,6 +3,7 @@
 
 #include <Engine/Includes/Standard.h>
 #include <Engine/Math/Matrix4x4.h>
+#include <Engine/Rendering/Material.h>
 
 #include <string>
 #include <vector>
@@ -13,7 +14,6 @@ struct aiMesh;
 struct aiNode;
 struct aiScene;
 class IModel;
-class Material;
 class Mesh;
 class ModelAnim;
 class ModelNode;
@@ -69,7 +69,8 @@ public:
     // its index among the meshes kept, -1 for one without positions.
     static std::vector<int32> MeshIDs;
 
-    static bool Convert(IModel* model, Stream* stream, const char* path);
+    // Texture images are loaded by loadImage (Finish).
+    static bool Convert(IModel* model, Stream* stream, const char* path, Material::ImageLoader loadImage);
 
     // Why the bytes, taken as a binary glTF by their magic whatever the
     // file's name, cannot be one: its header or a chunk claims more bytes
@@ -89,11 +90,11 @@ public:
     static Skeleton* LoadBones(IModel* model, Mesh* mesh, aiMesh* libraryMesh);
     static SkeletalAnim* LoadAnimation(IModel* model, ModelAnim* parent, aiAnimation* animation);
 
-    // What this process adds to a converted model: each material's images
-    // (a texture name that loads becomes the image's file name, one that
-    // does not is dropped), bones linked to their nodes, the global inverse
-    // matrix, and the bind pose posed and skinned.
-    static void Finish(IModel* model, const char* parentDirectory);
+    // What this process adds to a converted model: each material's images,
+    // loaded by loadImage (a texture name that loads becomes the image's
+    // file name, one that does not is dropped), bones linked to their
+    // nodes, the global inverse matrix, and the bind pose posed and skinned.
+    static void Finish(IModel* model, const char* parentDirectory, Material::ImageLoader loadImage);
 
     // The resource name for a file that an import asks for: relative to the
     // model's folder unless the library already put it there. Empty when

@@ -138,7 +138,8 @@ void ZavelModel::FreeStores() {
 }
 
 // One colour channel: texture name, then the colour's store index.
-static void ReadMaterialInfo(ByteCursor& c, float* color, Image** image, char** textureName, const char* folder) {
+static void ReadMaterialInfo(ByteCursor& c, float* color, Image** image, char** textureName, const char* folder,
+    Material::ImageLoader loadImage) {
     char* name = ByteCursor::NewText(c.Text());
     uint8 rgba[4];
     ColorUtils::Separate(ZavelModel::GetStoredColor(c.U32()), rgba);
@@ -146,14 +147,14 @@ static void ReadMaterialInfo(ByteCursor& c, float* color, Image** image, char** 
     for (int i = 0; i < 4; i++)
         color[i] = rgba[i] / 255.0f;
     if (name && *name) {
-        *image = Material::LoadForModel(name, folder);
+        *image = Material::LoadForModel(name, folder, loadImage);
         if (*image)
             *textureName = StringUtils::Duplicate((*image)->Filename);
     }
     Memory::Free(name);
 }
 
-Material* ZavelModel::ReadMaterial(ByteCursor& c, const char* folder) {
+Material* ZavelModel::ReadMaterial(ByteCursor& c, const char* folder, Material::ImageLoader loadImage) {
     char* name = ByteCursor::NewText(c.Text());
     if (!name)
         return NULL;
@@ -172,7 +173,7 @@ Material* ZavelModel::ReadMaterial(ByteCursor& c, const char* folder) {
     };
     for (Channel& channel : channels) {
         if (flags & channel.Bit && !c.Failed())
-            ReadMaterialInfo(c, channel.Color, channel.Texture, channel.Name, folder);
+            ReadMaterialInfo(c, channel.Color, channel.Texture, channel.Name, folder, loadImage);
     }
     if (flags & MATERIAL_SHININESS) {
         material->Shininess = c.U8() / 255.0f;
@@ -258,7 +259,7 @@ Mesh* ZavelModel::ReadMesh(IModel* model, ByteCursor& c) {
     return mesh;
 }
 
-bool ZavelModel::Convert(IModel* model, Stream* stream, const char* path) {
+bool ZavelModel::Convert(IModel* model, Stream* stream, const char* path, Material::ImageLoader loadImage) {
     MemoryStream* bytes = MemoryStream::New(stream);
     if (!bytes) {
         Log::Print(Log::LOG_ERROR, "Could not read model \"%s\"!", path);
@@ -295,7 +296,7 @@ bool ZavelModel::Convert(IModel* model, Stream* stream, const char* path) {
             ok = Fail("Zavel model's %s is cut short!", "material list");
         char* folder = materialCount ? StringUtils::GetPath(path) : NULL;
         for (uint8 i = 0; ok && i < materialCount; i++) {
-            Material* material = ReadMaterial(c, folder);
+            Material* material = ReadMaterial(c, folder, loadImage);
             if (!material)
                 ok = Fail("Zavel model's %s is cut short!", "material list");
             else

@@ -3,9 +3,9 @@
 
 #include <Engine/Includes/Standard.h>
 #include <Engine/Math/VectorTypes.h>
+#include <Engine/Rendering/Material.h>
 
 class IModel;
-class Material;
 class Mesh;
 class Stream;
 class ByteCursor;
@@ -49,8 +49,8 @@ public:
 
     static bool IsMagic(Stream* stream);
     // Fills the empty model; path is the model's resource path, whose
-    // folder locates textures.
-    static bool Convert(IModel* model, Stream* stream, const char* path);
+    // folder locates the textures that loadImage loads.
+    static bool Convert(IModel* model, Stream* stream, const char* path, Material::ImageLoader loadImage);
     // Writes the model to a new file. Refuses, before opening the file,
     // a model the format cannot hold (more than 65535 meshes, animations or
     // frames, 255 materials, a material index past 255, faces of other than
@@ -69,7 +69,7 @@ public:
 private:
     static bool ReadStores(ByteCursor& cursor, const uint32* offsets);
     static void FreeStores();
-    static Material* ReadMaterial(ByteCursor& cursor, const char* folder);
+    static Material* ReadMaterial(ByteCursor& cursor, const char* folder, Material::ImageLoader loadImage);
     static Mesh* ReadMesh(IModel* model, ByteCursor& cursor);
     static bool CheckSavable(IModel* model);
 };

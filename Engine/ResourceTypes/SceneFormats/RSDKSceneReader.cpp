@@ -8,11 +8,10 @@
 #include <Engine/Diagnostics/Clock.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
-#include <Engine/Graphics.h>
 #include <Engine/Hashing/CRC32.h>
 #include <Engine/Hashing/CombinedHash.h>
+#include <Engine/IO/ByteCursor.h>
 #include <Engine/IO/ResourceStream.h>
-#include <Engine/ResourceTypes/Image.h>
 #include <Engine/ResourceTypes/ImageFormats/GIF.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
 #include <Engine/ResourceTypes/SceneFormats/SceneCursor.h>
@@ -366,40 +365,20 @@ bool ReadScene(SceneCursor& in) {
     return !in.Failed() && ReadLayers(in) && ReadObjects(in);
 }
 
-// The palette banks of a configuration file, after its own header.
-void ReadPaletteBanks(const char* path, bool gameConfig) {
-    Stream* stream = ResourceStream::New(path);
+// The palette banks of a configuration file. Another magic changes
+// nothing and is not reported; a file too short to hold one is.
+void ReadPaletteBanks(const char* path, bool gameConfig, RSDKSceneReader::Palettes* palettes) {
+    ResourceStream* stream = ResourceStream::New(path);
     if (!stream)
         return;
-    SceneCursor in(stream, path);
+    const uint8* bytes = stream->PointerStart;
+    size_t size = (size_t)stream->Size;
+    ByteCursor in(bytes, size, path);
     if (in.U32() == RSDKSceneReader::Magic) {
-        if (gameConfig) {
-            // Title, description, version, then a byte and a u16.
-            for (int i = 0; i < 3; i++)
-                in.Text8();
-            in.Skip(3);
-        }
-        else {
-            in.Skip(1);
-        }
-        int names = in.U8();
-        for (int i = 0; i < names && !in.Failed(); i++)
-            in.Text8();
-        for (int bank = 0; bank < 8 && !in.Failed(); bank++) {
-            uint16 rows = in.U16();
-            for (int row = 0; row < 16 && !in.Failed(); row++) {
-                if (!(rows & 1 << row))
-                    continue;
-                uint8 rgb[16 * 3];
-                if (!in.Read(rgb, sizeof rgb))
-                    break;
-                uint32* colors = &Graphics::PaletteColors[bank][row * 16];
-                for (int c = 0; c < 16; c++)
-                    colors[c] = 0xFF000000u | (uint32)rgb[3 * c] << 16 | (uint32)rgb[3 * c + 1] << 8 | rgb[3 * c + 2];
-                Graphics::ConvertFromARGBtoNative(colors, 16);
-                Graphics::PaletteUpdated = true;
-            }
-        }
+        bool stored = gameConfig
+            ? PaletteFile::ReadRSDKGameConfig(bytes, size, palettes->Colors, palettes->Images, path)
+            : PaletteFile::ReadRSDKStageConfig(bytes, size, palettes->Colors, palettes->Images, path);
+        palettes->Changed = palettes->Changed || stored;
     }
     in.Report();
     stream->Close();
@@ -409,16 +388,16 @@ void ReadPaletteBanks(const char* path, bool gameConfig) {
 
 // ---------------------------------------------------------------- entry points
 
-bool RSDKSceneReader::Read(const char* path, const char* folder) {
+bool RSDKSceneReader::Read(const char* path, const char* folder, Palettes* palettes) {
     Stream* stream = path ? ResourceStream::New(path) : NULL;
     if (!stream) {
         Log::Print(Log::LOG_ERROR, "Couldn't open file '%s'!", path ? path : "");
         return false;
     }
-    return Read(stream, folder, path);
+    return Read(stream, folder, path, palettes);
 }
 
-bool RSDKSceneReader::Read(Stream* stream, const char* folder, const char* path) {
+bool RSDKSceneReader::Read(Stream* stream, const char* folder, const char* path, Palettes* palettes) {
     if (!stream)
         return false;
     if (!Initialized) {
@@ -447,19 +426,19 @@ bool RSDKSceneReader::Read(Stream* stream, const char* folder, const char* path)
     in.Report();
     stream->Close();
 
-    LoadTileset(folder);
+    LoadTileset(folder, palettes);
     ClampLayerTiles();
     if (!read)
         return false;
 
     const char* gameConfig = "Game/GameConfig.bin";
     if (ResourceManager::ResourceExists(gameConfig))
-        GameConfig_GetColors(gameConfig);
+        GameConfig_GetColors(gameConfig, palettes);
     else
         Log::Print(Log::LOG_WARN, "No GameConfig at '%s'!", gameConfig);
     std::string stageConfig = std::string(folder) + "StageConfig.bin";
     if (ResourceManager::ResourceExists(stageConfig.c_str()))
-        StageConfig_GetColors(stageConfig.c_str());
+        StageConfig_GetColors(stageConfig.c_str(), palettes);
     else
         Log::Print(Log::LOG_WARN, "No StageConfig at '%s'!", stageConfig.c_str());
     return true;
@@ -473,30 +452,32 @@ void RSDKSceneReader::LoadPropertyList() {
     LoadNameList("PropertyList.txt", &PropertyNames, &PropertyHashes, 512, false);
 }
 
-bool RSDKSceneReader::LoadTileset(const char* folder) {
+bool RSDKSceneReader::LoadTileset(const char* folder, Palettes* palettes) {
     std::string path = std::string(folder ? folder : "") + "16x16Tiles.gif";
     // The palette comes from the image as it is, so the image is read
     // without palettes once; its sheet then keeps the indices.
-    ImageOptions colours = Image::DecodeOptions();
+    ImageOptions colours = palettes->Images;
     colours.KeepIndices = false;
     GIF* gif = GIF::Load(path.c_str(), colours);
-    Graphics::UsePalettes = true;
+    palettes->Indexed = true;
     if (gif && gif->Colors) {
-        memcpy(Graphics::PaletteColors[0], gif->Colors, sizeof Graphics::PaletteColors[0]);
-        Graphics::PaletteUpdated = true;
+        memcpy(palettes->Colors[0], gif->Colors, sizeof palettes->Colors[0]);
+        palettes->Changed = true;
     }
     if (gif)
         Memory::Free(gif->Data); // the pixels are the taker's, and nothing takes them
     delete gif;
-    return Scene::AppendTileset(path.c_str(), false);
+    ImageOptions indices = palettes->Images;
+    indices.KeepIndices = true;
+    return Scene::AppendTileset(path.c_str(), false, indices);
 }
 
-void RSDKSceneReader::GameConfig_GetColors(const char* path) {
-    ReadPaletteBanks(path, true);
+void RSDKSceneReader::GameConfig_GetColors(const char* path, Palettes* palettes) {
+    ReadPaletteBanks(path, true, palettes);
 }
 
-void RSDKSceneReader::StageConfig_GetColors(const char* path) {
-    ReadPaletteBanks(path, false);
+void RSDKSceneReader::StageConfig_GetColors(const char* path, Palettes* palettes) {
+    ReadPaletteBanks(path, false, palettes);
 }
 
 void RSDKSceneReader::Dispose() {

@@ -2,6 +2,8 @@
 #define ENGINE_RESOURCETYPES_SCENEFORMATS_RSDKSCENEREADER_H
 
 #include <Engine/Includes/Standard.h>
+#include <Engine/ResourceTypes/ImageFormats/ImageFormat.h>
+#include <Engine/ResourceTypes/PaletteFile.h>
 
 class Stream;
 
@@ -47,25 +49,36 @@ public:
     // The name lists have been read (once per run).
     static bool Initialized;
 
-    static bool Read(const char* path, const char* folder);
+    // What the reader is told of the stage's palettes and hands back, so
+    // that it reads and writes no graphics state: where the colours of the
+    // tileset (palette 0) and of the configuration files (0 to 7) go, how
+    // images are decoded, and what the caller is then to do.
+    struct Palettes {
+        PaletteFile::Palette* Colors = NULL; // at least 8 palettes
+        ImageOptions Images;                 // KeepIndices aside, which the reader chooses
+        bool Changed = false;                // a colour was stored
+        bool Indexed = false;                // the tileset's sheet keeps its indices: palettes are to be on
+    };
+
+    static bool Read(const char* path, const char* folder, Palettes* palettes);
     // Owns the stream and closes it on every path.
     // path names the file in messages (null: unnamed).
-    static bool Read(Stream* stream, const char* folder, const char* path = NULL);
+    static bool Read(Stream* stream, const char* folder, const char* path, Palettes* palettes);
     // Read "ObjectList.txt" and "PropertyList.txt": each line a name, found
     // by the digest of the name. "Blank Object" names the class
     // "Blank_Object" and "Music" the class "MusicObject"; every other name
     // its own class.
     static void LoadObjectList();
     static void LoadPropertyList();
-    // "<folder>16x16Tiles.gif" as the scene's tileset (with palettes on, so
-    // its sheet keeps the colour indices) and its colours as palette 0.
-    // Palettes stay on afterwards.
-    static bool LoadTileset(const char* folder);
+    // "<folder>16x16Tiles.gif" as the scene's tileset (its sheet keeping
+    // the colour indices, so that palettes are to be on afterwards) and its
+    // colours as palette 0.
+    static bool LoadTileset(const char* folder, Palettes* palettes);
     // Palette banks 0-7 of a game or stage configuration file; rows the
     // file leaves out keep their colours, and a file that is missing or has
     // the wrong magic changes nothing.
-    static void GameConfig_GetColors(const char* path);
-    static void StageConfig_GetColors(const char* path);
+    static void GameConfig_GetColors(const char* path, Palettes* palettes);
+    static void StageConfig_GetColors(const char* path, Palettes* palettes);
     // Frees the name lists; the next Read reads them again.
     static void Dispose();
 };
