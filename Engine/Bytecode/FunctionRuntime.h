@@ -89,10 +89,10 @@
 //   SET_ELEMENT   R[A][RK(B)] = RK(C); flag bit 2 as for SET_PROPERTY
 //   CALL          call R[A] with the B arguments above it; the result replaces R[A]
 //   INVOKE        the same for the method of cache C of receiver R[A]; K = 1 through super
-//   INVOKE_FROM   the INVOKE that follows takes its receiver from R[A] and
-//                 its argument (if it has one) from RK(B), which it puts in
-//                 place only when it calls something (a native array step
-//                 reads them where they are)
+//   INVOKE_FROM   the INVOKE that follows (of two arguments at most) takes
+//                 its receiver from R[A] and its arguments from RK(B) and
+//                 RK(C), which it puts in place only when it calls something
+//                 (a native array step reads them where they are)
 //   NEW           the same for an instance of class R[A]
 //   RETURN        return RK(B)
 //   STEP          the original instruction, run by the reference

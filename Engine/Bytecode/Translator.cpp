@@ -773,7 +773,7 @@ private:
             return i;
         }
         case OP_INVOKE:
-            if (operands[0] <= 1 && InvokeFrom(depth, operands[0], NewCache(CodeReadUInt32(operands + 1)), operands[5]))
+            if (operands[0] <= 2 && InvokeFrom(depth, operands[0], NewCache(CodeReadUInt32(operands + 1)), operands[5]))
                 return i;
             // fall through
         case OP_CALL:
@@ -844,13 +844,15 @@ private:
         return true;
     }
 
-    // A method call with no argument or one, whose receiver and argument
-    // are not in place yet (a local, a constant): an INVOKE_FROM names
-    // them, and the call puts them in place only when it needs them. False
-    // when they are in place already (the plain INVOKE serves).
+    // A method call with at most two arguments, whose receiver or
+    // arguments are not in place yet (a local, a constant): an INVOKE_FROM
+    // names them, and the call puts them in place only when it needs them.
+    // False when they are in place already (the plain INVOKE serves).
     bool InvokeFrom(uint32 depth, uint32 argCount, uint32 cache, uint8 fromSuper) {
         uint32 base = depth - argCount - 1;
-        bool placed = Stack[base].Place == IN_SLOT && (argCount == 0 || Stack[base + 1].Place == IN_SLOT);
+        bool placed = true;
+        for (uint32 k = 0; k <= argCount; k++)
+            placed = placed && Stack[base + k].Place == IN_SLOT;
         if (placed) {
             Runtime->Caches.pop_back(); // the plain INVOKE makes its own
             return false;
@@ -858,8 +860,10 @@ private:
         FlushBelow(base, false);
         FlushSaved(false);
         Operand receiver = OperandAt(base, false);
-        Operand argument = argCount ? OperandAt(base + 1, true) : Operand{false, base + 1};
-        Add(RC_INVOKE_FROM, argument.Constant ? RK_B_CONSTANT : 0, receiver.Index, argument.Index, 0, depth, false);
+        Operand first = argCount >= 1 ? OperandAt(base + 1, true) : Operand{false, base + 1};
+        Operand second = argCount >= 2 ? OperandAt(base + 2, true) : Operand{false, base + 2};
+        Add(RC_INVOKE_FROM, (first.Constant ? RK_B_CONSTANT : 0) | (second.Constant ? RK_C_CONSTANT : 0),
+            receiver.Index, first.Index, second.Index, depth, false);
         Add(RC_INVOKE, fromSuper ? 1 : 0, base, argCount, cache, depth, true);
         for (uint32 k = 0; k <= argCount; k++)
             Pop();
@@ -939,10 +943,19 @@ private:
         return i;
     }
 
+    // Where the path that did not jump goes on: through a jump right after
+    // the test that nothing else reaches (the left side of `||` goes on at
+    // the end of the condition, where the value is popped).
+    size_t FallsTo(size_t next) const {
+        if (List[next].Op == OP_JUMP && !Targeted[next])
+            return (size_t)Jump[next];
+        return next;
+    }
+
     void JumpIfFalse(size_t i) {
         size_t depth = Stack.size();
         int32 target = Jump[i];
-        bool consumed = i + 1 < List.size() && IsPop(List[i + 1].Op) && IsPop(List[(size_t)target].Op);
+        bool consumed = i + 1 < List.size() && IsPop(List[FallsTo(i + 1)].Op) && IsPop(List[(size_t)target].Op);
         if (!consumed) {
             FlushAll(false);
             Add(RC_TEST, 0, (uint32)depth - 1, 0, 0, (uint32)depth, false);

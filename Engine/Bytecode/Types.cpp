@@ -235,19 +235,14 @@ ObjString* TakeString(char* chars) {
     return TakeString(chars, strlen(chars));
 }
 
-static char* CopyChars(const char* text, size_t length) {
-    char* chars = length == SIZE_MAX ? NULL : (char*)Memory::TrackedMalloc("char", length + 1);
-    if (!chars)
-        Memory::OutOfMemory("Out of memory for a script string!");
-    if (length)
-        memcpy(chars, text, length);
-    chars[length] = '\0';
-    return chars;
-}
-
+// A copy keeps its text in its own block (AllocString): one allocation,
+// which matters where natives make strings by the thousand (split, keys).
 ObjString* CopyString(const char* text, size_t length) {
-    uint32 hash = FNV1A::EncryptData(text, length);
-    return AllocateString(CopyChars(text, length), length, hash);
+    ObjString* string = AllocString(length);
+    if (length)
+        memcpy(string->Chars, text, length);
+    string->Hash = FNV1A::EncryptData(text, length);
+    return string;
 }
 
 ObjString* CopyString(const char* text) {
@@ -255,7 +250,11 @@ ObjString* CopyString(const char* text) {
 }
 
 ObjString* CopyString(ObjString* source) {
-    return AllocateString(CopyChars(source->Chars, source->Length), source->Length, source->Hash);
+    ObjString* string = AllocString(source->Length);
+    if (source->Length)
+        memcpy(string->Chars, source->Chars, source->Length);
+    string->Hash = source->Hash;
+    return string;
 }
 
 // The text follows the record in its block: one allocation per string,

@@ -51,6 +51,8 @@
 #define KC (K[ins.C])
 #define RK_B ((ins.K & RK_B_CONSTANT) ? K[ins.B] : R[ins.B])
 #define RK_C ((ins.K & RK_C_CONSTANT) ? K[ins.C] : R[ins.C])
+#define RK_B_AT ((ins.K & RK_B_CONSTANT) ? &K[ins.B] : &R[ins.B])
+#define RK_C_AT ((ins.K & RK_C_CONSTANT) ? &K[ins.C] : &R[ins.C])
 
 // The stack machine's view at the instruction being run: its original
 // instruction, of `size` bytes, is the one executing, and the stack holds

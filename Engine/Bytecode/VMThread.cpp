@@ -323,9 +323,10 @@ int VMThread::Execute() {
     VMValue* R;
     const VMValue* K;
     RegisterInstruction ins;
-    // An INVOKE's receiver and argument (INVOKE_FROM).
+    // An INVOKE's receiver and arguments (INVOKE_FROM).
     const VMValue* invokeReceiver;
     const VMValue* invokeArgument;
+    const VMValue* invokeSecond;
 
 // Opens the frame of a script function whose arguments lie above its
 // callee slot, with `callee` its runtime (EnterableCallee), and goes on in
@@ -374,14 +375,16 @@ int VMThread::Execute() {
         NEXT();                                                                      \
     } while (0)
 
-// A method call's receiver and argument where the call has them, from
+// A method call's receiver and arguments where the call has them, from
 // where INVOKE_FROM said they are.
 #define PLACE_INVOKE_OPERANDS()                                                      \
     do {                                                                             \
         if (invokeReceiver != receiverSlot)                                          \
             Copy(receiverSlot, *invokeReceiver);                                     \
-        if (ins.B == 1 && invokeArgument != receiverSlot + 1)                        \
+        if (ins.B >= 1 && invokeArgument != receiverSlot + 1)                        \
             Copy(receiverSlot + 1, *invokeArgument);                                 \
+        if (ins.B >= 2 && invokeSecond != receiverSlot + 2)                          \
+            Copy(receiverSlot + 2, *invokeSecond);                                   \
     } while (0)
 
 load_frame:
@@ -730,13 +733,15 @@ op_RC_CALL: {
     // keeps with the global slot of that class's name.
 op_RC_INVOKE_FROM:
     invokeReceiver = &RA;
-    invokeArgument = (ins.K & RK_B_CONSTANT) ? &K[ins.B] : &R[ins.B];
+    invokeArgument = RK_B_AT;
+    invokeSecond = RK_C_AT;
     ins = *++pc;
     goto invoke;
 
 op_RC_INVOKE:
     invokeReceiver = &RA;
     invokeArgument = &RA + 1;
+    invokeSecond = &RA + 2;
 invoke: {
     VMValue* receiverSlot = &RA;
     if (Mode != EXECUTE_FAST || UNLIKELY(invokeReceiver->Type != VAL_OBJECT))

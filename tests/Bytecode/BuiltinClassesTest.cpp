@@ -160,6 +160,11 @@ TEST_F(BuiltinClassesTest, MapKeysAreNewStringsInInsertionOrder) {
         EXPECT_STREQ(AS_CSTRING(values[i]), expected[i]);
         // A copy: changing it leaves the map's key alone.
         EXPECT_NE(AS_CSTRING(values[i]), map->Keys->Get(expected[i]));
+        // It carries its hash as a key, the one its text hashes to.
+        EXPECT_EQ(StringKeyHash(AS_STRING(values[i])), map->Values->HashText(expected[i]));
+        uint32 slot = MapImpl::FindSlot(map, AS_STRING(values[i]));
+        ASSERT_NE(slot, HashMap<VMValue>::NotFound);
+        EXPECT_EQ(map->Values->Data[slot].Data.as.Integer, i + 1);
     }
     AS_CSTRING(values[0])[0] = 'Z';
     EXPECT_STREQ(map->Keys->Get("zeta"), "zeta");

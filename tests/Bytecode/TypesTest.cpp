@@ -236,7 +236,9 @@ TEST_F(ObjectTest, AllocatorsListTheirRecordsUnderTheirLabels) {
     EXPECT_STREQ(Memory::GetName(NewInstance(klass)), "NewInstance");
     for (auto& c : cases)
         EXPECT_STREQ(Memory::GetName(c.object), c.label);
-    ObjString* s = CopyString("y");
+    char* text = (char*)Memory::TrackedMalloc("char", 2);
+    strcpy(text, "y");
+    ObjString* s = TakeString(text);
     EXPECT_STREQ(Memory::GetName(s->Chars), "char");
     FreeAllObjectsForTest();
     Memory::IsTracking = saved;
@@ -277,9 +279,10 @@ TEST_F(ObjectTest, InstanceFieldsOutgrowTheirBlockWithoutLoss) {
     Memory::IsTracking = saved;
 }
 
-// A string made to be filled holds its bytes in its own block; a copied
-// one has a block for its bytes. Both are released whole.
-TEST_F(ObjectTest, FilledStringsAreOneBlockAndBothKindsAreReleasedWhole) {
+// A string made to be filled, and a copy, hold their bytes in their own
+// block; a string given a text keeps that text's block. All are released
+// whole.
+TEST_F(ObjectTest, StringsAreOneBlockUnlessGivenTheirTextAndAreReleasedWhole) {
     bool saved = Memory::IsTracking;
     Memory::IsTracking = true;
     size_t before = Memory::TrackedMemory.size();
@@ -292,8 +295,16 @@ TEST_F(ObjectTest, FilledStringsAreOneBlockAndBothKindsAreReleasedWhole) {
     ObjString* empty = AllocString(0);
     EXPECT_STREQ(empty->Chars, "");
     ObjString* copied = CopyString("hello");
-    EXPECT_EQ(Memory::TrackedMemory.size(), before + 4);
-    EXPECT_FALSE(copied->CharsInBlock);
+    EXPECT_EQ(Memory::TrackedMemory.size(), before + 3) << "a copy is filled in its own block";
+    EXPECT_TRUE(copied->CharsInBlock);
+    EXPECT_STREQ(copied->Chars, "hello");
+    EXPECT_EQ(copied->Hash, FNV1A::EncryptString("hello"));
+    EXPECT_EQ(CopyString(copied)->Hash, copied->Hash);
+    char* text = (char*)Memory::TrackedMalloc("char", 6);
+    strcpy(text, "taken");
+    ObjString* taken = TakeString(text);
+    EXPECT_EQ(Memory::TrackedMemory.size(), before + 6) << "a taken text stays a block of its own";
+    EXPECT_FALSE(taken->CharsInBlock);
     FreeAllObjectsForTest();
     EXPECT_EQ(Memory::TrackedMemory.size(), before);
     Memory::IsTracking = saved;

@@ -1152,39 +1152,49 @@ TEST_F(TranslationTest, CallsAndTableReadsFromOperandsWhereTheyAre) {
     colors->Fields->Put(NameHash("Red"), INTEGER_VAL(3));
     ObjNamespace* space = NewNamespace(NameHash("Space"));
     space->Fields->Put(NameHash("Red"), DECIMAL_VAL(0.5f));
+    Assembler less(2);
+    less.GetLocal(1).GetLocal(2).Op(OP_SUBTRACT).Return();
+    klass->Methods->Put(NameHash("less"), OBJECT_VAL(less.Finish(Module, "less", "Thing")));
     struct Call {
         VMValue Receiver;
         const char* Method;
-        int Arguments;
-        VMValue Argument;
+        std::vector<VMValue> Arguments;
     } calls[] = {
-        {OBJECT_VAL(thing), "twice", 1, INTEGER_VAL(21)},
-        {OBJECT_VAL(thing), "twice", 1, OBJECT_VAL(CopyString("ab"))},
-        {OBJECT_VAL(thing), "missing", 0, NULL_VAL},
-        {OBJECT_VAL(klass), "twiceToo", 1, INTEGER_VAL(4)},
-        {OBJECT_VAL(array), "iterate", 1, NULL_VAL},
-        {OBJECT_VAL(array), "iterate", 1, INTEGER_VAL(0)},
-        {OBJECT_VAL(array), "iterate", 1, INTEGER_VAL(1)},
-        {OBJECT_VAL(array), "iteratorValue", 1, INTEGER_VAL(1)},
-        {OBJECT_VAL(array), "iteratorValue", 1, INTEGER_VAL(2)},
-        {OBJECT_VAL(array), "iteratorValue", 1, OBJECT_VAL(CopyString("x"))},
-        {INTEGER_VAL(7), "twice", 1, INTEGER_VAL(1)},
+        {OBJECT_VAL(thing), "twice", {INTEGER_VAL(21)}},
+        {OBJECT_VAL(thing), "twice", {OBJECT_VAL(CopyString("ab"))}},
+        {OBJECT_VAL(thing), "missing", {}},
+        {OBJECT_VAL(thing), "less", {INTEGER_VAL(9), INTEGER_VAL(4)}},
+        {OBJECT_VAL(thing), "less", {DECIMAL_VAL(1.5f), INTEGER_VAL(4)}},
+        {OBJECT_VAL(thing), "less", {INTEGER_VAL(9)}},
+        {OBJECT_VAL(klass), "twiceToo", {INTEGER_VAL(4)}},
+        {OBJECT_VAL(array), "iterate", {NULL_VAL}},
+        {OBJECT_VAL(array), "iterate", {INTEGER_VAL(0)}},
+        {OBJECT_VAL(array), "iterate", {INTEGER_VAL(1)}},
+        {OBJECT_VAL(array), "iteratorValue", {INTEGER_VAL(1)}},
+        {OBJECT_VAL(array), "iteratorValue", {INTEGER_VAL(2)}},
+        {OBJECT_VAL(array), "iteratorValue", {OBJECT_VAL(CopyString("x"))}},
+        {INTEGER_VAL(7), "twice", {INTEGER_VAL(1)}},
     };
     for (const Call& c : calls) {
-        std::string what = std::string(c.Method) + " on " + Text(c.Receiver) + " with " + Text(c.Argument);
-        // The receiver and the argument as locals, then the argument as a
-        // constant.
-        for (int constant = 0; constant < 2; constant++) {
+        std::string what = std::string(c.Method) + " on " + Text(c.Receiver);
+        for (const VMValue& argument : c.Arguments)
+            what += " with " + Text(argument);
+        // The receiver and the arguments as locals, then each argument in
+        // turn as a constant.
+        for (size_t constant = 0; constant <= c.Arguments.size(); constant++) {
             Assembler a;
-            a.Constant(c.Receiver).Constant(c.Argument).GetLocal(1);
-            if (c.Arguments == 1) {
-                if (constant)
-                    a.Constant(c.Argument);
+            a.Constant(c.Receiver);
+            for (const VMValue& argument : c.Arguments)
+                a.Constant(argument);
+            a.GetLocal(1);
+            for (size_t i = 0; i < c.Arguments.size(); i++) {
+                if (constant == i + 1)
+                    a.Constant(c.Arguments[i]);
                 else
-                    a.GetLocal(2);
+                    a.GetLocal((uint8)(i + 2));
             }
-            a.Invoke((uint8)c.Arguments, c.Method).Return();
-            ExpectSameAsReference(a.Finish(Module, "main"), what.c_str());
+            a.Invoke((uint8)c.Arguments.size(), c.Method).Return();
+            ExpectSameAsReference(a.Finish(Module, "main"), (what + ", constant " + std::to_string(constant)).c_str());
         }
     }
     DefineGlobal("Colors", OBJECT_VAL(colors));

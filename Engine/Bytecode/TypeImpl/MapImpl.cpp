@@ -27,7 +27,19 @@ VMValue MapImpl::VM_GetKeys(int argCount, VMValue* args, uint32 threadID) {
         return NULL_VAL;
     ObjArray* array = NewArray();
     array->Values->reserve((size_t)map->Keys->Count);
-    map->Keys->WithAllOrdered([array](uint32, char* text) { array->Values->push_back(OBJECT_VAL(CopyString(text))); });
+    // Each key is its text's hash as a map key when the map hashes as
+    // script strings do: the strings keep it, and reading the map (or any
+    // other) with them hashes nothing.
+    bool keyHashes = map->Values->Hash == (HashFunction)Murmur::EncryptData;
+    map->Keys->WithAllOrdered([array, keyHashes](uint32 key, char* text) {
+        ObjString* string = CopyString(text);
+        if (keyHashes) {
+            string->KeyHash = key;
+            string->KeySpread = TranslateHashMapIndex(key);
+            string->KeyHashed = true;
+        }
+        array->Values->push_back(OBJECT_VAL(string));
+    });
     return OBJECT_VAL(array);
 }
 

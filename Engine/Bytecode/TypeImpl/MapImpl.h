@@ -43,7 +43,8 @@ public:
 
     static void Init();
 
-    // "keys": a new array of new strings, the key texts in insertion order.
+    // "keys": a new array of new strings, the key texts in insertion order,
+    // each carrying its hash as a key.
     static VMValue VM_GetKeys(int argCount, VMValue* args, uint32 threadID);
     // "iterate": Integer key hash of the entry after the state's (the first
     // for a null state), or Null at the end or when the state's key is gone.
