@@ -172,9 +172,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--engine", default=os.path.join(ROOT, "build", "zavel"))
     parser.add_argument("--runs", type=int, default=3, help="runs per side and program; the fastest counts")
+    parser.add_argument("--dir", help="a folder of other NAME.zsl and NAME.lua pairs to time instead")
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
 
+    global SCRIPTS
+    if args.dir:
+        SCRIPTS = os.path.abspath(args.dir)
+
+    args.engine = os.path.abspath(args.engine)  # the programs run in their own folders
     if not os.path.exists(args.engine):
         sys.exit("no engine at %s: build it first" % args.engine)
     if shutil.which("lua5.4") is None:
