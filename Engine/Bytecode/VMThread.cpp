@@ -441,6 +441,16 @@ op_RC_TEST:
     // operand kind (FunctionRuntime.h lists them): integers and plain
     // numbers here, everything else through the reference interpreter.
 
+// An addition with a string side joins into RA, under the lock the caller
+// took; a K operand marks a join that goes on a chain of joins.
+#define JOIN_INTO_RA(left, right)                                                             \
+    {                                                                                         \
+        VMValue joined_ = ins.K ? JoinChained(left, right, ins.K & RK_JOIN_EXTENDS, ins.K & RK_JOIN_EXTENDED) \
+                                : JoinAsStrings(left, right);                                 \
+        ScriptManager::Unlock();                                                              \
+        Copy(&RA, joined_);                                                                   \
+        NEXT();                                                                               \
+    }
 #define ARITHMETIC_BODY(left, right, original, integerFast, integerResult, decimalFast, decimalResult) \
     {                                                                                         \
         const VMValue& a_ = (left);                                                           \
@@ -461,13 +471,8 @@ op_RC_TEST:
                 NEXT();                                                                       \
             }                                                                                 \
         }                                                                                     \
-        else if (original == OP_ADD && (IsString(a_) || IsString(b_)) && ScriptManager::Lock()) { \
-            VMValue joined_ = ins.K ? JoinChained(a_, b_, ins.K & RK_JOIN_EXTENDS, ins.K & RK_JOIN_EXTENDED) \
-                                    : JoinAsStrings(a_, b_);                                  \
-            ScriptManager::Unlock();                                                          \
-            Copy(&RA, joined_);                                                               \
-            NEXT();                                                                           \
-        }                                                                                     \
+        else if (original == OP_ADD && (IsString(a_) || IsString(b_)) && ScriptManager::Lock()) \
+            JOIN_INTO_RA(a_, b_)                                                              \
         goto slow_value;                                                                      \
     }
 // The same with a small integer y (the _RI forms).
@@ -496,11 +501,7 @@ op_RC_TEST:
         }                                                                                     \
         else if (original == OP_ADD && IsString(a_) && ScriptManager::Lock()) {              \
             VMValue number_ = INTEGER_VAL(y);                                                 \
-            VMValue joined_ = ins.K ? JoinChained(a_, number_, ins.K & RK_JOIN_EXTENDS, ins.K & RK_JOIN_EXTENDED) \
-                                    : JoinAsStrings(a_, number_);                             \
-            ScriptManager::Unlock();                                                          \
-            Copy(&RA, joined_);                                                               \
-            NEXT();                                                                           \
+            JOIN_INTO_RA(a_, number_)                                                         \
         }                                                                                     \
         goto slow_value;                                                                      \
     }
@@ -922,6 +923,7 @@ slow_call: {
 #undef CALL_NATIVE
 #undef ARITHMETIC_BODY
 #undef ARITHMETIC_IMMEDIATE_BODY
+#undef JOIN_INTO_RA
 #undef ORDERING_IMMEDIATE_BODY
 #undef EQUALITY_IMMEDIATE_BODY
 #undef ARITHMETIC_HANDLERS
