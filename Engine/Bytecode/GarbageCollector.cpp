@@ -174,10 +174,12 @@ void GarbageCollector::BlackenObject(Obj* object) {
     case OBJ_ARRAY:
         GrayValues(((ObjArray*)object)->Values);
         break;
-    case OBJ_MAP:
-        // The key texts are plain memory of the map.
-        GrayHashMap(((ObjMap*)object)->Values);
+    case OBJ_MAP: {
+        ObjMap* map = (ObjMap*)object;
+        GrayHashMap(map->Values);
+        map->Keys->WithAll([](uint32, ObjString* key) { GrayObject(key); });
         break;
+    }
     case OBJ_NAMESPACE: {
         ObjNamespace* space = (ObjNamespace*)object;
         GrayObject(space->Name);
