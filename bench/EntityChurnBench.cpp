@@ -119,6 +119,16 @@ struct PlacedGame {
           }) {}
 };
 
+// The label of a benchmark over PlacedGame(range(0)) and its Lua twin;
+// NULL, with the benchmark skipped, when Lua could not make the objects.
+lua_State* PlacedPeer(benchmark::State& state) {
+    state.SetLabel(std::to_string(state.range(0)) + (state.range(0) == 1 ? " class" : " classes"));
+    lua_State* lua = NewLua(PlacedLua);
+    if (!lua)
+        state.SkipWithError("the Lua objects were not made");
+    return lua;
+}
+
 // As the frame loop starts a scene: loaded, then restarted.
 void StartScene(const char* path) {
     Scene::LoadScene(path);
@@ -130,12 +140,9 @@ void StartScene(const char* path) {
 // first step's share of filing shows beside an ordinary one.
 void BM_FirstStepAfterLoadOverLua(benchmark::State& state) {
     PlacedGame game((int)state.range(0));
-    state.SetLabel(std::to_string(state.range(0)) + (state.range(0) == 1 ? " class" : " classes"));
-    lua_State* lua = NewLua(PlacedLua);
-    if (!lua) {
-        state.SkipWithError("the Lua objects were not made");
+    lua_State* lua = PlacedPeer(state);
+    if (!lua)
         return;
-    }
     double engine = 0.0, peer = 0.0, steady = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -167,12 +174,9 @@ BENCHMARK(BM_FirstStepAfterLoadOverLua)->Arg(1)->Arg(100)->Unit(benchmark::kMill
 // its objects and collecting them.
 void BM_SceneChangeAwayOverLua(benchmark::State& state) {
     PlacedGame game((int)state.range(0));
-    state.SetLabel(std::to_string(state.range(0)) + (state.range(0) == 1 ? " class" : " classes"));
-    lua_State* lua = NewLua(PlacedLua);
-    if (!lua) {
-        state.SkipWithError("the Lua objects were not made");
+    lua_State* lua = PlacedPeer(state);
+    if (!lua)
         return;
-    }
     double engine = 0.0, peer = 0.0;
     bool placed = true;
     for (auto _ : state) {

@@ -145,6 +145,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
 
+    args.build = os.path.abspath(args.build)  # the games run in folders of their own
     engine = os.path.join(args.build, "zavel")
     bench = os.path.join(args.build, "engine_bench")
     bare = os.path.join(args.build, "bare_first_frame")

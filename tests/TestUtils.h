@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -91,6 +92,17 @@ static inline void WriteTextFileInFolders(const std::string& path, const std::st
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         mkdir(path.substr(0, slash).c_str(), 0777);
     WriteTextFile(path, text);
+}
+
+// n bytes that do not repeat in short cycles and do not compress: the high
+// bytes of a linear congruential sequence from seed.
+static inline std::string NoiseBytes(size_t n, uint32_t seed) {
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; i++) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes[i] = (char)(seed >> 24);
+    }
+    return bytes;
 }
 
 // A script case of a folder of them: NAME.zsl, run by the test, and

@@ -33,8 +33,9 @@ import os
 import shutil
 import struct
 import subprocess
-import sys
 import zlib
+
+from zavel_tools import Refused, run
 
 MAGIC = b"ZAVEL"
 HEADER = struct.Struct("<5s3sH")
@@ -44,10 +45,6 @@ FLAG_ENCIPHERED = 2
 NAMES_ENTRY = ".pack-names"
 MAX_ENTRIES = 0xFFFF
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-class Refused(Exception):
-    """Input this tool will not pack or read; the message says why."""
 
 
 def crc(name):
@@ -322,11 +319,7 @@ def main():
     extract.add_argument("name", help="the resource's name, such as Sprites/Player.bin")
     extract.add_argument("-o", "--output", help="the file to write (the name's last part)")
     args = parser.parse_args()
-    try:
-        {"make": command_make, "list": command_list, "extract": command_extract}[args.command](args)
-    except (Refused, OSError) as e:
-        print("pack.py: %s" % e, file=sys.stderr)
-        sys.exit(1)
+    run("pack.py", lambda: {"make": command_make, "list": command_list, "extract": command_extract}[args.command](args))
 
 
 if __name__ == "__main__":

@@ -49,20 +49,17 @@ images (every rectangle inside its sheet), with a message naming the line.
 Exit status: 0 when written, 1 for a refused input, 2 for a wrong command line.
 """
 
-import argparse
 import json
 import math
 import os
 import struct
 import sys
 
+from zavel_tools import Refused, file_tool_parser, run_file_tool, whole_numbers
+
 MAGIC = b"SPR\x00"
 ROTATION_STYLES = {"none": 0, "full": 1, "45": 2, "90": 3, "180": 4}
 FRAME_MILLISECONDS = 1000.0 / 60.0
-
-
-class Refused(Exception):
-    """Input the tool will not turn into a sprite; the message says why and where."""
 
 
 class Frame:
@@ -418,46 +415,27 @@ def show(path):
                      "".join(" %s %s" % (b, list(v)) for b, v in zip(boxes, hit))))
 
 
-def pair(text_value):
-    try:
-        values = tuple(int(v) for v in text_value.split(","))
-    except ValueError:
-        values = ()
-    return values
+def make(parser, args):
+    if args.input.lower().endswith(".json"):
+        pivot = whole_numbers(args.pivot) if args.pivot else None
+        hitbox = whole_numbers(args.hitbox) if args.hitbox else None
+        if (args.pivot and len(pivot) != 2) or (args.hitbox and len(hitbox) != 4):
+            parser.error("--pivot takes X,Y and --hitbox L,T,R,B, whole numbers")
+        sprite = read_editor_json(args.input, pivot, hitbox)
+    else:
+        sprite = read_description(args.input, args.sheets)
+    check(sprite, sheet_sizes(sprite))
+    return sprite_bytes(sprite), "%d animations, %d frames" % (len(sprite.animations),
+                                                                sum(len(a.frames) for a in sprite.animations))
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("input", help="a description file, a sprite editor's .json, or with --show a sprite file")
-    parser.add_argument("-o", "--output", help="the sprite file to write")
-    parser.add_argument("--show", action="store_true", help="print what a sprite file holds")
+    parser = file_tool_parser(__doc__, "a description file, a sprite editor's .json, or with --show a sprite file",
+                              "the sprite file to write", "print what a sprite file holds")
     parser.add_argument("--sheets", metavar="FOLDER", help="where a description's sheet images are (beside it)")
     parser.add_argument("--pivot", help="JSON only: the pivot X,Y of every frame (the middle of its bottom edge)")
     parser.add_argument("--hitbox", help="JSON only: a hitbox L,T,R,B from the pivot for every frame")
-    args = parser.parse_args()
-    try:
-        if args.show:
-            show(args.input)
-            return
-        if not args.output:
-            parser.error("give the sprite file to write with -o")
-        if args.input.lower().endswith(".json"):
-            pivot = pair(args.pivot) if args.pivot else None
-            hitbox = pair(args.hitbox) if args.hitbox else None
-            if (args.pivot and len(pivot) != 2) or (args.hitbox and len(hitbox) != 4):
-                parser.error("--pivot takes X,Y and --hitbox L,T,R,B, whole numbers")
-            sprite = read_editor_json(args.input, pivot, hitbox)
-        else:
-            sprite = read_description(args.input, args.sheets)
-        check(sprite, sheet_sizes(sprite))
-        data = sprite_bytes(sprite)
-        with open(args.output, "wb") as f:
-            f.write(data)
-        print("wrote %s: %d animations, %d frames" % (args.output, len(sprite.animations),
-                                                     sum(len(a.frames) for a in sprite.animations)))
-    except (Refused, OSError) as e:
-        print("sprite.py: %s" % e, file=sys.stderr)
-        sys.exit(1)
+    run_file_tool(parser, "sprite.py", "sprite file", show, lambda args: make(parser, args))
 
 
 if __name__ == "__main__":

@@ -38,21 +38,18 @@ from the top, a ceiling's first solid row from the bottom, 16 for none).
 Exit status: 0 when written, 1 for a refused input, 2 for a wrong command line.
 """
 
-import argparse
 import math
 import os
 import struct
 import sys
 import xml.etree.ElementTree as ElementTree
 
+from zavel_tools import Refused, file_tool_parser, run_file_tool, whole_numbers
+
 MAGIC = b"TCOL"
 MASK = 16
 NONE = 16
 OPAQUE = 128
-
-
-class Refused(Exception):
-    """Input the tool will not read; the message says why."""
 
 
 # --- shapes ---------------------------------------------------------------
@@ -371,41 +368,28 @@ def show(path):
         print("tile %d: %s, angle %d (0x%02X), heights %s" % (k, kind, angle, angle, " ".join(map(str, heights))))
 
 
+def make(parser, args):
+    if args.input.lower().endswith((".tsx", ".tmx", ".xml")):
+        records = records_from_tiled(args.input, args.pixels)
+    else:
+        size = whole_numbers(args.tile_size)
+        if len(size) == 1:
+            size = size * 2
+        if len(size) != 2 or min(size) <= 0:
+            parser.error("--tile-size takes W or W,H, whole numbers above 0")
+        records = records_from_image(args.input, size, args.columns)
+    solid = sum(1 for r in records if r[2])
+    return file_bytes(records), "%d tiles, %d with collision" % (len(records), solid)
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("input", help="a Tiled tileset (.tsx) or map (.tmx), a tileset image, or with --show a file")
-    parser.add_argument("-o", "--output", help="the tile collision file to write")
-    parser.add_argument("--show", action="store_true", help="print what a tile collision file holds")
+    parser = file_tool_parser(__doc__, "a Tiled tileset (.tsx) or map (.tmx), a tileset image, or with --show a file",
+                              "the tile collision file to write", "print what a tile collision file holds")
     parser.add_argument("--pixels", action="store_true",
                         help="tiles without drawn shapes take their opaque pixels even when others have shapes")
     parser.add_argument("--tile-size", default="16", help="for an image: W or W,H (16)")
     parser.add_argument("--columns", type=int, help="for an image: tiles per row (as many as fit)")
-    args = parser.parse_args()
-    try:
-        if args.show:
-            show(args.input)
-            return
-        if not args.output:
-            parser.error("give the tile collision file to write with -o")
-        if args.input.lower().endswith((".tsx", ".tmx", ".xml")):
-            records = records_from_tiled(args.input, args.pixels)
-        else:
-            try:
-                size = tuple(int(v) for v in args.tile_size.split(","))
-            except ValueError:
-                size = ()
-            if len(size) == 1:
-                size = size * 2
-            if len(size) != 2 or min(size) <= 0:
-                parser.error("--tile-size takes W or W,H, whole numbers above 0")
-            records = records_from_image(args.input, size, args.columns)
-        with open(args.output, "wb") as f:
-            f.write(file_bytes(records))
-        solid = sum(1 for r in records if r[2])
-        print("wrote %s: %d tiles, %d with collision" % (args.output, len(records), solid))
-    except (Refused, OSError) as e:
-        print("tile-collision.py: %s" % e, file=sys.stderr)
-        sys.exit(1)
+    run_file_tool(parser, "tile-collision.py", "tile collision file", show, lambda args: make(parser, args))
 
 
 if __name__ == "__main__":

@@ -16,6 +16,8 @@ import sys
 
 from PIL import Image, ImageDraw
 
+from pixel_figure import leg, pose_sheet
+
 FRAME_W, FRAME_H = 16, 24
 HERE = os.path.dirname(os.path.abspath(__file__))
 SPRITE_TOOL = os.path.join(HERE, "..", "..", "tools", "sprite.py")
@@ -28,17 +30,6 @@ NEAR_LEG = (70, 70, 100, 255)
 FAR_LEG = (40, 40, 60, 255)
 SHOES = (150, 40, 40, 255)
 EYE = (20, 20, 20, 255)
-
-
-def leg(pixels, hip, foot, x, swing, colour):
-    """A two-pixel leg from the hip row down to the foot row, its lower end
-    swung forward (right) by swing pixels, with a shoe under it."""
-    for row in range(hip, foot):
-        shift = round(swing * (row - hip) / max(1, foot - 1 - hip))
-        pixels[x + shift, row] = pixels[x + shift + 1, row] = colour
-    shift = round(swing)
-    for column in range(x + shift, x + shift + 3):
-        pixels[column, foot] = SHOES
 
 
 def figure(legs=(0, 0), arms=(0, 0), bob=0, blink=False, jump=False):
@@ -67,8 +58,8 @@ def figure(legs=(0, 0), arms=(0, 0), bob=0, blink=False, jump=False):
             draw.rectangle([x + swing, top + 9, x + swing, top + 10], fill=SKIN)
     # Legs: the far one darker, so that the two spread poses differ.
     hip = top + 12
-    leg(px, hip, FRAME_H - 2 - lift, 5, legs[0], FAR_LEG)
-    leg(px, hip, FRAME_H - 2 - lift, 8, legs[1], NEAR_LEG)
+    leg(draw, hip, FRAME_H - 2 - lift, 5, legs[0], FAR_LEG, SHOES)
+    leg(draw, hip, FRAME_H - 2 - lift, 8, legs[1], NEAR_LEG, SHOES)
     # A one-pixel outline around everything drawn.
     solid = [[px[x, y][3] > 0 for y in range(FRAME_H)] for x in range(FRAME_W)]
     for x in range(FRAME_W):
@@ -82,7 +73,6 @@ def figure(legs=(0, 0), arms=(0, 0), bob=0, blink=False, jump=False):
 
 
 def draw_sheet():
-    sheet = Image.new("RGBA", (FRAME_W * 4, FRAME_H * 2), (0, 0, 0, 0))
     # Contact, passing, contact with the other leg ahead, passing.
     walk = [
         figure(legs=(-2, 2), arms=(1, -1)),
@@ -90,12 +80,7 @@ def draw_sheet():
         figure(legs=(2, -2), arms=(-1, 1)),
         figure(legs=(0, 0), bob=1),
     ]
-    for i, pose in enumerate(walk):
-        sheet.paste(pose, (i * FRAME_W, 0))
-    sheet.paste(figure(), (0, FRAME_H))
-    sheet.paste(figure(blink=True), (FRAME_W, FRAME_H))
-    sheet.paste(figure(legs=(1, 2), jump=True), (2 * FRAME_W, FRAME_H))
-    return sheet
+    return pose_sheet(walk, figure(), figure(blink=True), figure(legs=(1, 2), jump=True))
 
 
 def main():

@@ -132,14 +132,14 @@ bool IsPop(uint8 op) {
 }
 
 // The register family of an original operator: the opcode of its _RR
-// form (the _RK, _KR and _RI forms follow), or 0.
+// form (the _RK, _KR and _RI forms follow), or 0. The lists' X argument
+// carries the form's suffix, empty for the unary forms.
+#define FAMILY_CASE(form, name, original, ...) \
+    case original:                             \
+        return RC_##name##form;
 uint8 ArithmeticFamily(uint8 op) {
     switch (op) {
-#define ARITHMETIC_FAMILY(X, name, original, ...) \
-    case original:                                \
-        return RC_##name##_RR;
-        REGISTER_ARITHMETIC_LIST(ARITHMETIC_FAMILY, _)
-#undef ARITHMETIC_FAMILY
+        REGISTER_ARITHMETIC_LIST(FAMILY_CASE, _RR)
     default:
         return 0;
     }
@@ -147,11 +147,7 @@ uint8 ArithmeticFamily(uint8 op) {
 
 uint8 ComparisonFamily(uint8 op) {
     switch (op) {
-#define COMPARISON_FAMILY(X, name, original, ...) \
-    case original:                                \
-        return RC_##name##_RR;
-        REGISTER_COMPARISON_LIST(COMPARISON_FAMILY, _)
-#undef COMPARISON_FAMILY
+        REGISTER_COMPARISON_LIST(FAMILY_CASE, _RR)
     default:
         return 0;
     }
@@ -159,15 +155,12 @@ uint8 ComparisonFamily(uint8 op) {
 
 uint8 UnaryFamily(uint8 op) {
     switch (op) {
-#define UNARY_FAMILY(X, name, original, ...) \
-    case original:                           \
-        return RC_##name;
-        REGISTER_UNARY_LIST(UNARY_FAMILY, _)
-#undef UNARY_FAMILY
+        REGISTER_UNARY_LIST(FAMILY_CASE, )
     default:
         return 0;
     }
 }
+#undef FAMILY_CASE
 
 bool IsUnary(uint8 op) {
 #define UNARY_OPCODE(X, name, ...) \

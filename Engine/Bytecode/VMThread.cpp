@@ -441,33 +441,39 @@ op_RC_TEST:
     // operand kind (FunctionRuntime.h lists them): integers and plain
     // numbers here, everything else through the reference interpreter.
 
+// RA takes `result`, written by `put`, when `fast` holds of x and y; the
+// operation goes on to the slow path otherwise.
+#define PUT_FAST(fast, put, result)                                                           \
+    if (fast) {                                                                               \
+        put(&RA, (result));                                                                   \
+        NEXT();                                                                               \
+    }
+// An addition with a string side joins into RA, under the lock the caller
+// took; a K operand marks a join that goes on a chain of joins.
+#define JOIN_INTO_RA(left, right)                                                             \
+    {                                                                                         \
+        VMValue joined_ = ins.K ? JoinChained(left, right, ins.K & RK_JOIN_EXTENDS, ins.K & RK_JOIN_EXTENDED) \
+                                : JoinAsStrings(left, right);                                 \
+        ScriptManager::Unlock();                                                              \
+        Copy(&RA, joined_);                                                                   \
+        NEXT();                                                                               \
+    }
 #define ARITHMETIC_BODY(left, right, original, integerFast, integerResult, decimalFast, decimalResult) \
     {                                                                                         \
         const VMValue& a_ = (left);                                                           \
         const VMValue& b_ = (right);                                                          \
         if (LIKELY(a_.Type == VAL_INTEGER && b_.Type == VAL_INTEGER)) {                       \
             int32 x = a_.as.Integer, y = b_.as.Integer;                                       \
-            if (integerFast) {                                                                \
-                PutInteger(&RA, (integerResult));                                             \
-                NEXT();                                                                       \
-            }                                                                                 \
+            PUT_FAST(integerFast, PutInteger, integerResult)                                  \
         }                                                                                     \
         else if (PlainNumbers(a_, b_)) {                                                      \
             float32 x = PlainDecimal(a_), y = PlainDecimal(b_);                               \
             (void)x;                                                                          \
             (void)y;                                                                          \
-            if (decimalFast) {                                                                \
-                PutDecimal(&RA, (decimalResult));                                             \
-                NEXT();                                                                       \
-            }                                                                                 \
+            PUT_FAST(decimalFast, PutDecimal, decimalResult)                                  \
         }                                                                                     \
-        else if (original == OP_ADD && (IsString(a_) || IsString(b_)) && ScriptManager::Lock()) { \
-            VMValue joined_ = ins.K ? JoinChained(a_, b_, ins.K & RK_JOIN_EXTENDS, ins.K & RK_JOIN_EXTENDED) \
-                                    : JoinAsStrings(a_, b_);                                  \
-            ScriptManager::Unlock();                                                          \
-            Copy(&RA, joined_);                                                               \
-            NEXT();                                                                           \
-        }                                                                                     \
+        else if (original == OP_ADD && (IsString(a_) || IsString(b_)) && ScriptManager::Lock()) \
+            JOIN_INTO_RA(a_, b_)                                                              \
         goto slow_value;                                                                      \
     }
 // The same with a small integer y (the _RI forms).
@@ -477,10 +483,7 @@ op_RC_TEST:
         int32 y = (int16)ins.C;                                                               \
         if (LIKELY(a_.Type == VAL_INTEGER)) {                                                 \
             int32 x = a_.as.Integer;                                                          \
-            if (integerFast) {                                                                \
-                PutInteger(&RA, (integerResult));                                             \
-                NEXT();                                                                       \
-            }                                                                                 \
+            PUT_FAST(integerFast, PutInteger, integerResult)                                  \
         }                                                                                     \
         else if (a_.Type == VAL_DECIMAL) {                                                    \
             float32 x = a_.as.Decimal, z = (float32)y;                                        \
@@ -488,19 +491,12 @@ op_RC_TEST:
             {                                                                                 \
                 float32 y = z;                                                                \
                 (void)y;                                                                      \
-                if (decimalFast) {                                                            \
-                    PutDecimal(&RA, (decimalResult));                                         \
-                    NEXT();                                                                   \
-                }                                                                             \
+                PUT_FAST(decimalFast, PutDecimal, decimalResult)                              \
             }                                                                                 \
         }                                                                                     \
         else if (original == OP_ADD && IsString(a_) && ScriptManager::Lock()) {              \
             VMValue number_ = INTEGER_VAL(y);                                                 \
-            VMValue joined_ = ins.K ? JoinChained(a_, number_, ins.K & RK_JOIN_EXTENDS, ins.K & RK_JOIN_EXTENDED) \
-                                    : JoinAsStrings(a_, number_);                             \
-            ScriptManager::Unlock();                                                          \
-            Copy(&RA, joined_);                                                               \
-            NEXT();                                                                           \
+            JOIN_INTO_RA(a_, number_)                                                         \
         }                                                                                     \
         goto slow_value;                                                                      \
     }
@@ -922,6 +918,8 @@ slow_call: {
 #undef CALL_NATIVE
 #undef ARITHMETIC_BODY
 #undef ARITHMETIC_IMMEDIATE_BODY
+#undef JOIN_INTO_RA
+#undef PUT_FAST
 #undef ORDERING_IMMEDIATE_BODY
 #undef EQUALITY_IMMEDIATE_BODY
 #undef ARITHMETIC_HANDLERS

@@ -37,7 +37,11 @@ from PIL import Image, ImageDraw
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(HERE, "..", "..", "tools")
-FONT_MAKER = os.path.join(HERE, "..", "..", "Demo", "Tools", "make_font_sprite.py")
+DEMO_TOOLS = os.path.join(HERE, "..", "..", "Demo", "Tools")
+FONT_MAKER = os.path.join(DEMO_TOOLS, "make_font_sprite.py")
+
+sys.path.insert(0, DEMO_TOOLS)
+from pixel_figure import leg, pose_sheet  # noqa: E402  (Demo/Tools/pixel_figure.py)
 
 TILE = 16
 # Tiles of Tiles.png, left to right; a tile's GID in the map is its index + 1.
@@ -150,22 +154,13 @@ def figure(stride=0, bob=0, blink=False, jump=False):
     hip = top + 17
     foot = 29 - (3 if jump else 0)
     for x, swing in ((5, -stride), (9, stride)):
-        for y in range(hip, foot):
-            shift = round(swing * (y - hip) / max(1, foot - 1 - hip))
-            draw.rectangle([x + shift, y, x + shift + 1, y], fill=TROUSERS)
-        shift = swing
-        draw.rectangle([x + shift, foot, x + shift + 2, foot + 1], fill=BOOTS)
+        leg(draw, hip, foot, x, swing, TROUSERS, BOOTS, shoe_height=2)
     return frame
 
 
 def draw_player():
-    sheet = Image.new("RGBA", (64, 64), (0, 0, 0, 0))
-    for i, pose in enumerate([figure(stride=2), figure(bob=1), figure(stride=-2), figure(bob=1)]):
-        sheet.paste(pose, (16 * i, 0))
-    sheet.paste(figure(), (0, 32))
-    sheet.paste(figure(blink=True), (16, 32))
-    sheet.paste(figure(stride=1, jump=True), (32, 32))
-    return sheet
+    walk = [figure(stride=2), figure(bob=1), figure(stride=-2), figure(bob=1)]
+    return pose_sheet(walk, figure(), figure(blink=True), figure(stride=1, jump=True))
 
 
 def draw_coin():

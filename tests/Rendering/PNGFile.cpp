@@ -8,6 +8,18 @@
 #include <fstream>
 #include <iterator>
 
+ARGBImage ImageOf(int width, int height, const std::function<uint32(int x, int y)>& pixel) {
+    ARGBImage image;
+    image.Width = width;
+    image.Height = height;
+    image.Pixels.reserve((size_t)width * height);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++)
+            image.Pixels.push_back(pixel(x, y));
+    }
+    return image;
+}
+
 bool ReadPNG(const std::string& path, ARGBImage* image) {
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -5,6 +5,7 @@
 
 #include <Engine/Includes/Standard.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct ARGBImage {
     int Height = 0;
     std::vector<uint32> Pixels; // rows top to bottom
 };
+
+// A width x height image whose pixel at column x, row y is pixel(x, y).
+ARGBImage ImageOf(int width, int height, const std::function<uint32(int x, int y)>& pixel);
 
 // False when the file is missing or not a PNG.
 bool ReadPNG(const std::string& path, ARGBImage* image);

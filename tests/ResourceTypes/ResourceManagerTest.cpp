@@ -20,14 +20,8 @@ Bytes BytesOf(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
-// Bytes that do not repeat in short cycles, and do not compress.
 Bytes Noise(size_t n, uint32 seed) {
-    Bytes bytes(n);
-    for (size_t i = 0; i < n; i++) {
-        seed = seed * 1664525u + 1013904223u;
-        bytes[i] = (uint8)(seed >> 24);
-    }
-    return bytes;
+    return BytesOf(NoiseBytes(n, seed));
 }
 
 // Runs in a fresh working directory with a "Resources" folder; the

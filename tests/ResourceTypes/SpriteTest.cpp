@@ -41,12 +41,8 @@ protected:
     }
 
     static void WriteSheet(const std::string& name, int width, int height) {
-        ARGBImage image;
-        image.Width = width;
-        image.Height = height;
-        for (int i = 0; i < width * height; i++)
-            image.Pixels.push_back(0xFF000000u | (uint32)i);
-        std::vector<uint8> png = EncodePNG(image);
+        std::vector<uint8> png =
+            EncodePNG(ImageOf(width, height, [width](int x, int y) { return 0xFF000000u | (uint32)(y * width + x); }));
         WriteResource(name, std::string(png.begin(), png.end()));
     }
     static void WriteBytes(const std::string& name, const std::vector<uint8>& bytes) {

@@ -11,16 +11,6 @@
 
 namespace {
 
-class EntitySequenceTest : public SceneTest {
-protected:
-    std::vector<Entity*> Pool(int count) {
-        std::vector<Entity*> pool;
-        for (int i = 0; i < count; i++)
-            pool.push_back(NewEntity());
-        return pool;
-    }
-};
-
 // What a sequence shows: its entities in order, the gaps left out.
 std::vector<Entity*> InOrder(const EntitySequence& sequence) {
     std::vector<Entity*> entities;
@@ -43,7 +33,7 @@ void EraseFirst(std::vector<Entity*>& list, Entity* entity) {
 }
 
 // Long runs of random changes, each checked against a plain vector that
-// does what the Parts of a draw group say: appends, removes the first
+// does what a draw group must: appends, removes the first
 // occurrence keeping the order, sorts stably by depth. Small pools repeat
 // entities often; large ones leave long runs of gaps to squeeze.
 struct Churn {
@@ -58,80 +48,97 @@ const Churn Churns[] = {
     {"a scene's worth", 700, 6000, 3},
 };
 
+const EntitySequence& Shown(const DrawGroupList& group) {
+    return *group.Entities;
+}
+const EntitySequence& Shown(const ObjectRegistry& registry) {
+    return registry.Entities;
+}
+void Finish(DrawGroupList& group) {
+    group.Dispose();
+}
+void Finish(ObjectRegistry&) {}
+
+class EntitySequenceTest : public SceneTest {
+protected:
+    std::vector<Entity*> Pool(int count) {
+        std::vector<Entity*> pool;
+        for (int i = 0; i < count; i++)
+            pool.push_back(NewEntity());
+        return pool;
+    }
+
+    // Each churn on a fresh List: of every hundred steps, 40 add (`add`
+    // changes the list and the model), 35 remove, 24 do what `other` does
+    // (look the entity up, sort ...) and one clears; after each step the
+    // list must show the model.
+    template <typename List, typename Add, typename Other>
+    void RunChurns(Add add, Other other) {
+        for (const Churn& c : Churns) {
+            SCOPED_TRACE(c.name);
+            std::vector<Entity*> pool = Pool(c.pool);
+            std::mt19937 random(c.seed);
+            List list;
+            std::vector<Entity*> model;
+            for (int step = 0; step < c.steps; step++) {
+                Entity* entity = pool[random() % pool.size()];
+                unsigned op = random() % 100;
+                if (op < 40)
+                    add(list, model, entity);
+                else if (op < 75) {
+                    list.Remove(entity);
+                    EraseFirst(model, entity);
+                }
+                else if (op < 99)
+                    other(list, model, entity, op, pool, random, step);
+                else {
+                    list.Clear();
+                    model.clear();
+                }
+                ASSERT_EQ(InOrder(Shown(list)), model) << "step " << step;
+                ASSERT_EQ(list.Count(), (int)model.size());
+            }
+            Finish(list);
+        }
+    }
+};
+
 TEST_F(EntitySequenceTest, DrawGroupsHoldWhatAPlainListWould) {
-    for (const Churn& c : Churns) {
-        SCOPED_TRACE(c.name);
-        std::vector<Entity*> pool = Pool(c.pool);
-        std::mt19937 random(c.seed);
-        DrawGroupList group;
-        std::vector<Entity*> model;
-        for (int step = 0; step < c.steps; step++) {
-            Entity* entity = pool[random() % pool.size()];
-            unsigned op = random() % 100;
-            if (op < 40) {
-                // Not asked first: a group takes an entity twice.
-                EXPECT_EQ(group.Add(entity), (int)model.size());
-                model.push_back(entity);
-            }
-            else if (op < 75) {
-                group.Remove(entity);
-                EraseFirst(model, entity);
-            }
-            else if (op < 90) {
+    RunChurns<DrawGroupList>(
+        [](DrawGroupList& group, std::vector<Entity*>& model, Entity* entity) {
+            // Not asked first: a group takes an entity twice.
+            EXPECT_EQ(group.Add(entity), (int)model.size());
+            model.push_back(entity);
+        },
+        [](DrawGroupList& group, std::vector<Entity*>& model, Entity* entity, unsigned op,
+            const std::vector<Entity*>& pool, std::mt19937& random, int step) {
+            if (op < 90) {
                 EXPECT_EQ(group.GetEntityIndex(entity), PositionIn(model, entity)) << "step " << step;
                 EXPECT_EQ(group.Contains(entity), PositionIn(model, entity) >= 0);
+                return;
             }
-            else if (op < 99) {
-                // Few depths, so that many are equal and keep their order.
-                for (Entity* e : pool)
-                    e->Depth = (float)(random() % 4);
-                group.Sort();
-                std::stable_sort(model.begin(), model.end(), [](Entity* a, Entity* b) { return a->Depth < b->Depth; });
-            }
-            else {
-                group.Clear();
-                model.clear();
-            }
-            ASSERT_EQ(InOrder(*group.Entities), model) << "step " << step;
-            ASSERT_EQ(group.Count(), (int)model.size());
-        }
-        group.Dispose();
-    }
+            // Few depths, so that many are equal and keep their order.
+            for (Entity* e : pool)
+                e->Depth = (float)(random() % 4);
+            group.Sort();
+            std::stable_sort(model.begin(), model.end(), [](Entity* a, Entity* b) { return a->Depth < b->Depth; });
+        });
 }
 
 TEST_F(EntitySequenceTest, RegistriesHoldWhatAPlainListWould) {
-    for (const Churn& c : Churns) {
-        SCOPED_TRACE(c.name);
-        std::vector<Entity*> pool = Pool(c.pool);
-        std::mt19937 random(c.seed);
-        ObjectRegistry registry;
-        std::vector<Entity*> model;
-        for (int step = 0; step < c.steps; step++) {
-            Entity* entity = pool[random() % pool.size()];
-            unsigned op = random() % 100;
-            if (op < 40) {
-                registry.Add(entity);
-                if (PositionIn(model, entity) < 0)
-                    model.push_back(entity);
-            }
-            else if (op < 75) {
-                registry.Remove(entity);
-                EraseFirst(model, entity);
-            }
-            else if (op < 99) {
-                int n = (int)(random() % (model.size() + 2)) - 1;
-                Entity* nth = n >= 0 && n < (int)model.size() ? model[n] : NULL;
-                EXPECT_EQ(registry.GetNth(n), nth) << "step " << step << ", n " << n;
-                EXPECT_EQ(registry.Contains(entity), PositionIn(model, entity) >= 0);
-            }
-            else {
-                registry.Clear();
-                model.clear();
-            }
-            ASSERT_EQ(InOrder(registry.Entities), model) << "step " << step;
-            ASSERT_EQ(registry.Count(), (int)model.size());
-        }
-    }
+    RunChurns<ObjectRegistry>(
+        [](ObjectRegistry& registry, std::vector<Entity*>& model, Entity* entity) {
+            registry.Add(entity);
+            if (PositionIn(model, entity) < 0)
+                model.push_back(entity);
+        },
+        [](ObjectRegistry& registry, std::vector<Entity*>& model, Entity* entity, unsigned,
+            const std::vector<Entity*>&, std::mt19937& random, int step) {
+            int n = (int)(random() % (model.size() + 2)) - 1;
+            Entity* nth = n >= 0 && n < (int)model.size() ? model[n] : NULL;
+            EXPECT_EQ(registry.GetNth(n), nth) << "step " << step << ", n " << n;
+            EXPECT_EQ(registry.Contains(entity), PositionIn(model, entity) >= 0);
+        });
 }
 
 // Removals during a walk leave gaps that stay until the walk is over: the

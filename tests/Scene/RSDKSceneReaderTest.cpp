@@ -259,19 +259,8 @@ TEST_F(RSDKScenes, AnObjectNamingNoClassIsReportedOncePerNameAndScene) {
     // Names no other test loads: the warnings are once per program run.
     WriteBytes("Resources/Stages/GHZ/Act1.bin", scene.Write());
     WriteBytes("Resources/Stages/GHZ/Act2.bin", scene.Write());
-    struct {
-        const char* Scene;
-        size_t Spring, Bumper; // warnings in this load
-    } loads[] = {{"Stages/GHZ/Act1.bin", 1, 1}, {"Stages/GHZ/Act1.bin", 0, 0}, {"Stages/GHZ/Act2.bin", 1, 1}};
-    for (const auto& load : loads) {
-        std::string log = LoadAndStart(load.Scene);
-        std::string named = std::string("WARNING: RSDK scene \"") + load.Scene + "\": object ";
-        EXPECT_EQ(Occurrences(log, named + "\"Spring\" names no script class; it is left out."), load.Spring)
-            << load.Scene << log;
-        EXPECT_EQ(Occurrences(log, named + "\"Bumper\" names no script class"), load.Bumper) << load.Scene;
-        EXPECT_EQ(Occurrences(log, "\"Ring\" names no"), 0u);
-        EXPECT_EQ(Tags(Scene::StaticObjectFirst), "Ring2") << "the load goes on";
-    }
+    ExpectEachMissingClassWarnedOncePerFile("RSDK scene", "Stages/GHZ/Act1.bin", "Stages/GHZ/Act2.bin",
+        {"Spring", "Bumper"}, "Ring", "Ring2");
     Stop();
 }
 

@@ -80,6 +80,30 @@ protected:
         return log.Text();
     }
 
+    // `first` and `second` hold the same objects, of which those named
+    // `missing` have no script class and `known` has one: each missing name
+    // is warned of once per file (the first in full), loading the first file
+    // again warns of none, and the load goes on to leave `tags`.
+    void ExpectEachMissingClassWarnedOncePerFile(const char* format, const char* first, const char* second,
+        const std::vector<std::string>& missing, const std::string& known, const char* tags) {
+        struct {
+            const char* Scene;
+            size_t Warnings; // of each missing name in this load
+        } loads[] = {{first, 1}, {first, 0}, {second, 1}};
+        for (const auto& load : loads) {
+            std::string log = LoadAndStart(load.Scene);
+            std::string named = std::string("WARNING: ") + format + " \"" + load.Scene + "\": object ";
+            EXPECT_EQ(Occurrences(log, named + "\"" + missing[0] + "\" names no script class; it is left out."),
+                load.Warnings)
+                << load.Scene << log;
+            for (size_t i = 1; i < missing.size(); i++)
+                EXPECT_EQ(Occurrences(log, named + "\"" + missing[i] + "\" names no script class"), load.Warnings)
+                    << load.Scene;
+            EXPECT_EQ(Occurrences(log, "\"" + known + "\" names no"), 0u);
+            EXPECT_EQ(Tags(Scene::StaticObjectFirst), tags) << "the load goes on";
+        }
+    }
+
     // The entities of a scene list, in order.
     static std::vector<ScriptEntity*> EntitiesOf(Entity* first) {
         std::vector<ScriptEntity*> entities;

@@ -448,19 +448,8 @@ TEST_F(TiledMaps, AnObjectNamingNoClassIsReportedOncePerNameAndMap) {
                        " </objectgroup>\n";
     Write("Resources/maps/one.tmx", TiledMap::Map(body));
     Write("Resources/maps/two.tmx", TiledMap::Map(body));
-    struct {
-        const char* Map;
-        size_t Coinn, Gem; // warnings in this load
-    } loads[] = {{"maps/one.tmx", 1, 1}, {"maps/one.tmx", 0, 0}, {"maps/two.tmx", 1, 1}};
-    for (const auto& load : loads) {
-        std::string log = LoadAndStart(load.Map);
-        std::string map = std::string("WARNING: Tiled map \"") + load.Map + "\": object ";
-        EXPECT_EQ(Occurrences(log, map + "\"Coinn\" names no script class; it is left out."), load.Coinn)
-            << load.Map << log;
-        EXPECT_EQ(Occurrences(log, map + "\"Gem\" names no script class"), load.Gem) << load.Map;
-        EXPECT_EQ(Occurrences(log, "\"Ball\" names no"), 0u);
-        EXPECT_EQ(Tags(Scene::StaticObjectFirst), "Ball1") << "the load goes on";
-    }
+    ExpectEachMissingClassWarnedOncePerFile("Tiled map", "maps/one.tmx", "maps/two.tmx", {"Coinn", "Gem"}, "Ball",
+        "Ball1");
     Stop();
 }
 

@@ -222,19 +222,8 @@ TEST_F(SceneReader, AnEntityNamingNoClassIsReportedOncePerNameAndScene) {
     scene.Entities = {ghost, plain, ghost, wisp};
     WriteScene("Scenes/One.zcsn", scene);
     WriteScene("Scenes/Two.zcsn", scene);
-    struct {
-        const char* Scene;
-        size_t Ghost, Wisp; // warnings in this load
-    } loads[] = {{"Scenes/One.zcsn", 1, 1}, {"Scenes/One.zcsn", 0, 0}, {"Scenes/Two.zcsn", 1, 1}};
-    for (const auto& load : loads) {
-        std::string log = LoadAndStart(load.Scene);
-        std::string named = std::string("WARNING: Zavel scene \"") + load.Scene + "\": object ";
-        EXPECT_EQ(Occurrences(log, named + "\"Ghost\" names no script class; it is left out."), load.Ghost)
-            << load.Scene << log;
-        EXPECT_EQ(Occurrences(log, named + "\"Wisp\" names no script class"), load.Wisp) << load.Scene;
-        EXPECT_EQ(Occurrences(log, "\"Plain\" names no"), 0u);
-        EXPECT_EQ(Tags(Scene::StaticObjectFirst), "Plain") << "the load goes on";
-    }
+    ExpectEachMissingClassWarnedOncePerFile("Zavel scene", "Scenes/One.zcsn", "Scenes/Two.zcsn", {"Ghost", "Wisp"},
+        "Plain", "Plain");
     Stop();
 }
 

@@ -5,6 +5,7 @@
 #include "Tools/ToolTestUtils.h"
 
 #include "LogCapture.h"
+#include "TestUtils.h"
 
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/ResourceTypes/ResourceManager.h>
@@ -15,17 +16,6 @@
 #include <utime.h>
 
 namespace {
-
-// Bytes that do not compress.
-std::string Noise(size_t n) {
-    std::string bytes(n, '\0');
-    uint32 seed = 12345;
-    for (size_t i = 0; i < n; i++) {
-        seed = seed * 1664525u + 1013904223u;
-        bytes[i] = (char)(seed >> 24);
-    }
-    return bytes;
-}
 
 class PackTool : public ::testing::Test {
 protected:
@@ -44,7 +34,7 @@ protected:
         return {
             {"Resources/GameConfig.xml", "<gameconfig><startscene>Scenes/Level.tmx</startscene></gameconfig>"},
             {"Resources/Scenes/Level.tmx", std::string(3000, 'x') + "<map/>"},
-            {"Resources/Sounds/Noise.wav", Noise(4096)},
+            {"Resources/Sounds/Noise.wav", NoiseBytes(4096, 12345)},
             {"Resources/Empty.txt", ""},
             {"Resources/Deep/er/still/Name With Spaces.txt", "spaces"},
         };
@@ -143,7 +133,7 @@ TEST_F(PackTool, ListAndExtractReadWhatMakeWrote) {
 
     ToolRun extract = RunTool(Dir.Path, "pack.py", {"extract", pack, "Sounds/Noise.wav", "-o", Dir.File("out.wav")});
     ASSERT_EQ(extract.Status, 0) << extract.Output;
-    EXPECT_EQ(ReadTextFile(Dir.File("out.wav")), Noise(4096));
+    EXPECT_EQ(ReadTextFile(Dir.File("out.wav")), NoiseBytes(4096, 12345));
 }
 
 TEST_F(PackTool, RefusedInputSaysWhy) {

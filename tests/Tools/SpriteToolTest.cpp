@@ -12,6 +12,7 @@
 #include <Engine/ResourceTypes/ISprite.h>
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -33,17 +34,25 @@ protected:
         GameFolderTest::TearDown();
     }
     static void WriteSheet(const std::string& name, int width, int height) {
-        ARGBImage image;
-        image.Width = width;
-        image.Height = height;
-        image.Pixels.assign((size_t)width * height, 0xFF336699u);
-        std::vector<uint8> png = EncodePNG(image);
+        std::vector<uint8> png = EncodePNG(ImageOf(width, height, [](int, int) { return 0xFF336699u; }));
         WriteResource(name, std::string(png.begin(), png.end()));
     }
     ToolRun Make(const std::string& input, const std::vector<std::string>& more = {}) {
         std::vector<std::string> args = {"Resources/Sprites/" + input, "-o", "Resources/Sprites/Hero.bin"};
         args.insert(args.end(), more.begin(), more.end());
         return RunTool(Dir.Path, "sprite.py", args);
+    }
+    // Makes Hero.bin of `input` and loads it into *sprite: it must load,
+    // with `animations` animations.
+    void MakeAndLoad(const std::string& input, const std::vector<std::string>& more, size_t animations,
+        std::unique_ptr<ISprite>* sprite) {
+        ToolRun run = Make(input, more);
+        ASSERT_EQ(run.Status, 0) << run.Output;
+
+        LogCapture log;
+        sprite->reset(new ISprite("Sprites/Hero.bin"));
+        ASSERT_FALSE((*sprite)->LoadFailed) << log.Text();
+        ASSERT_EQ((*sprite)->Animations.size(), animations);
     }
 
     struct Expected {
@@ -81,13 +90,9 @@ TEST_F(SpriteTool, ADescriptionBecomesTheAnimationsItDescribes) {
         "animation Jump\n"
         "  frame 2 1 duration 0 pivot 7 20 hitbox Body -4 -18 4 2 id 40\n"
         "  frame rect 48 24 16 24 duration -1  # held: a negative duration\n");
-    ToolRun run = Make("Hero.sprite");
-    ASSERT_EQ(run.Status, 0) << run.Output;
-
-    LogCapture log;
-    ISprite sprite("Sprites/Hero.bin");
-    ASSERT_FALSE(sprite.LoadFailed) << log.Text();
-    ASSERT_EQ(sprite.Animations.size(), 2u);
+    std::unique_ptr<ISprite> made;
+    ASSERT_NO_FATAL_FAILURE(MakeAndLoad("Hero.sprite", {}, 2, &made));
+    ISprite& sprite = *made;
     EXPECT_STREQ(sprite.Animations[0].Name, "Walk");
     EXPECT_EQ(sprite.Animations[0].AnimationSpeed, 2);
     EXPECT_EQ(sprite.Animations[0].FrameToLoop, 1);
@@ -120,13 +125,9 @@ TEST_F(SpriteTool, ASpriteEditorsJSONBecomesItsTaggedAnimations) {
            "frameTags": [{"name": "Run", "from": 0, "to": 2, "direction": "pingpong"},
                          {"name": "Stand", "from": 0, "to": 0, "direction": "forward"}]}
 })");
-    ToolRun run = Make("Hero.json", {"--hitbox=-5,-22,5,0"});
-    ASSERT_EQ(run.Status, 0) << run.Output;
-
-    LogCapture log;
-    ISprite sprite("Sprites/Hero.bin");
-    ASSERT_FALSE(sprite.LoadFailed) << log.Text();
-    ASSERT_EQ(sprite.Animations.size(), 2u);
+    std::unique_ptr<ISprite> made;
+    ASSERT_NO_FATAL_FAILURE(MakeAndLoad("Hero.json", {"--hitbox=-5,-22,5,0"}, 2, &made));
+    ISprite& sprite = *made;
     EXPECT_STREQ(sprite.Animations[0].Name, "Run");
     EXPECT_EQ(sprite.Animations[0].Frames.size(), 4u); // 0 1 2 1
     EXPECT_STREQ(sprite.Animations[1].Name, "Stand");

@@ -34,16 +34,24 @@ class TileCollisionTool : public SceneGameTest {
 protected:
     // A sheet of 16-pixel tiles in a row, each pixel opaque where solid(tile, x, y).
     static std::vector<uint8> Sheet(int tiles, const std::function<bool(int, int, int)>& solid) {
-        ARGBImage image;
-        image.Width = 16 * tiles;
-        image.Height = 16;
-        for (int y = 0; y < 16; y++) {
-            for (int x = 0; x < image.Width; x++)
-                image.Pixels.push_back(solid(x / 16, x % 16, y) ? 0xFF808080u : 0x00000000u);
-        }
-        return EncodePNG(image);
+        return EncodePNG(
+            ImageOf(16 * tiles, 16, [&solid](int x, int y) { return solid(x / 16, x % 16, y) ? 0xFF808080u : 0u; }));
     }
     ToolRun Make(const std::vector<std::string>& args) { return RunTool(Dir.Path, "tile-collision.py", args); }
+    // The tool makes `config` of the resource `input`, saying `says`; the
+    // scene then loads and starts without an error, and the file reads back
+    // without a word: one record for each of the tiles.
+    void MakeAndLoad(const std::string& input, const char* config, const char* says, const char* scene) {
+        ToolRun run = Make({"Resources/" + input, "-o", std::string("Resources/") + config});
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        EXPECT_NE(run.Output.find(says), std::string::npos) << run.Output;
+
+        std::string log = LoadAndStart(scene);
+        EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+        LogCapture read;
+        ASSERT_TRUE(Scene::LoadTileCollisions(config, 0));
+        EXPECT_EQ(read.Text(), "") << "one record for each of the tiles";
+    }
 
     static void ExpectShapes(const std::vector<Shape>& shapes) {
         for (const Shape& shape : shapes) {
@@ -84,15 +92,8 @@ TEST_F(TileCollisionTool, TheOpaquePixelsOfAnEngineScenesTilesetShapeItsTiles) {
     scene.Layers.push_back(layer);
     WriteScene("Scenes/Level.zcsn", scene);
 
-    ToolRun run = Make({"Resources/Scenes/Tileset.png", "-o", "Resources/Scenes/TileConfig.bin"});
-    ASSERT_EQ(run.Status, 0) << run.Output;
-    EXPECT_NE(run.Output.find("6 tiles, 5 with collision"), std::string::npos) << run.Output;
-
-    std::string log = LoadAndStart("Scenes/Level.zcsn");
-    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-    LogCapture read;
-    ASSERT_TRUE(Scene::LoadTileCollisions("Scenes/TileConfig.bin", 0));
-    EXPECT_EQ(read.Text(), "") << "one record for each of the image's tiles";
+    ASSERT_NO_FATAL_FAILURE(MakeAndLoad("Scenes/Tileset.png", "Scenes/TileConfig.bin", "6 tiles, 5 with collision",
+        "Scenes/Level.zcsn"));
     ExpectShapes({
         {0, false, None, 0},
         {1, false, Columns([](int) { return 0; }), 0},
@@ -141,15 +142,8 @@ TEST_F(TileCollisionTool, TheShapesOfATiledTilesetShapeTheMapsTiles) {
         " <layer id=\"1\" name=\"Ground\" width=\"2\" height=\"1\">\n"
         "  <data encoding=\"base64\" compression=\"zlib\">eJxjZGBgYAJiAAAYAAQ=</data>\n </layer>\n</map>\n");
 
-    ToolRun run = Make({"Resources/Scenes/Level/Level.tmx", "-o", "Resources/Scenes/Level/TileConfig.bin"});
-    ASSERT_EQ(run.Status, 0) << run.Output;
-    EXPECT_NE(run.Output.find("8 tiles, 7 with collision"), std::string::npos) << run.Output;
-
-    std::string log = LoadAndStart("Scenes/Level/Level.tmx");
-    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-    LogCapture read;
-    ASSERT_TRUE(Scene::LoadTileCollisions("Scenes/Level/TileConfig.bin", 0));
-    EXPECT_EQ(read.Text(), "") << "one record for each of the tileset's tiles";
+    ASSERT_NO_FATAL_FAILURE(MakeAndLoad("Scenes/Level/Level.tmx", "Scenes/Level/TileConfig.bin",
+        "8 tiles, 7 with collision", "Scenes/Level/Level.tmx"));
     ExpectShapes({
         {1, false, Columns([](int) { return 0; }), 0},                          // a rectangle
         {2, false, Columns([](int x) { return 15 - x; }), 0xE0},                // a polygon rising right
