@@ -243,7 +243,7 @@ static inline void Reset3D() {
 
 static inline VMValue ArrayOf(std::vector<VMValue> values) {
     ObjArray* array = NewArray();
-    *array->Values = values;
+    array->Values->assign(values.begin(), values.end());
     return OBJECT_VAL(array);
 }
 

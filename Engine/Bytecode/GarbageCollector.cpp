@@ -98,7 +98,8 @@ void GarbageCollector::GrayHashMap(void* map) {
     ((HashMap<VMValue>*)map)->WithAll([](uint32, VMValue value) { GrayValue(value); });
 }
 
-static void GrayValues(const std::vector<VMValue>* values) {
+template <typename Vector>
+static void GrayValues(const Vector* values) {
     if (!values)
         return;
     for (const VMValue& value : *values)

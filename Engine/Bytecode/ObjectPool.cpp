@@ -193,7 +193,7 @@ void* ObjectPool::Allocate(size_t size, uint8* poolClass) {
     *poolClass = 0;
     if (size == 0 || size > LargestBlock)
         return NULL;
-    uint8 cls = (uint8)((size + Granule - 1) / Granule);
+    uint8 cls = ClassOf(size);
     size_t bytes = (size_t)cls * Granule;
     FreeBlock* block = FreeLists[cls];
     if (block) {

@@ -38,6 +38,9 @@ public:
     static void* Allocate(size_t size, uint8* poolClass);
     // Takes back a block that Allocate gave with that class.
     static void Free(void* block, uint8 poolClass);
+    // The class Allocate gives a block of `size` bytes (1 to LargestBlock),
+    // for callers that know a block's size and so keep no class beside it.
+    static uint8 ClassOf(size_t size) { return (uint8)((size + Granule - 1) / Granule); }
 
     // A block of `size` bytes from the pool, or from the tracked allocator
     // under `label` while memory tracking is on or for a size the pool does

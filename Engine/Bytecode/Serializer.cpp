@@ -281,7 +281,7 @@ void Serializer::WriteObject(Obj* object) {
         break;
     }
     case OBJ_ARRAY: {
-        std::vector<VMValue>& values = *((ObjArray*)object)->Values;
+        ArrayValues& values = *((ObjArray*)object)->Values;
         WriteObjectPreamble(KIND_ARRAY);
         PutUInt32((uint32)values.size());
         for (const VMValue& value : values)
@@ -647,7 +647,7 @@ void Serializer::ReadObject(ByteCursor& in, Obj* object) {
             if (count > body.Remaining())
                 Fail("Serialized array of %u values does not fit in its size!", count);
             else {
-                std::vector<VMValue>* values = ((ObjArray*)object)->Values;
+                ArrayValues* values = ((ObjArray*)object)->Values;
                 values->reserve(count);
                 for (uint32 i = 0; i < count && !Failed; i++) {
                     VMValue value = ReadValue(body);

@@ -160,19 +160,64 @@ ObjUpvalue* NewUpvalue(VMValue* slot) {
 }
 
 ObjArray* NewArray() {
-    size_t size = sizeof(ObjArray) + sizeof(std::vector<VMValue>);
+    size_t size = sizeof(ObjArray) + sizeof(ArrayValues);
     ObjArray* array = (ObjArray*)Rename(AllocateObjectBlock(size, sizeof(ObjArray), OBJ_ARRAY), "NewArray");
     array->Object.Class = ArrayImpl::Class;
-    array->Values = new (array + 1) std::vector<VMValue>();
+    array->Values = new (array + 1) ArrayValues();
     return array;
 }
 
+void* AllocateArrayBlock(size_t bytes) {
+    if (bytes == 0 || bytes > ObjectPool::LargestBlock)
+        return ::operator new(bytes);
+    // The pool is shared by every VM thread, as in AllocateObjectBlock.
+    bool locked = ScriptManager::Lock();
+    uint8 poolClass;
+    void* block = ObjectPool::Allocate(bytes, &poolClass);
+    if (locked)
+        ScriptManager::Unlock();
+    if (!block)
+        Memory::OutOfMemory("Out of memory for an array's elements!");
+    return block;
+}
+
+void FreeArrayBlock(void* block, size_t bytes) {
+    if (bytes == 0 || bytes > ObjectPool::LargestBlock) {
+        ::operator delete(block);
+        return;
+    }
+    bool locked = ScriptManager::Lock();
+    ObjectPool::Free(block, ObjectPool::ClassOf(bytes));
+    if (locked)
+        ScriptManager::Unlock();
+}
+
+// A map's block: the record, both tables' records, then both tables' first
+// MapFirstSlots slots, so that a new map is one pool block rather than four
+// allocations. The tables leave their first slots when they first grow, as
+// tables in caller storage do; what the block holds beyond the record is
+// exactly what ObjectBlockSize counts for the two tables at that size.
+static constexpr int32 MapFirstSlots = 4;
+static constexpr size_t MapValuesAt = sizeof(ObjMap);
+static constexpr size_t MapKeysAt = MapValuesAt + sizeof(HashMap<VMValue>);
+static constexpr size_t MapValueSlotsAt = MapKeysAt + sizeof(HashMap<ObjString*>);
+static constexpr size_t MapKeySlotsAt = MapValueSlotsAt + MapFirstSlots * sizeof(HashMapElement<VMValue>);
+static constexpr size_t MapBlockSize = MapKeySlotsAt + MapFirstSlots * sizeof(HashMapElement<ObjString*>);
+static_assert(MapValuesAt % alignof(HashMap<VMValue>) == 0 && MapKeysAt % alignof(HashMap<ObjString*>) == 0 &&
+                  MapValueSlotsAt % alignof(HashMapElement<VMValue>) == 0 &&
+                  MapKeySlotsAt % alignof(HashMapElement<ObjString*>) == 0,
+              "a map's tables and slots lie aligned in its block");
+static_assert(MapBlockSize <= ObjectPool::LargestBlock, "a new map is one pool block");
+
 ObjMap* NewMap() {
-    ObjMap* map = ALLOCATE_OBJ(ObjMap, OBJ_MAP, "NewMap");
+    uint8* block = (uint8*)Rename(AllocateObjectBlock(MapBlockSize, sizeof(ObjMap), OBJ_MAP), "NewMap");
+    ObjMap* map = (ObjMap*)block;
     map->Object.Class = MapImpl::Class;
-    map->Values = new HashMap<VMValue>(NULL, 4);
-    map->Keys = new HashMap<ObjString*>(NULL, 4);
-    GarbageCollector::CountBlock(ObjectBlockSize((Obj*)map));
+    HashMapElement<VMValue>* valueSlots = (HashMapElement<VMValue>*)(block + MapValueSlotsAt);
+    HashMapElement<ObjString*>* keySlots = (HashMapElement<ObjString*>*)(block + MapKeySlotsAt);
+    memset((void*)valueSlots, 0, MapBlockSize - MapValueSlotsAt);
+    map->Values = new (block + MapValuesAt) HashMap<VMValue>(NULL, MapFirstSlots, valueSlots);
+    map->Keys = new (block + MapKeysAt) HashMap<ObjString*>(NULL, MapFirstSlots, keySlots);
     return map;
 }
 
@@ -313,7 +358,7 @@ size_t ObjectBlockSize(Obj* object) {
         return (size_t)instance->InlineCapacity * sizeof(VMValue) + InstanceFields::OutsideBytes(instance);
     }
     case OBJ_ARRAY: {
-        std::vector<VMValue>* values = ((ObjArray*)object)->Values;
+        ArrayValues* values = ((ObjArray*)object)->Values;
         return values ? sizeof(*values) + values->capacity() * sizeof(VMValue) : 0;
     }
     case OBJ_MAP: {
@@ -346,17 +391,22 @@ void FreeObjectParts(Obj* object) {
         break;
     case OBJ_ARRAY: {
         // The vector's record is in the array's block; its elements are not.
-        typedef std::vector<VMValue> Vector;
         ObjArray* array = (ObjArray*)object;
         if (array->Values)
-            array->Values->~Vector();
+            array->Values->~ArrayValues();
         array->Values = NULL;
         break;
     }
     case OBJ_MAP: {
+        // The tables' records are in the map's block; slots they grew into
+        // are not.
         ObjMap* map = (ObjMap*)object;
-        delete map->Keys;
-        delete map->Values;
+        if (map->Keys)
+            map->Keys->~HashMap();
+        if (map->Values)
+            map->Values->~HashMap();
+        map->Keys = NULL;
+        map->Values = NULL;
         break;
     }
     case OBJ_NAMESPACE:

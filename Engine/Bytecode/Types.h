@@ -329,17 +329,45 @@ struct ObjUpvalue {
     ObjUpvalue* Next;
 };
 
-// Owns the Values vector, whose record follows the array's in its block
-// (NewArray): an array is one allocation until it holds elements.
-struct ObjArray {
-    Obj Object;
-    std::vector<VMValue>* Values;
+// Element buffers of script arrays up to ObjectPool::LargestBlock bytes (32
+// values) come from the object pool, larger ones from operator new: which of
+// the two follows from the size alone, so a buffer needs no mark of its own.
+// Scripts make short arrays by the million (every keys(), every small
+// literal), and a pool block is a free-list pop where malloc walks its bins.
+// The buffers were never the tracked allocator's, so leak lists do not
+// change; the pool's own failure to map a chunk is out of memory.
+void* AllocateArrayBlock(size_t bytes);
+void FreeArrayBlock(void* block, size_t bytes);
+
+template <typename T>
+struct ArrayAllocator {
+    typedef T value_type;
+    ArrayAllocator() = default;
+    template <typename U>
+    ArrayAllocator(const ArrayAllocator<U>&) {}
+    T* allocate(size_t count) { return (T*)AllocateArrayBlock(count * sizeof(T)); }
+    void deallocate(T* block, size_t count) { FreeArrayBlock(block, count * sizeof(T)); }
+    template <typename U>
+    bool operator==(const ArrayAllocator<U>&) const { return true; }
+    template <typename U>
+    bool operator!=(const ArrayAllocator<U>&) const { return false; }
 };
 
-static_assert(sizeof(ObjArray) % alignof(std::vector<VMValue>) == 0, "an array's vector follows its record");
+typedef std::vector<VMValue, ArrayAllocator<VMValue>> ArrayValues;
+
+// Owns the Values vector, whose record follows the array's in its block
+// (NewArray): an array is one allocation until it holds elements, and two
+// pool blocks while it holds up to 32.
+struct ObjArray {
+    Obj Object;
+    ArrayValues* Values;
+};
+
+static_assert(sizeof(ObjArray) % alignof(ArrayValues) == 0, "an array's vector follows its record");
 
 // Owns both tables (not the key strings, which the collector reaches through
-// the map). Both use the default text hash, so a key text has the same key in
+// the map); their records and first slots are in the map's block (NewMap),
+// the slots they grow into are their own. Both use the default text hash, so a key text has the same key in
 // both; Values keeps the insertion order that iteration follows, Keys the
 // strings for listing and printing. A key string's text is the key's whole
 // text (no NUL inside), and it is often the very string the key was stored

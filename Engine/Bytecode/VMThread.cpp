@@ -146,7 +146,7 @@ static inline bool IsKeyText(const VMValue& value) {
 static inline VMValue* ArraySlot(Obj* object, const VMValue& index) {
     if (object->Type != OBJ_ARRAY || index.Type != VAL_INTEGER)
         return NULL;
-    std::vector<VMValue>* values = ((ObjArray*)object)->Values;
+    ArrayValues* values = ((ObjArray*)object)->Values;
     if (UNLIKELY((uint32)index.as.Integer >= (uint32)values->size()))
         return NULL;
     return &(*values)[(uint32)index.as.Integer];
@@ -791,7 +791,7 @@ invoke: {
     // (or the first, null one), answered as they answer.
     if (object->Type == OBJ_ARRAY && ins.B == 1) {
         VMValue state = *invokeArgument;
-        std::vector<VMValue>* values = ((ObjArray*)object)->Values;
+        ArrayValues* values = ((ObjArray*)object)->Values;
         if (native == ArrayImpl::VM_Iterate && (state.Type == VAL_NULL || state.Type == VAL_INTEGER)) {
             int64 next = state.Type == VAL_NULL ? 0 : (int64)state.as.Integer + 1;
             if (next >= 0 && next < (int64)values->size())

@@ -61,7 +61,7 @@ static int PrintDescription(PrintBuffer* buffer, const char* format, ...) {
 
 static int PrintArray(PrintBuffer* buffer, ObjArray* array, int indent, bool prettyPrint) {
     PrintText(buffer, prettyPrint ? "[\n" : "[");
-    std::vector<VMValue>& values = *array->Values;
+    ArrayValues& values = *array->Values;
     for (size_t i = 0; i < values.size(); i++) {
         if (i > 0)
             PrintText(buffer, prettyPrint ? ",\n" : ",");

@@ -152,7 +152,7 @@ TEST_F(BuiltinClassesTest, MapKeysAreTheMapsKeyStringsInInsertionOrder) {
     MapSet(map, "mid", INTEGER_VAL(3));
     VMValue keys = CallNative(MapImpl::VM_GetKeys, {OBJECT_VAL(map)});
     ASSERT_TRUE(IS_ARRAY(keys));
-    std::vector<VMValue>& values = *AS_ARRAY(keys)->Values;
+    ArrayValues& values = *AS_ARRAY(keys)->Values;
     ASSERT_EQ(values.size(), (size_t)3);
     const char* expected[] = {"zeta", "alpha", "mid"};
     for (int i = 0; i < 3; i++) {

@@ -163,7 +163,7 @@ protected:
         Application::Platform = Application::PLATFORM_ANDROID;
         FakeInputSource::TouchDevice device{1, {}};
         ObjArray* list = LOCAL::GetArray(args, 0, threadID);
-        for (VMValue finger : list ? *list->Values : std::vector<VMValue>()) {
+        for (VMValue finger : list ? *list->Values : ArrayValues()) {
             ObjArray* xy = AS_ARRAY(finger);
             device.Fingers.push_back({AS_ANY_DECIMAL((*xy->Values)[0]), AS_ANY_DECIMAL((*xy->Values)[1])});
         }

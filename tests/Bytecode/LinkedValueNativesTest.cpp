@@ -18,7 +18,7 @@ protected:
 
     static VMValue ArrayOf(std::vector<VMValue> values) {
         ObjArray* array = NewArray();
-        *array->Values = values;
+        array->Values->assign(values.begin(), values.end());
         return OBJECT_VAL(array);
     }
 };
@@ -60,7 +60,7 @@ TEST_F(LinkedValueNativesTest, NumbersPrintAndSortByTheVariablesValue) {
     // Linked integers order as integers, linked decimals as decimals.
     VMValue array = ArrayOf({INTEGER_VAL(3), LinkedDecimal(), LinkedInteger(), INTEGER_VAL(-7)});
     CallNative(Array_Sort, {array});
-    std::vector<VMValue>& sorted = *AS_ARRAY(array)->Values;
+    ArrayValues& sorted = *AS_ARRAY(array)->Values;
     EXPECT_EQ(sorted[0].Type, VAL_INTEGER);
     EXPECT_EQ(sorted[1].Type, VAL_LINKED_INTEGER);
     EXPECT_EQ(sorted[2].Type, VAL_LINKED_DECIMAL);

@@ -80,7 +80,7 @@ protected:
     static VMValue Str(const char* text) { return OBJECT_VAL(CopyString(text)); }
     static VMValue ArrayOf(std::vector<VMValue> values) {
         ObjArray* array = NewArray();
-        *array->Values = values;
+        array->Values->assign(values.begin(), values.end());
         return OBJECT_VAL(array);
     }
     // Puts as the element instruction does: the value, and a key string

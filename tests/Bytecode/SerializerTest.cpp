@@ -315,7 +315,7 @@ TEST_F(SerializerTest, OneStringTwiceIsWrittenOnceAndReadBackShared) {
 
     VMValue value = Retrieve(bytes);
     ASSERT_TRUE(IS_ARRAY(value));
-    std::vector<VMValue>& values = *AS_ARRAY(value)->Values;
+    ArrayValues& values = *AS_ARRAY(value)->Values;
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(Text(values[0]), "shared");
     EXPECT_EQ(AS_OBJECT(values[0]), AS_OBJECT(values[1]));
@@ -334,7 +334,7 @@ TEST_F(SerializerTest, EqualTextsShareOneEntryButStayDistinctStrings) {
 
     VMValue value = Retrieve(bytes);
     ASSERT_TRUE(IS_ARRAY(value));
-    std::vector<VMValue>& values = *AS_ARRAY(value)->Values;
+    ArrayValues& values = *AS_ARRAY(value)->Values;
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(Text(values[0]), "same");
     EXPECT_EQ(Text(values[1]), "same");
@@ -354,7 +354,7 @@ TEST_F(SerializerTest, SelfContainingArrayReadsBackContainingItself) {
 
     VMValue value = Retrieve(bytes);
     ASSERT_TRUE(IS_ARRAY(value));
-    std::vector<VMValue>& values = *AS_ARRAY(value)->Values;
+    ArrayValues& values = *AS_ARRAY(value)->Values;
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(AS_INTEGER(values[0]), 1);
     EXPECT_EQ(AS_OBJECT(values[1]), AS_OBJECT(value));
@@ -687,7 +687,7 @@ TEST_F(SerializerTest, BadIndexesAndKindsBecomeNullAndReadingGoesOn) {
         VMValue value = Retrieve(c.data);
         EXPECT_EQ(log.Count(c.message), 1u) << c.name << ": " << log.Text();
         ASSERT_TRUE(IS_ARRAY(value)) << c.name;
-        std::vector<VMValue>& values = *AS_ARRAY(value)->Values;
+        ArrayValues& values = *AS_ARRAY(value)->Values;
         ASSERT_EQ(values.size(), 2u) << c.name;
         EXPECT_TRUE(IS_NULL(values[0])) << c.name;
         EXPECT_EQ(AS_INTEGER(values[1]), 5) << c.name;

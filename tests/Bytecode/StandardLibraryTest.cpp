@@ -314,7 +314,7 @@ TEST_F(StandardLibraryTest, MatrixArraysOfAnyOtherShapeAreRefused) {
         float untouched[4][4] = {{7.0f}};
         const float source[4][4] = {{1.0f}};
         ObjArray* array = AS_ARRAY(c.Array);
-        std::vector<VMValue> before = *array->Values;
+        ArrayValues before = *array->Values;
         Reports.clear();
         EXPECT_FALSE(LOCAL::MatrixHelper_CopyFrom(untouched, array, 0));
         EXPECT_EQ(untouched[0][0], 7.0f);

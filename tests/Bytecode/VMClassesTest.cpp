@@ -174,7 +174,7 @@ TEST_F(VMClassTest, PropertyErrorsLeaveOneNull) {
     a.Op(OP_NEW_ARRAY).U32(4).Return();
     VMValue result = Run(a.Finish(Module, "run"));
     ASSERT_TRUE(IS_ARRAY(result));
-    std::vector<VMValue>& v = *AS_ARRAY(result)->Values;
+    ArrayValues& v = *AS_ARRAY(result)->Values;
     ASSERT_EQ(v.size(), 4u);
     EXPECT_TRUE(IS_NULL(v[0]) && IS_NULL(v[1]) && IS_NULL(v[2]));
     EXPECT_INT(v[3], 0);
@@ -197,7 +197,7 @@ TEST_F(VMClassTest, MapsAndArraysThroughElements) {
     a.Op(OP_NEW_ARRAY).U32(5).Return();
     VMValue result = Run(a.Finish(Module, "run"));
     ASSERT_TRUE(IS_ARRAY(result));
-    std::vector<VMValue>& v = *AS_ARRAY(result)->Values;
+    ArrayValues& v = *AS_ARRAY(result)->Values;
     ASSERT_EQ(v.size(), 5u);
     EXPECT_INT(v[0], 3);
     EXPECT_INT(v[1], 21);
@@ -221,7 +221,7 @@ TEST_F(VMClassTest, EnumerationsAndNamespaces) {
     a.Op(OP_NEW_ARRAY).U32(3).Return();
     VMValue result = Run(a.Finish(Module, "run"));
     ASSERT_TRUE(IS_ARRAY(result));
-    std::vector<VMValue>& v = *AS_ARRAY(result)->Values;
+    ArrayValues& v = *AS_ARRAY(result)->Values;
     EXPECT_INT(v[0], 4);
     EXPECT_TRUE(IS_NULL(v[1]));
     EXPECT_TRUE(IS_NULL(v[2]));
@@ -296,7 +296,7 @@ TEST_F(VMClassTest, NewAndFirstFieldWritesMatchTheOrdinaryPath) {
         VMValue result = Run(run);
         ScriptManager::ThreadCount = 1;
         ASSERT_TRUE(IS_ARRAY(result));
-        std::vector<VMValue>& v = *AS_ARRAY(result)->Values;
+        ArrayValues& v = *AS_ARRAY(result)->Values;
         ASSERT_EQ(v.size(), 7u);
         ASSERT_TRUE(IS_INSTANCE(v[0]));
         EXPECT_EQ(AS_INSTANCE(v[0])->Object.Class, pair);

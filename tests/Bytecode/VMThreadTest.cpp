@@ -319,8 +319,8 @@ TEST_F(TranslationTest, ForLoopsStepAndTestAsTheirInstructions) {
         ObjFunction* function = a.Finish(Module, "main");
         Outcome fast = RunOn(function, REGISTERS), locked = RunOn(function, REFERENCE);
         ASSERT_TRUE(IS_ARRAY(fast.Result) && IS_ARRAY(locked.Result));
-        std::vector<VMValue>& x = *AS_ARRAY(fast.Result)->Values;
-        std::vector<VMValue>& y = *AS_ARRAY(locked.Result)->Values;
+        ArrayValues& x = *AS_ARRAY(fast.Result)->Values;
+        ArrayValues& y = *AS_ARRAY(locked.Result)->Values;
         for (int i = 0; i < 2; i++)
             EXPECT_EQ(Text(x[i]), Text(y[i])) << Text(c.Start) << " " << Text(c.Limit);
         EXPECT_EQ(Text(fast.Saved), Text(locked.Saved));
@@ -723,7 +723,7 @@ TEST_F(VMTest, ArgumentCountsAndOptionalParameters) {
     a.Op(OP_NEW_ARRAY).U32(4).Return();
     VMValue result = Run(a.Finish(Module, "main"));
     ASSERT_TRUE(IS_ARRAY(result));
-    std::vector<VMValue>& values = *AS_ARRAY(result)->Values;
+    ArrayValues& values = *AS_ARRAY(result)->Values;
     // Each failed call left exactly one null, so the array holds four.
     ASSERT_EQ(values.size(), 4u);
     for (VMValue v : values)

@@ -21,7 +21,7 @@ protected:
     static VMValue Str(const char* text) { return OBJECT_VAL(CopyString(text)); }
     static VMValue Array(std::vector<VMValue> values) {
         ObjArray* array = NewArray();
-        *array->Values = values;
+        array->Values->assign(values.begin(), values.end());
         return OBJECT_VAL(array);
     }
     static void Put(VMValue map, const char* key, VMValue value) {

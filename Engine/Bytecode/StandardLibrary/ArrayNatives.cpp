@@ -47,7 +47,7 @@ void Merge(const VMValue* left, const VMValue* middle, const VMValue* right, VMV
 }
 
 template <typename Less>
-void StableSort(std::vector<VMValue>& values, Less less) {
+void StableSort(ArrayValues& values, Less less) {
     size_t count = values.size();
     VMValue* data = values.data();
     for (size_t start = 0; start < count; start += RunLength)
@@ -81,7 +81,7 @@ bool NumberLess(VMValue a, VMValue b) {
     return AS_DECIMAL(ScriptManager::CastValueAsDecimal(a)) < AS_DECIMAL(ScriptManager::CastValueAsDecimal(b));
 }
 
-bool AllPlainIntegers(const std::vector<VMValue>& values) {
+bool AllPlainIntegers(const ArrayValues& values) {
     for (const VMValue& value : values) {
         if (value.Type != VAL_INTEGER)
             return false;
@@ -211,7 +211,7 @@ VMValue Array_Shift(int argCount, VMValue* args, uint32 threadID) {
     int32 toFront = LOCAL::GetInteger(args, 1, threadID);
     if (!lock.Held || !array || array->Values->size() < 2)
         return NULL_VAL;
-    std::vector<VMValue>& values = *array->Values;
+    ArrayValues& values = *array->Values;
     if (toFront)
         std::rotate(values.begin(), values.end() - 1, values.end());
     else
@@ -278,7 +278,7 @@ VMValue Array_Sort(int argCount, VMValue* args, uint32 threadID) {
     }
     // The function runs script code that may change the array; the sort
     // works on a copy, which then replaces what the array holds.
-    std::vector<VMValue> values = *array->Values;
+    ArrayValues values = *array->Values;
     StableSort(values, ScriptLess{&ScriptManager::Threads[threadID], function});
     *array->Values = std::move(values);
     return NULL_VAL;

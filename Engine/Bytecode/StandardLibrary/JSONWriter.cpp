@@ -222,7 +222,7 @@ private:
 
     void Array(ObjArray* array, int indent) {
         Raw(Pretty ? "[\n" : "[", Pretty ? 2 : 1);
-        const std::vector<VMValue>& values = *array->Values;
+        const ArrayValues& values = *array->Values;
         for (size_t i = 0; i < values.size() && !TooLong; i++) {
             if (i > 0)
                 Raw(Pretty ? ",\n" : ",", Pretty ? 2 : 1);

@@ -301,7 +301,7 @@ void SoftwareRenderer::UseShader(void* shader) {
     Obj* object = (Obj*)shader;
     if (object->Type != OBJ_ARRAY)
         return;
-    std::vector<VMValue>* values = ((ObjArray*)object)->Values;
+    ArrayValues* values = ((ObjArray*)object)->Values;
     size_t count = values ? values->size() : 0;
     bool argb = Graphics::PreferredPixelFormat == SDL_PIXELFORMAT_ARGB8888;
     for (size_t i = 0; i < count && i < FILTER_SIZE; i++) {

@@ -66,7 +66,7 @@ TEST_F(SoftwareState_, UnderAnABGRBackEndColoursAreStoredInItsOrder) {
 // A script array as the filter table.
 struct ScriptArray {
     ObjArray Array;
-    std::vector<VMValue> Values;
+    ArrayValues Values;
     ScriptArray() {
         memset(&Array, 0, sizeof Array);
         Array.Object.Type = OBJ_ARRAY;
