@@ -200,6 +200,11 @@ void* ObjectPool::Allocate(size_t size, uint8* poolClass) {
         UNPOISON(block, bytes);
         FreeLists[cls] = block->Next;
         FreeBytes -= bytes;
+        // Blocks come back in bulk from a sweep and wait, cold, for reuse:
+        // the next one's line is fetched while its caller fills this one,
+        // rather than when the next allocation needs its link.
+        if (block->Next)
+            __builtin_prefetch(block->Next, 1);
     }
     else {
         if ((size_t)(BumpEnd - BumpAt) < bytes && !NewChunk())

@@ -159,11 +159,24 @@ ObjUpvalue* NewUpvalue(VMValue* slot) {
     return upvalue;
 }
 
+// The record, the vector's record, then the room for the first elements.
+static constexpr size_t ArrayRoomAt = sizeof(ObjArray) + sizeof(ArrayValues);
+static_assert(ArrayRoomAt % alignof(VMValue) == 0, "an array's room lies aligned in its block");
+
 ObjArray* NewArray() {
-    size_t size = sizeof(ObjArray) + sizeof(ArrayValues);
-    ObjArray* array = (ObjArray*)Rename(AllocateObjectBlock(size, sizeof(ObjArray), OBJ_ARRAY), "NewArray");
+    return NewArray(0);
+}
+
+ObjArray* NewArray(size_t count) {
+    // A long array gains nothing from sharing its block.
+    size_t roomy = count <= (ObjectPool::LargestBlock - ArrayRoomAt) / sizeof(VMValue) ? count : 0;
+    size_t size = ArrayRoomAt + roomy * sizeof(VMValue);
+    uint8* block = (uint8*)Rename(AllocateObjectBlock(size, sizeof(ObjArray), OBJ_ARRAY), "NewArray");
+    ObjArray* array = (ObjArray*)block;
     array->Object.Class = ArrayImpl::Class;
-    array->Values = new (array + 1) ArrayValues();
+    VMValue* room = roomy ? (VMValue*)(block + ArrayRoomAt) : NULL;
+    array->Values = new (array + 1) ArrayValues(ArrayAllocator<VMValue>(room, (uint32)roomy));
+    array->Values->reserve(count); // takes the room whole
     return array;
 }
 

@@ -329,35 +329,67 @@ struct ObjUpvalue {
     ObjUpvalue* Next;
 };
 
-// Element buffers of script arrays up to ObjectPool::LargestBlock bytes (32
-// values) come from the object pool, larger ones from operator new: which of
-// the two follows from the size alone, so a buffer needs no mark of its own.
-// Scripts make short arrays by the million (every keys(), every small
-// literal), and a pool block is a free-list pop where malloc walks its bins.
+// Element buffers of script arrays. An array made with a known length has
+// its first elements in its own block (NewArray(count)): the allocator hands
+// that room out for the vector's first buffer that fits. Other buffers up to
+// ObjectPool::LargestBlock bytes (32 values) come from the object pool,
+// larger ones from operator new: which of the two follows from the size
+// alone, so a buffer needs no mark of its own. Scripts make short arrays by
+// the million (every keys(), every small literal), and each allocation they
+// are spared is a lock, a free-list pop and a cold cache line.
 // The buffers were never the tracked allocator's, so leak lists do not
 // change; the pool's own failure to map a chunk is out of memory.
+//
+// A copy of a vector starts without room of its own (its elements go to the
+// pool), and the room never moves from one vector to another: assignment
+// and moves copy elements, never the allocator. Two arrays' vectors are
+// never swapped.
 void* AllocateArrayBlock(size_t bytes);
 void FreeArrayBlock(void* block, size_t bytes);
 
 template <typename T>
 struct ArrayAllocator {
     typedef T value_type;
+    typedef std::false_type propagate_on_container_copy_assignment;
+    typedef std::false_type propagate_on_container_move_assignment;
+    typedef std::false_type propagate_on_container_swap;
+    typedef std::false_type is_always_equal;
+
+    T* Room = NULL;          // the array's own first slots, or null
+    uint32 RoomCapacity = 0; // values that fit there
+    bool RoomInUse = false;
+
     ArrayAllocator() = default;
+    ArrayAllocator(T* room, uint32 capacity) : Room(room), RoomCapacity(capacity) {}
     template <typename U>
     ArrayAllocator(const ArrayAllocator<U>&) {}
-    T* allocate(size_t count) { return (T*)AllocateArrayBlock(count * sizeof(T)); }
-    void deallocate(T* block, size_t count) { FreeArrayBlock(block, count * sizeof(T)); }
+    ArrayAllocator select_on_container_copy_construction() const { return ArrayAllocator(); }
+
+    T* allocate(size_t count) {
+        if (count <= RoomCapacity && !RoomInUse) {
+            RoomInUse = true;
+            return Room;
+        }
+        return (T*)AllocateArrayBlock(count * sizeof(T));
+    }
+    void deallocate(T* block, size_t count) {
+        if (block && block == Room) {
+            RoomInUse = false;
+            return;
+        }
+        FreeArrayBlock(block, count * sizeof(T));
+    }
     template <typename U>
-    bool operator==(const ArrayAllocator<U>&) const { return true; }
+    bool operator==(const ArrayAllocator<U>& other) const { return (void*)Room == (void*)other.Room; }
     template <typename U>
-    bool operator!=(const ArrayAllocator<U>&) const { return false; }
+    bool operator!=(const ArrayAllocator<U>& other) const { return !(*this == other); }
 };
 
 typedef std::vector<VMValue, ArrayAllocator<VMValue>> ArrayValues;
 
 // Owns the Values vector, whose record follows the array's in its block
-// (NewArray): an array is one allocation until it holds elements, and two
-// pool blocks while it holds up to 32.
+// (NewArray), with the room for the first elements when the length was
+// known: such an array is one allocation until it outgrows that room.
 struct ObjArray {
     Obj Object;
     ArrayValues* Values;
@@ -483,6 +515,9 @@ ObjInstance* NewInstance(ObjClass* klass);
 ObjNative* NewNative(NativeFn function);
 ObjUpvalue* NewUpvalue(VMValue* slot);
 ObjArray* NewArray();
+// An array of capacity `count`, holding no elements yet; the values lie in
+// its own block when that still fits a pool block.
+ObjArray* NewArray(size_t count);
 ObjMap* NewMap();
 ObjStream* NewStream(Stream* stream, bool writable);
 ObjNamespace* NewNamespace(uint32 hash);

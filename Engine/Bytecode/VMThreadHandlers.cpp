@@ -142,10 +142,12 @@ void VMThread::OpNewArray(uint32 count) {
         ScriptManager::Unlock();
         return;
     }
-    ObjArray* array = NewArray();
+    ObjArray* array = NewArray(count);
     VMValue* first = StackTop - count;
     array->Values->assign(first, StackTop);
-    GarbageCollector::CountBlock((size_t)count * sizeof(VMValue));
+    // Elements in the array's own block were counted with it.
+    if (!array->Values->get_allocator().RoomInUse)
+        GarbageCollector::CountBlock((size_t)count * sizeof(VMValue));
     StackTop = first;
     Push(OBJECT_VAL(array));
     ScriptManager::Unlock();

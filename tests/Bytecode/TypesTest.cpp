@@ -331,6 +331,63 @@ TEST_F(ObjectTest, ObjectsComeFromThePoolUnlessMemoryIsTracked) {
     Memory::IsTracking = saved;
 }
 
+// Short element buffers and a new map's tables come from the pool as well,
+// and all of it goes back with the objects, tracked or not.
+TEST_F(ObjectTest, ShortArraysAndNewMapsTakeOnlyPoolBlocks) {
+    bool saved = Memory::IsTracking;
+    Memory::IsTracking = false;
+    size_t inUse = ObjectPool::BlocksInUse;
+
+    ObjMap* map = NewMap();
+    EXPECT_EQ(ObjectPool::BlocksInUse, inUse + 1) << "a map's tables and first slots are in its block";
+    for (int i = 0; i < 40; i++) {
+        char key[8];
+        snprintf(key, sizeof key, "k%d", i);
+        MapImpl::Put(map, key, INTEGER_VAL(i));
+    }
+    EXPECT_EQ(map->Values->Count, 40);
+    EXPECT_EQ(AS_INTEGER(map->Values->Get(map->Values->HashText("k0"))), 0);
+    EXPECT_EQ(AS_INTEGER(map->Values->Get(map->Values->HashText("k39"))), 39);
+
+    size_t beforeArray = ObjectPool::BlocksInUse;
+    ObjArray* roomy = NewArray(3);
+    for (int i = 0; i < 3; i++)
+        roomy->Values->push_back(INTEGER_VAL(i));
+    EXPECT_EQ(ObjectPool::BlocksInUse, beforeArray + 1) << "three values fit the room they were made with";
+    roomy->Values->push_back(INTEGER_VAL(3));
+    EXPECT_EQ(ObjectPool::BlocksInUse, beforeArray + 2) << "a fourth moves them to a pool block";
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(AS_INTEGER((*roomy->Values)[i]), i);
+
+    ObjArray* plain = NewArray();
+    plain->Values->assign(32, INTEGER_VAL(7));
+    EXPECT_EQ(ObjectPool::BlocksInUse, beforeArray + 4) << "32 values are still a pool block";
+    plain->Values->push_back(INTEGER_VAL(8));
+    EXPECT_EQ(ObjectPool::BlocksInUse, beforeArray + 3) << "33 are not";
+
+    // A copy has no room of its own, and assigning it back keeps the
+    // array's.
+    ArrayValues copy = *roomy->Values;
+    copy.push_back(INTEGER_VAL(4));
+    *roomy->Values = copy;
+    EXPECT_EQ(roomy->Values->size(), 5u);
+    EXPECT_EQ(AS_INTEGER(roomy->Values->back()), 4);
+    copy = ArrayValues();
+
+    FreeAllObjectsForTest();
+    EXPECT_EQ(ObjectPool::BlocksInUse, inUse);
+
+    // Tracked, a map is one listed block of its own.
+    Memory::IsTracking = true;
+    size_t tracked = Memory::TrackedMemory.size();
+    ObjMap* listed = NewMap();
+    EXPECT_EQ(Memory::TrackedMemory.size(), tracked + 1);
+    EXPECT_STREQ(Memory::GetName(listed), "NewMap");
+    FreeAllObjectsForTest();
+    EXPECT_EQ(Memory::TrackedMemory.size(), tracked);
+    Memory::IsTracking = saved;
+}
+
 TEST_F(ObjectTest, StringsCarryTheirFNV1AHash) {
     ObjString* empty = CopyString("");
     EXPECT_EQ(empty->Length, 0u);

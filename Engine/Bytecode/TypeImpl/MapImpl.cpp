@@ -25,8 +25,7 @@ VMValue MapImpl::VM_GetKeys(int argCount, VMValue* args, uint32 threadID) {
     ObjMap* map = StandardLibrary::GetMap(args, 0, threadID);
     if (!map)
         return NULL_VAL;
-    ObjArray* array = NewArray();
-    array->Values->reserve((size_t)map->Keys->Count);
+    ObjArray* array = NewArray((size_t)map->Keys->Count);
     map->Keys->WithAllOrdered([array](uint32, ObjString* key) { array->Values->push_back(OBJECT_VAL(key)); });
     return OBJECT_VAL(array);
 }
