@@ -15,6 +15,8 @@
 // A block's class lives in its object's header (Obj::PoolClass); class 0
 // means the block is not the pool's. While memory tracking is on, objects
 // come from the tracked allocator instead, so that leak lists stay exact.
+// The element buffers of short arrays come from here too (ArrayAllocator,
+// Types.h), tracking or not: their class follows from their size.
 // Under AddressSanitizer chunks come from malloc (the leak checker scans
 // them) and free blocks are poisoned.
 //

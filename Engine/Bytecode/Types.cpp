@@ -403,7 +403,8 @@ void FreeObjectParts(Obj* object) {
         FreeStringChars((ObjString*)object);
         break;
     case OBJ_ARRAY: {
-        // The vector's record is in the array's block; its elements are not.
+        // The vector's record is in the array's block, and its elements
+        // while they fit the room there.
         ObjArray* array = (ObjArray*)object;
         if (array->Values)
             array->Values->~ArrayValues();

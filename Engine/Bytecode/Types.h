@@ -342,8 +342,9 @@ struct ObjUpvalue {
 //
 // A copy of a vector starts without room of its own (its elements go to the
 // pool), and the room never moves from one vector to another: assignment
-// and moves copy elements, never the allocator. Two arrays' vectors are
-// never swapped.
+// copies or moves elements, never the allocator. So an array's vector is
+// never swapped with another, nor moved from into a new one (that would
+// carry the room away with the buffer).
 void* AllocateArrayBlock(size_t bytes);
 void FreeArrayBlock(void* block, size_t bytes);
 
@@ -399,9 +400,9 @@ static_assert(sizeof(ObjArray) % alignof(ArrayValues) == 0, "an array's vector f
 
 // Owns both tables (not the key strings, which the collector reaches through
 // the map); their records and first slots are in the map's block (NewMap),
-// the slots they grow into are their own. Both use the default text hash, so a key text has the same key in
-// both; Values keeps the insertion order that iteration follows, Keys the
-// strings for listing and printing. A key string's text is the key's whole
+// the slots they grow into are their own. Both use the default text hash, so
+// a key text has the same key in both; Values keeps the insertion order that
+// iteration follows, Keys the strings for listing and printing. A key string's text is the key's whole
 // text (no NUL inside), and it is often the very string the key was stored
 // with: strings never change once handed out, so `keys()` and the printers
 // hand the same objects out again.
