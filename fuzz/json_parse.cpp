@@ -54,9 +54,9 @@ static std::string Canonical(VMValue value, int depth, bool* exact) {
     ObjMap* map = AS_MAP(value);
     FUZZ_CHECK(map->Keys->Count == map->Values->Count);
     std::map<std::string, std::string> entries;
-    map->Keys->WithAllOrdered([&](uint32 hash, char* key) {
+    map->Keys->WithAllOrdered([&](uint32 hash, ObjString* key) {
         FUZZ_CHECK(key && map->Values->Exists(hash));
-        entries[key] = Canonical(map->Values->Get(hash), depth + 1, exact);
+        entries[key->Chars] = Canonical(map->Values->Get(hash), depth + 1, exact);
     });
     std::string out = "{";
     for (auto& entry : entries)

@@ -33,7 +33,7 @@ static void Check(VMValue value, int depth) {
     FUZZ_CHECK(IS_MAP(value));
     ObjMap* map = AS_MAP(value);
     FUZZ_CHECK(map->Keys->Count == map->Values->Count);
-    map->Keys->WithAllOrdered([&](uint32 hash, char* key) {
+    map->Keys->WithAllOrdered([&](uint32 hash, ObjString* key) {
         FUZZ_CHECK(key && map->Values->Exists(hash));
         Check(map->Values->Get(hash), depth + 1);
     });

@@ -24,7 +24,7 @@ Obj* GarbageCollector::RootObject = NULL;
 size_t GarbageCollector::GarbageSize = 0;
 size_t GarbageCollector::NextGC = 1024 * 1024;
 size_t GarbageCollector::BlockSize = 0;
-size_t GarbageCollector::NextBlockGC = 1024 * 1024;
+size_t GarbageCollector::NextBlockGC = 4 * 1024 * 1024;
 size_t GarbageCollector::NextRunGC = 1024 * 1024;
 bool GarbageCollector::StressMode = false;
 std::vector<Obj*> GarbageCollector::GrayList;
@@ -33,6 +33,12 @@ void (*GarbageCollector::GraySceneRoots)() = NULL;
 void (*GarbageCollector::DeleteRemovedEntity)(Entity* entity) = NULL;
 
 #define GC_THRESHOLD_STEP ((size_t)1024 * 1024)
+// The least room the owned blocks (texts, element arrays) get above what
+// survived. Each collection walks the script manager's tables (every
+// native and constant) whatever the garbage, about as long as copying a
+// few hundred KiB; a run that builds a text by appending drops a copy of it
+// at each step, and paid that walk once per MiB it copied.
+#define GC_BLOCK_STEP (4 * GC_THRESHOLD_STEP)
 
 // A collection frees the blocks a run made in one burst (every text of a
 // run that builds one by appending). Left to the C library, the free top
@@ -57,7 +63,7 @@ void GarbageCollector::Init() {
     Orphans.clear();
     NextGC = GC_THRESHOLD_STEP;
     BlockSize = 0;
-    NextBlockGC = GC_THRESHOLD_STEP;
+    NextBlockGC = GC_BLOCK_STEP;
     NextRunGC = GC_THRESHOLD_STEP;
     const char* stress = getenv("ZAVEL_GC_STRESS");
     StressMode = stress && stress[0] && strcmp(stress, "0") != 0;
@@ -66,9 +72,9 @@ void GarbageCollector::Init() {
         Log::Print(Log::LOG_WARN, "Garbage collector stress mode: collecting at every safe point.");
 }
 
-// Room for as much again as survived, and never less than a step.
-static size_t ThresholdAbove(size_t survived) {
-    return survived + (survived > GC_THRESHOLD_STEP ? survived : GC_THRESHOLD_STEP);
+// Room for as much again as survived, and never less than `step`.
+static size_t ThresholdAbove(size_t survived, size_t step) {
+    return survived + (survived > step ? survived : step);
 }
 
 // ---------------------------------------------------------------- marking
@@ -174,10 +180,12 @@ void GarbageCollector::BlackenObject(Obj* object) {
     case OBJ_ARRAY:
         GrayValues(((ObjArray*)object)->Values);
         break;
-    case OBJ_MAP:
-        // The key texts are plain memory of the map.
-        GrayHashMap(((ObjMap*)object)->Values);
+    case OBJ_MAP: {
+        ObjMap* map = (ObjMap*)object;
+        GrayHashMap(map->Values);
+        map->Keys->WithAll([](uint32, ObjString* key) { GrayObject(key); });
         break;
+    }
     case OBJ_NAMESPACE: {
         ObjNamespace* space = (ObjNamespace*)object;
         GrayObject(space->Name);
@@ -370,8 +378,8 @@ void GarbageCollector::Run(bool report) {
 
     NextGC = GarbageSize + GC_THRESHOLD_STEP;
     BlockSize = survivingBlocks;
-    NextBlockGC = ThresholdAbove(BlockSize);
-    NextRunGC = ThresholdAbove(GarbageSize);
+    NextBlockGC = ThresholdAbove(BlockSize, GC_BLOCK_STEP);
+    NextRunGC = ThresholdAbove(GarbageSize, GC_THRESHOLD_STEP);
     SetPending(StressMode);
     if (!report)
         return;

@@ -25,8 +25,9 @@
 //   a root, as the entity events do (the instance is pushed; its entity's
 //   Properties are reached through the instance).
 // The run thresholds let the heap grow to twice what survived (at least
-// by 1 MiB), so that collecting often costs little next to allocating,
-// and memory stays within a small multiple of the live data.
+// by 1 MiB of records and 4 MiB of owned blocks), so that collecting often
+// costs little next to allocating, and memory stays within a small
+// multiple of the live data.
 //
 // Roots: every value on the stacks of the VM threads in use with their call
 // frames, Globals and Constants, the scene (GraySceneRoots), the loaded
@@ -63,8 +64,8 @@ public:
     // allocations added since; growth that natives make in place (a pushed
     // array) shows at the next collection.
     static size_t BlockSize;
-    static size_t NextBlockGC; // threshold of BlockSize: survivors twice over, at least + 1 MiB
-    static size_t NextRunGC;   // threshold of GarbageSize within a run: as NextBlockGC
+    static size_t NextBlockGC; // threshold of BlockSize: survivors twice over, at least + 4 MiB
+    static size_t NextRunGC;   // threshold of GarbageSize within a run: survivors twice over, at least + 1 MiB
     // An allocation passed a run threshold: the next safe point of VM
     // thread 0 collects (the reason COLLECT of SafePoint.h, which the
     // executor tests). Stress mode keeps it raised.
@@ -95,7 +96,7 @@ public:
     static void (*DeleteRemovedEntity)(Entity* entity);
 
     // Forgets every object (orphans too) without releasing it; sets the
-    // first thresholds of 1 MiB.
+    // first thresholds (4 MiB of blocks, 1 MiB of records).
     static void Init();
     // One full collection; afterwards NextGC is what survived plus 1 MiB.
     static void Collect();

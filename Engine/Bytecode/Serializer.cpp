@@ -3,6 +3,7 @@
 
 #include <Engine/Bytecode/Serializer.h>
 
+#include <Engine/Bytecode/TypeImpl/MapImpl.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/IO/ByteCursor.h>
@@ -184,8 +185,8 @@ void Serializer::AddUniqueObject(Obj* root) {
             break;
         case OBJ_MAP: {
             ObjMap* map = (ObjMap*)object;
-            map->Keys->WithAllOrdered([&](uint32, char* text) {
-                AddUniqueString(text, text ? strlen(text) : 0);
+            map->Keys->WithAllOrdered([&](uint32, ObjString* key) {
+                AddUniqueString(key ? key->Chars : NULL, key ? key->Length : 0);
             });
             map->Values->WithAllOrdered([&](uint32, VMValue value) { push(value); });
             break;
@@ -294,8 +295,8 @@ void Serializer::WriteObject(Obj* object) {
         WriteObjectPreamble(KIND_MAP);
         PutUInt32((uint32)map->Keys->Count);
         PutUInt32((uint32)map->Values->Count);
-        map->Keys->WithAllOrdered([&](uint32, char* text) {
-            PutUInt32(GetUniqueStringID(text, text ? strlen(text) : 0));
+        map->Keys->WithAllOrdered([&](uint32, ObjString* key) {
+            PutUInt32(GetUniqueStringID(key ? key->Chars : NULL, key ? key->Length : 0));
         });
         map->Values->WithAllOrdered([&](uint32 key, VMValue value) {
             PutUInt32(key);
@@ -682,16 +683,10 @@ void Serializer::ReadMapBody(ByteCursor& in, ObjMap* map) {
         const String& text = Strings[id];
         if (!ChargeText((uint64)text.Length + 1))
             return;
-        char* key = StringUtils::Create(text.Chars, text.Length);
-        if (!key) {
-            Fail("Could not allocate memory for a map key!");
-            return;
-        }
-        uint32 hash = map->Keys->HashText(key);
-        char* previous;
-        if (map->Keys->GetIfExists(hash, &previous))
-            Memory::Free(previous); // the same key twice: the map owns one copy
-        map->Keys->Put(hash, key);
+        // The same key twice keeps the string of the last.
+        size_t length = strnlen(text.Chars, text.Length);
+        uint32 hash = map->Keys->Hash(text.Chars, length);
+        map->Keys->Put(hash, MapImpl::NewKey(map, hash, text.Chars, length));
     }
 
     // The two tables must name the same keys: the map's natives and the
@@ -715,14 +710,12 @@ void Serializer::ReadMapBody(ByteCursor& in, ObjMap* map) {
 
     if (map->Keys->Count != map->Values->Count) {
         std::vector<uint32> unpaired;
-        map->Keys->WithAll([&](uint32 hash, char*) {
+        map->Keys->WithAll([&](uint32 hash, ObjString*) {
             if (!map->Values->Exists(hash))
                 unpaired.push_back(hash);
         });
-        for (uint32 hash : unpaired) {
-            Memory::Free(map->Keys->Get(hash));
+        for (uint32 hash : unpaired)
             map->Keys->Remove(hash);
-        }
         Log::Print(Log::LOG_ERROR, "Dropped serialized map keys that have no value!");
     }
 }

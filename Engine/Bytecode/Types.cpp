@@ -160,9 +160,10 @@ ObjUpvalue* NewUpvalue(VMValue* slot) {
 }
 
 ObjArray* NewArray() {
-    ObjArray* array = ALLOCATE_OBJ(ObjArray, OBJ_ARRAY, "NewArray");
+    size_t size = sizeof(ObjArray) + sizeof(std::vector<VMValue>);
+    ObjArray* array = (ObjArray*)Rename(AllocateObjectBlock(size, sizeof(ObjArray), OBJ_ARRAY), "NewArray");
     array->Object.Class = ArrayImpl::Class;
-    array->Values = new std::vector<VMValue>();
+    array->Values = new (array + 1) std::vector<VMValue>();
     return array;
 }
 
@@ -170,7 +171,7 @@ ObjMap* NewMap() {
     ObjMap* map = ALLOCATE_OBJ(ObjMap, OBJ_MAP, "NewMap");
     map->Object.Class = MapImpl::Class;
     map->Values = new HashMap<VMValue>(NULL, 4);
-    map->Keys = new HashMap<char*>(NULL, 4);
+    map->Keys = new HashMap<ObjString*>(NULL, 4);
     GarbageCollector::CountBlock(ObjectBlockSize((Obj*)map));
     return map;
 }
@@ -316,10 +317,9 @@ size_t ObjectBlockSize(Obj* object) {
         return values ? sizeof(*values) + values->capacity() * sizeof(VMValue) : 0;
     }
     case OBJ_MAP: {
+        // The key strings are objects of their own, counted as such.
         ObjMap* map = (ObjMap*)object;
-        // Each key text is a small block of its own.
-        size_t keys = map->Keys ? (size_t)map->Keys->Count * 16 : 0;
-        return TableSize(map->Values) + TableSize(map->Keys) + keys;
+        return TableSize(map->Values) + TableSize(map->Keys);
     }
     default:
         return 0;
@@ -344,12 +344,17 @@ void FreeObjectParts(Obj* object) {
     case OBJ_STRING:
         FreeStringChars((ObjString*)object);
         break;
-    case OBJ_ARRAY:
-        delete ((ObjArray*)object)->Values;
+    case OBJ_ARRAY: {
+        // The vector's record is in the array's block; its elements are not.
+        typedef std::vector<VMValue> Vector;
+        ObjArray* array = (ObjArray*)object;
+        if (array->Values)
+            array->Values->~Vector();
+        array->Values = NULL;
         break;
+    }
     case OBJ_MAP: {
         ObjMap* map = (ObjMap*)object;
-        map->Keys->WithAll([](uint32, char* text) { Memory::Free(text); });
         delete map->Keys;
         delete map->Values;
         break;

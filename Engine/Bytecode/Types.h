@@ -329,19 +329,26 @@ struct ObjUpvalue {
     ObjUpvalue* Next;
 };
 
-// Owns the Values vector.
+// Owns the Values vector, whose record follows the array's in its block
+// (NewArray): an array is one allocation until it holds elements.
 struct ObjArray {
     Obj Object;
     std::vector<VMValue>* Values;
 };
 
-// Owns both tables and every key text in Keys. Both use the default text
-// hash, so a key text has the same key in both; Values keeps the insertion
-// order that iteration follows, Keys the texts for listing and printing.
+static_assert(sizeof(ObjArray) % alignof(std::vector<VMValue>) == 0, "an array's vector follows its record");
+
+// Owns both tables (not the key strings, which the collector reaches through
+// the map). Both use the default text hash, so a key text has the same key in
+// both; Values keeps the insertion order that iteration follows, Keys the
+// strings for listing and printing. A key string's text is the key's whole
+// text (no NUL inside), and it is often the very string the key was stored
+// with: strings never change once handed out, so `keys()` and the printers
+// hand the same objects out again.
 struct ObjMap {
     Obj Object;
     HashMap<VMValue>* Values;
-    HashMap<char*>* Keys;
+    HashMap<ObjString*>* Keys;
 };
 
 // Owns the engine stream, closed with the object unless Closed is set.

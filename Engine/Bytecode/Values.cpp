@@ -87,9 +87,9 @@ static int PrintMap(PrintBuffer* buffer, ObjMap* map, int indent, bool prettyPri
         first = false;
         if (prettyPrint)
             PrintIndent(buffer, indent + 1);
-        char* text = NULL;
+        ObjString* text = NULL;
         if (map->Keys->GetIfExists(key, &text) && text)
-            buffer_printf(buffer, "\"%s\": ", text);
+            buffer_printf(buffer, "\"%s\": ", text->Chars);
         else
             buffer_printf(buffer, "0x%08X: ", key);
         Values::PrintValue(buffer, value, indent + 1, prettyPrint);

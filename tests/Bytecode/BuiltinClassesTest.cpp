@@ -139,13 +139,13 @@ TEST_F(BuiltinClassesTest, MapIterationStaysSoundWhileEntriesAreRemoved) {
 TEST_F(BuiltinClassesTest, AMapEntryUnderKeyZeroIsVisited) {
     ObjMap* map = NewMap();
     map->Values->Put(0u, INTEGER_VAL(4));
-    map->Keys->Put(0u, StringUtils::Duplicate("zero"));
+    map->Keys->Put(0u, CopyString("zero"));
     MapSet(map, "x", INTEGER_VAL(2));
     EXPECT_TRUE(IS_INTEGER(CallNative(MapImpl::VM_Iterate, {OBJECT_VAL(map), NULL_VAL})));
     EXPECT_EQ(AS_INTEGER(ForeachDigits(OBJECT_VAL(map))), 42);
 }
 
-TEST_F(BuiltinClassesTest, MapKeysAreNewStringsInInsertionOrder) {
+TEST_F(BuiltinClassesTest, MapKeysAreTheMapsKeyStringsInInsertionOrder) {
     ObjMap* map = NewMap();
     MapSet(map, "zeta", INTEGER_VAL(1));
     MapSet(map, "alpha", INTEGER_VAL(2));
@@ -158,16 +158,19 @@ TEST_F(BuiltinClassesTest, MapKeysAreNewStringsInInsertionOrder) {
     for (int i = 0; i < 3; i++) {
         ASSERT_TRUE(IS_STRING(values[i]));
         EXPECT_STREQ(AS_CSTRING(values[i]), expected[i]);
-        // A copy: changing it leaves the map's key alone.
-        EXPECT_NE(AS_CSTRING(values[i]), map->Keys->Get(expected[i]));
+        // The map's own key string: listing keys makes no string.
+        EXPECT_EQ(AS_STRING(values[i]), map->Keys->Get(expected[i]));
         // It carries its hash as a key, the one its text hashes to.
         EXPECT_EQ(StringKeyHash(AS_STRING(values[i])), map->Values->HashText(expected[i]));
         uint32 slot = MapImpl::FindSlot(map, AS_STRING(values[i]));
         ASSERT_NE(slot, HashMap<VMValue>::NotFound);
         EXPECT_EQ(map->Values->Data[slot].Data.as.Integer, i + 1);
     }
-    AS_CSTRING(values[0])[0] = 'Z';
-    EXPECT_STREQ(map->Keys->Get("zeta"), "zeta");
+    // Each call makes a new array (a script may change it) of the same strings.
+    VMValue again = CallNative(MapImpl::VM_GetKeys, {OBJECT_VAL(map)});
+    ASSERT_TRUE(IS_ARRAY(again));
+    EXPECT_NE(AS_ARRAY(again), AS_ARRAY(keys));
+    EXPECT_EQ(AS_OBJECT((*AS_ARRAY(again)->Values)[0]), AS_OBJECT(values[0]));
 
     VMValue none = CallNative(MapImpl::VM_GetKeys, {OBJECT_VAL(NewMap())});
     ASSERT_TRUE(IS_ARRAY(none));

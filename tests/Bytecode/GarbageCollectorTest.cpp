@@ -156,7 +156,7 @@ TEST_F(GarbageCollectorTest, AMapKeepsItsKeysAndWhatItsValuesHold) {
     GarbageCollector::Collect();
     EXPECT_TRUE(OnObjectList((Obj*)onlyInMap));
     EXPECT_STREQ(AS_CSTRING((*onlyInMap->Values)[0]), "deep");
-    EXPECT_STREQ(map->Keys->Get("list"), "list");
+    EXPECT_STREQ(map->Keys->Get("list")->Chars, "list");
     VMValue keys = CallNative(MapImpl::VM_GetKeys, {OBJECT_VAL(map)});
     EXPECT_STREQ(AS_CSTRING((*AS_ARRAY(keys)->Values)[0]), "list");
 }

@@ -83,22 +83,13 @@ protected:
         *array->Values = values;
         return OBJECT_VAL(array);
     }
-    // Puts as the element instruction does: the value, and the key's text
+    // Puts as the element instruction does: the value, and a key string
     // when the key is new.
-    static void MapSet(ObjMap* map, const char* key, VMValue value) {
-        uint32 hash = map->Values->HashText(key);
-        map->Values->Put(hash, value);
-        if (!map->Keys->Exists(hash))
-            map->Keys->Put(hash, StringUtils::Duplicate(key));
-    }
+    static void MapSet(ObjMap* map, const char* key, VMValue value) { MapImpl::Put(map, key, value); }
     static void MapRemove(ObjMap* map, const char* key) {
         uint32 hash = map->Values->HashText(key);
         map->Values->Remove(hash);
-        char* text = NULL;
-        if (map->Keys->GetIfExists(hash, &text)) {
-            Memory::Free(text);
-            map->Keys->Remove(hash);
-        }
+        map->Keys->Remove(hash);
     }
 };
 

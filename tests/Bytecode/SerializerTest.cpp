@@ -1,6 +1,7 @@
 #include "Bytecode/ScriptTestUtils.h"
 
 #include <Engine/Bytecode/Serializer.h>
+#include <Engine/Bytecode/TypeImpl/MapImpl.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/IO/MemoryStream.h>
 #include <Engine/Utilities/StringUtils.h>
@@ -82,10 +83,7 @@ std::string Text(VMValue value) {
 }
 
 void MapPut(ObjMap* map, const char* key, VMValue value) {
-    uint32 hash = map->Keys->HashText(key);
-    if (!map->Keys->Exists(hash))
-        map->Keys->Put(hash, StringUtils::Duplicate(key));
-    map->Values->Put(hash, value);
+    MapImpl::Put(map, key, value);
 }
 
 VMValue MapGet(ObjMap* map, const char* key) {
@@ -96,8 +94,8 @@ VMValue MapGet(ObjMap* map, const char* key) {
 std::vector<std::string> MapKeyOrder(ObjMap* map) {
     std::vector<std::string> keys;
     map->Values->WithAllOrdered([&](uint32 hash, VMValue) {
-        char* text = map->Keys->Get(hash);
-        keys.push_back(text ? text : "<no text>");
+        ObjString* text = map->Keys->Get(hash);
+        keys.push_back(text ? text->Chars : "<no text>");
     });
     return keys;
 }
@@ -105,7 +103,7 @@ std::vector<std::string> MapKeyOrder(ObjMap* map) {
 // ... and of the key-text table (what keys() lists).
 std::vector<std::string> MapKeyTextOrder(ObjMap* map) {
     std::vector<std::string> keys;
-    map->Keys->WithAllOrdered([&](uint32, char* text) { keys.push_back(text ? text : "<no text>"); });
+    map->Keys->WithAllOrdered([&](uint32, ObjString* text) { keys.push_back(text ? text->Chars : "<no text>"); });
     return keys;
 }
 
@@ -718,7 +716,7 @@ TEST_F(SerializerTest, MapKeysAndValuesThatDoNotPairAreDropped) {
     ObjMap* map = AS_MAP(value);
     EXPECT_EQ(map->Keys->Count, 1);
     EXPECT_EQ(map->Values->Count, 1);
-    EXPECT_STREQ(map->Keys->Get(hashA), "a");
+    EXPECT_STREQ(map->Keys->Get(hashA)->Chars, "a");
     EXPECT_EQ(AS_INTEGER(MapGet(map, "a")), 1);
     EXPECT_EQ(log.Count("Dropped serialized map values that have no key!"), 1u) << log.Text();
     EXPECT_EQ(log.Count("Dropped serialized map keys that have no value!"), 1u);

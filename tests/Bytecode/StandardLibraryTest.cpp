@@ -260,7 +260,7 @@ TEST_F(StandardLibraryTest, MapEntriesFromNativesBehaveAsScriptEntries) {
     EXPECT_EQ(map->Keys->Count, 2);
     EXPECT_EQ(AS_INTEGER(map->Values->Get(map->Values->HashText("jump"))), 3);
     std::vector<std::string> order;
-    map->Keys->WithAllOrdered([&](uint32, char* key) { order.push_back(key); });
+    map->Keys->WithAllOrdered([&](uint32, ObjString* key) { order.push_back(key->Chars); });
     EXPECT_EQ(order, (std::vector<std::string>{"jump", "fire"}));
 }
 

@@ -26,7 +26,7 @@ protected:
     }
     static void Put(VMValue map, const char* key, VMValue value) {
         AS_MAP(map)->Values->Put(key, value);
-        AS_MAP(map)->Keys->Put(key, StringUtils::Duplicate(key));
+        AS_MAP(map)->Keys->Put(key, CopyString(key));
     }
     static VMValue Map(std::vector<std::pair<const char*, VMValue>> pairs) {
         VMValue map = OBJECT_VAL(NewMap());
@@ -177,7 +177,7 @@ TEST_F(ValuesTest, MapsPrintQuotedKeysInSlotOrder) {
     bool first = true, differs = false;
     int position = 0;
     AS_MAP(map)->Values->WithAll([&](uint32 key, VMValue) {
-        char* text = AS_MAP(map)->Keys->Get(key);
+        const char* text = AS_MAP(map)->Keys->Get(key)->Chars;
         differs |= strcmp(text, names[position++]) != 0;
         expected += std::string(first ? "" : ",") + "\"" + text + "\": 0";
         first = false;

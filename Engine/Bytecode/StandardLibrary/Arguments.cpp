@@ -3,6 +3,7 @@
 // that hand strings, map entries and matrices back to scripts.
 
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
+#include <Engine/Bytecode/TypeImpl/MapImpl.h>
 
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/IO/Stream.h>
@@ -236,17 +237,7 @@ VMValue LOCAL::ReturnStreamText(Stream* stream) {
 void LOCAL::AddToMap(ObjMap* map, const char* key, VMValue value) {
     if (!map || !key)
         return;
-    char* copy = StringUtils::Duplicate(key);
-    if (!copy)
-        return;
-    uint32 hash = map->Keys->HashText(copy);
-    // The map owns its key texts: a key stored before gives its text back
-    // rather than leaving it behind when the new copy takes its place.
-    char* previous = NULL;
-    if (map->Keys->GetIfExists(hash, &previous))
-        Memory::Free(previous);
-    map->Keys->Put(hash, copy);
-    map->Values->Put(hash, value);
+    MapImpl::Put(map, key, value);
 }
 
 // Whether the array is a matrix: exactly 16 elements, each a number.

@@ -361,8 +361,8 @@ static InputBind* BindFromMap(ObjMap* map, int type, uint32 threadID) {
         return NULL;
     InputBind* bind = NewBind(type, -1);
     bool refused = false;
-    map->Keys->WithAllOrdered([&](uint32 hash, char* key) {
-        const BindEntry* entry = key ? FindBindEntry(type, key) : NULL;
+    map->Keys->WithAllOrdered([&](uint32 hash, ObjString* key) {
+        const BindEntry* entry = key ? FindBindEntry(type, key->Chars) : NULL;
         VMValue value;
         if (!entry || !map->Values->GetIfExists(hash, &value) || IS_NULL(value))
             return;

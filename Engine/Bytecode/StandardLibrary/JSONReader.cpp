@@ -5,6 +5,7 @@
 
 #include <Engine/Bytecode/StandardLibrary/JSONBytes.h>
 #include <Engine/Bytecode/StandardLibrary/Natives.h>
+#include <Engine/Bytecode/TypeImpl/MapImpl.h>
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/Hashing/Murmur.h>
@@ -364,7 +365,7 @@ public:
             map->Keys->CopyFrom(*shape.Keys);
             for (size_t i = 0; i < count; i++) {
                 map->Values->Data[shape.ValueSlots[i]].Data = entries[i].Value;
-                map->Keys->Data[shape.KeySlots[i]].Data = CopyKey(entries[i], keyBytes);
+                map->Keys->Data[shape.KeySlots[i]].Data = CopyKey(map, entries[i], keyBytes);
             }
             return map;
         }
@@ -375,7 +376,7 @@ public:
             return map;
         if (!shape.Values) {
             shape.Values = new HashMap<VMValue>(NULL, 4);
-            shape.Keys = new HashMap<char*>(NULL, 4);
+            shape.Keys = new HashMap<ObjString*>(NULL, 4);
         }
         // The copies hold this map's values and key texts, which are never
         // read from them: every slot is filled anew in each copy.
@@ -398,25 +399,18 @@ private:
     struct Shape {
         std::vector<uint32> Hashes, ValueSlots, KeySlots;
         HashMap<VMValue>* Values = NULL;
-        HashMap<char*>* Keys = NULL;
+        HashMap<ObjString*>* Keys = NULL;
     };
     Shape Shapes[ShapeCount];
 
-    static char* CopyKey(const Entry& entry, const char* keyBytes) {
-        char* copy = StringUtils::Create((void*)(keyBytes + entry.KeyAt), entry.KeyLength);
-        if (!copy)
-            Memory::OutOfMemory("Out of memory for the key of a JSON object!");
-        return copy;
+    static ObjString* CopyKey(ObjMap* map, const Entry& entry, const char* keyBytes) {
+        return MapImpl::NewKey(map, entry.Hash, keyBytes + entry.KeyAt, entry.KeyLength);
     }
 
     // The steps of LOCAL::AddToMap, with the hash already known.
     static void PutAll(ObjMap* map, const Entry* entries, size_t count, const char* keyBytes) {
         for (size_t i = 0; i < count; i++) {
-            char* copy = CopyKey(entries[i], keyBytes);
-            char* previous = NULL;
-            if (map->Keys->GetIfExists(entries[i].Hash, &previous))
-                Memory::Free(previous);
-            map->Keys->Put(entries[i].Hash, copy);
+            map->Keys->Put(entries[i].Hash, CopyKey(map, entries[i], keyBytes));
             map->Values->Put(entries[i].Hash, entries[i].Value);
         }
     }

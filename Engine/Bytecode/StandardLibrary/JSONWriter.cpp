@@ -239,7 +239,7 @@ private:
 
     void Map(ObjMap* map, int indent) {
         const HashMap<VMValue>& values = *map->Values;
-        const HashMap<char*>& keys = *map->Keys;
+        const HashMap<ObjString*>& keys = *map->Keys;
         // The key table is read at once beside the values: fetch it while
         // the value table is walked.
         __builtin_prefetch(keys.Data);
@@ -257,13 +257,13 @@ private:
                 Indent(indent + 1);
             // The two tables of a map take the same keys in the same order,
             // so a key's text is mostly in the same slot as its value.
-            char* text = NULL;
+            ObjString* text = NULL;
             if (i < keys.Capacity && keys.Data[i].Used && keys.Data[i].Key == entry.Key)
                 text = keys.Data[i].Data;
             else
                 keys.GetIfExists(entry.Key, &text);
             if (text) {
-                String(text, strlen(text));
+                String(text->Chars, text->Length);
                 Raw(": ", 2);
             }
             else {

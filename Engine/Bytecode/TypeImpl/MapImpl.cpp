@@ -27,19 +27,7 @@ VMValue MapImpl::VM_GetKeys(int argCount, VMValue* args, uint32 threadID) {
         return NULL_VAL;
     ObjArray* array = NewArray();
     array->Values->reserve((size_t)map->Keys->Count);
-    // Each key is its text's hash as a map key when the map hashes as
-    // script strings do: the strings keep it, and reading the map (or any
-    // other) with them hashes nothing.
-    bool keyHashes = map->Values->Hash == (HashFunction)Murmur::EncryptData;
-    map->Keys->WithAllOrdered([array, keyHashes](uint32 key, char* text) {
-        ObjString* string = CopyString(text);
-        if (keyHashes) {
-            string->KeyHash = key;
-            string->KeySpread = TranslateHashMapIndex(key);
-            string->KeyHashed = true;
-        }
-        array->Values->push_back(OBJECT_VAL(string));
-    });
+    map->Keys->WithAllOrdered([array](uint32, ObjString* key) { array->Values->push_back(OBJECT_VAL(key)); });
     return OBJECT_VAL(array);
 }
 
@@ -82,7 +70,7 @@ void MapImpl::Put(ObjMap* map, ObjString* key, VMValue value) {
         map->Values->Data[slot].Data = value;
         return;
     }
-    PutHashed(map, KeyHashOf(map, key), key->Chars, value);
+    PutNew(map, KeyHashOf(map, key), StringTextLength(key) == key->Length ? key : NULL, key->Chars, value);
 }
 
 uint32 MapImpl::KeyHashOf(ObjMap* map, ObjString* key) {
@@ -92,25 +80,34 @@ uint32 MapImpl::KeyHashOf(ObjMap* map, ObjString* key) {
 }
 
 void MapImpl::PutHashed(ObjMap* map, uint32 hash, const char* key, VMValue value) {
-    // A key already there: its slot takes the value, and its text stays.
+    // A key already there: its slot takes the value, and its string stays.
     uint32 slot = map->Values->FindKey(hash);
     if (slot != HashMap<VMValue>::NotFound) {
         map->Values->Data[slot].Data = value;
         return;
     }
-    int32 count = map->Values->Count;
+    PutNew(map, hash, NULL, key, value);
+}
+
+ObjString* MapImpl::NewKey(ObjMap* map, uint32 hash, const char* text, size_t length) {
+    ObjString* key = CopyString(text, strnlen(text, length));
+    if (map->Values->Hash == (HashFunction)Murmur::EncryptData) {
+        key->KeyHash = hash;
+        key->KeySpread = TranslateHashMapIndex(hash);
+        key->KeyHashed = true;
+    }
+    return key;
+}
+
+void MapImpl::PutNew(ObjMap* map, uint32 hash, ObjString* key, const char* text, VMValue value) {
     int32 capacity = map->Values->Capacity + map->Keys->Capacity;
     map->Values->Put(hash, value);
-    if (map->Values->Count == count)
-        return; // a key already there keeps its text
     if (!map->Keys->Exists(hash))
-        map->Keys->Put(hash, StringUtils::Duplicate(key));
-    // A new key: its text, and the tables when they grew.
-    size_t grown = 16;
+        map->Keys->Put(hash, key ? key : NewKey(map, hash, text, SIZE_MAX));
+    // The tables, when they grew; a new key string counted itself.
     int32 now = map->Values->Capacity + map->Keys->Capacity;
     if (now > capacity)
-        grown += (size_t)(now - capacity) * sizeof(HashMapElement<VMValue>);
-    GarbageCollector::CountBlock(grown);
+        GarbageCollector::CountBlock((size_t)(now - capacity) * sizeof(HashMapElement<VMValue>));
 }
 
 // Keys are the literal's string constants; anything else is refused as a

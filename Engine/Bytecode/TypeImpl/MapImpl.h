@@ -22,8 +22,10 @@ public:
     // name it (its name is no identifier).
     static constexpr const char* PutName = "<put>";
 
-    // Stores the value under the key text, keeping the text the map already
-    // holds for a key that is there.
+    // Stores the value under the key text, keeping the key string the map
+    // already holds for a key that is there. A new key is filed under the
+    // string given when its text has no NUL inside (strings never change),
+    // else under a new string of the text before the NUL.
     static void Put(ObjMap* map, const char* key, VMValue value);
     static void Put(ObjMap* map, ObjString* key, VMValue value);
     // The hash the map files a string key's text under, from the string
@@ -40,11 +42,16 @@ public:
         return values->FindKey(values->HashText(key->Chars));
     }
     static void PutHashed(ObjMap* map, uint32 hash, const char* key, VMValue value);
+    // A new string holding the text of a key: the `length` bytes at `text`
+    // up to the first NUL among them. It carries `hash` as its key hash
+    // when the map hashes as script strings do.
+    static ObjString* NewKey(ObjMap* map, uint32 hash, const char* text, size_t length);
 
     static void Init();
 
-    // "keys": a new array of new strings, the key texts in insertion order,
-    // each carrying its hash as a key.
+    // "keys": a new array of the map's key strings in insertion order; the
+    // strings are shared with the map (and carry their hash as a key), so
+    // listing the keys makes no string.
     static VMValue VM_GetKeys(int argCount, VMValue* args, uint32 threadID);
     // "iterate": Integer key hash of the entry after the state's (the first
     // for a null state), or Null at the end or when the state's key is gone.
@@ -52,6 +59,11 @@ public:
     // "iteratorValue": the value under the key hash, or Null.
     static VMValue VM_IteratorValue(int argCount, VMValue* args, uint32 threadID);
     static VMValue VM_Put(int argCount, VMValue* args, uint32 threadID);
+
+private:
+    // Files a key that the value table does not hold yet; `key` is the
+    // string to file it under, or null to make one from `text`.
+    static void PutNew(ObjMap* map, uint32 hash, ObjString* key, const char* text, VMValue value);
 };
 
 #endif /* ENGINE_BYTECODE_TYPEIMPL_MAPIMPL_H */

@@ -69,8 +69,8 @@ std::string Canonical(VMValue value) {
     if (IS_MAP(value)) {
         ObjMap* map = AS_MAP(value);
         std::map<std::string, std::string> entries;
-        map->Keys->WithAllOrdered([&](uint32 hash, char* key) {
-            entries[Bytes(key, strlen(key))] = Canonical(map->Values->Get(hash));
+        map->Keys->WithAllOrdered([&](uint32 hash, ObjString* key) {
+            entries[Bytes(key->Chars, key->Length)] = Canonical(map->Values->Get(hash));
         });
         EXPECT_EQ((int)entries.size(), map->Values->Count) << "every value has its key";
         std::string out = "{";
@@ -555,12 +555,12 @@ TEST_F(JSONNatives, MapsReadAreLaidOutAsMapsPutEntryByEntry) {
             EXPECT_EQ(a.Data.as.Integer, b.Data.as.Integer) << object << " slot " << slot;
             const auto& k = read->Keys->Data[slot];
             ASSERT_TRUE(k.Used && put->Keys->Data[slot].Used) << object << " slot " << slot;
-            EXPECT_STREQ(k.Data, put->Keys->Data[slot].Data) << object << " slot " << slot;
-            EXPECT_NE(k.Data, put->Keys->Data[slot].Data) << "each map owns its key texts";
+            EXPECT_STREQ(k.Data->Chars, put->Keys->Data[slot].Data->Chars) << object << " slot " << slot;
+            EXPECT_NE(k.Data, put->Keys->Data[slot].Data) << "each map has key strings of its own";
         }
         EXPECT_EQ(Print(OBJECT_VAL(read), false), Print(OBJECT_VAL(put), false)) << object;
         std::string order;
-        read->Keys->WithAllOrdered([&](uint32, char* key) { order += std::string(key) + ","; });
+        read->Keys->WithAllOrdered([&](uint32, ObjString* key) { order += std::string(key->Chars) + ","; });
         std::string expected;
         for (int i = 0; i < read->Values->Count; i++)
             expected += keys[(size_t)i] + ",";
