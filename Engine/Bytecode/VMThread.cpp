@@ -393,9 +393,14 @@ load_frame:
     if (FrameCount <= ReturnFrame)
         return EXECUTE_DONE;
     frame = &Frames[FrameCount - 1];
-    runtime = EnterRuntime(frame);
-    if (!runtime)
-        return EXECUTE_HANDOVER;
+    // A frame that register code left, or that opened with its runtime,
+    // goes on without the lookup.
+    runtime = frame->Runtime;
+    if (UNLIKELY(!runtime || frame->PCAt != frame->IP || !runtime->Translated())) {
+        runtime = EnterRuntime(frame);
+        if (!runtime)
+            return EXECUTE_HANDOVER;
+    }
     if (UNLIKELY(SafePoint::Due()))
         AtSafePoint();
     code = runtime->Entry;
