@@ -766,11 +766,16 @@ void ScriptEntity::UpdateEarly() {
 }
 
 void ScriptEntity::Update() {
-    // The next entity's instance is on its way while this one runs: the
-    // update pass reads each instance once, scattered among the records.
-    // (Every entity of the scene's lists is a script entity.)
-    if (NextEntity)
-        __builtin_prefetch(((ScriptEntity*)NextEntity)->Instance);
+    // The next entity's instance, and the first of the fields of its own
+    // that follow it in its block, are on their way while this one runs:
+    // the update pass reads each instance once, scattered among the
+    // records. (Every entity of the scene's lists is a script entity; the
+    // walk has fetched the next record's script part already.)
+    if (NextEntity) {
+        const char* instance = (const char*)((ScriptEntity*)NextEntity)->Instance;
+        __builtin_prefetch(instance);
+        __builtin_prefetch(instance + INSTANCE_SLOTS_AT);
+    }
     if (Active)
         RunEvent(EVENT_UPDATE);
 }

@@ -95,6 +95,7 @@ void ScriptManager::Init() {
         memset(thread.Name, 0, sizeof(thread.Name));
         thread.FrameCount = 0;
         thread.ReturnFrame = 0;
+        thread.DroppedRunFrame = (uint32)-1;
         thread.FunctionToInvoke = NULL_VAL;
         thread.ReturnValue = NULL_VAL;
         thread.ID = i;

@@ -33,6 +33,7 @@ VMThread::VMThread() {
     }
     FrameCount = 0;
     ReturnFrame = 0;
+    DroppedRunFrame = (uint32)-1;
     FunctionToInvoke = NULL_VAL;
     ReturnValue = NULL_VAL;
     memset(Name, 0, sizeof(Name));
@@ -392,9 +393,14 @@ load_frame:
     if (FrameCount <= ReturnFrame)
         return EXECUTE_DONE;
     frame = &Frames[FrameCount - 1];
-    runtime = EnterRuntime(frame);
-    if (!runtime)
-        return EXECUTE_HANDOVER;
+    // A frame that register code left, or that opened with its runtime,
+    // goes on without the lookup.
+    runtime = frame->Runtime;
+    if (UNLIKELY(!runtime || frame->PCAt != frame->IP || !runtime->Translated())) {
+        runtime = EnterRuntime(frame);
+        if (!runtime)
+            return EXECUTE_HANDOVER;
+    }
     if (UNLIKELY(SafePoint::Due()))
         AtSafePoint();
     code = runtime->Entry;
@@ -837,8 +843,13 @@ op_RC_RETURN: {
     if (FrameCount == ReturnFrame) {
         // The run's last return leaves the stack as the stack machine's
         // does: the frame's values in their slots, the result popped.
-        WriteSpills(runtime, AT(), R);
-        StackTop = R + runtime->Depth[AT()] - 1;
+        // Unless the caller drops the frame: then the stack ends below it.
+        if (ReturnFrame != DroppedRunFrame) {
+            WriteSpills(runtime, AT(), R);
+            StackTop = R + runtime->Depth[AT()] - 1;
+        }
+        else
+            StackTop = R;
         return EXECUTE_DONE;
     }
     VMValue* windowStart = R < Stack ? Stack : R;

@@ -104,6 +104,10 @@ public:
     CallFrame Frames[FRAMES_MAX];
     uint32 FrameCount;
     uint32 ReturnFrame;
+    // The ReturnFrame of a run whose caller drops the run's frame, reading
+    // nothing of it but ReturnValue (RunEntityEvent); -1 for none. Its last
+    // return leaves the frame's slots as the registers have them.
+    uint32 DroppedRunFrame;
     VMValue FunctionToInvoke;
     VMValue ReturnValue;
     char Name[64];

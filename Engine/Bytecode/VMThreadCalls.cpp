@@ -10,6 +10,7 @@
 #include <Engine/Bytecode/PrintBuffer.h>
 #include <Engine/Bytecode/SafePoint.h>
 #include <Engine/Bytecode/ScriptManager.h>
+#include <Engine/Bytecode/VMThreadCaches.h>
 #include <Engine/Diagnostics/Log.h>
 
 #include <cstdlib>
@@ -128,14 +129,21 @@ void VMThread::RunEntityEvent(ObjFunction* function, ObjInstance* receiver) {
         StackTop = savedTop;
         return;
     }
-    uint32 savedReturn = ReturnFrame;
+    uint32 savedReturn = ReturnFrame, savedDrop = DroppedRunFrame;
     *StackTop++ = OBJECT_VAL(receiver);
     FunctionToInvoke = OBJECT_VAL(function);
-    ReturnFrame = FrameCount;
-    OpenFrame(&Frames[FrameCount++], function, savedTop, NULL);
+    ReturnFrame = DroppedRunFrame = FrameCount;
+    // The frame opens in register code when the function's runtime is at
+    // hand and its registers fit; otherwise the executor finds the runtime
+    // or hands the frame over, as for any frame opened without one.
+    FunctionRuntime* runtime = KnownRuntime(function);
+    if (runtime && (!runtime->Entry || savedTop + runtime->FrameSlots > Stack + STACK_SIZE_MAX))
+        runtime = NULL;
+    OpenFrame(&Frames[FrameCount++], function, savedTop, runtime);
     RunInstructionSet();
     FunctionToInvoke = NULL_VAL;
     ReturnFrame = savedReturn;
+    DroppedRunFrame = savedDrop;
     StackTop = savedTop;
 }
 

@@ -518,6 +518,23 @@ void UpdateObject(Entity* entity, PhaseTimer& timer) {
         FileInDrawGroup(entity);
 }
 
+// Scene::Iterate for the update walks, which read a few lines of every
+// record: the record two ahead is on its way while this one runs (the next
+// one's first line, where its link is, came with the step before).
+template <typename F>
+void WalkUpdating(Entity* first, F&& fn) {
+    for (Entity* entity = first, *next; entity; entity = next) {
+        next = entity->NextEntity;
+        if (next && next->NextEntity) {
+            const char* after = (const char*)next->NextEntity;
+            __builtin_prefetch(after);
+            __builtin_prefetch(after + 64);
+            __builtin_prefetch(after + sizeof(Entity));
+        }
+        fn(entity);
+    }
+}
+
 } // namespace
 
 void Scene::Update() {
@@ -529,23 +546,23 @@ void Scene::Update() {
     {
         PhaseTimer timer(&ObjectListPerformance::EarlyUpdate);
         auto early = [&timer](Entity* entity) { UpdateObjectEarly(entity, timer); };
-        Iterate(StaticObjectFirst, early);
-        Iterate(DynamicObjectFirst, early);
+        WalkUpdating(StaticObjectFirst, early);
+        WalkUpdating(DynamicObjectFirst, early);
     }
     {
         PhaseTimer timer(&ObjectListPerformance::Update);
         auto update = [&timer](Entity* entity) { UpdateObject(entity, timer); };
-        Iterate(StaticObjectFirst, update);
-        Iterate(DynamicObjectFirst, update);
+        WalkUpdating(StaticObjectFirst, update);
+        WalkUpdating(DynamicObjectFirst, update);
     }
     {
         PhaseTimer timer(&ObjectListPerformance::LateUpdate);
         auto late = [&timer](Entity* entity) { UpdateObjectLate(entity, timer); };
-        Iterate(StaticObjectFirst, late);
+        WalkUpdating(StaticObjectFirst, late);
         // A dynamic entity that went inactive leaves the scene at the end of
         // its late update; a static one stays. Its "Dispose" event is not
         // late-update time.
-        Iterate(DynamicObjectFirst, [&late, &timer](Entity* entity) {
+        WalkUpdating(DynamicObjectFirst, [&late, &timer](Entity* entity) {
             late(entity);
             if (!entity->Active) {
                 timer.Close();

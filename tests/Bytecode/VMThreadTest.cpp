@@ -848,6 +848,51 @@ TEST_F(VMTest, NestedRunFromANativeReturnsToTheOuterScript) {
     EXPECT_EQ(Thread->FrameCount, 0u);
 }
 
+// An entity's event, with locals of its own, run on its own and from a
+// native in the middle of a script call whose locals the call reads after
+// it: the event's frame goes at its return without a trace on the stack,
+// and the outer call goes on with its values and ends as its caller
+// expects.
+static ObjFunction* EventFunction = NULL;
+static ObjInstance* EventReceiver = NULL;
+static VMValue NativeRunsEvent(int argCount, VMValue* args, uint32 threadID) {
+    ScriptManager::Threads[threadID].RunEntityEvent(EventFunction, EventReceiver);
+    return INTEGER_VAL(1);
+}
+
+TEST_F(VMTest, AnEventRunLeavesTheStackAndTheCallAroundItAsTheyWere) {
+    EventReceiver = NewInstance(NewClass(Murmur::EncryptString("Thing")));
+    // var a = 7; var b = a + 1; this.x = b + a; a = b;
+    Assembler event;
+    event.Int(7).GetLocal(1).Int(1).Op(OP_ADD);
+    event.GetLocal(0).GetLocal(2).GetLocal(1).Op(OP_ADD).Named(OP_SET_PROPERTY, "x").Op(OP_POP);
+    event.GetLocal(2).SetLocal(1).Op(OP_POP).Op(OP_NULL).Return();
+    EventFunction = event.Finish(Module, "Update");
+    DefineGlobal("runEvent", OBJECT_VAL(NewNative(NativeRunsEvent)));
+    // var a = 100; var b = a + 20; var r = runEvent(); return a + b + r;
+    Assembler outer;
+    outer.Int(100).GetLocal(1).Int(20).Op(OP_ADD);
+    outer.Named(OP_GET_GLOBAL, "runEvent").Call(0);
+    outer.GetLocal(1).GetLocal(2).Op(OP_ADD).GetLocal(3).Op(OP_ADD).Return();
+    ObjFunction* call = outer.Finish(Module, "main");
+    for (int run = 0; run < 2; run++) {
+        Thread->Push(INTEGER_VAL(123));
+        InstanceFields::Put(EventReceiver, "x", INTEGER_VAL(0));
+        if (run == 0)
+            Thread->RunEntityEvent(EventFunction, EventReceiver);
+        else
+            EXPECT_INT(Run(call), 221);
+        VMValue x;
+        ASSERT_TRUE(InstanceFields::Get(EventReceiver, "x", &x));
+        EXPECT_INT(x, 15);
+        EXPECT_EQ(Thread->FrameCount, 0u) << run;
+        EXPECT_EQ(Thread->DroppedRunFrame, (uint32)-1) << run;
+        ASSERT_EQ(Thread->StackSize(), 1) << run;
+        EXPECT_INT(Thread->Pop(), 123);
+    }
+    EXPECT_TRUE(Reports.empty()) << AllReports();
+}
+
 // Every integer operator fused with a constant, a local or a literal 1 or 0
 // operand, and with a local and one of those, alone or as a statement that
 // stores a local: the same results and errors as the instructions one by

@@ -3,6 +3,7 @@
 // files that fail cleanly.
 #include "Scene/SceneGameTest.h"
 
+#include <Engine/Bytecode/GarbageCollector.h>
 #include <Engine/ResourceTypes/SceneFormats/ZavelSceneReader.h>
 
 #include <functional>
@@ -208,6 +209,35 @@ TEST_F(SceneReader, EntitiesSpawnAsTheirClassWithTheirProperties) {
     EXPECT_EQ(placed[1]->X, 1.0f);
     EXPECT_EQ(AS_INTEGER(Property(placed[1], "filter")), 255);
     EXPECT_TRUE(Scene::StaticObjectLists->Exists("Ball"));
+    Stop();
+}
+
+// The first entity of a class loads the class's script, whose run may
+// collect: the values read for that entity must live through it.
+TEST_F(SceneReader, PropertyValuesLiveThroughACollectionWhileTheirClassLoads) {
+    StartWith("class Spark { }\n");
+    File scene;
+    scene.Classes = {{"Spark", {{"name", 8}, {"spot", 9}}}};
+    Placement spark;
+    spark.Class = "Spark";
+    spark.Properties = {{"name", 8, Text("a name long enough to be a block of its own")}, {"spot", 9, Position(3, 4)}};
+    scene.Entities = {spark};
+    WriteScene("Scenes/Spark.zcsn", scene);
+
+    // Every safe point collects while the scene loads.
+    GarbageCollector::StressMode = true;
+    GarbageCollector::SetPending(true);
+    LoadAndStart("Scenes/Spark.zcsn");
+    GarbageCollector::StressMode = false;
+    GarbageCollector::SetPending(false);
+    std::vector<ScriptEntity*> placed = EntitiesOf(Scene::StaticObjectFirst);
+    ASSERT_EQ(placed.size(), 1u);
+    VMValue name = Property(placed[0], "name");
+    ASSERT_TRUE(IS_STRING(name));
+    EXPECT_EQ(std::string(AS_STRING(name)->Chars, AS_STRING(name)->Length), "a name long enough to be a block of its own");
+    VMValue spot = Property(placed[0], "spot");
+    ASSERT_TRUE(IS_ARRAY(spot));
+    EXPECT_EQ(AS_DECIMAL((*AS_ARRAY(spot)->Values)[1]), 4.0f);
     Stop();
 }
 

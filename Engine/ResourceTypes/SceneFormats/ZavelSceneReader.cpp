@@ -261,13 +261,19 @@ bool ReadPropertyHeader(SceneCursor& in, int entity, SceneHash* hash, uint8* typ
     return true;
 }
 
+// The class's object list, found (and the class's script loaded) at the
+// first entity of the class.
+ObjectList* ClassList(SceneClass* klass) {
+    if (!klass->List)
+        klass->List = Scene::GetStaticObjectList(klass->Name.c_str());
+    return klass->List;
+}
+
 // A new static entity of the class at the position, or null when the class
 // makes no entities (said once when it names no script class). scene names
 // the file in that warning.
 ScriptEntity* SpawnPlaced(const char* scene, SceneClass* klass, float x, float y, int slot) {
-    if (!klass->List)
-        klass->List = Scene::GetStaticObjectList(klass->Name.c_str());
-    ObjectList* list = klass->List;
+    ObjectList* list = ClassList(klass);
     if (!list || !list->SpawnFunction) {
         WarnUnknownSceneClass("Zavel scene", scene, klass->Name.c_str());
         return NULL;
@@ -325,6 +331,11 @@ bool ReadEntities(SceneCursor& in) {
         SceneHash hash;
         memcpy(hash.Bytes, record, 16);
         SceneClass* klass = hash == BlankClass ? NULL : FindClass(hash);
+        // Loading a class runs its script, where the collector may run: the
+        // values read below are held by nothing it sees until they are in
+        // the entity, so the class is loaded before they are made.
+        if (klass)
+            ClassList(klass);
         values.clear();
         if (!ReadEntityProperties(in, i, record[25], klass, &values))
             return false;
