@@ -96,22 +96,10 @@ static int MillisecondsLeft(Deadline deadline) {
     return left.count() > 0 ? (int)left.count() : 0;
 }
 
-// One poll for the events on the socket, as poll answers: it fails with
-// ECANCELED, at once, once the program is told to stop (StopSignals).
-static int PollSocket(int socket, short events, int milliseconds) {
-    struct pollfd entries[2] = {{socket, events, 0}, {StopSignals::WakeDescriptor(), POLLIN, 0}};
-    int ready = poll(entries, 2, milliseconds);
-    if (entries[1].revents & POLLIN) {
-        errno = ECANCELED;
-        return -1;
-    }
-    return ready;
-}
-
 // Waits for the events on the socket until the deadline; false on time.
 static bool WaitFor(int socket, short events, Deadline deadline) {
     for (;;) {
-        int ready = PollSocket(socket, events, MillisecondsLeft(deadline));
+        int ready = StopSignals::Poll(socket, events, MillisecondsLeft(deadline));
         if (ready > 0)
             return true;
         if (ready == 0 || errno != EINTR)
@@ -377,7 +365,7 @@ void WebSocketClient::Poll(int timeout) {
         return;
     }
     if (timeout != 0)
-        PollSocket(Socket, (short)(POLLIN | (SendBuffer.empty() ? 0 : POLLOUT)), timeout < 0 ? -1 : timeout);
+        StopSignals::Poll(Socket, (short)(POLLIN | (SendBuffer.empty() ? 0 : POLLOUT)), timeout < 0 ? -1 : timeout);
 
     // A frame of the largest allowed size always fits, and no more is
     // taken from the socket until the frames held have been parsed.

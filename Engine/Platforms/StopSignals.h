@@ -29,6 +29,10 @@ public:
     // -1 before Install. Poll it beside what a wait waits for; never read
     // it.
     static int WakeDescriptor();
+    // One poll for `events` on the descriptor, as poll answers, with the
+    // wake descriptor watched beside it: -1 with errno ECANCELED once a
+    // signal came (at once when one came already).
+    static int Poll(int descriptor, short events, int milliseconds);
     // Sleeps for `milliseconds`, less when a signal comes first (at once
     // when one came already). False when a signal ended it.
     static bool Sleep(uint32 milliseconds);

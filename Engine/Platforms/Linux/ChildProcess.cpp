@@ -103,16 +103,12 @@ bool ChildProcess::Read(void* buffer, size_t n, double deadline) {
             TimedOut = true;
             return false;
         }
-        // The program being told to stop ends the wait (a negative
-        // descriptor, before the handlers are installed, is skipped).
-        struct pollfd waits[2] = {{Socket, POLLIN, 0}, {StopSignals::WakeDescriptor(), POLLIN, 0}};
-        int ready = poll(waits, 2, left > 1e9 ? 1000000000 : (int)left + 1);
+        // The program being told to stop ends the wait.
+        int ready = StopSignals::Poll(Socket, POLLIN, left > 1e9 ? 1000000000 : (int)left + 1);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready < 0)
-            return false;
-        if (waits[1].revents & POLLIN) {
-            Stopped = true;
+        if (ready < 0) {
+            Stopped = errno == ECANCELED;
             return false;
         }
         if (ready == 0)

@@ -141,6 +141,17 @@ int StopSignals::WakeDescriptor() {
     return WakePipe[0];
 }
 
+int StopSignals::Poll(int descriptor, short events, int milliseconds) {
+    // A negative descriptor (before Install) is skipped by poll.
+    struct pollfd waits[2] = {{descriptor, events, 0}, {WakePipe[0], POLLIN, 0}};
+    int ready = poll(waits, 2, milliseconds);
+    if (waits[1].revents & POLLIN) {
+        errno = ECANCELED;
+        return -1;
+    }
+    return ready;
+}
+
 bool StopSignals::Sleep(uint32 milliseconds) {
     double deadline = Clock::GetTicks() + milliseconds;
     for (;;) {
