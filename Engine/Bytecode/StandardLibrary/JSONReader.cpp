@@ -26,58 +26,8 @@
 
 namespace {
 
-// The bytes of one string or key as it is decoded; grows, never shrinks.
-class Scratch {
-public:
-    Scratch() = default;
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    ~Scratch() { free(Data); }
-
-    char* Data = NULL;
-    size_t Length = 0;
-
-    void Append(const char* bytes, size_t count) {
-        if (!count)
-            return;
-        memcpy(Room(count), bytes, count);
-        Length += count;
-    }
-    // Append for a run whose source has eight readable bytes: a short run
-    // (the common one between escapes) is one word stored, not a call.
-    void AppendRun(const char* bytes, size_t count) {
-        if (count > 8) {
-            Append(bytes, count);
-            return;
-        }
-        memcpy(Room(8), bytes, 8);
-        Length += count;
-    }
-    void Push(char byte) {
-        *Room(1) = byte;
-        Length++;
-    }
-
-private:
-    size_t Capacity = 0;
-
-    char* Room(size_t count) {
-        if (Capacity - Length < count) {
-            size_t capacity = Capacity ? Capacity : 256;
-            while (capacity - Length < count) {
-                if (capacity > SIZE_MAX / 2)
-                    Memory::OutOfMemory("Out of memory for the text of a JSON string!");
-                capacity *= 2;
-            }
-            char* grown = (char*)realloc(Data, capacity);
-            if (!grown)
-                Memory::OutOfMemory("Out of memory for the text of a JSON string!");
-            Data = grown;
-            Capacity = capacity;
-        }
-        return Data + Length;
-    }
-};
+// The bytes of one string or key as it is decoded.
+using Scratch = JSONBytes::Buffer;
 
 ObjString* MakeString(const char* bytes, size_t length) {
     ObjString* string = AllocString(length);

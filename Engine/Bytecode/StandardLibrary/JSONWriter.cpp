@@ -38,10 +38,8 @@ public:
     explicit Writer(bool prettyPrint) : Pretty(prettyPrint) {}
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
-    ~Writer() { free(Data); }
 
-    char* Data = NULL;
-    size_t Length = 0;
+    JSONBytes::Buffer Out{4096};
     // Set once the text would pass MaxLength; nothing more is written.
     bool TooLong = false;
 
@@ -101,7 +99,6 @@ public:
 
 private:
     bool Pretty;
-    size_t Capacity = 0;
 
     // The containers open on the way to the value being written: their
     // count, and a table of them by address. At most MaxDepth are open, so
@@ -139,40 +136,30 @@ private:
         Depth--;
     }
 
-    // Room for `count` more bytes; false (and TooLong) when the text would
-    // pass MaxLength.
-    bool Room(size_t count) {
+    // Whether `count` more bytes keep the text within MaxLength; once they
+    // would not, TooLong, and nothing more is written.
+    bool Fits(size_t count) {
         if (TooLong)
             return false;
-        if (Capacity - Length >= count)
-            return true;
-        if (count > JSONWriter::MaxLength - Length) {
+        if (count > JSONWriter::MaxLength - Out.Length) {
             TooLong = true;
             return false;
         }
-        size_t capacity = Capacity ? Capacity : 4096;
-        while (capacity - Length < count)
-            capacity *= 2;
-        char* grown = (char*)realloc(Data, capacity);
-        if (!grown)
-            Memory::OutOfMemory("Out of memory for JSON text!");
-        Data = grown;
-        Capacity = capacity;
         return true;
     }
 
     void Raw(const char* text, size_t length) {
-        if (!Room(length))
+        if (!Fits(length))
             return;
-        memcpy(Data + Length, text, length);
-        Length += length;
+        memcpy(Out.Room(length), text, length);
+        Out.Length += length;
     }
 
     void Indent(int levels) {
-        if (levels <= 0 || !Room((size_t)levels * 4))
+        if (levels <= 0 || !Fits((size_t)levels * 4))
             return;
-        memset(Data + Length, ' ', (size_t)levels * 4);
-        Length += (size_t)levels * 4;
+        memset(Out.Room((size_t)levels * 4), ' ', (size_t)levels * 4);
+        Out.Length += (size_t)levels * 4;
     }
 
     void String(const char* text, size_t length) {
@@ -289,8 +276,8 @@ ObjString* JSONWriter::Write(VMValue value, bool prettyPrint) {
         Log::Print(Log::LOG_ERROR, "The JSON text of the value would be longer than %zu bytes!", MaxLength);
         return NULL;
     }
-    ObjString* text = AllocString(writer.Length);
-    if (writer.Length)
-        memcpy(text->Chars, writer.Data, writer.Length);
+    ObjString* text = AllocString(writer.Out.Length);
+    if (writer.Out.Length)
+        memcpy(text->Chars, writer.Out.Data, writer.Out.Length);
     return text;
 }
