@@ -16,7 +16,9 @@ StreamView::StreamView(Stream* stream) {
     else if (MemoryStream* memory = dynamic_cast<MemoryStream*>(stream))
         block = memory->PointerStart;
     if (block) {
-        Bytes = block + position;
+        // A position past the block (or before it, which reads as a huge
+        // one) views nothing, at the block's end.
+        Bytes = block + (position < length ? position : length);
         Length = left;
         return;
     }

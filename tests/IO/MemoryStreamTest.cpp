@@ -1,6 +1,7 @@
 #include "StreamTestUtils.h"
 
 #include <Engine/Diagnostics/Memory.h>
+#include <Engine/IO/StreamView.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define UNDER_ADDRESS_SANITIZER 1
@@ -206,6 +207,29 @@ TEST(MemoryStream, CompressedReadStepsOverExactlyTheBlock) {
     EXPECT_EQ(stream->ReadCompressed(out.data(), out.size()), 64u);
     EXPECT_EQ(stream->Position(), 3 + 8 + zlib.size());
     EXPECT_EQ(out, payload);
+    stream->Close();
+}
+
+// A view of a stream in memory lies in its block from the position on; a
+// position before or past the block gives no bytes, and no pointer outside
+// the block (which the undefined-behaviour sanitizer would stop at).
+TEST(MemoryStream, AViewTakesTheBytesFromThePositionAndNothingOutsideTheBlock) {
+    Bytes bytes = Pattern(10);
+    MemoryStream* stream = Borrow(bytes);
+    const struct {
+        int64 Position;
+        uint64 Size;
+    } cases[] = {{0, 10}, {4, 6}, {10, 0}, {100, 0}, {-3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Position);
+        stream->Seek(c.Position);
+        StreamView view(stream);
+        EXPECT_EQ(view.Size(), c.Size);
+        EXPECT_EQ(Bytes(view.Data(), view.Data() + view.Size()),
+            Bytes(bytes.end() - (std::ptrdiff_t)c.Size, bytes.end()));
+        EXPECT_GE(view.Data(), stream->PointerStart);
+        EXPECT_LE(view.Data(), stream->PointerStart + stream->Size);
+    }
     stream->Close();
 }
 
