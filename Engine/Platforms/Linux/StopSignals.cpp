@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -162,6 +163,7 @@ bool StopSignals::Sleep(uint32 milliseconds) {
             return true;
         struct pollfd wait = {WakePipe[0], POLLIN, 0};
         // A negative descriptor is skipped: without Install this only sleeps.
-        poll(&wait, 1, (int)left + 1);
+        // A wait past poll's int of milliseconds is taken in pieces.
+        poll(&wait, 1, left >= (double)INT_MAX ? INT_MAX : (int)left + 1);
     }
 }
