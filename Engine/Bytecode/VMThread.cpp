@@ -271,7 +271,7 @@ __attribute__((always_inline)) inline FunctionRuntime* VMThread::EnterableCallee
     FunctionRuntime* runtime = KnownRuntime(function);
     if (UNLIKELY(!runtime))
         runtime = GetRuntime(function);
-    if (UNLIKELY(!runtime || !runtime->Entry || FrameCount >= FRAMES_MAX || argCount > function->Arity ||
+    if (UNLIKELY(!runtime || !runtime->Translated() || FrameCount >= FRAMES_MAX || argCount > function->Arity ||
                  argCount < function->MinArity || calleeSlot + runtime->FrameSlots > Stack + STACK_SIZE_MAX))
         return NULL;
     return runtime;
@@ -348,7 +348,7 @@ int VMThread::Execute() {
         code = runtime->Entry;                                                       \
         pc = code;                                                                   \
         R = window_;                                                                 \
-        K = runtime->ConstantBase;                                                   \
+        K = runtime->Constants.data();                                                   \
         StackTop = R + function_->Arity + 1;                                         \
         if (UNLIKELY(SafePoint::Due()))                                     \
             AtSafePoint();                                                    \
@@ -406,7 +406,7 @@ load_frame:
     code = runtime->Entry;
     pc = code + frame->PC;
     R = frame->Slots;
-    K = runtime->ConstantBase;
+    K = runtime->Constants.data();
     DISPATCH();
 
     // ------------------------------------------------------------ moves
@@ -862,7 +862,7 @@ op_RC_RETURN: {
         code = runtime->Entry;
         pc = code + frame->PC;
         R = frame->Slots;
-        K = runtime->ConstantBase;
+        K = runtime->Constants.data();
         JoinBuilder = NULL;
         if (UNLIKELY(SafePoint::Due()))
             AtSafePoint();
