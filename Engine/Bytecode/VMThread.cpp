@@ -486,22 +486,19 @@ op_RC_TEST:
 #define ARITHMETIC_IMMEDIATE_BODY(left, original, integerFast, integerResult, decimalFast, decimalResult) \
     {                                                                                         \
         const VMValue& a_ = (left);                                                           \
-        int32 y = (int16)ins.C;                                                               \
+        int32 immediate_ = (int16)ins.C;                                                      \
         if (LIKELY(a_.Type == VAL_INTEGER)) {                                                 \
-            int32 x = a_.as.Integer;                                                          \
+            int32 x = a_.as.Integer, y = immediate_;                                          \
             PUT_FAST(integerFast, PutInteger, integerResult)                                  \
         }                                                                                     \
         else if (a_.Type == VAL_DECIMAL) {                                                    \
-            float32 x = a_.as.Decimal, z = (float32)y;                                        \
+            float32 x = a_.as.Decimal, y = (float32)immediate_;                               \
             (void)x;                                                                          \
-            {                                                                                 \
-                float32 y = z;                                                                \
-                (void)y;                                                                      \
-                PUT_FAST(decimalFast, PutDecimal, decimalResult)                              \
-            }                                                                                 \
+            (void)y;                                                                          \
+            PUT_FAST(decimalFast, PutDecimal, decimalResult)                                  \
         }                                                                                     \
         else if (original == OP_ADD && IsString(a_) && ScriptManager::Lock()) {              \
-            VMValue number_ = INTEGER_VAL(y);                                                 \
+            VMValue number_ = INTEGER_VAL(immediate_);                                        \
             JOIN_INTO_RA(a_, number_)                                                         \
         }                                                                                     \
         goto slow_value;                                                                      \
