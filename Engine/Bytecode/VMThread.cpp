@@ -810,9 +810,8 @@ invoke: {
         }
     }
     PLACE_INVOKE_OPERANDS();
-    if (withReceiver)
-        CALL_NATIVE(native, receiverSlot, receiverSlot, ins.B + 1, INVOKE_SIZE);
-    CALL_NATIVE(native, receiverSlot, receiverSlot + 1, ins.B, INVOKE_SIZE);
+    int receiverTaken = withReceiver ? 1 : 0;
+    CALL_NATIVE(native, receiverSlot, receiverSlot + 1 - receiverTaken, ins.B + receiverTaken, INVOKE_SIZE);
 }
 
     // An instance of a script class whose initializer is a script function:
