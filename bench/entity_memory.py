@@ -23,7 +23,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import run as R  # noqa: E402  (the game folder and the log's line prefixes)
+import run as R  # noqa: E402  (the game folder, its environment and the log's line prefixes)
 
 CLASSES = [
     ("no fields of its own",
@@ -71,9 +71,8 @@ def engine_rss(engine, script, count):
     folder = R.make_game(SPAWN % count)
     with open(os.path.join(folder, "Scripts", "Walker.zsl"), "w") as f:
         f.write(script)
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="software")
     try:
-        return rss_at_mark([engine], cwd=folder, env=env)
+        return rss_at_mark([engine], cwd=folder, env=R.headless_env())
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

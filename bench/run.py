@@ -126,12 +126,15 @@ def timed_run(command, cwd=None, env=None):
     return stamps["end"] - stamps["start"], result, seen
 
 
+def headless_env():
+    """The environment the engine runs in without a window or sound."""
+    return dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="software")
+
+
 def run_engine(engine, program):
     folder = make_game(program)
-    env = dict(os.environ)
-    env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="software")
     try:
-        return timed_run([engine], cwd=folder, env=env)
+        return timed_run([engine], cwd=folder, env=headless_env())
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -39,7 +39,7 @@ import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
-import run  # noqa: E402  (bench/run.py: the game folder)
+import run  # noqa: E402  (bench/run.py: the game folder and its environment)
 
 TESTDATA = os.path.join(ROOT, "..", "shared", "testdata")
 if not os.path.isdir(TESTDATA):
@@ -241,7 +241,7 @@ def make_serializer_seeds(engine):
     folder = run.make_game(SERIALIZER_WRITER + '\nprint "%s";\n' % END)
     os.makedirs(os.path.join(folder, "Resources", "H"), exist_ok=True)
     try:
-        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="software")
+        env = run.headless_env()
         proc = subprocess.Popen([engine], cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 stdin=subprocess.DEVNULL)
         deadline = time.time() + 60
@@ -307,7 +307,7 @@ def run_format(engine, folder, name, ext, expr, failed, names, files, slow, time
     faults = []
     largest = []  # per run, the file whose load grew the memory most
     first = 0
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="software")
+    env = run.headless_env()
     while first < len(files):
         with open(os.path.join(folder, "Scripts", "init.zsl"), "w") as f:
             f.write(script_for(rel, expr, failed, first))
@@ -418,7 +418,7 @@ def make_pack(entries):
 
 def run_until_end(engine, folder, timeout):
     """The engine's output lines and whether it printed the end marker."""
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", SDL_RENDER_DRIVER="software")
+    env = run.headless_env()
     master, slave = pty.openpty()
     proc = subprocess.Popen([engine], cwd=folder, env=env, stdout=slave, stderr=slave, stdin=subprocess.DEVNULL)
     os.close(slave)

@@ -259,10 +259,17 @@ class Pack:
             raise Refused("%s lies outside the pack" % label)
         body = self.data[offset:offset + stored]
         if stored != size:
+            # Inflate no more than one byte past the size the table gives, so a
+            # small entry that inflates without end is refused, not held in memory.
+            inflater = zlib.decompressobj()
             try:
-                body = zlib.decompress(body)
+                body = inflater.decompress(body, size + 1)
             except zlib.error as e:
                 raise Refused("%s does not inflate: %s" % (label, e))
+            if len(body) > size:
+                raise Refused("%s inflates to more than its %d bytes" % (label, size))
+            if not inflater.eof:
+                raise Refused("%s does not inflate: its stream is cut short" % label)
             if len(body) != size:
                 raise Refused("%s inflates to %d bytes, not its %d" % (label, len(body), size))
         return decipher(body, key) if flag == FLAG_ENCIPHERED else body
@@ -271,7 +278,11 @@ class Pack:
         key = crc(NAMES_ENTRY)
         if key not in self.entries:
             return {}
-        names = {crc(n): n for n in self.read(key, NAMES_ENTRY).decode("utf-8").splitlines() if n}
+        try:
+            text = self.read(key, NAMES_ENTRY).decode("utf-8")
+        except UnicodeDecodeError as e:
+            raise Refused("the list of names in %s is not UTF-8 text: %s" % (self.path, e))
+        names = {crc(n): n for n in text.splitlines() if n}
         names[key] = NAMES_ENTRY
         return names
 
@@ -296,8 +307,9 @@ def command_extract(args):
     if key not in pack.entries:
         raise Refused("%s holds no resource %r" % (args.pack, name))
     output = args.output or os.path.basename(name)
+    data = pack.read(key, name)  # a refused entry leaves no file behind
     with open(output, "wb") as f:
-        f.write(pack.read(key, name))
+        f.write(data)
     print("wrote %s" % output)
 
 

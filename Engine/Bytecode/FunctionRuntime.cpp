@@ -13,7 +13,6 @@ FunctionRuntime* FunctionRuntime::Create(ObjFunction* function) {
     runtime->FrameSlots = 0;
     Translator::Translate(function, runtime);
     runtime->Entry = runtime->Code.empty() ? NULL : runtime->Code.data();
-    runtime->ConstantBase = runtime->Constants.data();
     return runtime;
 }
 

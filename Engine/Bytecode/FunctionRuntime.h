@@ -349,12 +349,14 @@ struct FunctionRuntime {
     std::vector<InlineCache> Caches;
     // Slots the frame uses from its window's start: locals and temporaries.
     uint32 FrameSlots;
-    // What a call reads: the first instruction (null without register code)
-    // and the constant table's first entry.
+    // What a call reads: the first instruction, null without register code.
     const RegisterInstruction* Entry;
-    const VMValue* ConstantBase;
 
     bool Translated() const { return Entry != NULL; }
+    // Whether the runtime serves the code the function holds now.
+    bool MadeFrom(const ObjFunction* function) const {
+        return Source == function->Chunk.Code && Count == function->Chunk.Count;
+    }
 
     // Never null: a function whose code cannot be translated gets a runtime
     // without code, so that it is not tried again on every call.

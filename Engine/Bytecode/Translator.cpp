@@ -172,7 +172,7 @@ bool IsUnary(uint8 op) {
 }
 
 // Whether a register opcode is a comparison's value form; its jump form
-// is three further on.
+// is four further on.
 bool IsComparisonValue(uint8 op) {
 #define COMPARISON_VALUE(X, name, ...) \
     if (op >= RC_##name##_RR && op <= RC_##name##_RI) \
@@ -180,6 +180,13 @@ bool IsComparisonValue(uint8 op) {
     REGISTER_COMPARISON_LIST(COMPARISON_VALUE, _)
 #undef COMPARISON_VALUE
     return false;
+}
+
+// An instruction after which a frame most often comes back from outside
+// the register code: a call (from its callee's return) or a step of the
+// reference interpreter.
+bool LeavesRegisterCode(uint8 op) {
+    return op == RC_CALL || op == RC_INVOKE || op == RC_NEW || op == RC_STEP;
 }
 
 class Translation {
@@ -605,11 +612,7 @@ private:
             size_t emitted = Out.size();
             i = One(i);
             live = EffectOf(Code, List[i]).FallsThrough;
-            AfterCallOrStep = false;
-            for (size_t k = emitted; k < Out.size(); k++) {
-                uint8 op = Out[k].Ins.Op;
-                AfterCallOrStep = op == RC_CALL || op == RC_INVOKE || op == RC_NEW || op == RC_STEP;
-            }
+            AfterCallOrStep = Out.size() > emitted && LeavesRegisterCode(Out.back().Ins.Op);
         }
     }
 
@@ -766,7 +769,7 @@ private:
             return i;
         }
         case OP_INVOKE:
-            if (operands[0] <= 2 && InvokeFrom(depth, operands[0], NewCache(CodeReadUInt32(operands + 1)), operands[5]))
+            if (operands[0] <= 2 && InvokeFrom(depth, operands[0], CodeReadUInt32(operands + 1), operands[5]))
                 return i;
             // fall through
         case OP_CALL:
@@ -841,15 +844,14 @@ private:
     // arguments are not in place yet (a local, a constant): an INVOKE_FROM
     // names them, and the call puts them in place only when it needs them.
     // False when they are in place already (the plain INVOKE serves).
-    bool InvokeFrom(uint32 depth, uint32 argCount, uint32 cache, uint8 fromSuper) {
+    bool InvokeFrom(uint32 depth, uint32 argCount, uint32 hash, uint8 fromSuper) {
         uint32 base = depth - argCount - 1;
         bool placed = true;
         for (uint32 k = 0; k <= argCount; k++)
             placed = placed && Stack[base + k].Place == IN_SLOT;
-        if (placed) {
-            Runtime->Caches.pop_back(); // the plain INVOKE makes its own
+        if (placed)
             return false;
-        }
+        uint32 cache = NewCache(hash);
         FlushBelow(base, false);
         FlushSaved(false);
         Operand receiver = OperandAt(base, false);
@@ -994,8 +996,6 @@ private:
         Push({DEAD, 0});
     }
 
-    // ------------------------------------------------------------ the runtime's tables
-
     // ------------------------------------------------------------ jumps
 
     // Jump targets as instruction indexes, -1 for instructions that do not
@@ -1036,7 +1036,7 @@ private:
     Block CopyableBlock(size_t start) const {
         for (size_t i = start; i < Out.size() && i < start + 8; i++) {
             uint8 op = Out[i].Ins.Op;
-            if (op == RC_CALL || op == RC_INVOKE || op == RC_NEW || op == RC_STEP)
+            if (LeavesRegisterCode(op))
                 break;
             if (EndsFlow(op) || IsStandaloneJump(i))
                 return {(int32)i, -1};

@@ -271,7 +271,7 @@ __attribute__((always_inline)) inline FunctionRuntime* VMThread::EnterableCallee
     FunctionRuntime* runtime = KnownRuntime(function);
     if (UNLIKELY(!runtime))
         runtime = GetRuntime(function);
-    if (UNLIKELY(!runtime || !runtime->Entry || FrameCount >= FRAMES_MAX || argCount > function->Arity ||
+    if (UNLIKELY(!runtime || !runtime->Translated() || FrameCount >= FRAMES_MAX || argCount > function->Arity ||
                  argCount < function->MinArity || calleeSlot + runtime->FrameSlots > Stack + STACK_SIZE_MAX))
         return NULL;
     return runtime;
@@ -348,7 +348,7 @@ int VMThread::Execute() {
         code = runtime->Entry;                                                       \
         pc = code;                                                                   \
         R = window_;                                                                 \
-        K = runtime->ConstantBase;                                                   \
+        K = runtime->Constants.data();                                                   \
         StackTop = R + function_->Arity + 1;                                         \
         if (UNLIKELY(SafePoint::Due()))                                     \
             AtSafePoint();                                                    \
@@ -406,7 +406,7 @@ load_frame:
     code = runtime->Entry;
     pc = code + frame->PC;
     R = frame->Slots;
-    K = runtime->ConstantBase;
+    K = runtime->Constants.data();
     DISPATCH();
 
     // ------------------------------------------------------------ moves
@@ -486,22 +486,19 @@ op_RC_TEST:
 #define ARITHMETIC_IMMEDIATE_BODY(left, original, integerFast, integerResult, decimalFast, decimalResult) \
     {                                                                                         \
         const VMValue& a_ = (left);                                                           \
-        int32 y = (int16)ins.C;                                                               \
+        int32 immediate_ = (int16)ins.C;                                                      \
         if (LIKELY(a_.Type == VAL_INTEGER)) {                                                 \
-            int32 x = a_.as.Integer;                                                          \
+            int32 x = a_.as.Integer, y = immediate_;                                          \
             PUT_FAST(integerFast, PutInteger, integerResult)                                  \
         }                                                                                     \
         else if (a_.Type == VAL_DECIMAL) {                                                    \
-            float32 x = a_.as.Decimal, z = (float32)y;                                        \
+            float32 x = a_.as.Decimal, y = (float32)immediate_;                               \
             (void)x;                                                                          \
-            {                                                                                 \
-                float32 y = z;                                                                \
-                (void)y;                                                                      \
-                PUT_FAST(decimalFast, PutDecimal, decimalResult)                              \
-            }                                                                                 \
+            (void)y;                                                                          \
+            PUT_FAST(decimalFast, PutDecimal, decimalResult)                                  \
         }                                                                                     \
         else if (original == OP_ADD && IsString(a_) && ScriptManager::Lock()) {              \
-            VMValue number_ = INTEGER_VAL(y);                                                 \
+            VMValue number_ = INTEGER_VAL(immediate_);                                        \
             JOIN_INTO_RA(a_, number_)                                                         \
         }                                                                                     \
         goto slow_value;                                                                      \
@@ -813,9 +810,8 @@ invoke: {
         }
     }
     PLACE_INVOKE_OPERANDS();
-    if (withReceiver)
-        CALL_NATIVE(native, receiverSlot, receiverSlot, ins.B + 1, INVOKE_SIZE);
-    CALL_NATIVE(native, receiverSlot, receiverSlot + 1, ins.B, INVOKE_SIZE);
+    int receiverTaken = withReceiver ? 1 : 0;
+    CALL_NATIVE(native, receiverSlot, receiverSlot + 1 - receiverTaken, ins.B + receiverTaken, INVOKE_SIZE);
 }
 
     // An instance of a script class whose initializer is a script function:
@@ -862,7 +858,7 @@ op_RC_RETURN: {
         code = runtime->Entry;
         pc = code + frame->PC;
         R = frame->Slots;
-        K = runtime->ConstantBase;
+        K = runtime->Constants.data();
         JoinBuilder = NULL;
         if (UNLIKELY(SafePoint::Due()))
             AtSafePoint();

@@ -24,14 +24,13 @@ static std::atomic<uint32> RuntimeGeneration(1);
 FunctionRuntime* VMThread::GetRuntime(ObjFunction* function) {
     // The copy is published whole (release below), and a copy made from
     // other code than the function now holds is not taken.
-    FunctionRuntime* known = function->Runtime.load(std::memory_order_acquire);
-    if (known && known->Source == function->Chunk.Code && known->Count == function->Chunk.Count)
+    if (FunctionRuntime* known = KnownRuntime(function))
         return known;
     RuntimeSlot& slot = RuntimeCache[((uintptr_t)function >> 4) & 255];
     // The generation first: past ForgetFunctionRuntimes the slot's copy is
     // freed, and a new function may have the old one's address.
     if (RuntimeCacheGeneration == RuntimeGeneration.load(std::memory_order_relaxed) && slot.Function == function &&
-        slot.Runtime && slot.Runtime->Source == function->Chunk.Code)
+        slot.Runtime && slot.Runtime->MadeFrom(function))
         return slot.Runtime;
     uint32 generation = RuntimeGeneration.load(std::memory_order_relaxed);
     if (RuntimeCacheGeneration != generation) {
@@ -40,7 +39,7 @@ FunctionRuntime* VMThread::GetRuntime(ObjFunction* function) {
     }
     std::lock_guard<std::mutex> guard(RuntimeTableLock);
     FunctionRuntime*& runtime = RuntimeTable[function];
-    if (runtime && (runtime->Source != function->Chunk.Code || runtime->Count != function->Chunk.Count)) {
+    if (runtime && !runtime->MadeFrom(function)) {
         function->Runtime.store(NULL, std::memory_order_release);
         delete runtime;
         runtime = NULL;

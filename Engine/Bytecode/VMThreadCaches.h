@@ -12,7 +12,7 @@
 // GetRuntime's first answer, here so that calls take it inline.
 inline FunctionRuntime* KnownRuntime(ObjFunction* function) {
     FunctionRuntime* known = function->Runtime.load(std::memory_order_acquire);
-    if (__builtin_expect(!!(known && known->Source == function->Chunk.Code && known->Count == function->Chunk.Count), 1))
+    if (__builtin_expect(!!(known && known->MadeFrom(function)), 1))
         return known;
     return NULL;
 }

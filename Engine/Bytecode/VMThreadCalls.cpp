@@ -137,7 +137,7 @@ void VMThread::RunEntityEvent(ObjFunction* function, ObjInstance* receiver) {
     // hand and its registers fit; otherwise the executor finds the runtime
     // or hands the frame over, as for any frame opened without one.
     FunctionRuntime* runtime = KnownRuntime(function);
-    if (runtime && (!runtime->Entry || savedTop + runtime->FrameSlots > Stack + STACK_SIZE_MAX))
+    if (runtime && (!runtime->Translated() || savedTop + runtime->FrameSlots > Stack + STACK_SIZE_MAX))
         runtime = NULL;
     OpenFrame(&Frames[FrameCount++], function, savedTop, runtime);
     RunInstructionSet();

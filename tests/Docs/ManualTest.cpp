@@ -11,11 +11,13 @@
 // - every link between the documents leads to a file that exists, and to a
 //   heading of it when it names one;
 // - the chapter on entities names every field, event and method the
-//   engine gives them.
+//   engine gives them;
+// - a native a document names in code (`Class.Native`) is one the engine has.
 #include "Bytecode/ExampleGame.h"
 
 #include <Engine/Bytecode/EntityNatives.h>
 #include <Engine/Bytecode/ScriptEntity.h>
+#include <Engine/Bytecode/StandardLibrary/NativeIndex.h>
 
 #include <gtest/gtest.h>
 
@@ -203,14 +205,18 @@ std::vector<std::string> Links(const std::string& path) {
     return links;
 }
 
-TEST(Manual, EveryLinkLeadsToAFileAndHeadingThatExist) {
+std::vector<std::string> Documents() {
     std::vector<std::string> documents = {"README.md", "Demo/README.md"};
     for (const std::string& name : FileNamesEndingIn(Source("docs"), ".md"))
         documents.push_back("docs/" + name + ".md");
     for (const std::string& name : FileNamesEndingIn(Source("docs/script-api-notes"), ".md"))
         documents.push_back("docs/script-api-notes/" + name + ".md");
+    return documents;
+}
+
+TEST(Manual, EveryLinkLeadsToAFileAndHeadingThatExist) {
     int checked = 0;
-    for (const std::string& document : documents) {
+    for (const std::string& document : Documents()) {
         for (const std::string& link : Links(document)) {
             if (link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0)
                 continue;
@@ -229,6 +235,60 @@ TEST(Manual, EveryLinkLeadsToAFileAndHeadingThatExist) {
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// Prose names natives that examples never call; a renamed or removed one
+// would stay named there. A name is the class's as scripts write it
+// (`RSDK.Math.Sin1024` as well as `Math.Sin1024`, where a file uses the
+// namespace), then the native's.
+TEST(Manual, EveryNativeNamedInCodeIsOneTheEngineHas) {
+    std::map<std::string, std::vector<int32>> classes; // "Math" is two
+    for (int32 c = 0; c < NATIVE_CLASS_COUNT; c++) {
+        const NativeClassInfo& klass = NativeIndex::Classes[c];
+        classes[klass.Name].push_back(c);
+        if (klass.Namespace)
+            classes[std::string(klass.Namespace) + "." + klass.Name].push_back(c);
+    }
+    auto word = [](char c) { return isalnum((unsigned char)c) || c == '_'; };
+    int checked = 0;
+    for (const std::string& document : Documents()) {
+        for (const std::string& line : ReadDocument(document).Text) {
+            for (size_t open = line.find('`'); open != std::string::npos; open = line.find('`', open + 1)) {
+                size_t close = line.find('`', open + 1);
+                if (close == std::string::npos)
+                    break;
+                std::string span = line.substr(open + 1, close - open - 1);
+                open = close;
+                // Each dotted run of words in the span: its last word the
+                // native, the words before it the class.
+                for (size_t at = 0; at < span.size();) {
+                    if (!word(span[at]) || (at > 0 && (word(span[at - 1]) || span[at - 1] == '.'))) {
+                        at++;
+                        continue;
+                    }
+                    size_t end = at;
+                    while (end < span.size() && (word(span[end]) || (span[end] == '.' && end + 1 < span.size() &&
+                                                                      word(span[end + 1]))))
+                        end++;
+                    std::string run = span.substr(at, end - at);
+                    at = end;
+                    size_t dot = run.rfind('.');
+                    if (dot == std::string::npos || !isupper((unsigned char)run[dot + 1]))
+                        continue;
+                    auto klass = classes.find(run.substr(0, dot));
+                    if (klass == classes.end())
+                        continue;
+                    std::string native = run.substr(dot + 1);
+                    bool found = false;
+                    for (int32 c : klass->second)
+                        found = found || NativeIndex::Find(c, native.c_str()) >= 0;
+                    EXPECT_TRUE(found) << document << " names " << run << ", which is no native";
+                    checked++;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST(Manual, TheEntitiesChapterNamesEveryFieldEventAndMethod) {

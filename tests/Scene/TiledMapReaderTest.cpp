@@ -129,6 +129,9 @@ TEST_F(TiledMaps, RefusedEncodingsAndMapKindsSayWhy) {
     LinkRealMaps();
     Write("Resources/maps/hex.tmx", TiledMap::Map(" <layer name=\"L\" width=\"1\" height=\"1\"><data "
                                                  "encoding=\"hex\">00</data></layer>\n"));
+    std::string isometric = TiledMap::Map("");
+    isometric.replace(isometric.find("orthogonal"), 10, "isometric");
+    Write("Resources/maps/isometric.tmx", isometric);
     struct {
         const char* Map;
         const char* Logged;
@@ -138,6 +141,7 @@ TEST_F(TiledMaps, RefusedEncodingsAndMapKindsSayWhy) {
         {"rs-tiled/tiled_base64_gzip.tmx", "ERROR: Unsupported tile layer compression format!"},
         {"rs-tiled/tiled_base64_zstandard.tmx", "ERROR: Unsupported tile layer compression format!"},
         {"maps/hex.tmx", "ERROR: Unsupported tile layer format!"},
+        {"maps/isometric.tmx", "is a Tiled map of \"isometric\" orientation; only orthogonal maps are read!"},
         {"rs-tiled/tiled_base64_zlib_infinite.tmx",
             "ERROR: Not compatible with infinite maps! (Map > Map Properties > Set \"Infinite\" to unchecked)"},
     };

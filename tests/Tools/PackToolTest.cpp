@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -165,6 +167,55 @@ TEST_F(PackTool, RefusedInputSaysWhy) {
     ToolRun help = RunTool(Dir.Path, "pack.py", {"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Output.find("Data.zavel"), std::string::npos);
+}
+
+// A pack's table and list of names come from the file: an entry whose table
+// size is smaller than what it inflates to is refused before it is inflated
+// whole, and a list of names that is not UTF-8 is refused, not a traceback.
+TEST_F(PackTool, HostilePacksAreRefusedWithAReason) {
+    ASSERT_EQ(Pack({"--store"}).Status, 0);
+    std::string plain = ReadTextFile(Game + "/Data.zavel");
+    size_t name = plain.find("Name With Spaces");
+    ASSERT_NE(name, std::string::npos);
+    std::string badNames = plain;
+    badNames[name] = '\xFF';
+    WriteTextFile(Dir.File("BadNames.zavel"), badNames);
+
+    ASSERT_EQ(Pack({}).Status, 0);
+    std::string packed = ReadTextFile(Game + "/Data.zavel");
+    // The table entry (key, offset, size, flag, stored) of the 3,006-byte map,
+    // its size cut to 100 bytes.
+    const size_t header = 10, entry = 32;
+    uint16_t count;
+    memcpy(&count, &packed[8], sizeof count);
+    bool found = false;
+    for (size_t i = 0; i < count && !found; i++) {
+        uint64_t size;
+        memcpy(&size, &packed[header + i * entry + 12], sizeof size);
+        if (size == 3006) {
+            size = 100;
+            memcpy(&packed[header + i * entry + 12], &size, sizeof size);
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    WriteTextFile(Dir.File("Bomb.zavel"), packed);
+
+    struct Case {
+        std::vector<std::string> Args;
+        const char* Says;
+    } cases[] = {
+        {{"list", Dir.File("BadNames.zavel")}, "is not UTF-8 text"},
+        {{"extract", Dir.File("Bomb.zavel"), "Scenes/Level.tmx", "-o", Dir.File("out.tmx")},
+         "inflates to more than its 100 bytes"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = RunTool(Dir.Path, "pack.py", c.Args);
+        EXPECT_EQ(run.Status, 1) << c.Says << "\n" << run.Output;
+        EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+        EXPECT_EQ(run.Output.find("Traceback"), std::string::npos) << run.Output;
+    }
+    EXPECT_FALSE(FileExists(Dir.File("out.tmx")));
 }
 
 } // namespace

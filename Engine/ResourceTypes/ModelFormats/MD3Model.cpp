@@ -3,7 +3,8 @@
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/IO/ByteCursor.h>
-#include <Engine/IO/MemoryStream.h>
+#include <Engine/IO/Stream.h>
+#include <Engine/IO/StreamView.h>
 #include <Engine/Rendering/Material.h>
 #include <Engine/ResourceTypes/IModel.h>
 #include <Engine/ResourceTypes/Image.h>
@@ -135,10 +136,8 @@ static bool ModelFails(const char* message) {
 }
 
 bool MD3Model::Convert(IModel* model, Stream* stream, const char* path, Material::ImageLoader loadImage) {
-    MemoryStream* bytes = MemoryStream::New(stream);
-    if (!bytes)
-        return ModelFails("Model not of MD3 (Quake III) type!");
-    ByteCursor c(bytes->PointerStart, bytes->Size);
+    StreamView bytes(stream);
+    ByteCursor c = bytes.Cursor(NULL);
     bool ok = true;
     int32 frames = 0, tags = 0, surfaces = 0, surfaceOffset = 0;
 
@@ -228,6 +227,5 @@ bool MD3Model::Convert(IModel* model, Stream* stream, const char* path, Material
         }
         ClearMaterialNames();
     }
-    bytes->Close();
     return ok;
 }

@@ -2,7 +2,8 @@
 
 #include <Engine/Diagnostics/Log.h>
 #include <Engine/IO/ByteCursor.h>
-#include <Engine/IO/MemoryStream.h>
+#include <Engine/IO/Stream.h>
+#include <Engine/IO/StreamView.h>
 #include <Engine/ResourceTypes/IModel.h>
 #include <Engine/ResourceTypes/ModelFormats/RSDKModel.h>
 #include <Engine/Utilities/StringUtils.h>
@@ -109,13 +110,10 @@ static bool ReadInto(IModel* model, ByteCursor& c) {
 }
 
 bool RSDKModel::Convert(IModel* model, Stream* stream) {
-    MemoryStream* bytes = MemoryStream::New(stream);
-    if (!bytes)
-        return Fails("Model not of RSDK type!");
-    ByteCursor c(bytes->PointerStart, bytes->Size);
+    StreamView bytes(stream);
+    ByteCursor c = bytes.Cursor(NULL);
     bool ok = ReadInto(model, c);
     if (!ok)
         model->ClearMeshes();
-    bytes->Close();
     return ok;
 }

@@ -5,7 +5,7 @@
 #include <Engine/Diagnostics/Memory.h>
 #include <Engine/IO/ByteCursor.h>
 #include <Engine/IO/FileStream.h>
-#include <Engine/IO/MemoryStream.h>
+#include <Engine/IO/StreamView.h>
 #include <Engine/Rendering/Material.h>
 #include <Engine/ResourceTypes/IModel.h>
 #include <Engine/ResourceTypes/Image.h>
@@ -260,12 +260,8 @@ Mesh* ZavelModel::ReadMesh(IModel* model, ByteCursor& c) {
 }
 
 bool ZavelModel::Convert(IModel* model, Stream* stream, const char* path, Material::ImageLoader loadImage) {
-    MemoryStream* bytes = MemoryStream::New(stream);
-    if (!bytes) {
-        Log::Print(Log::LOG_ERROR, "Could not read model \"%s\"!", path);
-        return false;
-    }
-    ByteCursor c(bytes->PointerStart, bytes->Size);
+    StreamView bytes(stream);
+    ByteCursor c = bytes.Cursor(NULL);
     bool ok = false;
     uint32 offsets[7];
     uint16 meshCount = 0;
@@ -347,7 +343,6 @@ bool ZavelModel::Convert(IModel* model, Stream* stream, const char* path, Materi
     }
 
     FreeStores();
-    bytes->Close();
     return ok;
 }
 

@@ -239,6 +239,14 @@ bool ReadMap(XMLNode* document, const char* path, const std::string& folder) {
             "Not compatible with infinite maps! (Map > Map Properties > Set \"Infinite\" to unchecked)");
         return false;
     }
+    // Isometric, staggered and hexagonal maps place their tiles otherwise;
+    // read as orthogonal they would load without a word and look wrong.
+    Token orientation = Attribute(map, "orientation");
+    if (orientation.Length && !XMLParser::MatchToken(orientation, "orthogonal")) {
+        Log::Print(Log::LOG_ERROR, "\"%s\" is a Tiled map of \"%.*s\" orientation; only orthogonal maps are read!", path,
+            (int)orientation.Length, orientation.Start);
+        return false;
+    }
 
     Scene::EmptyTile = 0;
     // A size of 0 or less leaves the scene's (16 from the load).

@@ -93,7 +93,6 @@ SoundFormat* WAV::Load(Stream* stream, const char* path) {
     stream->Seek(0);
     StreamView bytes(stream);
     ByteCursor in = bytes.Cursor(path);
-    uint64 fileSize = in.Size();
     const uint8* riff = in.Take(12);
     if (!riff || memcmp(riff, "RIFF", 4) || memcmp(riff + 8, "WAVE", 4)) {
         Log::Print(Log::LOG_ERROR, "'%s' is not a RIFF/WAVE file!", path);
@@ -120,9 +119,7 @@ SoundFormat* WAV::Load(Stream* stream, const char* path) {
             if (!haveFormat)
                 break;
             dataStart = in.Position();
-            dataSize = size;
-            if (dataSize > fileSize - dataStart)
-                dataSize = fileSize - dataStart;
+            dataSize = size < in.Remaining() ? size : in.Remaining();
             break;
         }
         if (!in.Skip((uint64)size + (size & 1)))
